@@ -1,0 +1,37 @@
+#include "core/date_time.h"
+
+#include <cmath>
+
+namespace {
+const QDate Epoch(1899, 12, 30);
+}
+
+TDateTime EncodeDate(const QDate& d)
+{
+    return double(Epoch.daysTo(d));
+}
+
+double TimeOfDayFraction(const QTime& t)
+{
+    return t.msecsSinceStartOfDay() / MsPerDay;
+}
+
+TDateTime DateTimeToDouble(const QDateTime& dt)
+{
+    const double days = EncodeDate(dt.date());
+    const double frac = TimeOfDayFraction(dt.time());
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime DoubleToDateTime(TDateTime v)
+{
+    const double whole = std::trunc(v);
+    double frac = std::fabs(v - whole);
+    qint64 ms = qint64(std::llround(frac * MsPerDay));
+    qint64 days = qint64(whole);
+    if (ms >= qint64(MsPerDay)) {   // rounding reached the next midnight
+        ms -= qint64(MsPerDay);
+        days += v >= 0 ? 1 : -1;
+    }
+    return QDateTime(Epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}

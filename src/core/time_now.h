@@ -1,0 +1,39 @@
+#pragma once
+
+// The common millisecond clock that stamps node messages: a 32-bit tick count plus an offset to
+// local time of day, resynchronised when the tick count wraps.
+
+#include "core/date_time.h"
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class TConMsg;
+
+class TTimeNow : public QObject
+{
+    Q_OBJECT
+public:
+    using TickSource = std::function<uint32_t()>;
+    using LocalClock = std::function<QDateTime()>;
+
+    explicit TTimeNow(QObject* owner = nullptr, TickSource ticks = {}, LocalClock local = {});
+
+    void SyncOffset();
+    void Resync() { SyncOffset(); }
+    uint32_t MsOfDay();        // 0 .. 86 399 999
+    TDateTime Now();           // MsOfDay / 86 400 000 + today's date
+
+    uint32_t Offset() const { return offset; }
+    static uint32_t SystemTickCount();   // monotonic milliseconds, wraps at 2^32
+
+private:
+    TickSource tickSource;
+    LocalClock localClock;
+    uint32_t lastTick = 0;
+    uint32_t offset = 0;
+};
+
+// Time := the clock's date-time when one is linked, else the system's.
+void StampTime(TConMsg& msg, TTimeNow* clock);

@@ -1,0 +1,244 @@
+#include "platform/reg_tree.h"
+
+#include <algorithm>
+
+namespace Registry {
+
+namespace {
+const char* const RootNames[RootCount] = {
+    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+    "HKEY_USERS", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA",
+};
+}
+
+const char* rootName(Root r)
+{
+    const int i = int(r);
+    return i >= 0 && i < RootCount ? RootNames[i] : "";
+}
+
+bool rootFromName(const QString& name, Root* out)
+{
+    for (int i = 0; i < RootCount; ++i) {
+        if (name == QLatin1String(RootNames[i])) {
+            if (out)
+                *out = Root(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString RegValue::toText() const
+{
+    const qsizetype n = data.size() / 2;
+    qsizetype len = 0;
+    QString s;
+    s.reserve(n);
+    for (; len < n; ++len) {
+        const uint8_t lo = uint8_t(data[2 * len]);
+        const uint8_t hi = uint8_t(data[2 * len + 1]);
+        const char16_t c = char16_t(lo | (hi << 8));
+        if (c == 0)
+            break;
+        s.append(QChar(c));
+    }
+    return s;
+}
+
+uint32_t RegValue::toDword() const
+{
+    if (data.size() < 4)
+        return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(data.constData());
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+QByteArray RegValue::textData(const QString& s)
+{
+    QByteArray out;
+    out.reserve((s.size() + 1) * 2);
+    for (QChar c : s) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    out.append('\0');
+    out.append('\0');
+    return out;
+}
+
+QByteArray RegValue::dwordData(uint32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+RegKey::RegKey(RegHive* h, RegKey* parent, QString name) : hive(h), up(parent), keyName(std::move(name)) {}
+
+QString RegKey::path() const
+{
+    if (!up)
+        return QString();
+    const QString above = up->path();
+    return above.isEmpty() ? keyName : above + QLatin1Char('\\') + keyName;
+}
+
+RegKey* RegKey::subKey(const QString& name) const
+{
+    auto it = children.find(fold(name));
+    return it == children.end() ? nullptr : it->second.get();
+}
+
+RegKey* RegKey::createSubKey(const QString& name)
+{
+    const QString k = fold(name);
+    auto it = children.find(k);
+    if (it != children.end())
+        return it->second.get();
+    auto* child = new RegKey(hive, this, name);
+    children.emplace(k, std::unique_ptr<RegKey>(child));
+    changed();
+    return child;
+}
+
+bool RegKey::deleteSubKey(const QString& name)
+{
+    if (children.erase(fold(name)) == 0)
+        return false;
+    changed();
+    return true;
+}
+
+QStringList RegKey::subKeyNames() const
+{
+    QStringList out;
+    out.reserve(qsizetype(children.size()));
+    for (const auto& [k, child] : children)
+        out.append(child->keyName);
+    return out;
+}
+
+std::vector<RegKey*> RegKey::subKeys() const
+{
+    std::vector<RegKey*> out;
+    out.reserve(children.size());
+    for (const auto& [k, child] : children)
+        out.push_back(child.get());
+    return out;
+}
+
+int RegKey::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < vals.size(); ++i)
+        if (vals[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const RegValue* RegKey::value(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &vals[size_t(i)];
+}
+
+void RegKey::setValue(const QString& name, uint32_t type, const QByteArray& data)
+{
+    const int i = indexOf(name);
+    if (i >= 0) {
+        vals[size_t(i)].type = type;
+        vals[size_t(i)].data = data;
+    } else {
+        vals.push_back(RegValue{name, type, data});
+    }
+    changed();
+}
+
+bool RegKey::deleteValue(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        return false;
+    vals.erase(vals.begin() + i);
+    changed();
+    return true;
+}
+
+QStringList RegKey::valueNames() const
+{
+    QStringList out;
+    out.reserve(qsizetype(vals.size()));
+    for (const RegValue& v : vals)
+        out.append(v.name);
+    return out;
+}
+
+void RegKey::clear()
+{
+    if (children.empty() && vals.empty())
+        return;
+    children.clear();
+    vals.clear();
+    changed();
+}
+
+void RegKey::changed()
+{
+    if (hive)
+        hive->notifyChanged();
+}
+
+RegHive::RegHive(QObject* parent) : QObject(parent)
+{
+    for (int i = 0; i < RootCount; ++i)
+        roots[i] = std::make_unique<RegKey>(this, nullptr, QLatin1String(RootNames[i]));
+}
+
+RegHive::~RegHive() = default;
+
+RegKey* RegHive::openKey(Root r, const QString& path, bool create)
+{
+    const int ri = int(r);
+    if (ri < 0 || ri >= RootCount)
+        return nullptr;
+    RegKey* k = roots[ri].get();
+    for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        RegKey* next = k->subKey(part);
+        if (!next) {
+            if (!create)
+                return nullptr;
+            next = k->createSubKey(part);
+        }
+        k = next;
+    }
+    return k;
+}
+
+bool RegHive::deleteKey(Root r, const QString& path)
+{
+    RegKey* k = openKey(r, path, false);
+    if (!k || !k->parent())
+        return false;
+    return k->parent()->deleteSubKey(k->name());
+}
+
+void RegHive::clear()
+{
+    for (auto& r : roots)
+        r->clear();
+}
+
+void RegHive::notifyChanged()
+{
+    ++changes;
+    emit changed();
+}
+
+RegHive& hive()
+{
+    static RegHive* h = new RegHive;   // lives as long as the process, like the system's registry
+    return *h;
+}
+
+} // namespace Registry

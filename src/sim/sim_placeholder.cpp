@@ -1,0 +1,2 @@
+// The simulated devices live in this library.
+namespace VelkorSim { int libraryAnchor = 0; }
