@@ -1,0 +1,241 @@
+#pragma once
+
+// The parameter block of a scanning head and the small records shared with the sonar side:
+// head commands that carry the block, the cursor report, and the hand controller's codes.
+//
+// The block travels as raw bytes (little-endian fields at fixed offsets); it is kept as a byte
+// array with one accessor per field so that what we send is exactly what we store. No defaults
+// live here: the controllers that own a block fill it.
+
+#include "core/con_defs.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class TConMsg;
+class TConMsgView;
+
+// Byte offsets inside the parameter block.
+namespace SonarParamsOffset {
+constexpr int HeadControls = 0;   // u16, set of THdCtrls
+constexpr int HeadType = 2;
+constexpr int TxDds = 3;          // u32[2], per channel
+constexpr int MixDds = 11;        // u32[2], per channel
+constexpr int TxPulse = 19;       // u16
+constexpr int RangeWord = 21;     // u16: bits 0-13 tenths of the unit, 14-15 the unit
+constexpr int LeftLimit = 23;     // u16, 1/6400 of a turn
+constexpr int RightLimit = 25;    // u16
+constexpr int AdSpan = 27;        // selected channel, filled before every send
+constexpr int AdLow = 28;         // selected channel, filled before every send
+constexpr int SelGain = 29;       // byte[2]: sonar: gains of both channels; profiler: gain, byte 57
+constexpr int Slope = 31;         // u16[2], copy of ChanSlope filled before every send
+constexpr int Byte35 = 35;
+constexpr int Step = 36;
+constexpr int AdInterval = 37;    // u16, ticks of 0.64 us
+constexpr int Bins = 39;          // u16
+constexpr int Word41 = 41;        // u16, profiler only
+constexpr int Lockout = 43;       // u16, microseconds two-way
+constexpr int Tilt = 45;          // u16, steps
+constexpr int NoTilt = 47;
+constexpr int Ctrls2 = 48;        // set of TCtrls2
+constexpr int Byte49 = 49;
+constexpr int Byte50 = 50;
+constexpr int ChanAdSpan = 51;    // byte[2]
+constexpr int ChanAdLow = 53;     // byte[2]
+constexpr int ChanGain = 55;      // byte[2]
+constexpr int ChanByte57 = 57;    // byte[2]
+constexpr int ChanSlope = 59;     // u16[2]
+constexpr int ChanWord = 63;      // u16[2]
+} // namespace SonarParamsOffset
+
+constexpr int SonarParamsSize = 67;        // 64-byte block and a 3-byte trailer
+constexpr int SonarParamsBlockSize = 64;
+constexpr int SonarGainsOffset = 51;       // bytes 51..66: the gains part
+constexpr int SonarGainsSize = 16;
+constexpr int SonarParamsRegSize = 51;     // bytes 0..50, stored apart from the gains
+
+class TSonarParamsRec
+{
+public:
+    using Bytes = std::array<uint8_t, SonarParamsSize>;
+
+    TSonarParamsRec() { b.fill(0); }
+
+    static constexpr int size() { return SonarParamsSize; }
+    uint8_t* data() { return b.data(); }
+    const uint8_t* data() const { return b.data(); }
+    const Bytes& bytes() const { return b; }
+
+    // Copies up to 67 bytes from src; bytes not given become 0.
+    void assign(const uint8_t* src, size_t n);
+
+    uint16_t HeadControls() const { return get16(SonarParamsOffset::HeadControls); }
+    void SetHeadControls(uint16_t v) { put16(SonarParamsOffset::HeadControls, v); }
+    bool HeadControlBit(int bit) const { return (HeadControls() >> (bit & 15)) & 1u; }
+    void SetHeadControlBit(int bit, bool on);
+
+    uint8_t HeadType() const { return b[SonarParamsOffset::HeadType]; }
+    void SetHeadType(uint8_t v) { b[SonarParamsOffset::HeadType] = v; }
+
+    // Per-channel fields take channel 0 or 1; any other index is read as its low bit.
+    uint32_t TxDds(int ch) const { return get32(SonarParamsOffset::TxDds + 4 * (ch & 1)); }
+    void SetTxDds(int ch, uint32_t v) { put32(SonarParamsOffset::TxDds + 4 * (ch & 1), v); }
+    uint32_t MixDds(int ch) const { return get32(SonarParamsOffset::MixDds + 4 * (ch & 1)); }
+    void SetMixDds(int ch, uint32_t v) { put32(SonarParamsOffset::MixDds + 4 * (ch & 1), v); }
+
+    uint16_t TxPulse() const { return get16(SonarParamsOffset::TxPulse); }
+    void SetTxPulse(uint16_t v) { put16(SonarParamsOffset::TxPulse, v); }
+
+    uint16_t RangeWord() const { return get16(SonarParamsOffset::RangeWord); }
+    void SetRangeWord(uint16_t v) { put16(SonarParamsOffset::RangeWord, v); }
+    uint16_t RangeValue() const { return RangeWord() & 0x3FFF; }   // tenths of the unit
+    uint8_t RangeUnit() const { return uint8_t(RangeWord() >> 14); } // 0 m, 1 ft, 2 fm, 3 yd
+    // Value is kept to 14 bits and unit to 2 bits.
+    void SetRange(uint16_t value, uint8_t unit)
+    {
+        SetRangeWord(uint16_t((value & 0x3FFF) | ((unit & 3u) << 14)));
+    }
+
+    uint16_t LeftLimit() const { return get16(SonarParamsOffset::LeftLimit); }
+    void SetLeftLimit(uint16_t v) { put16(SonarParamsOffset::LeftLimit, v); }
+    uint16_t RightLimit() const { return get16(SonarParamsOffset::RightLimit); }
+    void SetRightLimit(uint16_t v) { put16(SonarParamsOffset::RightLimit, v); }
+
+    uint8_t AdSpan() const { return b[SonarParamsOffset::AdSpan]; }
+    void SetAdSpan(uint8_t v) { b[SonarParamsOffset::AdSpan] = v; }
+    uint8_t AdLow() const { return b[SonarParamsOffset::AdLow]; }
+    void SetAdLow(uint8_t v) { b[SonarParamsOffset::AdLow] = v; }
+    uint8_t SelGain(int i) const { return b[SonarParamsOffset::SelGain + (i & 1)]; }
+    void SetSelGain(int i, uint8_t v) { b[SonarParamsOffset::SelGain + (i & 1)] = v; }
+    uint16_t Slope(int ch) const { return get16(SonarParamsOffset::Slope + 2 * (ch & 1)); }
+    void SetSlope(int ch, uint16_t v) { put16(SonarParamsOffset::Slope + 2 * (ch & 1), v); }
+
+    uint8_t Byte35() const { return b[SonarParamsOffset::Byte35]; }
+    void SetByte35(uint8_t v) { b[SonarParamsOffset::Byte35] = v; }
+    uint8_t Step() const { return b[SonarParamsOffset::Step]; }
+    void SetStep(uint8_t v) { b[SonarParamsOffset::Step] = v; }
+    uint16_t AdInterval() const { return get16(SonarParamsOffset::AdInterval); }
+    void SetAdInterval(uint16_t v) { put16(SonarParamsOffset::AdInterval, v); }
+    uint16_t Bins() const { return get16(SonarParamsOffset::Bins); }
+    void SetBins(uint16_t v) { put16(SonarParamsOffset::Bins, v); }
+    uint16_t Word41() const { return get16(SonarParamsOffset::Word41); }
+    void SetWord41(uint16_t v) { put16(SonarParamsOffset::Word41, v); }
+    uint16_t Lockout() const { return get16(SonarParamsOffset::Lockout); }
+    void SetLockout(uint16_t v) { put16(SonarParamsOffset::Lockout, v); }
+    uint16_t Tilt() const { return get16(SonarParamsOffset::Tilt); }
+    void SetTilt(uint16_t v) { put16(SonarParamsOffset::Tilt, v); }
+    uint8_t NoTilt() const { return b[SonarParamsOffset::NoTilt]; }
+    void SetNoTilt(uint8_t v) { b[SonarParamsOffset::NoTilt] = v; }
+    uint8_t Ctrls2() const { return b[SonarParamsOffset::Ctrls2]; }
+    void SetCtrls2(uint8_t v) { b[SonarParamsOffset::Ctrls2] = v; }
+    bool Ctrls2Bit(int bit) const { return (Ctrls2() >> (bit & 7)) & 1u; }
+    void SetCtrls2Bit(int bit, bool on);
+    uint8_t Byte49() const { return b[SonarParamsOffset::Byte49]; }
+    void SetByte49(uint8_t v) { b[SonarParamsOffset::Byte49] = v; }
+    uint8_t Byte50() const { return b[SonarParamsOffset::Byte50]; }
+    void SetByte50(uint8_t v) { b[SonarParamsOffset::Byte50] = v; }
+
+    uint8_t ChanAdSpan(int ch) const { return b[SonarParamsOffset::ChanAdSpan + (ch & 1)]; }
+    void SetChanAdSpan(int ch, uint8_t v) { b[SonarParamsOffset::ChanAdSpan + (ch & 1)] = v; }
+    uint8_t ChanAdLow(int ch) const { return b[SonarParamsOffset::ChanAdLow + (ch & 1)]; }
+    void SetChanAdLow(int ch, uint8_t v) { b[SonarParamsOffset::ChanAdLow + (ch & 1)] = v; }
+    uint8_t ChanGain(int ch) const { return b[SonarParamsOffset::ChanGain + (ch & 1)]; }
+    void SetChanGain(int ch, uint8_t v) { b[SonarParamsOffset::ChanGain + (ch & 1)] = v; }
+    uint8_t ChanByte57(int ch) const { return b[SonarParamsOffset::ChanByte57 + (ch & 1)]; }
+    void SetChanByte57(int ch, uint8_t v) { b[SonarParamsOffset::ChanByte57 + (ch & 1)] = v; }
+    uint16_t ChanSlope(int ch) const { return get16(SonarParamsOffset::ChanSlope + 2 * (ch & 1)); }
+    void SetChanSlope(int ch, uint16_t v) { put16(SonarParamsOffset::ChanSlope + 2 * (ch & 1), v); }
+    uint16_t ChanWord(int ch) const { return get16(SonarParamsOffset::ChanWord + 2 * (ch & 1)); }
+    void SetChanWord(int ch, uint16_t v) { put16(SonarParamsOffset::ChanWord + 2 * (ch & 1), v); }
+
+    // The gains part (bytes 51..66), as head command 30 and the "Gain" value carry it.
+    const uint8_t* Gains() const { return b.data() + SonarGainsOffset; }
+    void SetGains(const uint8_t* src);   // 16 bytes
+
+    friend bool operator==(const TSonarParamsRec& a, const TSonarParamsRec& c) { return a.b == c.b; }
+
+private:
+    uint16_t get16(int off) const;
+    uint32_t get32(int off) const;
+    void put16(int off, uint16_t v);
+    void put32(int off, uint32_t v);
+
+    Bytes b;
+};
+
+// Head command messages (type mtHeadCommand): sub-command at byte 15, payload from byte 16.
+namespace HeadCommand {
+constexpr int SubCommandOffset = 15;
+constexpr int PayloadOffset = 16;
+
+enum TSubCommand : uint8_t {
+    ReverseScan = 15,
+    AcoZoom = 27,
+    AcoZoomOff = 28,
+    Params = 29,
+    Gains = 30,
+};
+
+constexpr uint16_t ParamsLength = 83;       // 16 + the 67-byte block
+constexpr uint16_t GainsLength = 32;        // 16 + bytes 51..66
+constexpr uint16_t AcoZoomLength = 53;      // 16 + the 37-byte zoom request
+constexpr uint16_t ReverseScanLength = 16;  // no payload
+constexpr uint16_t AcoZoomOffLength = 16;   // no payload
+} // namespace HeadCommand
+
+// Writes the header of a head command to node: Length, Time 0, Tx 255, Rx node, type 19,
+// Seq 128, Node node, and the sub-command byte.
+void InitHeadCommand(TConMsg& msg, HeadCommand::TSubCommand sub, uint16_t length, TNodes node);
+// Head command 29 with the whole block, and head command 30 with its gains part.
+TConMsg MakeParamsCommand(const TSonarParamsRec& params, TNodes node);
+TConMsg MakeGainsCommand(const TSonarParamsRec& params, TNodes node);
+// The receiving side: a head command of type 19 whose sub-command is 29 (30) and whose Length
+// holds the whole payload is copied into params (for 30, bytes 51..66 only). Anything else
+// leaves params untouched and returns false.
+bool ReadParamsCommand(const TConMsgView& msg, TSonarParamsRec& params);
+bool ReadGainsCommand(const TConMsgView& msg, TSonarParamsRec& params);
+
+// What the sonar picture reports for its cursor: four little-endian doubles.
+struct TCursorReport
+{
+    static constexpr int Size = 32;
+
+    double CursorRange = 0;    // tenths of a metre
+    double CursorBearing = 0;  // degrees clockwise from screen up
+    double BandLength = 0;     // tenths of a metre; the cursor range when no band was drawn
+    double BandBearing = 0;    // degrees; the cursor bearing when no band was drawn
+
+    void toBytes(uint8_t* out) const;                   // writes Size bytes
+    static TCursorReport fromBytes(const uint8_t* in);  // reads Size bytes
+
+    friend bool operator==(const TCursorReport&, const TCursorReport&) = default;
+};
+
+// Hand controller codes: five knobs and twelve keys.
+enum TPotCodes : uint8_t { Pot0, Pot1, Pot2, Pot3, Pot4 };
+constexpr int PotCodeCount = 5;
+
+enum TButCodes : uint8_t { But0, But1, But2, But3, But4, But5, But6, But7, But8, But9, But10, But11 };
+constexpr int ButCodeCount = 12;
+
+// A set of keys as the hand controller reports it: bit k = key k, keys 0..11 only.
+class TButCodeSet
+{
+public:
+    static constexpr uint16_t Mask = (1u << ButCodeCount) - 1;
+
+    constexpr TButCodeSet() = default;
+    static constexpr TButCodeSet fromWord(uint16_t w) { TButCodeSet s; s.bits = w & Mask; return s; }
+
+    constexpr uint16_t word() const { return bits; }
+    constexpr bool contains(TButCodes k) const { return k < ButCodeCount && ((bits >> k) & 1u); }
+    constexpr bool empty() const { return bits == 0; }
+    constexpr void insert(TButCodes k) { if (k < ButCodeCount) bits = uint16_t(bits | (1u << k)); }
+    constexpr void erase(TButCodes k) { if (k < ButCodeCount) bits = uint16_t(bits & ~(1u << k)); }
+
+    friend constexpr bool operator==(TButCodeSet, TButCodeSet) = default;
+
+private:
+    uint16_t bits = 0;
+};
