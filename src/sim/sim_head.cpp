@@ -1,0 +1,334 @@
+#include "sim/sim_head.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Turn = 6400;
+constexpr uint16_t CtlAdc8On = 0x0001;
+constexpr uint16_t CtlCont = 0x0002;
+constexpr uint16_t CtlToggleAdcMux = 0x0040;
+constexpr int MaxParts = 128;
+
+uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
+
+// What the head scans with until it is told otherwise: a 30 m full circle, 100 bins.
+TSonarParamsRec startParams(uint8_t headType)
+{
+    TSonarParamsRec p;
+    p.SetHeadControls(CtlAdc8On | CtlCont);
+    p.SetHeadType(headType);
+    p.SetRange(300, 0);
+    p.SetLeftLimit(0);
+    p.SetRightLimit(Turn - 1);
+    p.SetAdSpan(50);
+    p.SetSelGain(0, 100);
+    p.SetSelGain(1, 100);
+    p.SetStep(16);
+    p.SetAdInterval(107);
+    p.SetBins(100);
+    return p;
+}
+
+} // namespace
+
+TSimHead::TSimHead(TNodes node_)
+    : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
+{
+    userCfg[6] = headType;   // length word at 4..5 stays 0: the head type's default length
+    bearing = params.LeftLimit();
+    motoringLeft = motoringAfterReboot;
+}
+
+uint8_t TSimHead::Sample(uint16_t bearing, int bin)
+{
+    return uint8_t((bearing * 7u + unsigned(bin) * 13u + (bearing >> 3) * unsigned(bin)) & 0xFF);
+}
+
+bool TSimHead::TakeOutput(TConMsg& msg)
+{
+    if (out.empty())
+        return false;
+    msg = std::move(out.front());
+    out.pop_front();
+    return true;
+}
+
+std::vector<TConMsg> TSimHead::TakeAllOutput()
+{
+    std::vector<TConMsg> all(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    out.clear();
+    return all;
+}
+
+int TSimHead::ReceivedCount(uint8_t msgType) const
+{
+    return int(std::count_if(log.begin(), log.end(), [msgType](const TConMsg& m) { return m.MsgType() == msgType; }));
+}
+
+void TSimHead::SetFastScan(bool on)
+{
+    if (on != fastScan)
+        headerSent = false;
+    fastScan = on;
+}
+
+void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}; }
+void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
+void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
+void TSimHead::TruncateNext(uint16_t length, uint8_t msgType) { fault = {FaultKind::Truncate, msgType, length}; }
+
+void TSimHead::receive(const TConMsgView& msg)
+{
+    if (!msg.valid()) {
+        ++invalidCount;
+        return;
+    }
+    log.push_back(TConMsg::copyOf(msg));
+    if (msg.Rx() != node || silentLeft > 0)
+        return;
+    handle(msg);
+}
+
+void TSimHead::handle(const TConMsgView& msg)
+{
+    switch (msg.MsgType()) {
+    case mtReBoot:
+        reboot();
+        break;
+    case mtSendVersion:
+        queueVersion();
+        break;
+    case mtSendBBUser:
+        queueUserCfg();
+        break;
+    case mtHeadCommand:
+        if (ReadParamsCommand(msg, params)) {
+            // A whole block is what the head waits for; a gains command alone is not.
+            hasParams = true;
+            needsParams = false;
+            headerSent = false;
+            bearing = limitBearing(params.LeftLimit());
+            sweepPos = 0;
+            sweepDir = 1;
+        } else {
+            ReadGainsCommand(msg, params);
+        }
+        break;
+    case mtSendData:
+        ++linesRequested;
+        if (linesPerTick < 0)
+            sendLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void TSimHead::reboot()
+{
+    ++reboots;
+    out.clear();
+    linesRequested = 0;
+    needsParams = true;
+    headerSent = false;
+    motoringLeft = motoringAfterReboot;
+    silentLeft = rebootSilence;
+    bearing = limitBearing(params.LeftLimit());
+    sweepPos = 0;
+    sweepDir = 1;
+}
+
+void TSimHead::tick()
+{
+    if (silentLeft > 0) {
+        --silentLeft;
+        return;
+    }
+    if (linesPerTick > 0) {
+        for (int i = 0; i < linesPerTick && linesRequested > 0; ++i)
+            sendLine();
+    }
+    queueAlive();
+    if (motoringLeft > 0)
+        --motoringLeft;
+}
+
+TConMsg TSimHead::newMessage(uint16_t length, uint8_t msgType) const
+{
+    TConMsg m(length);
+    m.setTx(node);
+    m.setRx(NodeConsole);
+    m.setMsgType(msgType);
+    m.setSeq(SeqSingle);
+    m.setNode(node);
+    return m;
+}
+
+void TSimHead::queueAlive()
+{
+    TConMsg m = newMessage(AliveLength, mtAlive);
+    m.setU8(ConMsgOffset::Payload, uint8_t(std::min(linesRequested, 127)));
+    uint8_t flags = 0;
+    if (holdsCfg)
+        flags |= AliveHoldsCfg;
+    if (needsParams)
+        flags |= AliveNeedsParams;
+    if (motoringLeft > 0)
+        flags |= AliveMotoring;
+    m.setU8(ConMsgOffset::Payload + 7, flags);
+    putOut(std::move(m));
+}
+
+void TSimHead::queueVersion()
+{
+    TConMsg m = newMessage(ConMsgHeaderSize + VersionPayloadSize, mtVersionData);
+    m.setU32(15, versionWord);
+    m.setU32(19, 0);
+    m.setU16(23, 0);   // firmware checksum
+    m.setU8(25, node);
+    putOut(std::move(m));
+}
+
+void TSimHead::queueUserCfg()
+{
+    TConMsg m = newMessage(ConMsgHeaderSize + UserCfgSize, mtBBUserData);
+    m.setBytes(ConMsgOffset::Payload, userCfg.data(), userCfg.size());
+    putOut(std::move(m));
+}
+
+// The settings part of a head-data header (bytes 17..45 but for bearing and D), shared by
+// whole lines and fast-scan headers.
+void TSimHead::writeLineHeader(TConMsg& m) const
+{
+    const TSonarParamsRec& p = params;
+    const int ch = p.HeadControlBit(7) ? 1 : 0;
+    m.setU8(17, p.HeadType());
+    m.setU8(18, 0);   // no sub-records
+    m.setU8(19, 0);
+    // One channel of one-byte samples, whatever the block asked for.
+    m.setU16(20, uint16_t((p.HeadControls() | CtlAdc8On) & ~CtlToggleAdcMux));
+    m.setU16(22, p.RangeWord());
+    m.setU32(24, p.TxDds(ch));
+    m.setU8(28, p.ChanGain(ch));
+    m.setU16(29, p.ChanSlope(ch));
+    m.setU8(31, p.AdSpan());
+    m.setU8(32, p.AdLow());
+    m.setU16(35, p.AdInterval());
+    m.setU16(37, limitBearing(p.LeftLimit()));
+    m.setU16(39, limitBearing(p.RightLimit()));
+    m.setU8(41, p.Step());
+}
+
+void TSimHead::sendLine()
+{
+    if (linesRequested > 0)
+        --linesRequested;
+    const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
+    const int bins = std::min<int>(params.Bins(), maxSamples);
+
+    if (!fastScan) {
+        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
+        m.setU16(15, uint16_t(31 + bins));
+        writeLineHeader(m);
+        m.setU16(42, bearing);
+        m.setU16(44, uint16_t(bins));
+        uint8_t* s = m.data() + HeadDataHeaderSize;
+        for (int i = 0; i < bins; ++i)
+            s[i] = Sample(bearing, i);
+        putOut(std::move(m));
+    } else {
+        const int zeros = std::min<int>(fastZeros, bins);
+        if (!headerSent) {
+            TConMsg h = newMessage(HeadDataHeaderSize, mtScanHeader);
+            h.setU16(15, 31);
+            writeLineHeader(h);
+            h.setU16(33, uint16_t(zeros));
+            putOut(std::move(h));
+            headerSent = true;
+        }
+        const int count = bins - zeros;
+        TConMsg m = newMessage(uint16_t(ScanDataHeaderSize + count), mtScanData);
+        m.setU16(15, uint16_t(9 + count));
+        m.setU8(17, params.HeadType());
+        m.setU16(20, bearing);
+        m.setU16(22, uint16_t(count));
+        uint8_t* s = m.data() + ScanDataHeaderSize;
+        for (int i = 0; i < count; ++i)
+            s[i] = Sample(bearing, zeros + i);
+        putOut(std::move(m));
+    }
+    ++linesSent;
+    advanceBearing();
+}
+
+void TSimHead::advanceBearing()
+{
+    const int step = params.Step();
+    const int left = limitBearing(params.LeftLimit());
+    if (params.HeadControlBit(1)) {   // continuous: round and round
+        bearing = uint16_t((bearing + step) % Turn);
+        return;
+    }
+    const int width = (limitBearing(params.RightLimit()) - left + Turn) % Turn;
+    sweepPos += sweepDir * step;
+    if (sweepPos >= width) {
+        sweepPos = width;
+        sweepDir = -1;
+    } else if (sweepPos <= 0) {
+        sweepPos = 0;
+        sweepDir = 1;
+    }
+    bearing = uint16_t((left + sweepPos) % Turn);
+}
+
+bool TSimHead::faultMatches(uint8_t msgType) const
+{
+    if (fault.kind == FaultKind::None)
+        return false;
+    return fault.msgType == mtNull ? msgType != mtAlive : msgType == fault.msgType;
+}
+
+void TSimHead::putOut(TConMsg msg)
+{
+    Fault f;
+    if (faultMatches(msg.MsgType())) {
+        f = fault;
+        fault = {};
+    }
+    if (f.kind == FaultKind::Drop)
+        return;
+    if (f.kind == FaultKind::Truncate)
+        msg.setLength(uint16_t(std::clamp<int>(f.arg, ConMsgHeaderSize, msg.Length())));
+
+    const int payload = msg.Length() - ConMsgHeaderSize;
+    int k = maxPart > 0 ? maxPart : payload;
+    k = std::max(k, (payload + MaxParts - 1) / MaxParts);
+    const int parts = k > 0 ? (payload + k - 1) / k : 1;
+
+    if (parts <= 1 && f.kind != FaultKind::Abort) {
+        if (f.kind != FaultKind::SkipPart || f.arg != 0)
+            out.push_back(std::move(msg));
+        return;
+    }
+    const int sent = f.kind == FaultKind::Abort ? std::clamp(f.arg, 0, parts - 1) : parts;
+    for (int i = 0; i < sent; ++i) {
+        if (f.kind == FaultKind::SkipPart && f.arg == i)
+            continue;
+        const int off = i * k;
+        const int n = std::min(k, payload - off);
+        TConMsg part(uint16_t(ConMsgHeaderSize + n));
+        part.setBytes(0, msg.data(), ConMsgHeaderSize);
+        part.setLength(uint16_t(ConMsgHeaderSize + n));
+        part.setSeq(uint8_t(i == parts - 1 ? (SeqLastBit | i) : i));
+        part.setBytes(ConMsgHeaderSize, msg.data() + ConMsgHeaderSize + off, size_t(n));
+        out.push_back(std::move(part));
+    }
+    if (f.kind == FaultKind::Abort) {
+        TConMsg abort(ConMsgHeaderSize);
+        abort.setBytes(0, msg.data(), ConMsgHeaderSize);
+        abort.setLength(ConMsgHeaderSize);
+        abort.setSeq(SeqAbort);
+        out.push_back(std::move(abort));
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// A simulated scanning sonar head: the device end of the generic head protocol, with no
+// transport of its own. Messages go in through receive(), the head's replies collect in an
+// output queue, and tick() stands for one alive period (the head sends one alive per tick).
+// Everything is deterministic: the same inputs give the same bytes out.
+//
+// Reuse: whatever carries node messages puts this model at the far end.
+//   - In-process: TSimHeadNode (sim_head_node.h) registers it on the exchange.
+//   - Later transports (a pseudo-terminal speaking the serial frame, a simulated card on a
+//     simulated LAN) do the same three things: decode each incoming message and call
+//     receive(), call tick() from their own clock, and write out every message that
+//     TakeOutput() yields. The model never needs to know which one it sits behind.
+//
+// All messages it writes carry Tx = its node, Rx = 255, Node = its node and time 0 (the
+// receiving link stamps them). Replies longer than the part size go out as several parts
+// (Seq 0, 1, 2 ..., the last with bit 7 set), each a complete message with its own header.
+//
+// Faults for tests: silence (no alives, no answers), and one-shot faults on the next outgoing
+// message of a chosen type: drop it, leave out one part, abort it with Seq 255, cut it short.
+
+#include "core/con_msg.h"
+#include "core/sonar_params.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class TSimHead
+{
+public:
+    static constexpr int AlivePayloadSize = 8;
+    static constexpr int AliveLength = ConMsgHeaderSize + AlivePayloadSize;   // 23
+    static constexpr int VersionPayloadSize = 11;
+    static constexpr int UserCfgSize = 250;
+    static constexpr int HeadDataHeaderSize = 46;   // samples start here
+    static constexpr int ScanDataHeaderSize = 24;
+
+    // Alive state flags in payload byte 7.
+    static constexpr uint8_t AliveMotoring = 0x04;
+    static constexpr uint8_t AliveNeedsParams = 0x40;
+    static constexpr uint8_t AliveHoldsCfg = 0x80;
+
+    explicit TSimHead(TNodes node = 2);
+
+    // ---- identity
+    TNodes Node() const { return node; }
+    uint8_t HeadType() const { return headType; }
+    uint32_t VersionWord() const { return versionWord; }
+    void SetVersionWord(uint32_t v) { versionWord = v; }
+    const std::array<uint8_t, UserCfgSize>& UserCfg() const { return userCfg; }
+    void SetUserCfg(const std::array<uint8_t, UserCfgSize>& cfg) { userCfg = cfg; }
+
+    // ---- the protocol
+    // One incoming message. Every valid message is logged; only those addressed to this head
+    // (Rx = its node) are acted on. An invalid view is counted and otherwise ignored.
+    void receive(const TConMsgView& msg);
+    // One alive period: queued data lines due this tick (see SetLinesPerTick), then one alive.
+    void tick();
+
+    bool HasOutput() const { return !out.empty(); }
+    size_t OutputCount() const { return out.size(); }
+    // Takes the oldest queued message; false when none is queued.
+    bool TakeOutput(TConMsg& msg);
+    std::vector<TConMsg> TakeAllOutput();
+
+    // ---- what it received
+    const std::vector<TConMsg>& Received() const { return log; }
+    int ReceivedCount(uint8_t msgType) const;
+    void ClearReceived() { log.clear(); }
+    int InvalidReceived() const { return invalidCount; }
+
+    // ---- its state
+    bool NeedsParams() const { return needsParams; }
+    bool HasParams() const { return hasParams; }
+    bool Motoring() const { return motoringLeft > 0; }
+    const TSonarParamsRec& Params() const { return params; }
+    uint16_t Bearing() const { return bearing; }
+    int LinesRequested() const { return linesRequested; }   // requested and not yet sent
+    int LinesSent() const { return linesSent; }
+    int Reboots() const { return reboots; }
+    bool Silent() const { return silentLeft > 0; }
+
+    // The sample at one bin of the line at one bearing: what every line carries.
+    static uint8_t Sample(uint16_t bearing, int bin);
+
+    // ---- options
+    void SetHoldsCfg(bool on) { holdsCfg = on; }
+    // Alives reported as motoring after each reboot.
+    void SetMotoringAlives(int n) { motoringAfterReboot = n < 0 ? 0 : n; }
+    // Ticks of silence after each reboot.
+    void SetRebootSilence(int ticks) { rebootSilence = ticks < 0 ? 0 : ticks; }
+    // Largest payload of one part; 0 = every message in one part. A message is never split
+    // into more than 128 parts (the part size grows as needed).
+    void SetMaxPartPayload(int k) { maxPart = k < 0 ? 0 : k; }
+    // -1 (default): each data request is answered at once. n >= 0: requests are counted and
+    // at most n lines go out per tick, before the alive (0 holds them all).
+    void SetLinesPerTick(int n) { linesPerTick = n < 0 ? -1 : n; }
+    // Fast-scan replies: a scan header (again after a reboot, new parameters or a mode
+    // change), then one scan-data message per line.
+    void SetFastScan(bool on);
+    bool FastScan() const { return fastScan; }
+    // Zero samples that a fast-scan header asks to be put before the data; the data then
+    // carry bins - zeros samples, so the rebuilt line still has the bins count.
+    void SetFastScanZeros(uint16_t n) { fastZeros = n; headerSent = false; }
+
+    // ---- faults
+    void Silence(int ticks) { silentLeft = ticks < 0 ? 0 : ticks; }
+    // One-shot faults on the next outgoing message of msgType; mtNull means the next message
+    // that is not an alive.
+    void DropNext(uint8_t msgType = mtNull);
+    void SkipPartOfNext(int part, uint8_t msgType = mtNull);
+    void AbortNextAfter(int parts, uint8_t msgType = mtNull);    // parts sent, then Seq 255
+    void TruncateNext(uint16_t length, uint8_t msgType = mtNull); // Length cut (not below 15)
+    bool FaultPending() const { return fault.kind != FaultKind::None; }
+
+private:
+    enum class FaultKind { None, Drop, SkipPart, Abort, Truncate };
+    struct Fault
+    {
+        FaultKind kind = FaultKind::None;
+        uint8_t msgType = mtNull;
+        int arg = 0;
+    };
+
+    void handle(const TConMsgView& msg);
+    void reboot();
+    void queueAlive();
+    void queueVersion();
+    void queueUserCfg();
+    void sendLine();
+    void advanceBearing();
+    void writeLineHeader(TConMsg& m) const;
+    TConMsg newMessage(uint16_t length, uint8_t msgType) const;
+    // Applies a due fault, splits into parts and queues.
+    void putOut(TConMsg msg);
+    bool faultMatches(uint8_t msgType) const;
+
+    TNodes node;
+    uint8_t headType = 1;
+    uint32_t versionWord;
+    std::array<uint8_t, UserCfgSize> userCfg{};
+
+    TSonarParamsRec params;
+    bool hasParams = false;
+    bool needsParams = true;
+    bool holdsCfg = true;
+    int motoringAfterReboot = 0;
+    int motoringLeft = 0;
+    int rebootSilence = 0;
+    int silentLeft = 0;
+    int maxPart = 0;
+    int linesPerTick = -1;
+    bool fastScan = false;
+    bool headerSent = false;
+    uint16_t fastZeros = 0;
+
+    uint16_t bearing = 0;
+    int sweepPos = 0;    // position inside the sector, 0 .. width
+    int sweepDir = 1;
+
+    int linesRequested = 0;
+    int linesSent = 0;
+    int reboots = 0;
+
+    Fault fault;
+    std::deque<TConMsg> out;
+    std::vector<TConMsg> log;
+    int invalidCount = 0;
+};

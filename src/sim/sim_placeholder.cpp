@@ -1,2 +1,0 @@
-// The simulated devices live in this library.
-namespace VelkorSim { int libraryAnchor = 0; }

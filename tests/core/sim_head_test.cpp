@@ -1,0 +1,481 @@
+#include "sim/sim_head.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr TNodes HeadNode = 9;
+
+TConMsg command(uint8_t type, TNodes rx = HeadNode)
+{
+    TConMsg m(15);
+    InitMsgHeader(m, 15, rx);
+    SetMsgType(m, type, rx);
+    return m;
+}
+
+TSonarParamsRec sectorParams(uint16_t left, uint16_t right, uint8_t step, uint16_t bins)
+{
+    TSonarParamsRec p;
+    p.SetHeadControls(0x0001);   // 8-bit, sector scan
+    p.SetHeadType(1);
+    p.SetRange(500, 1);
+    p.SetLeftLimit(left);
+    p.SetRightLimit(right);
+    p.SetStep(step);
+    p.SetBins(bins);
+    p.SetAdSpan(70);
+    p.SetAdLow(12);
+    p.SetAdInterval(140);
+    return p;
+}
+
+std::vector<TConMsg> requestLines(TSimHead& h, int n)
+{
+    for (int i = 0; i < n; ++i)
+        h.receive(command(mtSendData));
+    return h.TakeAllOutput();
+}
+
+void expectFromHead(const TConMsgView& v, uint8_t type)
+{
+    ASSERT_TRUE(v.valid());
+    EXPECT_EQ(v.Tx(), HeadNode);
+    EXPECT_EQ(v.Rx(), 255);
+    EXPECT_EQ(v.Node(), HeadNode);
+    EXPECT_EQ(v.MsgType(), type);
+}
+
+// Joins a run of parts the way the console does; fails the test on a broken run.
+TConMsg join(const std::vector<TConMsg>& parts)
+{
+    std::vector<uint8_t> bytes(parts.front().data(), parts.front().data() + 15);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TConMsgView v = parts[i];
+        const bool last = i + 1 == parts.size();
+        EXPECT_EQ(v.Seq(), uint8_t(last ? (0x80 | i) : i)) << "part " << i;
+        EXPECT_EQ(0, std::memcmp(v.data() + 2, parts.front().data() + 2, 11)) << "header of part " << i;
+        bytes.insert(bytes.end(), v.data() + 15, v.data() + v.Length());
+    }
+    LE::put16(bytes.data(), uint16_t(bytes.size()));
+    bytes[13] = 0x80;
+    return TConMsg::copyOf(TConMsgView(bytes.data(), bytes.size()));
+}
+
+} // namespace
+
+TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
+{
+    TSimHead h(HeadNode);
+    h.SetMotoringAlives(2);
+    h.receive(command(mtReBoot));   // motoring starts with a reboot
+    h.tick();
+    TConMsg a;
+    ASSERT_TRUE(h.TakeOutput(a));
+    EXPECT_FALSE(h.HasOutput());
+    expectFromHead(a, mtAlive);
+    EXPECT_EQ(a.Length(), 23);
+    EXPECT_EQ(a.Seq(), SeqSingle);
+    EXPECT_EQ(a.view().u8(15), 0);
+    EXPECT_EQ(a.view().u8(22), 0x80 | 0x40 | 0x04);
+
+    h.tick();   // second motoring alive
+    h.tick();   // motor stopped
+    auto alives = h.TakeAllOutput();
+    ASSERT_EQ(alives.size(), 2u);
+    EXPECT_EQ(alives[0].view().u8(22), 0xC4);
+    EXPECT_EQ(alives[1].view().u8(22), 0xC0);
+
+    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), HeadNode));
+    EXPECT_FALSE(h.NeedsParams());
+    h.SetHoldsCfg(false);
+    h.SetLinesPerTick(0);   // hold every request
+    for (int i = 0; i < 3; ++i)
+        h.receive(command(mtSendData));
+    h.tick();
+    ASSERT_TRUE(h.TakeOutput(a));
+    EXPECT_EQ(a.view().u8(15), 3);
+    EXPECT_EQ(a.view().u8(22), 0);
+}
+
+TEST(SimHead, AnswersVersionAndUserConfiguration)
+{
+    TSimHead h(HeadNode);
+    h.SetVersionWord(0x00001234);
+    h.receive(command(mtSendVersion));
+    h.receive(command(mtSendBBUser));
+    auto replies = h.TakeAllOutput();
+    ASSERT_EQ(replies.size(), 2u);
+
+    const TConMsgView v = replies[0];
+    expectFromHead(v, mtVersionData);
+    EXPECT_EQ(v.Length(), 26);
+    EXPECT_EQ(v.u32(15), 0x1234u);
+    EXPECT_EQ(v.u8(25), HeadNode);
+
+    const TConMsgView u = replies[1];
+    expectFromHead(u, mtBBUserData);
+    EXPECT_EQ(u.Length(), 265);
+    EXPECT_EQ(u.u16(15 + 4), 0);   // configuration length: the head type's default
+    EXPECT_EQ(u.u8(15 + 6), 1);    // head type
+    EXPECT_EQ(TSimHead().VersionWord() >> 8 & 0xF, 1u);
+}
+
+TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
+{
+    TSimHead h(HeadNode);
+    h.receive(command(mtSendVersion, HeadNode + 1));
+    uint8_t junk[15] = {3, 0};   // Length 3: not a message
+    h.receive(TConMsgView(junk, sizeof junk));
+    EXPECT_FALSE(h.HasOutput());
+    ASSERT_EQ(h.Received().size(), 1u);
+    EXPECT_EQ(h.Received()[0].Rx(), HeadNode + 1);
+    EXPECT_EQ(h.InvalidReceived(), 1);
+
+    h.receive(command(mtSendVersion));
+    EXPECT_EQ(h.ReceivedCount(mtSendVersion), 2);
+    EXPECT_EQ(h.OutputCount(), 1u);
+}
+
+TEST(SimHead, KeepsParametersAndGains)
+{
+    TSimHead h(HeadNode);
+    EXPECT_TRUE(h.NeedsParams());
+    const TSonarParamsRec p = sectorParams(10, 20, 2, 50);
+
+    TSonarParamsRec gains;
+    for (int i = 0; i < SonarGainsSize; ++i)
+        gains.data()[SonarGainsOffset + i] = uint8_t(200 + i);
+    h.receive(MakeGainsCommand(gains, HeadNode));
+    EXPECT_TRUE(h.NeedsParams()) << "gains alone are not parameters";
+    EXPECT_EQ(h.Params().ChanGain(1), 205);   // byte 56
+
+    h.receive(MakeParamsCommand(p, HeadNode));
+    EXPECT_FALSE(h.NeedsParams());
+    EXPECT_TRUE(h.HasParams());
+    EXPECT_EQ(h.Params(), p);
+
+    TConMsg shortCmd = MakeParamsCommand(sectorParams(1, 2, 3, 4), HeadNode);
+    shortCmd.setLength(60);
+    h.receive(shortCmd);
+    EXPECT_EQ(h.Params(), p) << "a cut-off block is not taken";
+}
+
+TEST(SimHead, RebootClearsQueueAndAsksForParametersAgain)
+{
+    TSimHead h(HeadNode);
+    h.SetRebootSilence(2);
+    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), HeadNode));
+    h.receive(command(mtSendVersion));
+    h.tick();
+    EXPECT_EQ(h.OutputCount(), 2u);
+    h.receive(command(mtReBoot));
+    EXPECT_FALSE(h.HasOutput());
+    EXPECT_TRUE(h.NeedsParams());
+    EXPECT_EQ(h.Reboots(), 1);
+
+    h.tick();
+    h.receive(command(mtSendVersion));   // silent: not answered
+    h.tick();
+    EXPECT_FALSE(h.HasOutput());
+    h.tick();
+    TConMsg a;
+    ASSERT_TRUE(h.TakeOutput(a));
+    EXPECT_EQ(a.MsgType(), mtAlive);
+    EXPECT_EQ(a.view().u8(22), 0xC0);
+    EXPECT_EQ(h.ReceivedCount(mtSendVersion), 2);
+}
+
+TEST(SimHead, DataLineCarriesTheParameters)
+{
+    TSimHead h(HeadNode);
+    TSonarParamsRec p = sectorParams(100, 200, 40, 12);
+    p.SetChanGain(0, 77);
+    p.SetHeadControls(0x0040);   // 4-bit and two channels asked: the line is still one 8-bit channel
+    h.receive(MakeParamsCommand(p, HeadNode));
+
+    const auto lines = requestLines(h, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    const TConMsgView v = lines[0];
+    expectFromHead(v, mtHeadData);
+    EXPECT_EQ(v.Seq(), SeqSingle);
+    EXPECT_EQ(v.Length(), 46 + 12);
+    EXPECT_EQ(v.u16(15), 31 + 12);
+    EXPECT_EQ(v.u8(17), 1);
+    EXPECT_EQ(v.u16(20), 0x0001);
+    EXPECT_EQ(v.u16(22), 0x4000 | 500);
+    EXPECT_EQ(v.u8(28), 77);
+    EXPECT_EQ(v.u8(31), 70);
+    EXPECT_EQ(v.u8(32), 12);
+    EXPECT_EQ(v.u16(35), 140);
+    EXPECT_EQ(v.u16(37), 100);
+    EXPECT_EQ(v.u16(39), 200);
+    EXPECT_EQ(v.u8(41), 40);
+    EXPECT_EQ(v.u16(42), 100);
+    EXPECT_EQ(v.u16(44), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(v.u8(46 + i), TSimHead::Sample(100, i)) << i;
+    EXPECT_EQ(h.LinesSent(), 1);
+    EXPECT_EQ(h.LinesRequested(), 0);
+}
+
+TEST(SimHead, BearingSweepsTheSectorOrCircles)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t controls, left, right;
+        uint8_t step;
+        std::vector<uint16_t> bearings;
+    };
+    const Case cases[] = {
+        {"sector bounces at both limits", 0x0001, 100, 200, 40, {100, 140, 180, 200, 160, 120, 100, 140}},
+        {"sector through zero", 0x0001, 6300, 100, 100, {6300, 0, 100, 0, 6300}},
+        {"continuous wraps", 0x0003, 6380, 6399, 16, {6380, 6396, 12, 28}},
+        {"limits beyond a turn are held at 6399", 0x0001, 7000, 7000, 5, {6399, 6399}},
+        {"stare with step 0", 0x0001, 300, 400, 0, {300, 300, 300}},
+    };
+    for (const Case& c : cases) {
+        TSimHead h(HeadNode);
+        TSonarParamsRec p = sectorParams(c.left, c.right, c.step, 2);
+        p.SetHeadControls(c.controls);
+        h.receive(MakeParamsCommand(p, HeadNode));
+        const auto lines = requestLines(h, int(c.bearings.size()));
+        ASSERT_EQ(lines.size(), c.bearings.size()) << c.what;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].view().u16(42), c.bearings[i]) << c.what << " line " << i;
+            EXPECT_EQ(lines[i].view().u8(47), TSimHead::Sample(c.bearings[i], 1)) << c.what;
+        }
+    }
+}
+
+TEST(SimHead, StartsWithSaneParameters)
+{
+    TSimHead h(HeadNode);
+    const auto lines = requestLines(h, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    const TConMsgView v = lines[0];
+    EXPECT_GT(v.u16(44), 0);
+    EXPECT_EQ(v.Length(), 46 + v.u16(44));
+    EXPECT_EQ(v.u16(20) & 1, 1);
+    EXPECT_GT(v.u16(22) & 0x3FFF, 0);
+    EXPECT_NE(lines[1].view().u16(42), v.u16(42)) << "the head moves between lines";
+}
+
+TEST(SimHead, DeferredRequestsGoOutOnTicksBeforeTheAlive)
+{
+    TSimHead h(HeadNode);
+    h.SetLinesPerTick(2);
+    for (int i = 0; i < 3; ++i)
+        h.receive(command(mtSendData));
+    EXPECT_FALSE(h.HasOutput());
+    EXPECT_EQ(h.LinesRequested(), 3);
+    h.tick();
+    auto out = h.TakeAllOutput();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].MsgType(), mtHeadData);
+    EXPECT_EQ(out[1].MsgType(), mtHeadData);
+    EXPECT_EQ(out[2].MsgType(), mtAlive);
+    EXPECT_EQ(out[2].view().u8(15), 1);
+    h.tick();
+    out = h.TakeAllOutput();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].view().u8(15), 0);
+}
+
+TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
+{
+    TSimHead whole(HeadNode), split(HeadNode);
+    split.SetMaxPartPayload(20);
+    const TSonarParamsRec p = sectorParams(0, 6399, 16, 50);
+    whole.receive(MakeParamsCommand(p, HeadNode));
+    split.receive(MakeParamsCommand(p, HeadNode));
+
+    const auto ref = requestLines(whole, 1);
+    const auto parts = requestLines(split, 1);
+    ASSERT_EQ(ref.size(), 1u);
+    // Payload 81 bytes in parts of 20: 20, 20, 20, 20, 1.
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0].Length(), 35);
+    EXPECT_EQ(parts[4].Length(), 16);
+    const TConMsg joined = join(parts);
+    ASSERT_EQ(joined.Length(), ref[0].Length());
+    EXPECT_EQ(0, std::memcmp(joined.data(), ref[0].data(), ref[0].Length()));
+
+    // A short reply stays in one part.
+    split.receive(command(mtSendVersion));
+    auto v = split.TakeAllOutput();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].Seq(), SeqSingle);
+}
+
+TEST(SimHead, NeverMoreThan128Parts)
+{
+    TSimHead h(HeadNode);
+    h.SetMaxPartPayload(1);
+    h.receive(MakeParamsCommand(sectorParams(0, 6399, 16, 300), HeadNode));
+    const auto parts = requestLines(h, 1);
+    ASSERT_LE(parts.size(), 128u);
+    EXPECT_EQ(parts.back().Seq() & 0x80, 0x80);
+    EXPECT_EQ(join(parts).Length(), 46 + 300);
+}
+
+TEST(SimHead, FastScanSendsAHeaderThenScanData)
+{
+    TSimHead h(HeadNode);
+    h.SetFastScan(true);
+    h.SetFastScanZeros(3);
+    TSonarParamsRec p = sectorParams(100, 200, 40, 13);
+    h.receive(MakeParamsCommand(p, HeadNode));
+
+    auto out = requestLines(h, 2);
+    ASSERT_EQ(out.size(), 3u);
+    const TConMsgView hdr = out[0];
+    expectFromHead(hdr, mtScanHeader);
+    EXPECT_EQ(hdr.Length(), 46);
+    EXPECT_EQ(hdr.u16(22), 0x4000 | 500);
+    EXPECT_EQ(hdr.u16(33), 3);
+    EXPECT_EQ(hdr.u16(37), 100);
+    EXPECT_EQ(hdr.u8(41), 40);
+
+    const TConMsgView d = out[1];
+    expectFromHead(d, mtScanData);
+    EXPECT_EQ(d.Length(), 24 + 10);
+    EXPECT_EQ(d.u16(15), 9 + 10);
+    EXPECT_EQ(d.u8(17), 1);
+    EXPECT_EQ(d.u16(20), 100);
+    EXPECT_EQ(d.u16(22), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(d.u8(24 + i), TSimHead::Sample(100, 3 + i));
+    EXPECT_EQ(out[2].MsgType(), mtScanData);
+    EXPECT_EQ(out[2].view().u16(20), 140);
+
+    // New parameters and reboots bring a new header.
+    h.receive(MakeParamsCommand(p, HeadNode));
+    out = requestLines(h, 1);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].MsgType(), mtScanHeader);
+    h.receive(command(mtReBoot));
+    out = requestLines(h, 1);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].MsgType(), mtScanHeader);
+}
+
+TEST(SimHead, OneShotFaults)
+{
+    const TSonarParamsRec p = sectorParams(0, 6399, 16, 50);   // line payload 81 bytes
+    auto partsHead = [&p]() {
+        auto h = std::make_unique<TSimHead>(HeadNode);
+        h->SetMaxPartPayload(20);
+        h->receive(MakeParamsCommand(p, HeadNode));
+        return h;
+    };
+
+    {   // drop: the next answer is lost, later ones are not
+        auto h = partsHead();
+        h->DropNext();
+        h->tick();   // alives are not answers
+        h->receive(command(mtSendVersion));
+        h->receive(command(mtSendVersion));
+        auto out = h->TakeAllOutput();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].MsgType(), mtAlive);
+        EXPECT_EQ(out[1].MsgType(), mtVersionData);
+        EXPECT_FALSE(h->FaultPending());
+    }
+    {   // drop by type: an alive
+        auto h = partsHead();
+        h->DropNext(mtAlive);
+        h->receive(command(mtSendVersion));
+        h->tick();
+        h->tick();
+        auto out = h->TakeAllOutput();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].MsgType(), mtVersionData);
+        EXPECT_EQ(out[1].MsgType(), mtAlive);
+    }
+    {   // skip part 1
+        auto h = partsHead();
+        h->SkipPartOfNext(1);
+        auto out = requestLines(*h, 1);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0].Seq(), 0);
+        EXPECT_EQ(out[1].Seq(), 2);
+        EXPECT_EQ(out[3].Seq(), 0x84);
+    }
+    {   // abort after two parts
+        auto h = partsHead();
+        h->AbortNextAfter(2, mtHeadData);
+        auto out = requestLines(*h, 2);
+        ASSERT_EQ(out.size(), 3u + 5u);
+        EXPECT_EQ(out[0].Seq(), 0);
+        EXPECT_EQ(out[1].Seq(), 1);
+        EXPECT_EQ(out[2].Seq(), SeqAbort);
+        EXPECT_EQ(out[2].Length(), 15);
+        EXPECT_EQ(out[2].MsgType(), mtHeadData);
+        EXPECT_EQ(out[3].Seq(), 0);   // the next line is whole again
+    }
+    {   // truncate: Length is cut, the inner count still claims the whole line
+        auto h = partsHead();
+        h->SetMaxPartPayload(0);
+        h->TruncateNext(40);
+        auto out = requestLines(*h, 1);
+        ASSERT_EQ(out.size(), 1u);
+        const TConMsgView v = out[0];
+        ASSERT_TRUE(v.valid());
+        EXPECT_EQ(v.Length(), 40);
+        EXPECT_EQ(v.u16(15), 31 + 50);
+        EXPECT_EQ(v.u16(44), 0) << "beyond Length reads as 0";
+        h->TruncateNext(3, mtAlive);   // never below a header
+        h->tick();
+        EXPECT_EQ(h->TakeAllOutput()[0].Length(), 15);
+    }
+}
+
+TEST(SimHead, SilenceStopsAlivesAndAnswers)
+{
+    TSimHead h(HeadNode);
+    h.Silence(3);
+    for (int i = 0; i < 3; ++i) {
+        h.receive(command(mtSendVersion));
+        h.tick();
+    }
+    EXPECT_FALSE(h.HasOutput());
+    EXPECT_EQ(h.ReceivedCount(mtSendVersion), 3);
+    h.tick();
+    EXPECT_EQ(h.OutputCount(), 1u);
+}
+
+TEST(SimHead, SameInputsGiveTheSameBytes)
+{
+    auto run = []() {
+        TSimHead h(HeadNode);
+        h.SetMaxPartPayload(17);
+        h.SetMotoringAlives(1);
+        std::vector<TConMsg> all;
+        auto take = [&]() { for (auto& m : h.TakeAllOutput()) all.push_back(std::move(m)); };
+        h.receive(command(mtReBoot));
+        h.tick();
+        h.receive(command(mtSendVersion));
+        h.receive(command(mtSendBBUser));
+        h.receive(MakeParamsCommand(sectorParams(10, 900, 33, 40), HeadNode));
+        h.tick();
+        take();
+        for (int i = 0; i < 20; ++i) {
+            h.receive(command(mtSendData));
+            h.tick();
+        }
+        take();
+        return all;
+    };
+    const auto a = run(), b = run();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].Length(), b[i].Length());
+        EXPECT_EQ(0, std::memcmp(a[i].data(), b[i].data(), a[i].Length())) << i;
+    }
+}
