@@ -1,6 +1,8 @@
 #include "node_fixture.h"
 
+#include "core/registry_ctrl.h"
 #include "core/time_now.h"
+#include "platform/reg_tree.h"
 #include "core/timer_list.h"
 #include "support/pump.h"
 
@@ -688,6 +690,37 @@ TEST(ExchangeConNode, RegNameAndClock)
     EXPECT_EQ(m.Node(), 9);
     EXPECT_EQ(m.MsgType(), mtSendVersion);
     EXPECT_DOUBLE_EQ(m.Time(), n.GetNow());
+}
+
+TEST(ExchangeConNode, SetLocationReadsTheLocationsKey)
+{
+    Registry::RegHive hive;
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    reg.WriteString(QStringLiteral("Locations"), QStringLiteral("Bridge"), QStringLiteral("10.0.0.7"));
+
+    TConNode n;
+    n.SetIP_Addr(QStringLiteral("keep"));
+    n.SetLocation(QStringLiteral("Bridge"));   // no settings store: nothing
+    EXPECT_EQ(n.IP_Addr(), QStringLiteral("keep"));
+
+    n.RegCtrl = &reg;
+    n.SetLocation(QStringLiteral("Bridge"));
+    EXPECT_EQ(n.IP_Addr(), QStringLiteral("10.0.0.7"));
+    n.SetLocation(QStringLiteral("Nowhere"));  // missing value: empty
+    EXPECT_EQ(n.IP_Addr(), QString());
+    n.SetLocation(QStringLiteral("Bridge"));
+    n.SetLocation(QStringLiteral("LOCAL"));
+    EXPECT_EQ(n.IP_Addr(), QString());
+
+    // The link ends with the store.
+    {
+        TRegistryCtrl gone(nullptr, &hive);
+        n.RegCtrl = &gone;
+    }
+    EXPECT_TRUE(n.RegCtrl.isNull());
+    n.SetLocation(QStringLiteral("Bridge"));
+    EXPECT_EQ(n.IP_Addr(), QString());
 }
 
 // --- the console exchange: local or remote ---------------------------------------------------
