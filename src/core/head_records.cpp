@@ -93,14 +93,18 @@ TFpgaCalibrationData TFpgaCalibrationData::decode(const TConMsgView& msg)
 
 TPrgReplyRec TPrgReplyRec::decode(const TConMsgView& msg)
 {
-    return {msg.u8(15), msg.u16(16)};
+    std::array<uint8_t, HeadRec::PrgReplySize> b{};
+    copyPayload(msg, b);
+    return {b[0], LE::get16(b.data() + 1)};
 }
 
 TGenericDataRec TGenericDataRec::decode(const TConMsgView& msg)
 {
+    std::array<uint8_t, 4> b{};
+    copyPayload(msg, b);
     TGenericDataRec g;
-    g.DataLength = msg.u16(15);
-    g.Kind = msg.u16(17);
+    g.DataLength = LE::get16(b.data());
+    g.Kind = LE::get16(b.data() + 2);
     if (msg.Length() > 19) {
         const size_t held = size_t(msg.Length() - 19);
         g.Data = {msg.data() + 19, std::min<size_t>(held, g.DataLength)};
@@ -110,11 +114,13 @@ TGenericDataRec TGenericDataRec::decode(const TConMsgView& msg)
 
 THeadReplyScanDataHdrRec THeadReplyScanDataHdrRec::decode(const TConMsgView& msg)
 {
+    std::array<uint8_t, HeadRec::ScanDataHdrSize> b{};
+    copyPayload(msg, b);
     THeadReplyScanDataHdrRec h;
-    h.N = msg.u16(15);
-    h.HeadType = msg.u8(17);
-    h.Flags = {msg.u8(18), msg.u8(19)};
-    h.Bearing = msg.u16(20);
-    h.Samples = msg.u16(22);
+    h.N = LE::get16(b.data());
+    h.HeadType = b[2];
+    h.Flags = {b[3], b[4]};
+    h.Bearing = LE::get16(b.data() + 5);
+    h.Samples = LE::get16(b.data() + 7);
     return h;
 }

@@ -52,7 +52,7 @@ TEST(HeadRecords, ShortPayloadsReadAsZeros)
     EXPECT_EQ(v.Node, 0);
 
     const TConMsg ack = withPayload({7, 0x34});
-    EXPECT_EQ(TPrgReplyRec::decode(ack).Value, 0);   // half a word is no word
+    EXPECT_EQ(TPrgReplyRec::decode(ack).Value, 0x34);   // the missing high byte reads as 0
 
     const TUserCfg cfg = TUserCfg::decode(withPayload({1, 2, 3, 4, 5}));
     EXPECT_EQ(cfg.Bytes[4], 5);
