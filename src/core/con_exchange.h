@@ -8,8 +8,9 @@
 // Re-entrancy: receivers may send, register, unregister or destroy objects from inside Write.
 // Every walk over a list (Send, ConNodeConnected, ConNodeListChanged, DeactivateAll) gives
 // each object that was on the list when the walk began, and is still on it when its turn
-// comes, one call; objects added meanwhile wait for the next walk. An object or exchange that
-// frees itself from inside such a call must use deleteLater().
+// comes, one call; objects added meanwhile wait for the next walk. Other objects may be freed
+// at once; an object whose call is still running (the receiver itself, or one further up the
+// stack) and the exchange itself must be freed with deleteLater().
 
 #include "core/con_defs.h"
 #include "core/con_msg.h"
@@ -25,7 +26,6 @@
 #include <memory>
 #include <vector>
 
-class QObject;
 class TBasicConExchange;
 class TConExchange;
 class TConNode;
@@ -120,7 +120,8 @@ public:
 
     // Logger link. guard: the QObject whose destruction ends the link (normally the logger).
     void SetLogger(TLoggerLink* Logger, QObject* Guard = nullptr);
-    TLoggerLink* Logger() const;
+    TLoggerLink* Logger() const;              // null once its guard is gone
+    QObject* LoggerGuard() const { return loggerGuard.data(); }
     void LogMsg(const TConMsgView& Msg);      // to the logger while it is logging
     void StoreVersionRec(const TNodeVersionRec& Rec);   // unless replaying
     void StoreParamsRec(const TNodeParamsRec& Rec);     // unless replaying

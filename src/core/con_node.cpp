@@ -1,6 +1,7 @@
 #include "core/con_node.h"
 
 #include "core/con_exchange.h"
+#include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 
@@ -471,11 +472,12 @@ void TConNode::SetIP_Addr(const QString& Value)
 
 void TConNode::SetLocation(const QString& Location)
 {
-    if (RegCtrl.isNull())
+    if (!RegCtrl)
         return;
     if (Location == QLatin1String("LOCAL"))
         SetIP_Addr(QString());
-    // Named locations are read from the settings store (arrives with the store).
+    else
+        SetIP_Addr(RegCtrl->ReadString(QStringLiteral("Locations"), Location, QString()));
 }
 
 bool TConNode::IsRegistered() const

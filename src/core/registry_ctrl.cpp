@@ -1,0 +1,600 @@
+#include "core/registry_ctrl.h"
+
+#include "core/byte_order.h"
+#include "core/regedit4.h"
+#include "platform/reg_tree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcRegistryCtrl, "velkor.registry", QtInfoMsg)
+
+using Registry::RegHive;
+using Registry::RegKey;
+using Registry::RegValue;
+
+namespace {
+
+struct RootEntry
+{
+    HKEY key;
+    Registry::Root root;
+};
+
+// In the order of TRegRootKey.
+constexpr RootEntry RootTable[] = {
+    {HKEY_CLASSES_ROOT, Registry::Root::ClassesRoot},
+    {HKEY_CURRENT_USER, Registry::Root::CurrentUser},
+    {HKEY_LOCAL_MACHINE, Registry::Root::LocalMachine},
+    {HKEY_USERS, Registry::Root::Users},
+    {HKEY_CURRENT_CONFIG, Registry::Root::CurrentConfig},
+    {HKEY_DYN_DATA, Registry::Root::DynData},
+};
+
+// Blanks are every character up to ' ', as the settings texts have always been trimmed.
+bool isBlankChar(QChar c) { return c.unicode() <= ' '; }
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlankChar(s[b]))
+        ++b;
+    while (e > b && isBlankChar(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A value of any type other than the string types and DWORD counts as binary data.
+bool isRawType(uint32_t type)
+{
+    return type != Registry::REG_SZ && type != Registry::REG_EXPAND_SZ && type != Registry::REG_DWORD;
+}
+
+QLocale decimalLocale()
+{
+    QLocale loc = QLocale::c();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return loc;
+}
+
+// A comma list as settings have always been split: commas and blanks separate items, double
+// quotes group (a doubled quote inside is one quote), a trailing comma adds an empty item.
+QStringList splitCommaText(const QString& s)
+{
+    QStringList out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && isBlankChar(s[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (s[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (s[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isBlankChar(s[i]) && s[i] != QLatin1Char(','))
+                ++i;
+            item = s.mid(start, i - start);
+        }
+        out.append(item);
+        while (i < n && isBlankChar(s[i]))
+            ++i;
+        if (i < n && s[i] == QLatin1Char(',')) {
+            if (i + 1 == n)
+                out.append(QString());
+            do
+                ++i;
+            while (i < n && isBlankChar(s[i]));
+        }
+    }
+    return out;
+}
+
+template <typename T>
+QString joinDecimal(std::span<const T> values)
+{
+    const QLocale loc = decimalLocale();
+    QStringList parts;
+    parts.reserve(qsizetype(values.size()));
+    for (const T v : values)
+        parts.append(loc.toString(qlonglong(v)));
+    return parts.join(QLatin1Char(','));
+}
+
+int32_t getI32(const QByteArray& d, int offset)
+{
+    return LE::getI32(reinterpret_cast<const uint8_t*>(d.constData()) + offset);
+}
+
+} // namespace
+
+// ---- TRegistryCtrl ------------------------------------------------------------------------
+
+TRegistryCtrl::TRegistryCtrl(QObject* owner, Registry::RegHive* h)
+    : QObject(owner), hive(h ? h : &Registry::hive()), path(QStringLiteral("\\SOFTWARE\\Brantel\\"))
+{
+}
+
+TRegistryCtrl::~TRegistryCtrl() = default;
+
+void TRegistryCtrl::SetHive(Registry::RegHive* h)
+{
+    hive = h ? h : &Registry::hive();
+}
+
+void TRegistryCtrl::SetRegPath(const QString& value)
+{
+    path = trimBlanks(value);
+}
+
+QString TRegistryCtrl::FullKey(const QString& Key)
+{
+    QString resolved;
+    if (IsBlank(Key)) {
+        resolved = LastKey.isEmpty() ? QStringLiteral("Default") : LastKey;
+    } else {
+        resolved = Key == QLatin1String("#ROOT") ? QString() : StripTrailingBackslash(Key);
+        LastKey = resolved;
+    }
+    if (resolved.startsWith(QLatin1Char('\\')))
+        return resolved;
+    return AddTrailingBackslash(path) + resolved;
+}
+
+RegKey* TRegistryCtrl::OpenKey(const QString& Key, bool create)
+{
+    return OpenPath(FullKey(Key), create);
+}
+
+RegKey* TRegistryCtrl::OpenPath(const QString& fullPath, bool create) const
+{
+    Registry::Root r;
+    if (!HiveRootOf(RootKey(), &r))
+        return nullptr;
+    return hive->openKey(r, fullPath, create);
+}
+
+bool TRegistryCtrl::PutValue(const QString& Key, const QString& Name, uint32_t type,
+                             const QByteArray& data)
+{
+    const QString full = FullKey(Key);
+    RegKey* k = OpenPath(full, canCreate);
+    if (!k) {
+        qCWarning(lcRegistryCtrl).noquote()
+            << "Cannot open key" << RootKeyName(RootKey()) + full << "to write value" << Name;
+        return false;
+    }
+    k->setValue(Name, type, data);
+    return true;
+}
+
+bool TRegistryCtrl::GetValue(const QString& Key, const QString& Name, uint32_t* type,
+                             QByteArray* data)
+{
+    const RegKey* k = OpenKey(Key, false);
+    const RegValue* v = k ? k->value(Name) : nullptr;
+    if (!v)
+        return false;
+    *type = v->type;
+    *data = v->data;
+    return true;
+}
+
+bool TRegistryCtrl::GetRaw(const QString& Key, const QString& Name, int minSize, QByteArray* data)
+{
+    uint32_t type = 0;
+    return GetValue(Key, Name, &type, data) && isRawType(type) && data->size() >= minSize;
+}
+
+bool TRegistryCtrl::WriteInteger(const QString& Key, const QString& Name, int Value)
+{
+    return PutValue(Key, Name, Registry::REG_DWORD, RegValue::dwordData(uint32_t(Value)));
+}
+
+bool TRegistryCtrl::WriteFloat(const QString& Key, const QString& Name, double Value)
+{
+    QByteArray d(8, '\0');
+    LE::putF64(reinterpret_cast<uint8_t*>(d.data()), Value);
+    return PutValue(Key, Name, Registry::REG_BINARY, d);
+}
+
+bool TRegistryCtrl::WriteString(const QString& Key, const QString& Name, const QString& Value)
+{
+    return PutValue(Key, Name, Registry::REG_SZ, RegValue::textData(Value));
+}
+
+bool TRegistryCtrl::WriteWordArray(const QString& Key, const QString& Name,
+                                   std::span<const uint16_t> Values)
+{
+    return WriteString(Key, Name, joinDecimal(Values));
+}
+
+bool TRegistryCtrl::WriteIntArray(const QString& Key, const QString& Name, std::span<const int> Values)
+{
+    return WriteString(Key, Name, joinDecimal(Values));
+}
+
+bool TRegistryCtrl::WriteBinary(const QString& Key, const QString& Name, const void* Buffer, int Size)
+{
+    if (Size < 0 || (Size > 0 && !Buffer)) {
+        qCWarning(lcRegistryCtrl).noquote() << "Bad buffer for value" << Name << "size" << Size;
+        return false;
+    }
+    return PutValue(Key, Name, Registry::REG_BINARY,
+                    QByteArray(static_cast<const char*>(Buffer), Size));
+}
+
+bool TRegistryCtrl::WritePoint(const QString& Key, const QString& Name, const QPoint& Value)
+{
+    QByteArray d(8, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(d.data());
+    LE::put32(p, uint32_t(Value.x()));
+    LE::put32(p + 4, uint32_t(Value.y()));
+    return PutValue(Key, Name, Registry::REG_BINARY, d);
+}
+
+bool TRegistryCtrl::WriteRect(const QString& Key, const QString& Name, const QRect& Value)
+{
+    QByteArray d(16, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(d.data());
+    LE::put32(p, uint32_t(Value.left()));
+    LE::put32(p + 4, uint32_t(Value.top()));
+    LE::put32(p + 8, uint32_t(Value.right()));
+    LE::put32(p + 12, uint32_t(Value.bottom()));
+    return PutValue(Key, Name, Registry::REG_BINARY, d);
+}
+
+bool TRegistryCtrl::WriteByte(const QString& Key, const QString& Name, uint8_t Value)
+{
+    return PutValue(Key, Name, Registry::REG_BINARY, QByteArray(1, char(Value)));
+}
+
+bool TRegistryCtrl::WriteBool(const QString& Key, const QString& Name, bool Value)
+{
+    return WriteByte(Key, Name, Value ? 1 : 0);
+}
+
+bool TRegistryCtrl::WriteWindowState(const QString& Key, const QString& Name, TWindowState Value)
+{
+    return WriteByte(Key, Name, uint8_t(Value));
+}
+
+int TRegistryCtrl::ReadInteger(const QString& Key, const QString& Name, int Default)
+{
+    uint32_t type = 0;
+    QByteArray d;
+    if (!GetValue(Key, Name, &type, &d) || type != Registry::REG_DWORD || d.size() != 4)
+        return Default;
+    return getI32(d, 0);
+}
+
+double TRegistryCtrl::ReadFloat(const QString& Key, const QString& Name, double Default)
+{
+    uint32_t type = 0;
+    QByteArray d;
+    if (!GetValue(Key, Name, &type, &d) || type != Registry::REG_BINARY || d.size() != 8)
+        return Default;
+    return LE::getF64(reinterpret_cast<const uint8_t*>(d.constData()));
+}
+
+QString TRegistryCtrl::ReadString(const QString& Key, const QString& Name, const QString& Default)
+{
+    uint32_t type = 0;
+    QByteArray d;
+    if (!GetValue(Key, Name, &type, &d)
+        || (type != Registry::REG_SZ && type != Registry::REG_EXPAND_SZ))
+        return Default;
+    return RegValue{QString(), type, d}.toText();
+}
+
+namespace {
+
+template <typename T>
+void fillFromCommaText(const QString& text, std::span<T> values)
+{
+    const QStringList items = splitCommaText(text);
+    const QLocale loc = decimalLocale();
+    const size_t n = std::min(values.size(), size_t(items.size()));
+    for (size_t i = 0; i < n; ++i) {
+        bool ok = false;
+        const int v = loc.toInt(items[qsizetype(i)], &ok);
+        values[i] = T(ok ? v : 0);   // words keep the low 16 bits
+    }
+}
+
+} // namespace
+
+void TRegistryCtrl::ReadWordArray(const QString& Key, const QString& Name, std::span<uint16_t> Values)
+{
+    fillFromCommaText(ReadString(Key, Name, QString()), Values);
+}
+
+void TRegistryCtrl::ReadIntArray(const QString& Key, const QString& Name, std::span<int> Values)
+{
+    fillFromCommaText(ReadString(Key, Name, QString()), Values);
+}
+
+int TRegistryCtrl::ReadBinary(const QString& Key, const QString& Name, void* Buffer, int Size)
+{
+    if (!Buffer || Size < 0)
+        Size = 0;
+    if (Size > 0)
+        std::memset(Buffer, 0, size_t(Size));
+    QByteArray d;
+    if (!GetRaw(Key, Name, 0, &d))
+        return 0;
+    const int n = std::min(int(d.size()), Size);
+    if (n > 0)
+        std::memcpy(Buffer, d.constData(), size_t(n));
+    return int(d.size());
+}
+
+int TRegistryCtrl::BinarySize(const QString& Key, const QString& Name)
+{
+    QByteArray d;
+    return GetRaw(Key, Name, 0, &d) ? int(d.size()) : 0;
+}
+
+QPoint TRegistryCtrl::ReadPoint(const QString& Key, const QString& Name, const QPoint& Default)
+{
+    QByteArray d;
+    if (!GetRaw(Key, Name, 8, &d))
+        return Default;
+    return QPoint(getI32(d, 0), getI32(d, 4));
+}
+
+QRect TRegistryCtrl::ReadRect(const QString& Key, const QString& Name, const QRect& Default)
+{
+    QByteArray d;
+    if (!GetRaw(Key, Name, 16, &d))
+        return Default;
+    QRect r;
+    r.setCoords(getI32(d, 0), getI32(d, 4), getI32(d, 8), getI32(d, 12));
+    return r;
+}
+
+uint8_t TRegistryCtrl::ReadByte(const QString& Key, const QString& Name, uint8_t Default)
+{
+    QByteArray d;
+    if (!GetRaw(Key, Name, 1, &d))
+        return Default;
+    return uint8_t(d[0]);
+}
+
+bool TRegistryCtrl::ReadBool(const QString& Key, const QString& Name, bool Default)
+{
+    return ReadByte(Key, Name, Default ? 1 : 0) != 0;
+}
+
+TWindowState TRegistryCtrl::ReadWindowState(const QString& Key, const QString& Name,
+                                            TWindowState Default)
+{
+    const uint8_t v = ReadByte(Key, Name, uint8_t(Default));
+    return v <= uint8_t(wsMaximized) ? TWindowState(v) : Default;
+}
+
+bool TRegistryCtrl::ValueExists(const QString& Key, const QString& Name)
+{
+    const RegKey* k = OpenKey(Key, false);
+    return k && k->hasValue(Name);
+}
+
+bool TRegistryCtrl::KeyExists(const QString& Key, const QString& SubKey)
+{
+    RegKey* k = OpenKey(Key, false);
+    Registry::Root r;
+    if (!HiveRootOf(RootKey(), &r))
+        return false;
+    if (SubKey.startsWith(QLatin1Char('\\')))
+        return hive->keyExists(r, SubKey);
+    if (!k)
+        return false;
+    return hive->keyExists(r, k->path() + QLatin1Char('\\') + SubKey);
+}
+
+void TRegistryCtrl::DeleteValue(const QString& Key, const QString& Name)
+{
+    if (RegKey* k = OpenKey(Key, false))
+        k->deleteValue(Name);
+}
+
+void TRegistryCtrl::GetValueNames(const QString& Key, QStringList& List)
+{
+    List.clear();
+    if (const RegKey* k = OpenKey(Key, false))
+        List = k->valueNames();
+}
+
+void TRegistryCtrl::GetKeyNames(const QString& Key, QStringList& List)
+{
+    List.clear();
+    if (const RegKey* k = OpenKey(Key, false))
+        List = k->subKeyNames();
+}
+
+int TRegistryCtrl::GetDataSize(const QString& Key, const QString& Name)
+{
+    uint32_t type = 0;
+    QByteArray d;
+    return GetValue(Key, Name, &type, &d) ? int(d.size()) : 0;
+}
+
+bool TRegistryCtrl::ExportKey(const QString& Key, const QString& FileName)
+{
+    return ExportRegEdit4(RootKey(), Key, FileName, hive);
+}
+
+bool TRegistryCtrl::ImportFile(const QString& Prefix, const QString& FileName)
+{
+    return ImportRegEdit4(Prefix, FileName, RootKey(), false, hive);
+}
+
+bool TRegistryCtrl::DeleteKeyTree(const QString& Key)
+{
+    DeleteRegKeyTree(RootKey(), Key, hive);
+    return true;
+}
+
+HKEY TRegistryCtrl::RootKey() const
+{
+    return RootKeyOf(root);
+}
+
+bool TRegistryCtrl::ExtractResource(const QString& ResName, const QString& FileName) const
+{
+    if (FileName.isEmpty())
+        return false;
+    const QString resPath = QStringLiteral(":/") + ResName;
+    if (!QFileInfo(resPath).isFile())
+        return false;
+    QFile res(resPath);
+    if (!res.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = res.readAll();
+    if (data.isEmpty())
+        return false;
+    // Written whole or not at all: an existing file is replaced only by a complete copy.
+    QSaveFile out(FileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCWarning(lcRegistryCtrl).noquote() << "Cannot create" << FileName << out.errorString();
+        return false;
+    }
+    if (out.write(data) != data.size()) {
+        qCWarning(lcRegistryCtrl).noquote() << "Cannot write" << FileName << out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        qCWarning(lcRegistryCtrl).noquote() << "Cannot write" << FileName << out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// ---- free functions -----------------------------------------------------------------------
+
+void ForEachSubKey(HKEY Root, const QString& Path, const TSubKeyProc& Proc, Registry::RegHive* hive)
+{
+    RegHive& h = hive ? *hive : Registry::hive();
+    Registry::Root r;
+    if (!Proc || !HiveRootOf(Root, &r))
+        return;
+    const RegKey* k = h.openKey(r, Path, false);
+    if (!k)
+        return;
+    // The names first: Proc may change the tree, and a sub-key gone by its turn is passed over.
+    const QStringList names = k->subKeyNames();
+    for (const QString& name : names) {
+        if (RegKey* sub = h.openKey(r, Path + QLatin1Char('\\') + name, false))
+            Proc(*sub, name);
+    }
+}
+
+void DeleteRegKeyTree(HKEY Root, const QString& Path, Registry::RegHive* hive)
+{
+    RegHive& h = hive ? *hive : Registry::hive();
+    Registry::Root r;
+    if (!HiveRootOf(Root, &r))
+        return;
+    RegKey* k = h.openKey(r, Path, false);
+    if (!k)
+        return;
+    if (k->parent()) {
+        k->parent()->deleteSubKey(k->name());
+        return;
+    }
+    // A root key cannot be deleted itself: only its sub-keys go.
+    for (const QString& name : k->subKeyNames())
+        k->deleteSubKey(name);
+}
+
+QString RootKeyName(HKEY Key)
+{
+    Registry::Root r;
+    return HiveRootOf(Key, &r) ? QString::fromLatin1(Registry::rootName(r)) : QString();
+}
+
+HKEY RootKeyFromName(const QString& Name)
+{
+    Registry::Root r;
+    if (!Registry::rootFromName(Name, &r))
+        return HKEY_NONE;
+    for (const RootEntry& e : RootTable)
+        if (e.root == r)
+            return e.key;
+    return HKEY_NONE;
+}
+
+HKEY RootKeyOf(TRegRootKey Root)
+{
+    const int i = int(Root);
+    return i >= 0 && i < int(std::size(RootTable)) ? RootTable[i].key : HKEY_NONE;
+}
+
+bool HiveRootOf(HKEY Key, Registry::Root* Out)
+{
+    for (const RootEntry& e : RootTable) {
+        if (e.key == Key) {
+            if (Out)
+                *Out = e.root;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsBlank(const QString& S)
+{
+    return trimBlanks(S).isEmpty();
+}
+
+bool IsAbsoluteKey(const QString& S)
+{
+    return trimBlanks(S).startsWith(QLatin1Char('\\'));
+}
+
+bool IsRelativeKey(const QString& S)
+{
+    return !S.startsWith(QLatin1Char('\\'));
+}
+
+QString AddTrailingBackslash(const QString& S)
+{
+    QString t = trimBlanks(S);
+    if (!t.endsWith(QLatin1Char('\\')))
+        t += QLatin1Char('\\');
+    return t;
+}
+
+QString StripTrailingBackslash(const QString& S)
+{
+    QString t = trimBlanks(S);
+    if (t.endsWith(QLatin1Char('\\')))
+        t.chop(1);
+    return t;
+}
+
+QString EscapeBackslashes(const QString& S)
+{
+    QString t = S;
+    return t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
