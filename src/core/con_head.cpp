@@ -1,0 +1,710 @@
+#include "core/con_head.h"
+
+#include "core/con_exchange.h"
+#include "core/fast_scan_processor.h"
+#include "core/lan_processor.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr TNodes LinkNode = NodeConsole;   // links listen on 255
+constexpr int AuxCountAt = 15, AuxTextAt = 17;
+constexpr int SendDataMsgSize = 19, DateTimeMsgSize = 22;
+constexpr int UserCfgLengthAt = ConMsgHeaderSize + 4;
+constexpr int UserCfgHeadTypeAt = ConMsgHeaderSize + 6;
+constexpr int UserCfgSubtypeAt = ConMsgHeaderSize + 46;
+constexpr int WatchdogTicks = 3;
+
+// Whole mtBBUserData lengths for a zero length word, by head type and, for type 15, by subtype.
+constexpr std::array<uint8_t, 16> DefaultCfgLengthByType = {78, 186, 250, 186, 230, 52, 46, 46,
+                                                            198, 46, 249, 249, 46, 46, 46, 46};
+constexpr std::array<uint8_t, 32> DefaultCfgLengthBySubtype = {
+    47, 161, 161, 161, 72, 161, 161, 131, 131, 110, 123, 46, 90, 70, 72, 161,
+    123, 220, 220, 134, 208, 47, 65, 178, 75, 161, 161, 46, 64, 64, 161, 144};
+
+// A prebuilt message goes out as a copy on the stack: a receiver that sends from inside its
+// Write (delivery is synchronous) may rewrite the prebuilt one while later receivers still
+// have to read it.
+template <size_t N>
+struct StackMsg {
+    std::array<uint8_t, N> bytes;
+    explicit StackMsg(const TConMsg& m)
+    {
+        const size_t n = std::min<size_t>(N, std::max<size_t>(m.Length(), ConMsgHeaderSize));
+        std::copy_n(m.data(), n, bytes.begin());
+    }
+    TConMsgView view() const { return TConMsgView(bytes.data(), N); }
+};
+
+void readdress(TConMsg& m, TNodes nd)
+{
+    m.setRx(nd);
+    m.setNode(nd);
+}
+
+} // namespace
+
+TConHead::TConHead(QObject* owner)
+    : TConNode(owner), lan(std::make_unique<TLanProcessor>()), fastScan(std::make_unique<TFastScanProcessor>())
+{
+    lan->OnMessage = [this](TLanProcessor* sender, const QString& s) { LanDebug(sender, s); };
+
+    versionMsg.reserve(VersionMsgSize);
+    fpgaVersionMsg.reserve(FpgaVersionMsgSize);
+    userCfgMsg.reserve(UserCfgMsgSize);
+
+    InitMsgHeader(cmdMsg, ConMsgHeaderSize);
+    SetMsgType(cmdMsg, mtNull);
+    InitMsgHeader(auxMsg, uint16_t(AuxTextAt + MaxAuxChars));
+    SetMsgType(auxMsg, mtAuxData);
+    InitMsgHeader(sendDataMsg, SendDataMsgSize);
+    SetMsgType(sendDataMsg, mtSendData);
+    InitMsgHeader(dateTimeMsg, DateTimeMsgSize);
+    SetMsgType(dateTimeMsg, mtSetDateTime);
+}
+
+TConHead::~TConHead()
+{
+    SetActive(false);
+}
+
+// --- overrides of TConNode -------------------------------------------------------------------
+
+void TConHead::SetActive(bool Value)
+{
+    if (!Value)
+        AbortConfigForm();
+    TConNode::SetActive(Value);
+}
+
+void TConHead::TimerTick(QObject*)
+{
+    if (++timeoutCount < WatchdogTicks)
+        return;
+    ResetTimeout();
+    timedOut = true;
+    AbortConfigForm();
+    TBasicConExchange* ex = Connection();
+    if (ex && CanSend() && !ex->IsReplaying())
+        Invalidate(Node());
+    if (OnTimeout)
+        OnTimeout(this, Node());
+}
+
+void TConHead::ActivitySeen()
+{
+    timeoutCount = 0;
+}
+
+void TConHead::ConNodeListChanged(TNodes nd)
+{
+    const bool now = CanSend();
+    if (OnMaster)
+        OnMaster(this, nd);
+    if (now && !wasMaster) {
+        Reboot();
+    } else if (now && wasMaster) {
+        ParamsDirty = true;
+        if (HasUserCfg)
+            sendStoredToPeers();
+    }
+    wasMaster = now;
+    TConNode::ConNodeListChanged(nd);
+}
+
+void TConHead::SetNode(TNodes Value)
+{
+    TConNode::SetNode(Value);
+    readdress(cmdMsg, Value);
+    readdress(auxMsg, Value);
+    readdress(sendDataMsg, Value);
+    readdress(dateTimeMsg, Value);
+}
+
+void TConHead::Write(const TConMsgView& Msg)
+{
+    switch (Msg.MsgType()) {
+    case mtVersionData:
+        HandleVersion(Msg);
+        break;
+    case mtHeadData:
+        handleHeadData(Msg);
+        break;
+    case mtSpectData:
+        // The join is reset before the next request goes out, so a reply that arrives inside
+        // the request cannot land in the message still being handled.
+        joinThen(Msg, [this](const TConMsgView& j) { HandleSpectData(j); });
+        break;
+    case mtAlive:
+        shortPayload(Msg, HeadRec::AliveSize);
+        HandleAlive(Msg, TAliveRec::decode(Msg));
+        break;
+    case mtPrgAck:
+        shortPayload(Msg, HeadRec::PrgReplySize);
+        prgAck = TPrgReplyRec::decode(Msg);
+        if (OnPrgAck)
+            OnPrgAck(this, Msg.Tx(), prgAck);
+        break;
+    case mtBBUserData:
+        HandleBBUser(Msg);
+        break;
+    case mtTestData:
+        joinThen(Msg, [this](const TConMsgView& j) { HandleTestData(j); });
+        break;
+    case mtAuxData:
+        HandleAux(Msg);
+        break;
+    case mtAdcData:
+        if (OnAdc)
+            OnAdc(this, PayloadOf(Msg));
+        break;
+    case mtTimeout:
+        if (OnTimeout)
+            OnTimeout(this, Msg.Tx());
+        break;
+    case mtPerformanceData:
+        if (OnPerformance)
+            OnPerformance(this, Msg.Tx());
+        SendCommandTo(mtSendPerformanceData, Msg.Tx());
+        break;
+    case mtAttitudeData: {
+        shortPayload(Msg, HeadRec::AttSize);
+        if (TBasicConExchange* ex = Connection()) {
+            ex->LogMsg(Msg);
+            if (ex->IsReplaying())
+                ReplayHeadData(Msg);
+        }
+        if (OnAttitudeData)
+            OnAttitudeData(this, Msg.Tx(), TAttData::decode(Msg));
+        break;
+    }
+    case mtGenericData:
+        HandleGenericData(Msg);
+        break;
+    case mtFpgaTestData:
+        if (lan->AddPart(Msg)) {
+            HandleFpgaTestData(lan->GetMsg());
+            lan->Reset();
+        }
+        break;
+    case mtFpgaVersion:
+        HandleFpgaVersion(Msg);
+        break;
+    case mtScanHeader:
+        fastScan->SetHeader(Msg);
+        break;
+    case mtScanData:
+        handleScanData(Msg);
+        break;
+    case mtFpgaCalibrationData:
+        HandleFpgaCalibration(Msg);
+        break;
+    case mtDateTime: {
+        shortPayload(Msg, HeadRec::DateTimeSize);
+        TV4DateTimeBytes rec{};
+        Msg.copyOut(ConMsgOffset::Payload, rec.data(), rec.size());
+        if (OnDateTime)
+            OnDateTime(this, Msg.Tx(), rec, 0.0);
+        break;
+    }
+    default:
+        break;
+    }
+    TConNode::Write(Msg);
+    ResetTimeout();   // any message counts as traffic
+}
+
+void TConHead::Invalidate(TNodes)
+{
+    if (TBasicConExchange* ex = Connection(); ex && ex->IsReplaying())
+        return;
+    HasUserCfg = false;
+    HasFpgaVersion = false;
+    if (OnInvalidate)
+        OnInvalidate(this, Node());
+}
+
+void TConHead::GetParamsRec(TNodeParamsRec& Rec)
+{
+    Rec.Assign(userCfgMsg.view());
+}
+
+void TConHead::GetVersionRec(TNodeVersionRec& Rec)
+{
+    Rec.Assign(versionMsg.view());
+}
+
+// --- receiving -------------------------------------------------------------------------------
+
+bool TConHead::shortPayload(const TConMsgView& Msg, int need) const
+{
+    if (Msg.PayloadSize() >= need)
+        return false;
+    DebugOut("Short payload type=%d from %d: %d of %d bytes, rest read as 0", int(Msg.MsgType()),
+             int(Msg.Tx()), Msg.PayloadSize(), need);
+    return true;
+}
+
+// Keeps header and payload of Msg in size bytes; a short payload is zero-filled.
+void TConHead::storeWhole(TConMsg& store, const TConMsgView& Msg, int size)
+{
+    store.reserve(size_t(size));
+    Msg.copyOut(0, store.data(), size_t(size));
+    store.setLength(uint16_t(size));
+}
+
+template <class Done>
+void TConHead::joinThen(const TConMsgView& Msg, Done done)
+{
+    if (!lan->AddPart(Msg))
+        return;
+    done(lan->GetMsg());
+    lan->Reset();
+    if (AutoGetData)
+        RequestData();
+}
+
+void TConHead::handleHeadData(const TConMsgView& Msg)
+{
+    if (!HasUserCfg)
+        return;
+    if (!lan->AddPart(Msg))
+        return;
+    const TConMsgView joined = lan->GetMsg();
+    ProcessHeadData(joined);
+    HeadDataReady(joined);
+    lan->Reset();
+    if (AutoGetData)
+        RequestData();
+}
+
+void TConHead::handleScanData(const TConMsgView& Msg)
+{
+    if (!HasUserCfg)
+        return;
+    if (!lan->AddPart(Msg))
+        return;
+    const TConMsgView joined = lan->GetMsg();
+    const bool built = fastScan->Build(joined);
+    const THeadReplyScanDataHdrRec hdr = THeadReplyScanDataHdrRec::decode(joined);
+    const TNodes tx = joined.Tx();
+    lan->Reset();   // the built line lives in the fast-scan processor
+    if (!built)
+        return;
+    if (OnScanData)
+        OnScanData(this, tx, hdr);
+    const TConMsgView line = fastScan->GetMsg();
+    ProcessHeadData(line);
+    HeadDataReady(line);
+    if (AutoGetData)
+        RequestData();
+}
+
+void TConHead::HandleAlive(const TConMsgView& Msg, const TAliveRec& Alive)
+{
+    const bool hasParams = !Alive.NeedsParams() && !ParamsDirty;
+    const bool sentCfg = Alive.SentCfg() && HasUserCfg;
+    const bool motoring = Alive.Motoring() && HasUserCfg;
+    DebugOut("Alive from %d, HasParams=%d, SentCfg=%d, Motoring=%d, WillSend=%d", int(Msg.Tx()), int(hasParams),
+             int(sentCfg), int(motoring), int(Alive.Bytes[0]));
+    if (CanSend()) {
+        if (sentCfg && timedOut) {
+            Reboot();
+            return;
+        }
+        if (sentCfg && hasParams) {
+            SendPending();
+            if (Alive.WillSend() == 0 && AutoGetData)
+                RequestData();
+        } else if (sentCfg && !motoring) {
+            ParamsDirty = false;
+            SendParams();
+            SendPending();
+        } else if (!sentCfg) {
+            ++aliveCount;
+            if (aliveCount > 1)
+                GetVersion();
+        }
+        // sentCfg and motoring: parameters wait until the motor has stopped
+    }
+    if (OnAlive)
+        OnAlive(this, Msg.Tx(), Alive);
+}
+
+void TConHead::HandleVersion(const TConMsgView& Msg)
+{
+    DebugOut("Version from %d", int(Msg.Tx()));
+    shortPayload(Msg, HeadRec::VersionSize);
+    storeWhole(versionMsg, Msg, VersionMsgSize);
+    if (OnVersion)
+        OnVersion(this, Msg.Tx(), VersionInfo());
+    GetBBUser();
+}
+
+void TConHead::HandleBBUser(const TConMsgView& Msg)
+{
+    DebugOut("BBUser from %d", int(Msg.Tx()));
+    shortPayload(Msg, HeadRec::UserCfgSize);
+    userCfgMsg.setBytes(0, Msg.data(), ConMsgHeaderSize);
+    userCfgMsg.setLength(UserCfgMsgSize);
+    SetUserCfg(TUserCfg::decode(Msg));
+    if (OnBBUser)
+        OnBBUser(this, Msg.Tx(), UserCfg());
+}
+
+void TConHead::HandleAux(const TConMsgView& Msg)
+{
+    if (TBasicConExchange* ex = Connection())
+        ex->LogMsg(Msg);
+    const int said = Msg.u16(AuxCountAt);
+    const int held = std::max(0, int(Msg.Length()) - AuxTextAt);
+    if (said > held)
+        DebugOut("Aux from %d: count %d, only %d characters held", int(Msg.Tx()), said, held);
+    const int count = std::min(said, held);
+    if (!OnAux || count <= 0)
+        return;
+    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(Msg.data() + AuxTextAt), count);
+    OnAux(this, Node(), text);
+    if (Msg.Tx() == 0 && Msg.Rx() == 0)
+        QueueAux(text);
+}
+
+void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
+{
+    shortPayload(Msg, HeadRec::FpgaVersionSize);
+    storeWhole(fpgaVersionMsg, Msg, FpgaVersionMsgSize);
+    HasFpgaVersion = true;
+    FpgaFileOk = true;
+    if (OnFpgaVersion)
+        OnFpgaVersion(this, Msg.Tx(), FpgaVersion());
+}
+
+void TConHead::HandleFpgaCalibration(const TConMsgView& Msg)
+{
+    shortPayload(Msg, HeadRec::FpgaCalibrationSize);
+    fpgaCalibration = TFpgaCalibrationData::decode(Msg);
+    RefreshConfigFormCalibration();
+    if (OnFpgaCalibrate)
+        OnFpgaCalibrate(this, Msg.Tx(), fpgaCalibration);
+}
+
+void TConHead::HandleGenericData(const TConMsgView& Msg)
+{
+    if (OnGenericData)
+        OnGenericData(this, Msg.Tx(), TGenericDataRec::decode(Msg));
+}
+
+void TConHead::HandleFpgaTestData(const TConMsgView& Msg)
+{
+    if (TBasicConExchange* ex = Connection())
+        ex->LogMsg(Msg);
+    if (OnFpgaTestData)
+        OnFpgaTestData(this, Msg.Tx(), PayloadOf(Msg));
+}
+
+void TConHead::HeadDataReady(const TConMsgView& Msg)
+{
+    if (TBasicConExchange* ex = Connection()) {
+        ex->LogMsg(Msg);
+        if (ex->IsReplaying())
+            ReplayHeadData(Msg);
+    }
+    if (OnData)
+        OnData(this, Msg.Tx(), Msg);
+}
+
+void TConHead::ProcessHeadData(const TConMsgView&) {}
+void TConHead::HandleSpectData(const TConMsgView&) {}
+void TConHead::HandleTestData(const TConMsgView&) {}
+void TConHead::ReplayHeadData(const TConMsgView&) {}
+void TConHead::AbortConfigForm() {}
+void TConHead::RefreshConfigFormCalibration() {}
+
+void TConHead::CheckParamsValid()
+{
+    DebugOut("TConHead.CheckParamsValid, should not be here");
+    Q_ASSERT_X(false, "con_head.cpp", "TConHead.CheckParamsValid, should not be here");
+}
+
+// --- sending ---------------------------------------------------------------------------------
+
+void TConHead::SendToHead(const TConMsgView& Msg)
+{
+    if (!CanSend())
+        return;
+    if (TBasicConExchange* ex = Connection())
+        ex->Send(this, LinkNode, false, Msg);
+}
+
+void TConHead::SendCommandTo(uint8_t MsgType, TNodes nd)
+{
+    if (!CanSend())
+        return;
+    readdress(cmdMsg, nd);
+    cmdMsg.setMsgType(MsgType);
+    const StackMsg<ConMsgHeaderSize> out(cmdMsg);
+    SendToHead(out.view());
+}
+
+void TConHead::GetVersion()
+{
+    if (!CanSend())
+        return;
+    DebugOut("GetVersion to %d", int(Node()));
+    SendCommand(mtSendVersion);
+}
+
+void TConHead::GetBBUser()
+{
+    if (!CanSend())
+        return;
+    DebugOut("GetBBUser to %d", int(Node()));
+    SendCommand(mtSendBBUser);
+}
+
+void TConHead::GetDateTime()
+{
+    if (!CanSend())
+        return;
+    DebugOut("GetDateTime to %d", int(Node()));
+    SendCommand(mtGetDateTime);
+}
+
+void TConHead::DoCalibrate()
+{
+    if (!CanSend())
+        return;
+    DebugOut("DoCalibrate to %d", int(Node()));
+    SendCommand(mtFpgaDoCalibrate);
+}
+
+void TConHead::DoZeroCalibrate()
+{
+    if (!CanSend())
+        return;
+    DebugOut("DoZeroCalibrate to %d", int(Node()));
+    SendCommand(mtZeroFpgaCalibration);
+}
+
+void TConHead::SendAux(const QString& S)
+{
+    if (!CanSend() || S.isEmpty())
+        return;
+    const QByteArray text = S.left(MaxAuxChars).toLatin1();
+    const int count = int(text.size());
+    auxMsg.setU16(AuxCountAt, uint16_t(count));
+    auxMsg.setBytes(AuxTextAt, text.constData(), size_t(count));
+    auxMsg.setLength(uint16_t(AuxTextAt + count));
+    const StackMsg<AuxTextAt + MaxAuxChars> out(auxMsg);
+    SendToHead(out.view());
+}
+
+void TConHead::QueueAux(const QString& S)
+{
+    if (CanSend())
+        pendingAux.append(S);
+}
+
+void TConHead::PostUserCfg()
+{
+    if (HasUserCfg)
+        UserCfgPending = true;
+}
+
+void TConHead::SetDateTime(TDateTime)
+{
+    // The head clock record needs the date-time conversion of the utilities unit.
+}
+
+void TConHead::SendUserCfg()
+{
+    if (!CanSend() || !HasUserCfg)
+        return;
+    UserCfgPending = false;
+    const int word = userCfgMsg.u16(UserCfgLengthAt);
+    int len = 0;
+    if (word > HeadRec::UserCfgSize) {
+        DebugOut("SendUserCfg to %d refused: length %d above %d", int(Node()), word, HeadRec::UserCfgSize);
+        return;
+    }
+    if (word != 0) {
+        len = word + ConMsgHeaderSize;
+    } else {
+        len = DefaultUserCfgLength(GetHeadType(), userCfgMsg.u8(UserCfgSubtypeAt));
+        if (len == 0) {
+            DebugOut("SendUserCfg to %d refused: no default length for subtype %d", int(Node()),
+                     int(userCfgMsg.u8(UserCfgSubtypeAt)));
+            return;
+        }
+    }
+    std::array<uint8_t, UserCfgMsgSize> out;
+    std::copy_n(userCfgMsg.data(), UserCfgMsgSize, out.begin());
+    LE::put16(out.data(), uint16_t(len));
+    LE::putF64(out.data() + ConMsgOffset::Time, 0.0);
+    out[ConMsgOffset::Tx] = NodeConsole;
+    out[ConMsgOffset::Rx] = Node();
+    ::SetMsgType(out.data() + ConMsgOffset::MsgType, mtBBUserData, Node());
+    SendToHead(TConMsgView(out.data(), out.size()));
+}
+
+int TConHead::DefaultUserCfgLength(int HeadType, int Subtype)
+{
+    if (HeadType < 0 || HeadType >= int(DefaultCfgLengthByType.size()))
+        return 0;
+    if (HeadType != 15)
+        return DefaultCfgLengthByType[size_t(HeadType)];
+    if (Subtype < 0 || Subtype >= int(DefaultCfgLengthBySubtype.size()))
+        return 0;
+    return DefaultCfgLengthBySubtype[size_t(Subtype)];
+}
+
+void TConHead::RequestData()
+{
+    if (Paused || !CanSend())
+        return;
+    SendPending();
+    sendDataMsg.setU32(ConMsgHeaderSize, GetMsOfDay());
+    const StackMsg<SendDataMsgSize> out(sendDataMsg);
+    SendToHead(out.view());
+}
+
+void TConHead::SendPending()
+{
+    if (!CanSend())
+        return;
+    while (!pendingAux.isEmpty())
+        SendAux(pendingAux.takeFirst());
+    if (PingPending) {
+        PingPending = false;
+        SendCommand(mtResponderPing);
+    }
+    if (UserCfgPending)
+        SendUserCfg();
+}
+
+void TConHead::SendParams()
+{
+    if (OnParams)
+        OnParams(this, Node());
+}
+
+void TConHead::SendGain()
+{
+    if (OnGain)
+        OnGain(this, Node());
+}
+
+void TConHead::SetAutoSend(bool Value)
+{
+    const bool was = autoSend;
+    autoSend = Value;
+    if (Value && !was && Active())
+        SendParams();
+}
+
+void TConHead::PushAutoSend()
+{
+    autoSendStack.push_back(autoSend);
+    SetAutoSend(false);
+}
+
+void TConHead::PopAutoSend()
+{
+    if (autoSendStack.empty()) {
+        DebugOut("Warning: AutoSendStack Underflow");
+        SetAutoSend(true);
+        return;
+    }
+    const bool v = autoSendStack.back();
+    autoSendStack.pop_back();
+    SetAutoSend(v);
+}
+
+void TConHead::RebootNode(TNodes nd)
+{
+    aliveCount = 0;
+    HasUserCfg = false;
+    HasFpgaVersion = false;
+    FpgaFileOk = false;
+    HasDaughterFpga = false;
+    DaughterFpgaOk = false;
+    if (CanSend() && !NoReboot)
+        SendCommandTo(mtReBoot, nd);
+    if (OnTimeout)
+        OnTimeout(this, Node());
+}
+
+void TConHead::ResetTimeout()
+{
+    timeoutCount = 0;
+    timedOut = false;
+}
+
+TConMsgView TConHead::AppendToMsg(const void* Data, int Len)
+{
+    lan->AppendData(Data, Len);
+    return lan->GetMsg();
+}
+
+void TConHead::LanDebug(TLanProcessor*, const QString& S)
+{
+    DebugOut(S);
+}
+
+void TConHead::sendStoredToPeers()
+{
+    if (versionMsg.Length() >= ConMsgHeaderSize)
+        SendToPeers(versionMsg.view());
+    if (HasFpgaVersion && fpgaVersionMsg.Length() >= ConMsgHeaderSize)
+        SendToPeers(fpgaVersionMsg.view());
+    SendToPeers(userCfgMsg.view());
+}
+
+// --- configuration ---------------------------------------------------------------------------
+
+void TConHead::SetUserCfg(const TUserCfg& Cfg)
+{
+    if (userCfgMsg.Length() < ConMsgHeaderSize) {
+        // Never heard from the head: address the record as if it had sent it.
+        userCfgMsg.setLength(UserCfgMsgSize);
+        userCfgMsg.setTx(Node());
+        userCfgMsg.setRx(NodeConsole);
+        ::SetMsgType(userCfgMsg, mtBBUserData, Node());
+    }
+    userCfgMsg.setBytes(ConMsgHeaderSize, Cfg.Bytes.data(), Cfg.Bytes.size());
+    if (userCfgMsg.u8(UserCfgHeadTypeAt) == 0)
+        userCfgMsg.setU8(UserCfgHeadTypeAt, uint8_t(GetHeadType()));
+    HasUserCfg = true;
+    if (TBasicConExchange* ex = Connection()) {
+        TNodeParamsRec params;
+        GetParamsRec(params);
+        ex->StoreParamsRec(params);
+        TNodeVersionRec ver;
+        GetVersionRec(ver);
+        if (ver.Length() > 0)
+            ex->StoreVersionRec(ver);
+    }
+    ParamsDirty = true;
+}
+
+int TConHead::GetHeadType() const
+{
+    return int((versionMsg.u32(ConMsgHeaderSize) >> 8) & 0x0F);
+}
+
+TVersionInfo TConHead::VersionInfo() const
+{
+    return TVersionInfo::decode(versionMsg.view());
+}
+
+TUserCfg TConHead::UserCfg() const
+{
+    return TUserCfg::decode(userCfgMsg.view());
+}
+
+TFpgaVersionInfo TConHead::FpgaVersion() const
+{
+    return TFpgaVersionInfo::decode(fpgaVersionMsg.view());
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+// TConHead: the node object for one intelligent device ("head"). It carries the protocol that
+// every head speaks: answers alives, asks for version and user configuration, sends parameters
+// when the head wants them, requests data one message at a time, joins multi-part replies,
+// watches for silence and reboots the head when it takes over as master. Device controllers
+// derive from it and override the virtual hooks.
+//
+// It sends only while CanSend (master of its node, priority above 0, no replay), and always to
+// node 255, where the links listen.
+
+#include "core/con_node.h"
+#include "core/head_records.h"
+#include "core/node_records.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TConHead;
+class TFastScanProcessor;
+class TLanProcessor;
+
+using THeadAliveEvent = std::function<void(TConHead* Sender, TNodes nd, const TAliveRec& Alive)>;
+using THeadVersionEvent = std::function<void(TConHead* Sender, TNodes nd, const TVersionInfo& Ver)>;
+using THeadBBUserEvent = std::function<void(TConHead* Sender, TNodes nd, const TUserCfg& BBu)>;
+using THeadFpgaVersionEvent =
+    std::function<void(TConHead* Sender, TNodes nd, const TFpgaVersionInfo& FpgaVer)>;
+using THeadFpgaCalibrateEvent =
+    std::function<void(TConHead* Sender, TNodes nd, const TFpgaCalibrationData& FpgaCal)>;
+// The joined payload: the test-data header and the 16-bit samples behind it, as received.
+using THeadFpgaTestDataEvent = std::function<void(TConHead* Sender, TNodes nd, TFpgaTestDataRec TestData)>;
+using THeadDataEvent = std::function<void(TConHead* Sender, TNodes nd, const TConMsgView& ConMsg)>;
+using THeadScanDataEvent =
+    std::function<void(TConHead* Sender, TNodes nd, const THeadReplyScanDataHdrRec& ScanData)>;
+using THeadAttitudeEvent = std::function<void(TConHead* Sender, TNodes nd, const TAttData& Att)>;
+using THeadAuxEvent = std::function<void(TConHead* Sender, TNodes nd, const QString& Aux)>;
+using THeadGenericDataEvent = std::function<void(TConHead* Sender, TNodes nd, const TGenericDataRec& Data)>;
+using THeadDateTimeEvent =
+    std::function<void(TConHead* Sender, TNodes nd, const TV4DateTimeBytes& V4DateTime, TDateTime DateTime)>;
+using TAdcEvent = std::function<void(TConHead* Sender, TAdcRep Adc)>;
+using THeadPrgAckEvent = std::function<void(TConHead* Sender, TNodes nd, const TPrgReplyRec& PrgAck)>;
+using THeadPrgProgressEvent = std::function<void(TConHead* Sender, TNodes nd, uint16_t curr)>;
+using THeadPrgInfoEvent =
+    std::function<void(TConHead* Sender, TNodes nd, const QString& s, uint16_t pmin, uint16_t pmax)>;
+using THeadClientEvent = std::function<void(TConHead* Sender, TNodes nd)>;
+using THeadBinPathEvent = std::function<void(TConHead* Sender, TNodes nd, QString& BinPath)>;
+
+class TConHead : public TConNode
+{
+    Q_OBJECT
+    Q_PROPERTY(bool AutoGetData MEMBER AutoGetData)
+    Q_PROPERTY(bool StopLoadSettings MEMBER StopLoadSettings)
+
+public:
+    // Whole sizes of the stored messages.
+    static constexpr int VersionMsgSize = ConMsgHeaderSize + HeadRec::VersionSize;           // 26
+    static constexpr int FpgaVersionMsgSize = ConMsgHeaderSize + HeadRec::FpgaVersionSize;   // 29
+    static constexpr int UserCfgMsgSize = ConMsgHeaderSize + HeadRec::UserCfgSize;           // 265
+    static constexpr int MaxAuxChars = 101;
+
+    explicit TConHead(QObject* owner = nullptr);
+    ~TConHead() override;
+
+    // --- overrides of TConNode --------------------------------------------------------------
+    void SetActive(bool Value) override;
+    void TimerTick(QObject* Sender) override;   // the watchdog
+    void ActivitySeen() override;
+    void ConNodeListChanged(TNodes nd) override;
+    void SetNode(TNodes Value) override;        // also readdresses the prebuilt messages
+    void Write(const TConMsgView& Msg) override;
+    void Invalidate(TNodes nd) override;
+    void GetParamsRec(TNodeParamsRec& Rec) override;
+    void GetVersionRec(TNodeVersionRec& Rec) override;
+    bool IsHead() const override { return true; }
+
+    // --- hooks for descendants --------------------------------------------------------------
+    // Descendants repair invalid parameter values; the base must never run.
+    virtual void CheckParamsValid();
+    virtual void HandleAlive(const TConMsgView& Msg, const TAliveRec& Alive);
+    virtual void HandleBBUser(const TConMsgView& Msg);
+    virtual void HandleVersion(const TConMsgView& Msg);
+    virtual void HandleAux(const TConMsgView& Msg);
+    virtual void HandleFpgaVersion(const TConMsgView& Msg);
+    virtual void HandleFpgaCalibration(const TConMsgView& Msg);
+    virtual void HandleGenericData(const TConMsgView& Msg);
+    virtual void ProcessHeadData(const TConMsgView& Msg);
+    // Logs the line, replays it when a log is replayed, raises OnData.
+    virtual void HeadDataReady(const TConMsgView& Msg);
+    virtual void HandleSpectData(const TConMsgView& Msg);
+    virtual void HandleTestData(const TConMsgView& Msg);
+    virtual void HandleFpgaTestData(const TConMsgView& Msg);
+    virtual void ReplayHeadData(const TConMsgView& Msg);
+    virtual void SendPending();
+    virtual void SendParams();      // raises OnParams
+    virtual void SendGain();        // raises OnGain
+    virtual void RequestData();     // pending messages, then one mtSendData
+    // An open configuration dialog gets the result abort (watchdog, deactivation).
+    virtual void AbortConfigForm();
+    // An open configuration dialog is shown the calibration data just received.
+    virtual void RefreshConfigFormCalibration();
+
+    // --- sending (each does nothing unless CanSend) -----------------------------------------
+    void SendToHead(const TConMsgView& Msg);
+    void SendCommandTo(uint8_t MsgType, TNodes nd);
+    void SendCommand(uint8_t MsgType) { SendCommandTo(MsgType, Node()); }
+    void GetVersion();
+    void GetBBUser();
+    void GetDateTime();
+    void DoCalibrate();
+    void DoZeroCalibrate();
+    void SendAux(const QString& S);      // at most 101 characters; nothing for empty text
+    void QueueAux(const QString& S);
+    void Ping() { PingPending = true; }
+    void PostUserCfg();
+    void SetDateTime(TDateTime DateTime);
+    void SendUserCfg();
+
+    void SetAutoSend(bool Value);        // switching on while active sends parameters
+    bool AutoSend() const { return autoSend; }
+    void PushAutoSend();
+    void PopAutoSend();
+
+    void RebootNode(TNodes nd);          // forgets the head's state, reboots it
+    void Reboot() { RebootNode(Node()); }
+    void ResetTimeout();
+    // Appends to the message being joined and returns it.
+    TConMsgView AppendToMsg(const void* Data, int Len);
+    void LanDebug(TLanProcessor* Sender, const QString& S);
+
+    // --- configuration ----------------------------------------------------------------------
+    // Takes a user configuration (from the head or a dialog) as the head's.
+    void SetUserCfg(const TUserCfg& Cfg);
+    int GetHeadType() const;             // bits 8-11 of the stored version word
+    // Whole mtBBUserData length to send for a configuration whose length word is 0; 0 when
+    // the table has none.
+    static int DefaultUserCfgLength(int HeadType, int Subtype);
+
+    // Stored records (as last received).
+    TVersionInfo VersionInfo() const;
+    TUserCfg UserCfg() const;
+    TFpgaVersionInfo FpgaVersion() const;
+    const TFpgaCalibrationData& FpgaCalibration() const { return fpgaCalibration; }
+    const TFpgaVersionInfo& DaughterFpgaVersion() const { return daughterFpga; }
+    TConMsgView VersionMsg() const { return versionMsg.view(); }
+    TConMsgView FpgaVersionMsg() const { return fpgaVersionMsg.view(); }
+    TConMsgView UserCfgMsg() const { return userCfgMsg.view(); }
+    TConMsgView CommandMsg() const { return cmdMsg.view(); }
+
+    uint8_t PrgAckCode() const { return prgAck.Code; }
+    uint16_t PrgAckValue() const { return prgAck.Value; }
+    void ClearPrgAck() { prgAck = {}; }
+
+    int AliveCount() const { return aliveCount; }
+    int TimeoutCount() const { return timeoutCount; }
+    bool TimedOut() const { return timedOut; }
+    bool WasMaster() const { return wasMaster; }
+    const QStringList& PendingAux() const { return pendingAux; }
+
+    // --- state ------------------------------------------------------------------------------
+    bool HasUserCfg = false;
+    bool HasFpgaVersion = false;
+    bool HasDaughterFpga = false;
+    bool BinFileOk = false;
+    bool FpgaFileOk = false;
+    bool DaughterFpgaOk = false;
+    bool ParamsDirty = false;
+    bool AutoGetData = true;
+    bool Paused = false;            // data requests held
+    bool NoReboot = false;
+    bool StopLoadSettings = false;
+    bool PingPending = false;
+    bool UserCfgPending = false;
+
+    // --- events -----------------------------------------------------------------------------
+    THeadAliveEvent OnAlive;
+    THeadVersionEvent OnVersion;
+    THeadBBUserEvent OnBBUser;
+    THeadFpgaVersionEvent OnFpgaVersion;
+    THeadFpgaCalibrateEvent OnFpgaCalibrate;
+    THeadFpgaTestDataEvent OnFpgaTestData;
+    THeadDataEvent OnData;
+    THeadScanDataEvent OnScanData;
+    THeadAttitudeEvent OnAttitudeData;
+    THeadAuxEvent OnAux;
+    THeadGenericDataEvent OnGenericData;
+    THeadDateTimeEvent OnDateTime;
+    TAdcEvent OnAdc;
+    THeadPrgAckEvent OnPrgAck;
+    THeadPrgProgressEvent OnPrgProgress;
+    THeadPrgInfoEvent OnPrgInfo;
+    THeadClientEvent OnParams;
+    THeadClientEvent OnGain;
+    THeadClientEvent OnMaster;
+    THeadClientEvent OnTimeout;
+    THeadClientEvent OnInvalidate;
+    THeadClientEvent OnPerformance;
+    THeadClientEvent OnUnitChange;
+    THeadBinPathEvent OnUseBinPath;
+
+protected:
+    TLanProcessor& Lan() { return *lan; }
+    TFastScanProcessor& FastScan() { return *fastScan; }
+
+private:
+    void handleHeadData(const TConMsgView& Msg);
+    void handleScanData(const TConMsgView& Msg);
+    template <class Done>
+    void joinThen(const TConMsgView& Msg, Done done);
+    bool shortPayload(const TConMsgView& Msg, int need) const;
+    void storeWhole(TConMsg& store, const TConMsgView& Msg, int size);
+    void sendStoredToPeers();
+
+    std::unique_ptr<TLanProcessor> lan;
+    std::unique_ptr<TFastScanProcessor> fastScan;
+
+    TConMsg versionMsg;       // 26 bytes, Length 0 until received
+    TConMsg fpgaVersionMsg;   // 29 bytes
+    TConMsg userCfgMsg;       // 265 bytes
+    TFpgaCalibrationData fpgaCalibration;
+    TFpgaVersionInfo daughterFpga;
+
+    // Prebuilt messages readdressed by SetNode.
+    TConMsg cmdMsg;           // 15 bytes
+    TConMsg auxMsg;           // up to 118 bytes
+    TConMsg sendDataMsg;      // 19 bytes: u32 ms of day at 15
+    TConMsg dateTimeMsg;      // 22 bytes
+
+    TPrgReplyRec prgAck;
+    QStringList pendingAux;
+    std::vector<bool> autoSendStack;
+    int aliveCount = 0;
+    int timeoutCount = 0;
+    bool timedOut = false;
+    bool wasMaster = false;
+    bool autoSend = false;
+};

@@ -1,0 +1,126 @@
+#include "core/head_records.h"
+
+namespace {
+template <size_t N>
+void copyPayload(const TConMsgView& msg, std::array<uint8_t, N>& out)
+{
+    msg.copyOut(ConMsgOffset::Payload, out.data(), N);
+}
+} // namespace
+
+std::span<const uint8_t> PayloadOf(const TConMsgView& msg)
+{
+    if (!msg.valid())
+        return {};
+    return {msg.data() + ConMsgOffset::Payload, size_t(msg.PayloadSize())};
+}
+
+TAliveRec TAliveRec::decode(const TConMsgView& msg)
+{
+    TAliveRec r;
+    copyPayload(msg, r.Bytes);
+    return r;
+}
+
+TVersionInfo TVersionInfo::decode(const uint8_t* p, size_t n)
+{
+    std::array<uint8_t, HeadRec::VersionSize> b{};
+    for (size_t i = 0; i < b.size() && i < n; ++i)
+        b[i] = p[i];
+    TVersionInfo v;
+    v.Version = LE::get32(b.data());
+    v.Second = LE::get32(b.data() + 4);
+    v.Checksum = LE::get16(b.data() + 8);
+    v.Node = b[10];
+    return v;
+}
+
+TVersionInfo TVersionInfo::decode(const TConMsgView& msg)
+{
+    const auto pl = PayloadOf(msg);
+    return decode(pl.data(), pl.size());
+}
+
+void TVersionInfo::encode(uint8_t* p) const
+{
+    LE::put32(p, Version);
+    LE::put32(p + 4, Second);
+    LE::put16(p + 8, Checksum);
+    p[10] = Node;
+}
+
+TUserCfg TUserCfg::decode(const TConMsgView& msg)
+{
+    TUserCfg r;
+    copyPayload(msg, r.Bytes);
+    return r;
+}
+
+TAttData TAttData::decode(const TConMsgView& msg)
+{
+    std::array<uint8_t, HeadRec::AttSize> b{};
+    copyPayload(msg, b);
+    TAttData a;
+    a.MsOfDay = LE::get32(b.data());
+    for (size_t i = 0; i < a.Other.size(); ++i)
+        a.Other[i] = b[4 + i];
+    a.Roll1000 = LE::getI32(b.data() + 10);
+    a.Pitch1000 = LE::getI32(b.data() + 14);
+    return a;
+}
+
+TFpgaVersionInfo TFpgaVersionInfo::decode(const uint8_t* p, size_t n)
+{
+    TFpgaVersionInfo r;
+    for (size_t i = 0; i < r.Bytes.size() && i < n; ++i)
+        r.Bytes[i] = p[i];
+    return r;
+}
+
+TFpgaVersionInfo TFpgaVersionInfo::decode(const TConMsgView& msg)
+{
+    TFpgaVersionInfo r;
+    copyPayload(msg, r.Bytes);
+    return r;
+}
+
+TFpgaCalibrationData TFpgaCalibrationData::decode(const TConMsgView& msg)
+{
+    TFpgaCalibrationData r;
+    copyPayload(msg, r.Bytes);
+    return r;
+}
+
+TPrgReplyRec TPrgReplyRec::decode(const TConMsgView& msg)
+{
+    std::array<uint8_t, HeadRec::PrgReplySize> b{};
+    copyPayload(msg, b);
+    return {b[0], LE::get16(b.data() + 1)};
+}
+
+TGenericDataRec TGenericDataRec::decode(const TConMsgView& msg)
+{
+    std::array<uint8_t, 4> b{};
+    copyPayload(msg, b);
+    TGenericDataRec g;
+    g.DataLength = LE::get16(b.data());
+    g.Kind = LE::get16(b.data() + 2);
+    if (msg.Length() > 19) {
+        const size_t held = size_t(msg.Length() - 19);
+        g.Data = {msg.data() + 19, std::min<size_t>(held, g.DataLength)};
+    }
+    return g;
+}
+
+THeadReplyScanDataHdrRec THeadReplyScanDataHdrRec::decode(const TConMsgView& msg)
+{
+    std::array<uint8_t, HeadRec::ScanDataHdrSize> b{};
+    copyPayload(msg, b);
+    THeadReplyScanDataHdrRec h;
+    h.N = LE::get16(b.data());
+    h.HeadType = b[2];
+    h.Flags = {b[3], b[4]};
+    h.Bearing = LE::get16(b.data() + 5);
+    h.Samples = LE::get16(b.data() + 7);
+    return h;
+}
