@@ -145,13 +145,13 @@ void TSimHead::tick()
         --silentLeft;
         return;
     }
+    queueAlive();
+    if (motoringLeft > 0)
+        --motoringLeft;
     if (linesPerTick > 0) {
         for (int i = 0; i < linesPerTick && linesRequested > 0; ++i)
             sendLine();
     }
-    queueAlive();
-    if (motoringLeft > 0)
-        --motoringLeft;
 }
 
 TConMsg TSimHead::newMessage(uint16_t length, uint8_t msgType) const
@@ -301,8 +301,10 @@ void TSimHead::putOut(TConMsg msg)
     if (f.kind == FaultKind::Truncate)
         msg.setLength(uint16_t(std::clamp<int>(f.arg, ConMsgHeaderSize, msg.Length())));
 
+    // Only data lines travel in parts: the console joins those and takes the rest whole.
+    const bool splits = msg.MsgType() == mtHeadData || msg.MsgType() == mtScanData;
     const int payload = msg.Length() - ConMsgHeaderSize;
-    int k = maxPart > 0 ? maxPart : payload;
+    int k = maxPart > 0 && splits ? maxPart : payload;
     k = std::max(k, (payload + MaxParts - 1) / MaxParts);
     const int parts = k > 0 ? (payload + k - 1) / k : 1;
 

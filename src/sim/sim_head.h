@@ -13,8 +13,9 @@
 //     TakeOutput() yields. The model never needs to know which one it sits behind.
 //
 // All messages it writes carry Tx = its node, Rx = 255, Node = its node and time 0 (the
-// receiving link stamps them). Replies longer than the part size go out as several parts
-// (Seq 0, 1, 2 ..., the last with bit 7 set), each a complete message with its own header.
+// receiving link stamps them). Data lines (head data, fast-scan data) longer than the part size
+// go out as several parts (Seq 0, 1, 2 ..., the last with bit 7 set), each a complete message
+// with its own header; everything else goes whole.
 //
 // Faults for tests: silence (no alives, no answers), and one-shot faults on the next outgoing
 // message of a chosen type: drop it, leave out one part, abort it with Seq 255, cut it short.
@@ -56,7 +57,10 @@ public:
     // One incoming message. Every valid message is logged; only those addressed to this head
     // (Rx = its node) are acted on. An invalid view is counted and otherwise ignored.
     void receive(const TConMsgView& msg);
-    // One alive period: queued data lines due this tick (see SetLinesPerTick), then one alive.
+    // One alive period: one alive, then the data lines due this tick (see SetLinesPerTick).
+    // The alive goes first so that it reports the requests outstanding before this tick's
+    // lines, as a head that pings between its alives does; a master that re-requests after
+    // each line then has exactly one request outstanding.
     void tick();
 
     bool HasOutput() const { return !out.empty(); }
@@ -91,11 +95,11 @@ public:
     void SetMotoringAlives(int n) { motoringAfterReboot = n < 0 ? 0 : n; }
     // Ticks of silence after each reboot.
     void SetRebootSilence(int ticks) { rebootSilence = ticks < 0 ? 0 : ticks; }
-    // Largest payload of one part; 0 = every message in one part. A message is never split
-    // into more than 128 parts (the part size grows as needed).
+    // Largest payload of one part of a data line; 0 = one part. A line is never split into
+    // more than 128 parts (the part size grows as needed).
     void SetMaxPartPayload(int k) { maxPart = k < 0 ? 0 : k; }
     // -1 (default): each data request is answered at once. n >= 0: requests are counted and
-    // at most n lines go out per tick, before the alive (0 holds them all).
+    // at most n lines go out per tick, after the alive (0 holds them all).
     void SetLinesPerTick(int n) { linesPerTick = n < 0 ? -1 : n; }
     // Fast-scan replies: a scan header (again after a reboot, new parameters or a mode
     // change), then one scan-data message per line.

@@ -266,7 +266,7 @@ TEST(SimHead, StartsWithSaneParameters)
     EXPECT_NE(lines[1].view().u16(42), v.u16(42)) << "the head moves between lines";
 }
 
-TEST(SimHead, DeferredRequestsGoOutOnTicksBeforeTheAlive)
+TEST(SimHead, DeferredRequestsGoOutOnTicksAfterTheAlive)
 {
     TSimHead h(HeadNode);
     h.SetLinesPerTick(2);
@@ -277,14 +277,18 @@ TEST(SimHead, DeferredRequestsGoOutOnTicksBeforeTheAlive)
     h.tick();
     auto out = h.TakeAllOutput();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].MsgType(), mtHeadData);
+    EXPECT_EQ(out[0].MsgType(), mtAlive);
+    EXPECT_EQ(out[0].view().u8(15), 3);
     EXPECT_EQ(out[1].MsgType(), mtHeadData);
-    EXPECT_EQ(out[2].MsgType(), mtAlive);
-    EXPECT_EQ(out[2].view().u8(15), 1);
+    EXPECT_EQ(out[2].MsgType(), mtHeadData);
     h.tick();
     out = h.TakeAllOutput();
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[1].view().u8(15), 0);
+    EXPECT_EQ(out[0].view().u8(15), 1);
+    h.tick();
+    out = h.TakeAllOutput();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].view().u8(15), 0);
 }
 
 TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
@@ -306,11 +310,12 @@ TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
     ASSERT_EQ(joined.Length(), ref[0].Length());
     EXPECT_EQ(0, std::memcmp(joined.data(), ref[0].data(), ref[0].Length()));
 
-    // A short reply stays in one part.
-    split.receive(command(mtSendVersion));
+    // Only data lines are split: the 250-byte configuration goes whole.
+    split.receive(command(mtSendBBUser));
     auto v = split.TakeAllOutput();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].Seq(), SeqSingle);
+    EXPECT_EQ(v[0].Length(), 265);
 }
 
 TEST(SimHead, NeverMoreThan128Parts)
