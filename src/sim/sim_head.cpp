@@ -66,6 +66,13 @@ int TSimHead::ReceivedCount(uint8_t msgType) const
     return int(std::count_if(log.begin(), log.end(), [msgType](const TConMsg& m) { return m.MsgType() == msgType; }));
 }
 
+void TSimHead::SetLogLimit(size_t n)
+{
+    logLimit = n;
+    while (log.size() > logLimit)
+        log.pop_front();
+}
+
 void TSimHead::SetFastScan(bool on)
 {
     if (on != fastScan)
@@ -84,7 +91,11 @@ void TSimHead::receive(const TConMsgView& msg)
         ++invalidCount;
         return;
     }
-    log.push_back(TConMsg::copyOf(msg));
+    if (logLimit > 0) {
+        if (log.size() >= logLimit)
+            log.pop_front();
+        log.push_back(TConMsg::copyOf(msg));
+    }
     if (msg.Rx() != node || silentLeft > 0)
         return;
     handle(msg);

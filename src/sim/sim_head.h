@@ -69,11 +69,14 @@ public:
     bool TakeOutput(TConMsg& msg);
     std::vector<TConMsg> TakeAllOutput();
 
-    // ---- what it received
-    const std::vector<TConMsg>& Received() const { return log; }
+    // ---- what it received (the latest LogLimit messages; older ones are let go so that a
+    // head left running does not grow without end)
+    const std::deque<TConMsg>& Received() const { return log; }
     int ReceivedCount(uint8_t msgType) const;
     void ClearReceived() { log.clear(); }
     int InvalidReceived() const { return invalidCount; }
+    static constexpr size_t DefaultLogLimit = 100000;
+    void SetLogLimit(size_t n);
 
     // ---- its state
     bool NeedsParams() const { return needsParams; }
@@ -170,6 +173,7 @@ private:
 
     Fault fault;
     std::deque<TConMsg> out;
-    std::vector<TConMsg> log;
+    std::deque<TConMsg> log;
+    size_t logLimit = DefaultLogLimit;
     int invalidCount = 0;
 };

@@ -139,6 +139,18 @@ TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
     h.receive(command(mtSendVersion));
     EXPECT_EQ(h.ReceivedCount(mtSendVersion), 2);
     EXPECT_EQ(h.OutputCount(), 1u);
+
+    // The log keeps the latest messages only.
+    h.SetLogLimit(3);
+    EXPECT_EQ(h.Received().size(), 2u);
+    for (uint8_t t : {mtSendBBUser, mtSendData, mtReBoot})
+        h.receive(command(t));
+    ASSERT_EQ(h.Received().size(), 3u);
+    EXPECT_EQ(h.Received().front().MsgType(), mtSendBBUser);
+    EXPECT_EQ(h.Received().back().MsgType(), mtReBoot);
+    h.SetLogLimit(1);
+    ASSERT_EQ(h.Received().size(), 1u);
+    EXPECT_EQ(h.Received().front().MsgType(), mtReBoot);
 }
 
 TEST(SimHead, KeepsParametersAndGains)
