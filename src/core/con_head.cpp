@@ -335,6 +335,8 @@ void TConHead::HandleAlive(const TConMsgView& Msg, const TAliveRec& Alive)
 
 void TConHead::HandleVersion(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     DebugOut("Version from %d", int(Msg.Tx()));
     shortPayload(Msg, HeadRec::VersionSize);
     storeWhole(versionMsg, Msg, VersionMsgSize);
@@ -345,6 +347,8 @@ void TConHead::HandleVersion(const TConMsgView& Msg)
 
 void TConHead::HandleBBUser(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     DebugOut("BBUser from %d", int(Msg.Tx()));
     shortPayload(Msg, HeadRec::UserCfgSize);
     userCfgMsg.setBytes(0, Msg.data(), ConMsgHeaderSize);
@@ -356,6 +360,8 @@ void TConHead::HandleBBUser(const TConMsgView& Msg)
 
 void TConHead::HandleAux(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     if (TBasicConExchange* ex = Connection())
         ex->LogMsg(Msg);
     const int said = Msg.u16(AuxCountAt);
@@ -373,6 +379,8 @@ void TConHead::HandleAux(const TConMsgView& Msg)
 
 void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     shortPayload(Msg, HeadRec::FpgaVersionSize);
     storeWhole(fpgaVersionMsg, Msg, FpgaVersionMsgSize);
     HasFpgaVersion = true;
@@ -383,6 +391,8 @@ void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
 
 void TConHead::HandleFpgaCalibration(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     shortPayload(Msg, HeadRec::FpgaCalibrationSize);
     fpgaCalibration = TFpgaCalibrationData::decode(Msg);
     RefreshConfigFormCalibration();

@@ -23,6 +23,7 @@ void expectCommand(const TConMsg* m, uint8_t type, TNodes nd)
 
 TEST_F(HeadProtocol, StartUpSequence)
 {
+    TraceCapture traces;
     head.SetActive(true);
     ASSERT_EQ(link.types(), Types{mtReBoot});   // at once, on becoming master
     expectCommand(&link.sent[0], mtReBoot, HeadNode);
@@ -46,12 +47,17 @@ TEST_F(HeadProtocol, StartUpSequence)
     EXPECT_TRUE(head.ParamsDirty);
     EXPECT_EQ(head.UserCfg().HeadType(), 1);   // a zero type byte takes the head type
     EXPECT_EQ(events, QStringList({"Alive 20", "Alive 20", "Version 20", "BBUser 20"}));
+    EXPECT_EQ(traces.lines, QStringList({"Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
+                                         "Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
+                                         "GetVersion to 20", "Version from 20", "GetBBUser to 20",
+                                         "BBUser from 20"}));
     link.sent.clear();
     events.clear();
 
     // no parameters while the motor moves, then exactly once
     deliver(alive(AliveSentCfg | AliveMotoring));
     deliver(alive(AliveSentCfg | AliveMotoring));
+    EXPECT_TRUE(traces.has("Alive from 20, HasParams=0, SentCfg=1, Motoring=1, WillSend=0"));
     EXPECT_FALSE(events.contains("Params 20"));
     EXPECT_TRUE(head.ParamsDirty);
     deliver(alive(AliveSentCfg, 2));
