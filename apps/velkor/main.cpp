@@ -1,11 +1,34 @@
+#include "platform/hive_file.h"
+#include "platform/reg_tree.h"
+#include "platform/signal_quit.h"
+
 #include <QApplication>
 #include <QMainWindow>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkor"));
+
+    // Before the hive is locked, so a quit request that arrives early is still orderly.
+    SignalQuit quit;
+
+    Registry::HiveFile hiveFile(Registry::hive());
+    if (!hiveFile.open(Registry::HiveFile::defaultPath(QStringLiteral("Velkor")))) {
+        std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
+        return 2;
+    }
+
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Velkor"));
     w.show();
-    return app.exec();
+    const int rc = app.exec();
+
+    if (!hiveFile.close()) {
+        std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
+        return rc != 0 ? rc : 1;
+    }
+    return rc;
 }
