@@ -1,0 +1,189 @@
+#pragma once
+
+// TConNode: base of every object that talks to a node (device controllers, links, sockets, the
+// global values node). Node objects never call each other; they register under their node
+// number on an exchange (TBasicConExchange) and hand it messages, which the exchange delivers
+// to the other objects registered on that number.
+//
+// Everything here runs on the main thread, except TNodeWindow::PostMessage, which any thread
+// may call.
+
+#include "core/con_defs.h"
+#include "core/con_msg.h"
+#include "core/date_time.h"
+#include "core/node_records.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TBasicConExchange;
+class TConNode;
+class TRegistryCtrl;
+class TTimeNow;
+class TTimerClient;
+class TTimerList;
+
+// Node-object traces (DebugOut). Off by default; enable with QT_LOGGING_RULES="velkor.node.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcConNode)
+
+using TRemoteConnectTypes = uint8_t;   // 0..7, handed to the remote attach client
+
+using TConNodeConnectEvent = std::function<void(TConNode* Sender, TNodes nd, bool Connected)>;
+using TConNodeEvent = std::function<void(TConNode* Sender, TNodes nd)>;
+using TConNodeStringEvent = std::function<void(TConNode* Sender, TNodes nd, const QString& Str)>;
+
+// The message that link threads post to a node object's hidden window.
+constexpr int WM_NodeEvent = 2024;
+
+// A node object's hidden window. Any thread may post to it; each post runs the node's WndProc
+// on the main thread one turn of the event loop later. Once released (ReleaseHandle, or the
+// node destroyed) posts are refused and those still pending are dropped.
+class TNodeWindow
+{
+public:
+    bool PostMessage(int Msg, quintptr WParam = 0, qintptr LParam = 0);
+    bool Released() const;
+
+private:
+    friend class TConNode;
+    explicit TNodeWindow(TConNode* owner);
+    void Release();
+
+    mutable std::mutex lock;
+    QObject* receiver = nullptr;   // lives on the main thread; deleting it drops pending posts
+};
+using TNodeHandle = std::shared_ptr<TNodeWindow>;
+
+class TConNode : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Key MEMBER Key)
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(quint8 Node READ Node WRITE SetNode)
+    Q_PROPERTY(quint8 Priority MEMBER Priority)
+    Q_PROPERTY(bool ForceRemote MEMBER ForceRemote)
+    Q_PROPERTY(QString IP_Addr READ IP_Addr WRITE SetIP_Addr)
+    Q_PROPERTY(ConDefs::TAppClasses ConClass MEMBER ConClass)
+
+public:
+    explicit TConNode(QObject* owner = nullptr);
+    // Deactivates (base SetActive only: a descendant that overrides SetActive or Write should
+    // deactivate in its own destructor), leaves every exchange it is still registered on,
+    // releases the hidden window and frees the timer client.
+    ~TConNode() override;
+
+    // --- virtual operations -------------------------------------------------------------
+    // True: registers on Connection under Node and joins the timer list (needs Connection and
+    // Ready). False: leaves both. Descendants set Ready before calling the base.
+    virtual void SetActive(bool Value);
+    virtual void TimerTick(QObject* Sender);           // once a second while active
+    virtual void NodeActivity(QObject* Sender, TNodes nd);   // a link saw traffic from nd
+    virtual void ActivitySeen();
+    // Procedure of the hidden window: runs on the main thread for every post.
+    virtual void WndProc(int Msg, quintptr WParam, qintptr LParam);
+    virtual void ConNodeListChanged(TNodes nd);         // raises OnConNodeListChanged
+    virtual void SetNode(TNodes Value);
+    virtual bool CanSend() const;                       // AlwaysSend, or master of its node
+    virtual void ConnectedState(bool Connected);        // raises OnConnectedState
+    virtual void LogEvent(int Kind);                    // kind 0: logging starts
+    // Delivery of a message. The base raises OnWrite; descendants dispatch first and call the
+    // base last. A receiver that wants to free itself (or its exchange) from here must use
+    // deleteLater(): the caller still holds it.
+    virtual void Write(const TConMsgView& Msg);
+    virtual void Invalidate(TNodes nd);
+    virtual void GetParamsRec(TNodeParamsRec& Rec);     // base: all zero
+    virtual void GetVersionRec(TNodeVersionRec& Rec);   // base: all zero
+    // A Q_PROPERTY of the object by name as text: numbers in decimal ("." point), Booleans,
+    // enumerations and sets by member names (sets comma-separated). Unknown names, unreadable
+    // properties and kinds without a text form read as empty text.
+    virtual QString GetRemoteProperty(const QString& Name);
+    // The reverse; returns whether the property was written. An unknown name, a property
+    // without write access or text that does not convert changes nothing.
+    virtual bool SetRemoteProperty(const QString& Name, const QString& Value);
+
+    // What the exchange asks of a node object's kind (no RTTI on hot paths).
+    virtual bool IsHead() const { return false; }           // a TConHead
+    virtual bool IsClientSocket() const { return false; }   // a remote-client socket
+
+    // --- links ------------------------------------------------------------------------------
+    TBasicConExchange* Connection() const { return connection.data(); }
+    void SetConnection(TBasicConExchange* Value) { connection = Value; }
+    QPointer<TTimeNow> TimeNow;
+    QPointer<TTimerList> TimerList;
+    QPointer<TRegistryCtrl> RegCtrl;
+
+    // --- state ------------------------------------------------------------------------------
+    QString Key;                 // the object's registry key
+    bool Active() const { return active; }
+    TNodes Node() const { return node; }
+    QString IP_Addr() const { return ipAddr; }
+    void SetIP_Addr(const QString& Value);   // ignored while registered
+    TPriority Priority = 0;
+    bool ForceRemote = false;
+    bool ForceLocal = false;
+    bool AlwaysSend = false;
+    bool NoRoute = false;        // the card group learns no route from this object's traffic
+    TAppClasses ConClass = atNull;
+    TRemoteConnectTypes RemoteConnectType = 0;
+    int Tag = 0;
+
+    // --- events -----------------------------------------------------------------------------
+    TConNodeConnectEvent OnConnectedState;
+    TConMsgEvent OnWrite;
+    TConNodeEvent OnConNodeListChanged;
+    TConNodeStringEvent OnRemotePropertyNames;
+    TConNodeStringEvent OnRemotePropertyInfo;
+
+    // --- other operations -------------------------------------------------------------------
+    // "LOCAL" clears IP_Addr; another name reads IP_Addr from the settings key "Locations".
+    void SetLocation(const QString& Location);
+    bool IsRegistered() const;   // on its Connection's list of its Node
+    int PeerCount() const;       // objects on its node list, itself included
+    bool HasPeers() const;       // registered and not the last item of its list
+    QString RegName(const QString& Name) const;   // Name, or objectName() + Name when Tag != 0
+
+    // Node-object traces; both cost only a flag test while lcConNode's debug level is off.
+    static bool DebugOn() { return lcConNode().isDebugEnabled(); }
+    void DebugOut(const QString& S) const;
+    void DebugOut(const char* Format, ...) const __attribute__((format(printf, 2, 3)));
+
+    void SendToPeers(const TConMsgView& Msg);
+    void SendToPeerSockets(const TConMsgView& Msg);
+    void SendToPassivePeers(const TConMsgView& Msg);
+
+    // Header rules with this object's Node and clock.
+    void InitMsgHeader(TConMsg& Msg, uint16_t Len) const;
+    void SetMsgType(TConMsg& Msg, uint8_t MsgType) const;
+    void StampTime(TConMsg& Msg) const;
+    TDateTime GetNow() const;     // the linked clock's date-time, else the system's
+    uint32_t GetMsOfDay() const;  // from the linked clock, 0 when none
+
+    // The hidden window, created on first call (main thread). Links hand it to their threads.
+    TNodeHandle GetHandle();
+    bool PostMessage(int Msg, quintptr WParam = 0, qintptr LParam = 0);
+    void ReleaseHandle();         // drops pending posts and frees the window
+
+protected:
+    bool Ready = false;
+    TTimerClient* TimerClient() const { return timerClient; }
+
+private:
+    friend class TBasicConExchange;
+
+    QPointer<TBasicConExchange> connection;
+    TTimerClient* timerClient = nullptr;
+    TNodeHandle window;
+    QString ipAddr;
+    TNodes node = 0;
+    bool active = false;
+    // Exchanges this object is registered on (kept by the exchanges), so that a destroyed
+    // object leaves them all.
+    QVarLengthArray<TBasicConExchange*, 2> memberOf;
+};
