@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv)
 
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Velkor"));
+    // A damaged or unwritable hive is worth the operator's eye, not only the log's.
+    const auto showStatus = [&w](const QString& text) { w.statusBar()->showMessage(text); };
+    QObject::connect(&hiveFile, &Registry::HiveFile::statusChanged, &w, showStatus);
+    if (!hiveFile.statusText().isEmpty())
+        showStatus(hiveFile.statusText());
     w.show();
     const int rc = app.exec();
 
