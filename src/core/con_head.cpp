@@ -3,6 +3,7 @@
 #include "core/con_exchange.h"
 #include "core/fast_scan_processor.h"
 #include "core/lan_processor.h"
+#include "core/sys_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -203,10 +204,11 @@ void TConHead::Write(const TConMsgView& Msg)
         break;
     case mtDateTime: {
         shortPayload(Msg, HeadRec::DateTimeSize);
-        TV4DateTimeBytes rec{};
-        Msg.copyOut(ConMsgOffset::Payload, rec.data(), rec.size());
+        std::array<uint8_t, HeadRec::DateTimeSize> bytes{};
+        Msg.copyOut(ConMsgOffset::Payload, bytes.data(), bytes.size());
+        const TV4DateTime rec = TV4DateTime::decode(bytes.data());
         if (OnDateTime)
-            OnDateTime(this, Msg.Tx(), rec, 0.0);
+            OnDateTime(this, Msg.Tx(), rec, V4ToDateTime(rec));
         break;
     }
     default:
@@ -523,9 +525,13 @@ void TConHead::PostUserCfg()
         UserCfgPending = true;
 }
 
-void TConHead::SetDateTime(TDateTime)
+void TConHead::SetDateTime(TDateTime DateTime)
 {
-    // The head clock record needs the date-time conversion of the utilities unit.
+    if (!CanSend())
+        return;
+    DateTimeToV4(DateTime).encode(dateTimeMsg.data() + ConMsgHeaderSize);
+    const StackMsg<DateTimeMsgSize> out(dateTimeMsg);
+    SendToHead(out.view());
 }
 
 void TConHead::SendUserCfg()
