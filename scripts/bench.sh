@@ -3,6 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_BENCH=ON >/dev/null
-cmake --build "$root/build/bench" --parallel "$(nproc)" --target velkor_bench
+bash "$root/scripts/build.sh" "$root/build/bench" velkor_bench -DCMAKE_BUILD_TYPE=Release -DVELKOR_BENCH=ON -DVELKOR_WERROR=ON
 exec "$root/build/bench/bench/velkor_bench" "$@"

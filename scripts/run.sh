@@ -3,6 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --parallel "$(nproc)" --target velkor
+bash "$root/scripts/build.sh" "$root/build/release" velkor -DCMAKE_BUILD_TYPE=Release
 exec "$root/build/release/apps/velkor/Velkor" "$@"

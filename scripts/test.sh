@@ -5,13 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 jobs="$(nproc)"
 
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVELKOR_TESTS=ON -DVELKOR_SANITIZE=ON -DVELKOR_WERROR=ON >/dev/null
-cmake --build "$root/build/test" --parallel "$jobs"
-
-cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELKOR_BENCH=ON -DVELKOR_WERROR=ON >/dev/null
-cmake --build "$root/build/bench" --parallel "$jobs" --target velkor_bench
+bash "$root/scripts/build.sh" "$root/build/test" all -DCMAKE_BUILD_TYPE=Debug \
+  -DVELKOR_TESTS=ON -DVELKOR_SANITIZE=ON -DVELKOR_WERROR=ON
+bash "$root/scripts/build.sh" "$root/build/bench" velkor_bench -DCMAKE_BUILD_TYPE=Release \
+  -DVELKOR_BENCH=ON -DVELKOR_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

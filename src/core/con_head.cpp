@@ -3,6 +3,7 @@
 #include "core/con_exchange.h"
 #include "core/fast_scan_processor.h"
 #include "core/lan_processor.h"
+#include "core/sys_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -203,10 +204,11 @@ void TConHead::Write(const TConMsgView& Msg)
         break;
     case mtDateTime: {
         shortPayload(Msg, HeadRec::DateTimeSize);
-        TV4DateTimeBytes rec{};
-        Msg.copyOut(ConMsgOffset::Payload, rec.data(), rec.size());
+        std::array<uint8_t, HeadRec::DateTimeSize> bytes{};
+        Msg.copyOut(ConMsgOffset::Payload, bytes.data(), bytes.size());
+        const TV4DateTime rec = TV4DateTime::decode(bytes.data());
         if (OnDateTime)
-            OnDateTime(this, Msg.Tx(), rec, 0.0);
+            OnDateTime(this, Msg.Tx(), rec, V4ToDateTime(rec));
         break;
     }
     default:
@@ -335,6 +337,8 @@ void TConHead::HandleAlive(const TConMsgView& Msg, const TAliveRec& Alive)
 
 void TConHead::HandleVersion(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     DebugOut("Version from %d", int(Msg.Tx()));
     shortPayload(Msg, HeadRec::VersionSize);
     storeWhole(versionMsg, Msg, VersionMsgSize);
@@ -345,6 +349,8 @@ void TConHead::HandleVersion(const TConMsgView& Msg)
 
 void TConHead::HandleBBUser(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     DebugOut("BBUser from %d", int(Msg.Tx()));
     shortPayload(Msg, HeadRec::UserCfgSize);
     userCfgMsg.setBytes(0, Msg.data(), ConMsgHeaderSize);
@@ -356,6 +362,8 @@ void TConHead::HandleBBUser(const TConMsgView& Msg)
 
 void TConHead::HandleAux(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     if (TBasicConExchange* ex = Connection())
         ex->LogMsg(Msg);
     const int said = Msg.u16(AuxCountAt);
@@ -373,6 +381,8 @@ void TConHead::HandleAux(const TConMsgView& Msg)
 
 void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     shortPayload(Msg, HeadRec::FpgaVersionSize);
     storeWhole(fpgaVersionMsg, Msg, FpgaVersionMsgSize);
     HasFpgaVersion = true;
@@ -383,6 +393,8 @@ void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
 
 void TConHead::HandleFpgaCalibration(const TConMsgView& Msg)
 {
+    if (!Msg.valid())
+        return;
     shortPayload(Msg, HeadRec::FpgaCalibrationSize);
     fpgaCalibration = TFpgaCalibrationData::decode(Msg);
     RefreshConfigFormCalibration();
@@ -513,9 +525,13 @@ void TConHead::PostUserCfg()
         UserCfgPending = true;
 }
 
-void TConHead::SetDateTime(TDateTime)
+void TConHead::SetDateTime(TDateTime DateTime)
 {
-    // The head clock record needs the date-time conversion of the utilities unit.
+    if (!CanSend())
+        return;
+    DateTimeToV4(DateTime).encode(dateTimeMsg.data() + ConMsgHeaderSize);
+    const StackMsg<DateTimeMsgSize> out(dateTimeMsg);
+    SendToHead(out.view());
 }
 
 void TConHead::SendUserCfg()

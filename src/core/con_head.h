@@ -22,6 +22,7 @@
 class TConHead;
 class TFastScanProcessor;
 class TLanProcessor;
+struct TV4DateTime;
 
 using THeadAliveEvent = std::function<void(TConHead* Sender, TNodes nd, const TAliveRec& Alive)>;
 using THeadVersionEvent = std::function<void(TConHead* Sender, TNodes nd, const TVersionInfo& Ver)>;
@@ -39,7 +40,7 @@ using THeadAttitudeEvent = std::function<void(TConHead* Sender, TNodes nd, const
 using THeadAuxEvent = std::function<void(TConHead* Sender, TNodes nd, const QString& Aux)>;
 using THeadGenericDataEvent = std::function<void(TConHead* Sender, TNodes nd, const TGenericDataRec& Data)>;
 using THeadDateTimeEvent =
-    std::function<void(TConHead* Sender, TNodes nd, const TV4DateTimeBytes& V4DateTime, TDateTime DateTime)>;
+    std::function<void(TConHead* Sender, TNodes nd, const TV4DateTime& V4DateTime, TDateTime DateTime)>;
 using TAdcEvent = std::function<void(TConHead* Sender, TAdcRep Adc)>;
 using THeadPrgAckEvent = std::function<void(TConHead* Sender, TNodes nd, const TPrgReplyRec& PrgAck)>;
 using THeadPrgProgressEvent = std::function<void(TConHead* Sender, TNodes nd, uint16_t curr)>;

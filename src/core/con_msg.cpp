@@ -26,7 +26,8 @@ TConMsg TConMsg::copyOf(const TConMsgView& v)
 
 void TConMsg::setBytes(size_t off, const void* src, size_t n)
 {
-    reserve(off + n);
+    if (!grow(off, n))
+        return;
     if (n)
         std::memcpy(buf.data() + off, src, n);
 }

@@ -18,6 +18,12 @@ constexpr uint8_t SeqSingle = 128;
 constexpr uint8_t SeqAbort = 255;
 constexpr uint8_t SeqLastBit = 0x80;
 
+// Sequence byte: 255 aborts a multi-part transfer whatever its other bits say; otherwise bit 7
+// marks the last (or only) part and bits 0-6 give the part index.
+constexpr bool SeqIsAbort(uint8_t seq) { return seq == SeqAbort; }
+constexpr bool SeqIsLast(uint8_t seq) { return seq != SeqAbort && (seq & SeqLastBit) != 0; }
+constexpr int SeqPartIndex(uint8_t seq) { return seq & 0x7F; }
+
 namespace ConMsgOffset {
 constexpr int Length = 0, Time = 2, Tx = 10, Rx = 11, MsgType = 12, Seq = 13, Node = 14, Payload = 15;
 }
@@ -52,7 +58,8 @@ public:
     uint8_t Node() const { return u8(ConMsgOffset::Node); }
     int PayloadSize() const { return valid() ? len_ - ConMsgHeaderSize : 0; }
 
-    bool has(size_t offset, size_t width) const { return offset + width <= len_; }
+    // Written so that no offset, however large, wraps around.
+    bool has(size_t offset, size_t width) const { return offset <= len_ && width <= len_ - offset; }
     uint8_t u8(size_t off) const { return has(off, 1) ? p[off] : 0; }
     uint16_t u16(size_t off) const { return has(off, 2) ? LE::get16(p + off) : 0; }
     uint32_t u32(size_t off) const { return has(off, 4) ? LE::get32(p + off) : 0; }
@@ -114,17 +121,28 @@ public:
     void setSeq(uint8_t v) { buf[ConMsgOffset::Seq] = v; }
     void setNode(uint8_t v) { buf[ConMsgOffset::Node] = v; }
 
-    // Field access inside the buffer (the buffer grows on writes past its end).
-    uint8_t u8(size_t off) const { return off < buf.size() ? buf[off] : 0; }
-    uint16_t u16(size_t off) const { return off + 2 <= buf.size() ? LE::get16(buf.data() + off) : 0; }
-    uint32_t u32(size_t off) const { return off + 4 <= buf.size() ? LE::get32(buf.data() + off) : 0; }
-    void setU8(size_t off, uint8_t v) { reserve(off + 1); buf[off] = v; }
-    void setU16(size_t off, uint16_t v) { reserve(off + 2); LE::put16(buf.data() + off, v); }
-    void setU32(size_t off, uint32_t v) { reserve(off + 4); LE::put32(buf.data() + off, v); }
-    void setF64(size_t off, double v) { reserve(off + 8); LE::putF64(buf.data() + off, v); }
+    // Field access inside the buffer (the buffer grows on writes past its end). Reads outside
+    // the buffer give 0; writes that would end beyond the largest message (65 535 bytes) are
+    // dropped, so a bad offset can neither wrap around nor grow the buffer without bound.
+    uint8_t u8(size_t off) const { return inBuf(off, 1) ? buf[off] : 0; }
+    uint16_t u16(size_t off) const { return inBuf(off, 2) ? LE::get16(buf.data() + off) : 0; }
+    uint32_t u32(size_t off) const { return inBuf(off, 4) ? LE::get32(buf.data() + off) : 0; }
+    void setU8(size_t off, uint8_t v) { if (grow(off, 1)) buf[off] = v; }
+    void setU16(size_t off, uint16_t v) { if (grow(off, 2)) LE::put16(buf.data() + off, v); }
+    void setU32(size_t off, uint32_t v) { if (grow(off, 4)) LE::put32(buf.data() + off, v); }
+    void setF64(size_t off, double v) { if (grow(off, 8)) LE::putF64(buf.data() + off, v); }
     void setBytes(size_t off, const void* src, size_t n);
 
 private:
+    bool inBuf(size_t off, size_t n) const { return off <= buf.size() && n <= buf.size() - off; }
+    bool grow(size_t off, size_t n)
+    {
+        if (off > size_t(ConMsgMaxLength) || n > size_t(ConMsgMaxLength) - off)
+            return false;
+        reserve(off + n);
+        return true;
+    }
+
     std::vector<uint8_t> buf;
 };
 

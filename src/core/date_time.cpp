@@ -23,15 +23,31 @@ TDateTime DateTimeToDouble(const QDateTime& dt)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime DoubleToDateTime(TDateTime v)
+bool DecodeDateTime(TDateTime v, QDate& date, int& msOfDay)
 {
+    if (!std::isfinite(v) || v <= MinDateTimeValue || v >= MaxDateTimeValue)
+        return false;
     const double whole = std::trunc(v);
-    double frac = std::fabs(v - whole);
+    const double frac = std::fabs(v - whole);
     qint64 ms = qint64(std::llround(frac * MsPerDay));
     qint64 days = qint64(whole);
     if (ms >= qint64(MsPerDay)) {   // rounding reached the next midnight
         ms -= qint64(MsPerDay);
         days += v >= 0 ? 1 : -1;
     }
-    return QDateTime(Epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const QDate d = Epoch.addDays(days);
+    if (!d.isValid())
+        return false;
+    date = d;
+    msOfDay = int(ms);
+    return true;
+}
+
+QDateTime DoubleToDateTime(TDateTime v)
+{
+    QDate date;
+    int ms = 0;
+    if (!DecodeDateTime(v, date, ms))
+        return QDateTime();
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
 }

@@ -107,9 +107,6 @@ struct THeadReplyScanDataHdrRec {
     static THeadReplyScanDataHdrRec decode(const TConMsgView& msg);
 };
 
-// mtDateTime / mtSetDateTime head clock record, as it travels.
-using TV4DateTimeBytes = std::array<uint8_t, HeadRec::DateTimeSize>;
-
 // Records whose layout belongs to the controllers that read them: the bytes as received.
 using TAdcRep = std::span<const uint8_t>;            // mtAdcData payload
 using TFpgaTestDataRec = std::span<const uint8_t>;   // joined mtFpgaTestData payload

@@ -25,8 +25,12 @@ TTimeNow::TTimeNow(QObject* owner, TickSource ticks, LocalClock local)
 
 void TTimeNow::SyncOffset()
 {
+    syncAt(tickSource());
+}
+
+void TTimeNow::syncAt(uint32_t T)
+{
     const uint32_t L = uint32_t(localClock().time().msecsSinceStartOfDay());
-    const uint32_t T = tickSource();
     lastTick = T;
     if (T > L)
         offset = DayMs - ((T - L) % DayMs);
@@ -37,8 +41,8 @@ void TTimeNow::SyncOffset()
 uint32_t TTimeNow::MsOfDay()
 {
     const uint32_t T = tickSource();
-    if (T < lastTick)
-        SyncOffset();
+    if (T < lastTick)   // the tick count wrapped
+        syncAt(T);
     lastTick = T;
     // 64-bit sum: T + offset overflows 32 bits within a day of the tick count wrapping.
     return uint32_t((uint64_t(T) + offset) % DayMs);
@@ -46,8 +50,16 @@ uint32_t TTimeNow::MsOfDay()
 
 TDateTime TTimeNow::Now()
 {
+    const QDateTime local = localClock();
     const uint32_t ms = MsOfDay();
-    return EncodeDate(localClock().date()) + ms / MsPerDay;
+    QDate date = local.date();
+    const int64_t wallMs = local.time().msecsSinceStartOfDay();
+    // More than half a day apart means the two clocks sit on either side of midnight.
+    if (int64_t(ms) - wallMs > int64_t(DayMs / 2))
+        date = date.addDays(-1);
+    else if (wallMs - int64_t(ms) > int64_t(DayMs / 2))
+        date = date.addDays(1);
+    return EncodeDate(date) + ms / MsPerDay;
 }
 
 void StampTime(TConMsg& msg, TTimeNow* clock)

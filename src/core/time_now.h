@@ -23,12 +23,16 @@ public:
     void SyncOffset();
     void Resync() { SyncOffset(); }
     uint32_t MsOfDay();        // 0 .. 86 399 999
-    TDateTime Now();           // MsOfDay / 86 400 000 + today's date
+    // MsOfDay / 86 400 000 + today's date. The tick clock drifts from the wall clock, so near
+    // midnight the two can disagree on the day; the date then follows the tick clock's side.
+    TDateTime Now();
 
     uint32_t Offset() const { return offset; }
     static uint32_t SystemTickCount();   // monotonic milliseconds, wraps at 2^32
 
 private:
+    void syncAt(uint32_t T);
+
     TickSource tickSource;
     LocalClock localClock;
     uint32_t lastTick = 0;

@@ -1,5 +1,7 @@
 #include "core/timer_list.h"
 
+#include <algorithm>
+
 TTimerList::TTimerList(QObject* owner) : QObject(owner)
 {
     timer.setInterval(1000);
@@ -11,8 +13,8 @@ TTimerList::~TTimerList()
 {
     destroying = true;
     timer.stop();
-    for (TTimerClient* c : std::as_const(clients))
-        if (c->list == this)
+    for (const QPointer<TTimerClient>& c : std::as_const(clients))
+        if (c && c->list == this)
             c->list = nullptr;
     clients.clear();
 }
@@ -27,13 +29,13 @@ void TTimerList::SetEnabled(bool on)
 
 void TTimerList::AddClient(TTimerClient* client)
 {
-    if (client && !clients.contains(client))
+    if (client && !HasClient(client))
         clients.append(client);
 }
 
 void TTimerList::RemoveClient(TTimerClient* client)
 {
-    clients.removeAll(client);
+    clients.removeIf([client](const QPointer<TTimerClient>& c) { return c.isNull() || c == client; });
 }
 
 void TTimerList::AttachClient(TTimerList* list, TTimerClient* client)
@@ -44,29 +46,41 @@ void TTimerList::AttachClient(TTimerList* list, TTimerClient* client)
 
 bool TTimerList::HasClient(const TTimerClient* client) const
 {
-    return clients.contains(const_cast<TTimerClient*>(client));
+    if (!client)
+        return false;
+    for (const QPointer<TTimerClient>& c : clients)
+        if (c == client)
+            return true;
+    return false;
+}
+
+int TTimerList::ClientCount() const
+{
+    return int(std::count_if(clients.begin(), clients.end(), [](const QPointer<TTimerClient>& c) { return !c.isNull(); }));
 }
 
 void TTimerList::Tick()
 {
-    if (destroying)
+    if (destroying || !Enabled())
         return;
     QPointer<TTimerList> self(this);
-    // Guards catch clients freed by an earlier call; the membership test catches removals and a
-    // new client that happens to reuse a freed one's address.
-    QList<QPointer<TTimerClient>> snapshot;
-    snapshot.reserve(clients.size());
-    for (TTimerClient* c : std::as_const(clients))
-        snapshot.append(c);
+    // The guards catch clients freed by an earlier call; the membership test catches removals
+    // and a client added meanwhile at a freed one's address.
+    const QList<QPointer<TTimerClient>> snapshot = clients;
     for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
         if (!self || destroying)
             return;
         TTimerClient* c = snapshot[i];
-        if (c && clients.contains(c) && c->OnTimer)
-            c->OnTimer(c);
+        if (!c || !HasClient(c) || !c->OnTimer)
+            continue;
+        // A copy, so that a handler that frees its own client does not destroy itself mid-call.
+        const TTimerClient::TickHandler handler = c->OnTimer;
+        handler(c);
     }
-    if (self && OnTimer)
-        OnTimer(this);
+    if (self && !destroying && OnTimer) {
+        const auto handler = OnTimer;
+        handler(this);
+    }
 }
 
 TTimerClient::TTimerClient(QObject* owner, TickHandler onTimer) : QObject(owner), OnTimer(std::move(onTimer)) {}
@@ -86,6 +100,17 @@ void TTimerClient::SetEnabled(bool value)
         list->AddClient(this);
     else
         list->RemoveClient(this);
+}
+
+void TTimerClient::SetTimerList(TTimerList* l)
+{
+    if (l == list)
+        return;
+    if (list)
+        list->RemoveClient(this);
+    list = l;
+    if (list && enabled)
+        list->AddClient(this);
 }
 
 void DetachTimerClient(TTimerList*& list, TTimerClient* client)

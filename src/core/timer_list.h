@@ -21,22 +21,24 @@ public:
     void RemoveClient(TTimerClient* client);   // removes if listed
     static void AttachClient(TTimerList* list, TTimerClient* client);
     bool HasClient(const TTimerClient* client) const;
-    int ClientCount() const { return int(clients.size()); }
+    int ClientCount() const;
 
     int Interval() const { return timer.interval(); }
     void SetInterval(int ms) { timer.setInterval(ms); }
     bool Enabled() const { return timer.isActive(); }
     void SetEnabled(bool on);
 
-    // One tick: every client registered when the tick starts and still registered when its
-    // turn comes is called once, last to first; clients added meanwhile wait for the next tick.
+    // One tick (nothing while disabled): every client registered when the tick starts and still
+    // registered when its turn comes is called once, last to first; clients added meanwhile
+    // wait for the next tick. A client may free itself, others or the list during its call.
     void Tick();
 
     std::function<void(QObject* Sender)> OnTimer;   // the list's own event, after the clients
 
 private:
     QTimer timer;
-    QList<TTimerClient*> clients;
+    // Guarded: a client freed without leaving the list simply drops out of it.
+    QList<QPointer<TTimerClient>> clients;
     bool destroying = false;
 };
 
@@ -52,7 +54,9 @@ public:
     bool Enabled() const { return enabled; }
     void SetEnabled(bool value);               // True registers on TimerList, False leaves it
     TTimerList* TimerList() const { return list; }
-    void SetTimerList(TTimerList* l) { list = l; }
+    // An enabled client moves its registration from the old list to the new one, so that no
+    // list keeps a client that no longer points back at it.
+    void SetTimerList(TTimerList* l);
 
     TickHandler OnTimer;
 

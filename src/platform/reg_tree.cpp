@@ -131,10 +131,7 @@ std::vector<RegKey*> RegKey::subKeys() const
 
 int RegKey::indexOf(const QString& name) const
 {
-    for (size_t i = 0; i < vals.size(); ++i)
-        if (vals[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return valIndex.value(fold(name), -1);
 }
 
 const RegValue* RegKey::value(const QString& name) const
@@ -150,6 +147,7 @@ void RegKey::setValue(const QString& name, uint32_t type, const QByteArray& data
         vals[size_t(i)].type = type;
         vals[size_t(i)].data = data;
     } else {
+        valIndex.insert(fold(name), int(vals.size()));
         vals.push_back(RegValue{name, type, data});
     }
     changed();
@@ -161,6 +159,10 @@ bool RegKey::deleteValue(const QString& name)
     if (i < 0)
         return false;
     vals.erase(vals.begin() + i);
+    valIndex.remove(fold(name));
+    for (auto it = valIndex.begin(); it != valIndex.end(); ++it)
+        if (it.value() > i)
+            --it.value();
     changed();
     return true;
 }
@@ -180,6 +182,7 @@ void RegKey::clear()
         return;
     children.clear();
     vals.clear();
+    valIndex.clear();
     changed();
 }
 

@@ -7,6 +7,7 @@
 // in case-insensitive alphabetical order and values in creation order.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -85,6 +86,7 @@ private:
     QString keyName;
     std::map<QString, std::unique_ptr<RegKey>> children;   // keyed by case-folded name
     std::vector<RegValue> vals;
+    QHash<QString, int> valIndex;   // case-folded name -> position in vals
 };
 
 // Every root of one registry. Any change raises changed(), which the hive file uses to save.

@@ -1,5 +1,7 @@
 #include "head_fixture.h"
 
+#include "core/sys_utils.h"
+
 #include <gtest/gtest.h>
 
 using namespace HeadFixture;
@@ -23,6 +25,7 @@ void expectCommand(const TConMsg* m, uint8_t type, TNodes nd)
 
 TEST_F(HeadProtocol, StartUpSequence)
 {
+    TraceCapture traces;
     head.SetActive(true);
     ASSERT_EQ(link.types(), Types{mtReBoot});   // at once, on becoming master
     expectCommand(&link.sent[0], mtReBoot, HeadNode);
@@ -46,12 +49,17 @@ TEST_F(HeadProtocol, StartUpSequence)
     EXPECT_TRUE(head.ParamsDirty);
     EXPECT_EQ(head.UserCfg().HeadType(), 1);   // a zero type byte takes the head type
     EXPECT_EQ(events, QStringList({"Alive 20", "Alive 20", "Version 20", "BBUser 20"}));
+    EXPECT_EQ(traces.lines, QStringList({"Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
+                                         "Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
+                                         "GetVersion to 20", "Version from 20", "GetBBUser to 20",
+                                         "BBUser from 20"}));
     link.sent.clear();
     events.clear();
 
     // no parameters while the motor moves, then exactly once
     deliver(alive(AliveSentCfg | AliveMotoring));
     deliver(alive(AliveSentCfg | AliveMotoring));
+    EXPECT_TRUE(traces.has("Alive from 20, HasParams=0, SentCfg=1, Motoring=1, WillSend=0"));
     EXPECT_FALSE(events.contains("Params 20"));
     EXPECT_TRUE(head.ParamsDirty);
     deliver(alive(AliveSentCfg, 2));
@@ -407,7 +415,7 @@ TEST_F(HeadProtocol, ShortPayloadsReadAsZerosAndCountAsTraffic)
     TPrgReplyRec gotAck;
     TFpgaVersionInfo gotFpga;
     TFpgaCalibrationData gotCal;
-    TV4DateTimeBytes gotClock{};
+    TV4DateTime gotClock;
     gotAtt.Roll1000 = 7;
     head.OnAlive = [&](TConHead*, TNodes, const TAliveRec& a) { gotAlive = a; };
     head.OnVersion = [&](TConHead*, TNodes, const TVersionInfo& v) { gotVersion = v; };
@@ -416,7 +424,7 @@ TEST_F(HeadProtocol, ShortPayloadsReadAsZerosAndCountAsTraffic)
     head.OnPrgAck = [&](TConHead*, TNodes, const TPrgReplyRec& a) { gotAck = a; };
     head.OnFpgaVersion = [&](TConHead*, TNodes, const TFpgaVersionInfo& f) { gotFpga = f; };
     head.OnFpgaCalibrate = [&](TConHead*, TNodes, const TFpgaCalibrationData& c) { gotCal = c; };
-    head.OnDateTime = [&](TConHead*, TNodes, const TV4DateTimeBytes& d, TDateTime) { gotClock = d; };
+    head.OnDateTime = [&](TConHead*, TNodes, const TV4DateTime& d, TDateTime) { gotClock = d; };
 
     struct Case { uint8_t type; int held; int record; };
     const Case cases[] = {
@@ -449,8 +457,8 @@ TEST_F(HeadProtocol, ShortPayloadsReadAsZerosAndCountAsTraffic)
     EXPECT_EQ(head.UserCfgMsg().Length(), 265);
     EXPECT_EQ(gotAtt.Roll1000, int32_t(0x0000AAAA));   // two of its four bytes arrived
     EXPECT_EQ(gotAtt.Pitch1000, 0);
-    EXPECT_EQ(gotClock[1], 0xAA);
-    EXPECT_EQ(gotClock[2], 0);
+    EXPECT_EQ(gotClock.Minutes, 0xAA);
+    EXPECT_EQ(gotClock.Hours, 0);
     EXPECT_EQ(gotAck.Code, 0xAA);
     EXPECT_EQ(gotAck.Value, 0xAA);
     EXPECT_EQ(head.PrgAckValue(), 0xAA);
@@ -594,8 +602,9 @@ TEST_F(HeadProtocol, PassThroughEvents)
     head.OnFpgaCalibrate = [&](TConHead*, TNodes nd, const TFpgaCalibrationData& c) {
         got << QString("cal %1 %2").arg(nd).arg(c.Bytes[65]);
     };
-    head.OnDateTime = [&](TConHead*, TNodes nd, const TV4DateTimeBytes& d, TDateTime) {
-        got << QString("clock %1 %2").arg(nd).arg(d[6]);
+    head.OnDateTime = [&](TConHead*, TNodes nd, const TV4DateTime& d, TDateTime t) {
+        got << QString("clock %1 %2 ").arg(nd).arg(d.Year, 0, 16)
+                   + DoubleToDateTime(t).toString("yyyy-MM-dd hh:mm:ss");
     };
     int writes = 0;
     head.OnWrite = [&](TConNode*, const TConMsgView&) { ++writes; };
@@ -613,7 +622,7 @@ TEST_F(HeadProtocol, PassThroughEvents)
     deliver(fromHead(mtDateTime, {0x30, 0x15, 0x10, 6, 0x01, 0x03, 0x24}));
     deliver(fromHead(mtDopplerData, {1, 2, 3}));   // no handling of its own
     EXPECT_EQ(got, QStringList({"generic 20 kind=9 bytes=3", "adc 5", "att 20 roll=-1500 pitch=2500",
-                                "ack 20 2 384", "cal 20 77", "clock 20 36"}));
+                                "ack 20 2 384", "cal 20 77", "clock 20 24 2024-03-01 10:15:30"}));
     EXPECT_EQ(head.PrgAckCode(), 2);
     EXPECT_EQ(head.PrgAckValue(), 384);
     EXPECT_EQ(head.FpgaCalibration().Bytes[65], 77);
@@ -689,3 +698,20 @@ TEST(HeadProtocolDeathTest, BaseCheckParamsValidAsserts)
     EXPECT_DEATH(h.CheckParamsValid(), "TConHead.CheckParamsValid, should not be here");
 }
 #endif
+
+TEST_F(HeadProtocol, SetDateTimeSendsTheHeadClockRecord)
+{
+    bringUp();
+    const TDateTime t = DateTimeToDouble(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 30)));
+    head.SetDateTime(t);
+    const TConMsg* m = link.last(mtSetDateTime);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Length(), 22);
+    EXPECT_EQ(m->Rx(), HeadNode);
+    EXPECT_EQ(m->Node(), HeadNode);
+    const uint8_t expected[7] = {0x30, 0x15, 0x10, 6, 0x01, 0x03, 0x24};   // a Friday
+    EXPECT_EQ(0, std::memcmp(m->data() + 15, expected, 7));
+
+    head.GetDateTime();
+    expectCommand(link.last(mtGetDateTime), mtGetDateTime, HeadNode);
+}

@@ -250,7 +250,7 @@ TEST_F(Exchange, ListNoticesRunLastItemFirst)
 TEST_F(Exchange, ActivationLifecycle)
 {
     TTimerList timers;
-    timers.SetEnabled(false);
+    timers.SetInterval(24 * 3600 * 1000);   // ticks only when the test calls Tick()
     TestNode* other = node("other", 2, 100);
     other->connectedCalls.clear();
 

@@ -185,7 +185,7 @@ struct Rig
 
     Rig()
     {
-        timers.SetEnabled(false);
+        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick()
         ex.SetLogger(&logger);
         link.SetConnection(&ex);
         link.SetActive(true);

@@ -1,0 +1,28 @@
+#pragma once
+
+// SIGINT and SIGTERM as an orderly quit: the signal handler only writes a byte to a socket pair,
+// and the event loop turns it into OnSignal (default: QCoreApplication::quit()).
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+class SignalQuit : public QObject
+{
+    Q_OBJECT
+public:
+    // One per process; the handlers are restored to the default when it goes.
+    explicit SignalQuit(QObject* parent = nullptr);
+    ~SignalQuit() override;
+
+    bool isActive() const { return notifier != nullptr; }
+
+    std::function<void(int signo)> OnSignal;
+
+private:
+    void onReadable();
+
+    QSocketNotifier* notifier = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// Small helpers shared by the hive tests: files as bytes, values by path.
+
+#include "platform/reg_tree.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace HiveTest {
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline const Registry::RegValue* value(Registry::RegHive& h, const QString& key, const QString& name,
+                                       Registry::Root root = Registry::Root::CurrentUser)
+{
+    Registry::RegKey* k = h.openKey(root, key, false);
+    return k ? k->value(name) : nullptr;
+}
+
+inline QString text(Registry::RegHive& h, const QString& key, const QString& name)
+{
+    const Registry::RegValue* v = value(h, key, name);
+    return v ? v->toText() : QStringLiteral("<missing>");
+}
+
+inline bool isEmpty(const Registry::RegHive& h)
+{
+    for (int i = 0; i < Registry::RootCount; ++i) {
+        const Registry::RegKey* r = h.root(Registry::Root(i));
+        if (!r->values().empty() || r->subKeyCount() != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace HiveTest

@@ -1,0 +1,112 @@
+#include "hive_test_util.h"
+
+#include "platform/hive_codec.h"
+#include "platform/reg_tree.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace HiveTest;
+
+namespace {
+
+// The built program, offscreen, on a hive of its own.
+class VelkorApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        hive = dir.filePath(QStringLiteral("Velkor.reg"));
+    }
+
+    void start(QProcess& p)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELKOR_HIVE"), hive);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProgram(QStringLiteral(VELKOR_EXE));
+        p.start();
+    }
+
+    // Up once it holds the hive's lock (written in full); bounded, and false when it ended first.
+    bool startAndWait(QProcess& p)
+    {
+        start(p);
+        return TestSupport::pumpUntil([&] {
+            return readBytes(hive + ".lock").contains('\n') || p.state() == QProcess::NotRunning;
+        }, 30000) && p.state() != QProcess::NotRunning;
+    }
+
+    static bool finished(QProcess& p)
+    {
+        return TestSupport::pumpUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+    }
+
+    QTemporaryDir dir;
+    QString hive;
+};
+
+} // namespace
+
+TEST_F(VelkorApp, SigtermAndSigintAreAnOrderlyQuit)
+{
+    const QByteArray golden = readBytes(QStringLiteral(TEST_DATA_DIR "/golden.reg"));
+    for (int sig : {SIGTERM, SIGINT}) {
+        ASSERT_TRUE(writeBytes(hive, golden));
+        QProcess p;
+        ASSERT_TRUE(startAndWait(p)) << p.readAllStandardError().constData();
+        ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0);
+        ASSERT_TRUE(finished(p)) << sig;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(p.exitCode(), 0) << sig << p.readAllStandardError().constData();
+        EXPECT_FALSE(QFile::exists(hive + ".lock"));
+        Registry::RegHive back;
+        Registry::HiveError err;
+        EXPECT_TRUE(Registry::HiveCodec::read(readBytes(hive), back, &err)) << qPrintable(err.text());
+        EXPECT_EQ(text(back, QStringLiteral("Software\\Brantel\\Velkor"), QStringLiteral("Caption")),
+                  QStringLiteral("Velkor console"));
+    }
+}
+
+TEST_F(VelkorApp, SecondInstanceOnTheSameHiveIsRefused)
+{
+    QProcess first;
+    ASSERT_TRUE(startAndWait(first)) << first.readAllStandardError().constData();
+    const QByteArray lockBefore = readBytes(hive + ".lock");
+
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(hive)) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("in use by process %1").arg(first.processId()))) << qPrintable(err);
+    EXPECT_FALSE(QFile::exists(hive));
+    EXPECT_EQ(readBytes(hive + ".lock"), lockBefore);
+
+    first.terminate();
+    ASSERT_TRUE(finished(first));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(VelkorApp, DamagedHiveStillStarts)
+{
+    ASSERT_TRUE(writeBytes(hive, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=hex:zz\r\n"));
+    QProcess p;
+    ASSERT_TRUE(startAndWait(p)) << p.readAllStandardError().constData();
+    p.terminate();
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QLatin1String("line 4: bad hex pair"))) << qPrintable(err);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Velkor.reg.corrupt-*")}).size(), 1);
+}
