@@ -91,7 +91,7 @@ struct Startup
 
     explicit Startup(bool synchronous = true)
     {
-        timers.SetEnabled(false);
+        timers.SetInterval(24 * 3600 * 1000);   // ticks only when the test calls period()
         ex.SetLogger(&logger);
         sim.Synchronous = synchronous;
         head().SetLinesPerTick(1);   // one line per alive period, as a scanning head pings
