@@ -1,13 +1,14 @@
 #include "sim/sim_head.h"
 
+#include "core/device_defs.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr int Turn = 6400;
-constexpr uint16_t CtlAdc8On = 0x0001;
-constexpr uint16_t CtlCont = 0x0002;
-constexpr uint16_t CtlToggleAdcMux = 0x0040;
+constexpr uint16_t CtlAdc8On = TCtrlSet::mask(adc8on);
+constexpr uint16_t CtlToggleAdcMux = TCtrlSet::mask(toggleadcmux);
 constexpr int MaxParts = 128;
 
 uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
@@ -16,7 +17,7 @@ uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
 TSonarParamsRec startParams(uint8_t headType)
 {
     TSonarParamsRec p;
-    p.SetHeadControls(CtlAdc8On | CtlCont);
+    p.SetHeadControls(TCtrlSet{adc8on, cont}.word());
     p.SetHeadType(headType);
     p.SetRange(300, 0);
     p.SetLeftLimit(0);
@@ -213,7 +214,7 @@ void TSimHead::queueUserCfg()
 void TSimHead::writeLineHeader(TConMsg& m) const
 {
     const TSonarParamsRec& p = params;
-    const int ch = p.HeadControlBit(7) ? 1 : 0;
+    const int ch = p.HeadControlBit(chan2) ? 1 : 0;
     m.setU8(17, p.HeadType());
     m.setU8(18, 0);   // no sub-records
     m.setU8(19, 0);
@@ -277,7 +278,7 @@ void TSimHead::advanceBearing()
 {
     const int step = params.Step();
     const int left = limitBearing(params.LeftLimit());
-    if (params.HeadControlBit(1)) {   // continuous: round and round
+    if (params.HeadControlBit(cont)) {   // continuous: round and round
         bearing = uint16_t((bearing + step) % Turn);
         return;
     }

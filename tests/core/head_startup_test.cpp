@@ -3,6 +3,7 @@
 
 #include "core/con_exchange.h"
 #include "core/con_head.h"
+#include "core/device_defs.h"
 #include "core/node_fixture.h"
 #include "core/sonar_params.h"
 #include "core/timer_list.h"
@@ -29,7 +30,7 @@ public:
         setObjectName(name);
         SetNode(HeadNode);
         Priority = prio;
-        Params.SetHeadControls(0x0001);   // 8-bit samples, sector scan
+        Params.SetHeadControls(TCtrlSet{adc8on}.word());   // 8-bit samples, sector scan
         Params.SetHeadType(1);
         Params.SetRange(250, 0);
         Params.SetLeftLimit(1000);
@@ -37,6 +38,9 @@ public:
         Params.SetStep(32);
         Params.SetAdInterval(120);
         Params.SetBins(40);
+        Params.SetChanAdSpan(0, 60);
+        Params.SetChanGain(0, 90);
+        Params.SetChanSlope(0, 110);
         SetAutoSend(true);
         OnData = [this](TConHead*, TNodes, const TConMsgView& m) { lines.push_back(TConMsg::copyOf(m)); };
         OnAlive = [this](TConHead*, TNodes, const TAliveRec&) { ++alives; };
@@ -57,6 +61,7 @@ public:
     void SendParams() override
     {
         if (Active() && CanSend() && AutoSend()) {
+            SelectChannelParams(Params.data());
             paramsMsg = MakeParamsCommand(Params, Node());
             paramsPending = true;
         }
@@ -190,6 +195,9 @@ TEST(HeadStartup, MasterWalksTheHeadFromRebootToData)
     EXPECT_EQ(s.got(mtHeadCommand), 1);
     EXPECT_FALSE(s.head().NeedsParams());
     EXPECT_EQ(s.head().Params(), m.Params);
+    EXPECT_EQ(s.head().Params().AdSpan(), 60) << "channel values selected before sending";
+    EXPECT_EQ(s.head().Params().SelGain(0), 90);
+    EXPECT_EQ(s.head().Params().Slope(0), 110);
     EXPECT_EQ(s.got(mtSendData), 0);
 
     s.period();   // parameters present, nothing queued: the first request
@@ -210,6 +218,7 @@ TEST(HeadStartup, MasterWalksTheHeadFromRebootToData)
     EXPECT_EQ(first.MsgType(), mtHeadData);
     EXPECT_EQ(first.Tx(), HeadNode);
     EXPECT_EQ(first.u16(22), 250);
+    EXPECT_EQ(first.u8(31), 60);
     EXPECT_EQ(first.u16(42), 1000);
     EXPECT_EQ(first.u16(44), 40);
     EXPECT_EQ(m.lines[1].view().u16(42), 1032);
