@@ -5,11 +5,15 @@
 #include "core/con_exchange.h"
 #include "core/con_head.h"
 #include "core/sonar_params.h"
+#include "core/time_now.h"
 #include "sim/sim_head.h"
+#include "support/head_request.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using TestSupport::headRequest;
 
 constexpr TNodes HeadNode = 20;
 
@@ -54,19 +58,12 @@ public:
     int64_t received = 0;
 };
 
-TConMsg command(uint8_t type)
-{
-    TConMsg m(15);
-    InitMsgHeader(m, 15, HeadNode);
-    SetMsgType(m, type, HeadNode);
-    return m;
-}
-
 // A master that has walked through start-up with a simulated head: it holds version and
 // configuration, and the head has its parameters.
 struct Rig
 {
     TBasicConExchange ex;
+    TTimeNow clock;   // requests carry the time of day, as a console's do
     CountingLink link;
     BenchHead head;
     TSimHead sim{HeadNode};
@@ -78,6 +75,7 @@ struct Rig
         link.SetConnection(&ex);
         link.SetActive(true);
         head.SetConnection(&ex);
+        head.TimeNow = &clock;
         head.OnData = [this](TConHead*, TNodes, const TConMsgView&) { ++lines; };
         head.OnAlive = [this](TConHead*, TNodes, const TAliveRec&) { ++alives; };
         head.SetActive(true);
@@ -89,8 +87,8 @@ struct Rig
         p.SetRightLimit(6399);
         p.SetStep(16);
         p.SetBins(16);   // a 62-byte line
-        sim.receive(command(mtSendVersion));
-        sim.receive(command(mtSendBBUser));
+        sim.receive(headRequest(mtSendVersion, HeadNode));
+        sim.receive(headRequest(mtSendBBUser, HeadNode));
         sim.receive(MakeParamsCommand(p, HeadNode));
         for (TConMsg& m : sim.TakeAllOutput())
             fromHead(m);
@@ -103,7 +101,7 @@ struct Rig
 
     TConMsg line()
     {
-        sim.receive(command(mtSendData));
+        sim.receive(headRequest(mtSendData, HeadNode));
         TConMsg m;
         sim.TakeOutput(m);
         return m;
@@ -112,7 +110,7 @@ struct Rig
     {
         sim.SetLinesPerTick(0);
         for (int i = 0; i < willSend; ++i)
-            sim.receive(command(mtSendData));
+            sim.receive(headRequest(mtSendData, HeadNode));
         sim.tick();
         TConMsg m;
         sim.TakeOutput(m);
@@ -121,7 +119,8 @@ struct Rig
     }
 };
 
-// A 62-byte single-part line: joined, OnData raised, the next request sent down to the link.
+// One exchange round of the protocol: a 62-byte single-part line through Write -> OnData ->
+// the next mtSendData request down to the link.
 void BM_HeadLineToMaster(benchmark::State& state)
 {
     Rig rig;

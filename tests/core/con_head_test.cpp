@@ -1,10 +1,12 @@
 #include "head_fixture.h"
 
 #include "core/sys_utils.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 using namespace HeadFixture;
+using TestSupport::LogCapture;
 using Types = std::vector<uint8_t>;
 
 namespace {
@@ -25,23 +27,23 @@ void expectCommand(const TConMsg* m, uint8_t type, TNodes nd)
 
 TEST_F(HeadProtocol, StartUpSequence)
 {
-    TraceCapture traces;
+    LogCapture traces("velkor.node");
     head.SetActive(true);
-    ASSERT_EQ(link.types(), Types{mtReBoot});   // at once, on becoming master
-    expectCommand(&link.sent[0], mtReBoot, HeadNode);
+    ASSERT_EQ(link.Types(), Types{mtReBoot});   // at once, on becoming master
+    expectCommand(&link.Messages()[0], mtReBoot, HeadNode);
     EXPECT_EQ(events, QStringList({"Master 20", "Timeout 20"}));
-    link.sent.clear();
+    link.Clear();
     events.clear();
 
     deliver(alive(0));   // the first alive without configuration is only counted
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_EQ(head.AliveCount(), 1);
     deliver(alive(AliveSentCfg));   // SentCfg from a head whose configuration we lack counts the same
-    ASSERT_EQ(link.types(), Types{mtSendVersion});
-    expectCommand(&link.sent[0], mtSendVersion, HeadNode);
+    ASSERT_EQ(link.Types(), Types{mtSendVersion});
+    expectCommand(&link.Messages()[0], mtSendVersion, HeadNode);
 
     deliver(version(1));
-    EXPECT_EQ(link.types(), (Types{mtSendVersion, mtSendBBUser}));
+    EXPECT_EQ(link.Types(), (Types{mtSendVersion, mtSendBBUser}));
     EXPECT_EQ(head.GetHeadType(), 1);
 
     deliver(bbUser(0));
@@ -49,11 +51,11 @@ TEST_F(HeadProtocol, StartUpSequence)
     EXPECT_TRUE(head.ParamsDirty);
     EXPECT_EQ(head.UserCfg().HeadType(), 1);   // a zero type byte takes the head type
     EXPECT_EQ(events, QStringList({"Alive 20", "Alive 20", "Version 20", "BBUser 20"}));
-    EXPECT_EQ(traces.lines, QStringList({"Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
+    EXPECT_EQ(traces.lines(), QStringList({"Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
                                          "Alive from 20, HasParams=1, SentCfg=0, Motoring=0, WillSend=0",
                                          "GetVersion to 20", "Version from 20", "GetBBUser to 20",
                                          "BBUser from 20"}));
-    link.sent.clear();
+    link.Clear();
     events.clear();
 
     // no parameters while the motor moves, then exactly once
@@ -65,23 +67,23 @@ TEST_F(HeadProtocol, StartUpSequence)
     deliver(alive(AliveSentCfg, 2));
     EXPECT_EQ(events.count("Params 20"), 1);
     EXPECT_FALSE(head.ParamsDirty);
-    EXPECT_TRUE(link.sent.empty());   // the head still has two messages queued
+    EXPECT_TRUE(link.Messages().empty());   // the head still has two messages queued
     deliver(alive(AliveSentCfg, 0));
     EXPECT_EQ(events.count("Params 20"), 1);
-    ASSERT_EQ(link.types(), Types{mtSendData});
-    const TConMsg& req = link.sent[0];
+    ASSERT_EQ(link.Types(), Types{mtSendData});
+    const TConMsg& req = link.Messages()[0];
     EXPECT_EQ(req.Length(), 19);
     EXPECT_EQ(req.Rx(), HeadNode);
     EXPECT_EQ(req.u32(15), clock.MsOfDay());
 
     // one request per complete line, one OnData each
-    link.sent.clear();
+    link.Clear();
     events.clear();
     deliver(headData());
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
     EXPECT_EQ(events, QStringList{"Data 20 len=62"});
 
-    link.sent.clear();
+    link.Clear();
     events.clear();
     std::vector<uint8_t> joined;
     head.OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
@@ -89,16 +91,16 @@ TEST_F(HeadProtocol, StartUpSequence)
     };
     deliver(headData(20, 0, 0));
     deliver(headData(20, 1, 20));
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_TRUE(joined.empty());
     deliver(headData(7, 0x82, 40));
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
     ASSERT_EQ(joined.size(), 62u);
     EXPECT_EQ(joined[13], SeqSingle);
     for (int i = 0; i < 47; ++i)
         ASSERT_EQ(joined[size_t(15 + i)], i);
     EXPECT_EQ(head.processed, (std::vector<int>{62, 62}));
-    EXPECT_EQ(std::count(logger.logged.begin(), logger.logged.end(), mtHeadData), 2);
+    EXPECT_EQ(logger.Count(mtHeadData), 2);
 }
 
 TEST_F(HeadProtocol, AliveWithQueuedMessagesSendsPendingButNoRequest)
@@ -108,25 +110,25 @@ TEST_F(HeadProtocol, AliveWithQueuedMessagesSendsPendingButNoRequest)
     head.Ping();
     head.PostUserCfg();
     deliver(alive(AliveSentCfg, 3));
-    EXPECT_EQ(link.types(), (Types{mtAuxData, mtResponderPing, mtBBUserData}));
+    EXPECT_EQ(link.Types(), (Types{mtAuxData, mtResponderPing, mtBBUserData}));
     EXPECT_TRUE(head.PendingAux().isEmpty());
     EXPECT_FALSE(head.PingPending);
     EXPECT_FALSE(head.UserCfgPending);
 
-    link.sent.clear();
+    link.Clear();
     deliver(alive(AliveSentCfg, 3));
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     deliver(alive(AliveSentCfg, 0x80));   // bit 7 is no count
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
 
-    link.sent.clear();
+    link.Clear();
     head.AutoGetData = false;
     deliver(alive(AliveSentCfg, 0));
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     head.AutoGetData = true;
     head.Paused = true;
     deliver(alive(AliveSentCfg, 0));
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
 }
 
 TEST_F(HeadProtocol, NeedsParamsBitSendsParametersAgain)
@@ -134,7 +136,7 @@ TEST_F(HeadProtocol, NeedsParamsBitSendsParametersAgain)
     bringUp();
     deliver(alive(AliveSentCfg | AliveNeedsParams));
     EXPECT_EQ(events.count("Params 20"), 1);
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
 }
 
 TEST_F(HeadProtocol, WatchdogTimesOutAfterThreeSilentTicks)
@@ -160,10 +162,10 @@ TEST_F(HeadProtocol, WatchdogTimesOutAfterThreeSilentTicks)
     EXPECT_EQ(p.Length(), 265);   // the record stays for the logger; only the flags go
 
     // the next alive, with or without SentCfg, asks for the version at once
-    link.sent.clear();
+    link.Clear();
     events.clear();
     deliver(alive(AliveSentCfg));
-    EXPECT_EQ(link.types(), Types{mtSendVersion});
+    EXPECT_EQ(link.Types(), Types{mtSendVersion});
     EXPECT_EQ(events, QStringList{"Alive 20"});
     EXPECT_FALSE(head.TimedOut());
 }
@@ -175,11 +177,11 @@ TEST_F(HeadProtocol, AliveAfterTimeoutWithConfigurationRebootsWithoutOnAlive)
         timers.Tick();
     ASSERT_TRUE(head.TimedOut());
     head.SetUserCfg(head.UserCfg());   // a dialog hands a configuration back meanwhile
-    link.sent.clear();
+    link.Clear();
     events.clear();
 
     deliver(alive(AliveSentCfg));
-    EXPECT_EQ(link.types(), Types{mtReBoot});
+    EXPECT_EQ(link.Types(), Types{mtReBoot});
     EXPECT_EQ(events, QStringList{"Timeout 20"});
     EXPECT_FALSE(head.HasUserCfg);
     EXPECT_EQ(head.AliveCount(), 0);
@@ -193,13 +195,7 @@ TEST_F(HeadProtocol, PassiveObserverNeverSends)
     record(obs);
     obs.SetActive(true);
     EXPECT_FALSE(obs.CanSend());
-    deliver(alive(0));
-    deliver(alive(0));
-    deliver(version(1));
-    deliver(bbUser(0));
-    deliver(alive(AliveSentCfg));
-    deliver(alive(AliveSentCfg));
-    deliver(headData());
+    deliverStartUpTraffic();
     deliver(fromHead(mtPerformanceData, {}));
     obs.Reboot();
     obs.GetVersion();
@@ -210,7 +206,7 @@ TEST_F(HeadProtocol, PassiveObserverNeverSends)
     obs.RequestData();
     obs.SendUserCfg();
     obs.SendCommandTo(mtSendVersion, 7);
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_TRUE(obs.PendingAux().isEmpty());
     EXPECT_TRUE(events.contains("obs:Data 20 len=62"));   // it still watches
 
@@ -232,11 +228,11 @@ TEST_F(HeadProtocol, ObjectBehindMasterSendsNothingAndTakesOverWithReboot)
     deliver(alive(AliveSentCfg, 3));
     deliver(alive(AliveSentCfg, 3));
     second.GetVersion();
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
 
     head.SetActive(false);
     ASSERT_TRUE(second.CanSend());
-    EXPECT_EQ(link.types(), Types{mtReBoot});
+    EXPECT_EQ(link.Types(), Types{mtReBoot});
 }
 
 TEST_F(HeadProtocol, NewcomerReceivesVersionFpgaVersionAndConfig)
@@ -250,7 +246,7 @@ TEST_F(HeadProtocol, NewcomerReceivesVersionFpgaVersionAndConfig)
         TestHead second("second", HeadNode, 50);
         r.setUp(second);
         r.record(second);
-        r.link.sent.clear();
+        r.link.Clear();
         r.events.clear();
 
         second.SetActive(true);
@@ -259,7 +255,7 @@ TEST_F(HeadProtocol, NewcomerReceivesVersionFpgaVersionAndConfig)
             expected << "second:FpgaVersion 20";
         expected << "second:BBUser 20";
         EXPECT_EQ(r.events, expected);
-        EXPECT_TRUE(r.link.sent.empty());
+        EXPECT_TRUE(r.link.Messages().empty());
         EXPECT_TRUE(second.HasUserCfg);
         EXPECT_EQ(second.HasFpgaVersion, withFpga);
         EXPECT_EQ(second.GetHeadType(), 1);
@@ -270,7 +266,7 @@ TEST_F(HeadProtocol, NewcomerReceivesVersionFpgaVersionAndConfig)
         r.events.clear();
         r.deliver(alive(AliveSentCfg));
         EXPECT_TRUE(r.events.contains("Params 20"));
-        EXPECT_TRUE(r.link.sent.empty());
+        EXPECT_TRUE(r.link.Messages().empty());
     }
 }
 
@@ -278,17 +274,11 @@ TEST_F(HeadProtocol, NothingIsSentWhileReplaying)
 {
     logger.replaying = true;
     head.SetActive(true);
-    deliver(alive(0));
-    deliver(alive(0));
-    deliver(version(1));
-    deliver(bbUser(0));
-    deliver(alive(AliveSentCfg));
-    deliver(alive(AliveSentCfg));
-    deliver(headData());
+    deliverStartUpTraffic();
     deliver(fromHead(mtAttitudeData, std::vector<uint8_t>(18, 1)));
     head.SendAux("x");
     head.SendCommand(mtSendVersion);
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_TRUE(events.contains("Data 20 len=62"));
     EXPECT_EQ(head.replayed, (std::vector<int>{mtHeadData, mtAttitudeData}));
 
@@ -302,20 +292,20 @@ TEST_F(HeadProtocol, AuxTextIsCutTo101Characters)
 {
     bringUp();
     head.SendAux(QString(150, 'x'));
-    const TConMsg* m = link.last(mtAuxData);
+    const TConMsg* m = link.Last(mtAuxData);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Length(), 118);
     EXPECT_EQ(m->u16(15), 101);
     EXPECT_EQ(m->u8(117), 'x');
     EXPECT_EQ(m->Rx(), HeadNode);
 
-    link.sent.clear();
+    link.Clear();
     head.SendAux("");
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     head.SendAux("hi");   // a short text after a long one
-    ASSERT_EQ(link.sent.size(), 1u);
-    EXPECT_EQ(link.sent[0].Length(), 19);
-    EXPECT_EQ(link.sent[0].u8(17), 'h');
+    ASSERT_EQ(link.Messages().size(), 1u);
+    EXPECT_EQ(link.Messages()[0].Length(), 19);
+    EXPECT_EQ(link.Messages()[0].u8(17), 'h');
 }
 
 TEST_F(HeadProtocol, ReceivedAuxTextIsReportedAndLocalTextQueued)
@@ -335,18 +325,18 @@ TEST_F(HeadProtocol, ReceivedAuxTextIsReportedAndLocalTextQueued)
     local.setRx(0);
     head.Write(local);
     EXPECT_EQ(head.PendingAux(), QStringList{"ok"});
-    EXPECT_EQ(std::count(logger.logged.begin(), logger.logged.end(), mtAuxData), 4);
+    EXPECT_EQ(logger.Count(mtAuxData), 4);
 }
 
 TEST_F(HeadProtocol, SendCommandToAnotherNode)
 {
     bringUp();
     head.SendCommandTo(mtSendVersion, 33);
-    expectCommand(link.last(mtSendVersion), mtSendVersion, 33);
+    expectCommand(link.Last(mtSendVersion), mtSendVersion, 33);
     EXPECT_EQ(head.CommandMsg().Rx(), 33);
     EXPECT_EQ(head.CommandMsg().Node(), 33);
     head.SendCommand(mtSendBBUser);
-    expectCommand(link.last(mtSendBBUser), mtSendBBUser, HeadNode);
+    expectCommand(link.Last(mtSendBBUser), mtSendBBUser, HeadNode);
 
     // the prebuilt messages follow the object's node number
     TestHead other("other", 40, 100);
@@ -355,7 +345,7 @@ TEST_F(HeadProtocol, SendCommandToAnotherNode)
     EXPECT_EQ(other.CommandMsg().Node(), 41);
     setUp(other);
     other.SetActive(true);
-    expectCommand(link.last(mtReBoot), mtReBoot, 41);
+    expectCommand(link.Last(mtReBoot), mtReBoot, 41);
 }
 
 TEST_F(HeadProtocol, PerformanceTimeoutAndNoReboot)
@@ -365,16 +355,16 @@ TEST_F(HeadProtocol, PerformanceTimeoutAndNoReboot)
     head.OnPerformance = [&](TConHead*, TNodes nd) { perf << QString::number(nd); };
     deliver(fromHead(mtPerformanceData, {}, SeqSingle, 20));
     EXPECT_EQ(perf, QStringList{"20"});
-    expectCommand(link.last(mtSendPerformanceData), mtSendPerformanceData, 20);
+    expectCommand(link.Last(mtSendPerformanceData), mtSendPerformanceData, 20);
 
     deliver(fromHead(mtTimeout, {}));
     EXPECT_TRUE(events.contains("Timeout 20"));
 
-    link.sent.clear();
+    link.Clear();
     events.clear();
     head.NoReboot = true;
     head.Reboot();
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_FALSE(head.HasUserCfg);
     EXPECT_EQ(events, QStringList{"Timeout 20"});
 }
@@ -382,7 +372,7 @@ TEST_F(HeadProtocol, PerformanceTimeoutAndNoReboot)
 TEST_F(HeadProtocol, AutoSendStack)
 {
     head.SetActive(true);
-    TraceCapture traces;
+    LogCapture traces("velkor.node");
     events.clear();
     head.SetAutoSend(true);   // switching on while active sends parameters
     head.SetAutoSend(true);
@@ -432,7 +422,7 @@ TEST_F(HeadProtocol, ShortPayloadsReadAsZerosAndCountAsTraffic)
         {mtAttitudeData, 12, 18}, {mtDateTime, 2, 7},            {mtPrgAck, 2, 3},
         {mtFpgaVersion, 6, 14},   {mtFpgaCalibrationData, 10, 66},
     };
-    TraceCapture traces;
+    LogCapture traces("velkor.node");
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
         timers.Tick();
@@ -483,18 +473,18 @@ TEST_F(HeadProtocol, SendUserCfgLengthsAndGuards)
         Rig r;
         r.bringUp(c.headType);
         r.deliver(bbUser(c.word, 0, c.subtype));
-        r.link.sent.clear();
-        TraceCapture traces;
+        r.link.Clear();
+        LogCapture traces("velkor.node");
         r.head.PostUserCfg();
         r.head.SendPending();
         EXPECT_FALSE(r.head.UserCfgPending);
         if (c.expectLen == 0) {
-            EXPECT_TRUE(r.link.sent.empty());
+            EXPECT_TRUE(r.link.Messages().empty());
             EXPECT_EQ(traces.countStarting("SendUserCfg to 20 refused"), 1);
             continue;
         }
-        ASSERT_EQ(r.link.sent.size(), 1u);
-        const TConMsg& m = r.link.sent[0];
+        ASSERT_EQ(r.link.Messages().size(), 1u);
+        const TConMsg& m = r.link.Messages()[0];
         EXPECT_EQ(m.Length(), c.expectLen);
         EXPECT_EQ(m.MsgType(), mtBBUserData);
         EXPECT_EQ(m.Tx(), NodeConsole);
@@ -508,7 +498,7 @@ TEST_F(HeadProtocol, SendUserCfgLengthsAndGuards)
 TEST_F(HeadProtocol, MultiPartErrorsDropThePartialMessage)
 {
     bringUp();
-    TraceCapture traces;
+    LogCapture traces("velkor.node");
     deliver(headData(10, 0));
     deliver(headData(10, 1));
     deliver(headData(10, 3));
@@ -517,25 +507,25 @@ TEST_F(HeadProtocol, MultiPartErrorsDropThePartialMessage)
     deliver(headData(10, 0));
     deliver(headData(0, SeqAbort));
     EXPECT_TRUE(traces.has("Not in SEQ,  ABORTED Expect=1, Got=127"));
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_TRUE(head.processed.empty());
 
     deliver(headData(10, 0));
     deliver(headData(10, 0x81));
     EXPECT_EQ(head.processed, std::vector<int>{35});
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
 }
 
 TEST_F(HeadProtocol, HeadDataWithoutConfigurationIsIgnored)
 {
     head.SetActive(true);
-    link.sent.clear();
+    link.Clear();
     deliver(headData(10, 0));
     deliver(headData());
     deliver(fromHead(mtScanHeader, std::vector<uint8_t>(31, 0)));
     deliver(fromHead(mtScanData, {13, 0, 15, 0, 0, 0, 4, 0, 1, 2, 3, 4}));
     EXPECT_TRUE(head.processed.empty());
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_EQ(head.Lan().ExpectedPart(), 0);   // not even joined
 }
 
@@ -554,26 +544,26 @@ TEST_F(HeadProtocol, FastScanLinesBecomeHeadData)
     EXPECT_EQ(scans, QStringList{"20 bearing=1600 samples=4"});
     EXPECT_EQ(events, QStringList{"Data 20 len=52"});   // 13 + 2 + 37
     EXPECT_EQ(head.processed, std::vector<int>{52});
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
 
     // a data message that does not fit its own N' builds nothing and asks for nothing
-    link.sent.clear();
+    link.Clear();
     deliver(fromHead(mtScanData, {40, 0, 15, 0, 0, 0, 0, 4, 0, 1}));
     EXPECT_EQ(scans.size(), 1);
-    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.Messages().empty());
     EXPECT_EQ(head.Lan().ExpectedPart(), 0);
 }
 
 TEST_F(HeadProtocol, SpectrumTestAndFpgaTestDataJoinWithoutConfiguration)
 {
     head.SetActive(true);
-    link.sent.clear();
+    link.Clear();
     std::vector<size_t> fpgaTest;
     head.OnFpgaTestData = [&](TConHead*, TNodes, TFpgaTestDataRec d) { fpgaTest.push_back(d.size()); };
     deliver(fromHead(mtSpectData, std::vector<uint8_t>(30, 1), 0));
     deliver(fromHead(mtSpectData, std::vector<uint8_t>(5, 1), 0x81));
     EXPECT_EQ(head.spect, std::vector<int>{50});
-    EXPECT_EQ(link.types(), Types{mtSendData});
+    EXPECT_EQ(link.Types(), Types{mtSendData});
 
     head.AutoGetData = false;
     deliver(fromHead(mtTestData, std::vector<uint8_t>(4, 1)));
@@ -581,8 +571,8 @@ TEST_F(HeadProtocol, SpectrumTestAndFpgaTestDataJoinWithoutConfiguration)
     deliver(fromHead(mtFpgaTestData, std::vector<uint8_t>(8, 1), 0));
     deliver(fromHead(mtFpgaTestData, std::vector<uint8_t>(8, 1), 0x81));
     EXPECT_EQ(fpgaTest, std::vector<size_t>{16});
-    EXPECT_EQ(link.types(), Types{mtSendData});
-    EXPECT_EQ(std::count(logger.logged.begin(), logger.logged.end(), mtFpgaTestData), 1);
+    EXPECT_EQ(link.Types(), Types{mtSendData});
+    EXPECT_EQ(logger.Count(mtFpgaTestData), 1);
 }
 
 TEST_F(HeadProtocol, PassThroughEvents)
@@ -627,8 +617,8 @@ TEST_F(HeadProtocol, PassThroughEvents)
     EXPECT_EQ(head.PrgAckValue(), 384);
     EXPECT_EQ(head.FpgaCalibration().Bytes[65], 77);
     EXPECT_EQ(writes, 7);
-    EXPECT_TRUE(link.sent.empty());
-    EXPECT_EQ(std::count(logger.logged.begin(), logger.logged.end(), mtAttitudeData), 1);
+    EXPECT_TRUE(link.Messages().empty());
+    EXPECT_EQ(logger.Count(mtAttitudeData), 1);
 }
 
 TEST_F(HeadProtocol, RecordsForTheLogger)
@@ -704,7 +694,7 @@ TEST_F(HeadProtocol, SetDateTimeSendsTheHeadClockRecord)
     bringUp();
     const TDateTime t = DateTimeToDouble(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 30)));
     head.SetDateTime(t);
-    const TConMsg* m = link.last(mtSetDateTime);
+    const TConMsg* m = link.Last(mtSetDateTime);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Length(), 22);
     EXPECT_EQ(m->Rx(), HeadNode);
@@ -713,5 +703,5 @@ TEST_F(HeadProtocol, SetDateTimeSendsTheHeadClockRecord)
     EXPECT_EQ(0, std::memcmp(m->data() + 15, expected, 7));
 
     head.GetDateTime();
-    expectCommand(link.last(mtGetDateTime), mtGetDateTime, HeadNode);
+    expectCommand(link.Last(mtGetDateTime), mtGetDateTime, HeadNode);
 }

@@ -26,10 +26,10 @@ constexpr TNodes Nd = 5;
 struct Ctx
 {
     TBasicConExchange ex;
-    std::map<QString, QPointer<TestNode>> nodes;
+    std::map<QString, QPointer<TRecordingNode>> nodes;
     std::map<QString, std::function<void(Ctx&, const TConMsgView&)>> actions;
     Got got;
-    std::vector<TestNode*> receiving;   // objects whose Write is on the call stack
+    std::vector<TRecordingNode*> receiving;   // objects whose Write is on the call stack
 
     Ctx() { ex.SetActive(true); }
     ~Ctx()
@@ -42,11 +42,11 @@ struct Ctx
             delete n.data();
     }
 
-    TestNode* make(const QString& name, TNodes nd, TPriority prio, bool activate = true)
+    TRecordingNode* make(const QString& name, TNodes nd, TPriority prio, bool activate = true)
     {
-        auto* n = new TestNode(name, nd, prio);
+        auto* n = new TRecordingNode(name, nd, prio);
         n->SetConnection(&ex);
-        n->onWrite = [this](TestNode* self, const TConMsgView& msg) {
+        n->onWrite = [this](TRecordingNode* self, const TConMsgView& msg) {
             const QString name = self->objectName();
             got[name].push_back(msg.u32(ConMsgOffset::Payload));
             if (auto it = actions.find(name); it != actions.end() && it->second) {
@@ -60,7 +60,7 @@ struct Ctx
             n->SetActive(true);
         return n;
     }
-    TestNode* at(const char* name) { return nodes[QString::fromLatin1(name)].data(); }
+    TRecordingNode* at(const char* name) { return nodes[QString::fromLatin1(name)].data(); }
     // Runs f once, on the first message with this id.
     void once(const char* name, uint32_t id, std::function<void(Ctx&)> f)
     {
@@ -183,7 +183,7 @@ TEST(ExchangeReentrancy, ReceiversChangingTheListInsideWrite)
         for (auto [name, prio] : {std::pair{"A", 200}, {"B", 150}, {"C", 100}, {"D", 50}})
             c.make(QString::fromLatin1(name), Nd, TPriority(prio));
         s.setup(c);
-        TestNode* sender = s.sender ? c.at(s.sender) : nullptr;
+        TRecordingNode* sender = s.sender ? c.at(s.sender) : nullptr;
         c.ex.Send(sender, Nd, false, makeMsg(1));
         EXPECT_EQ(withoutEmpty(c.got), s.afterFirst);
         runDeferredDeletes();
@@ -222,15 +222,15 @@ TEST(ExchangeReentrancy, ExchangeFreedWithDeleteLaterFromInsideWrite)
     auto* ex = new TBasicConExchange;
     QPointer<TBasicConExchange> guard(ex);
     ex->SetActive(true);
-    TestNode a(QStringLiteral("a"), Nd, 200), b(QStringLiteral("b"), Nd, 100);
-    for (TestNode* n : {&a, &b}) {
+    TRecordingNode a(QStringLiteral("a"), Nd, 200), b(QStringLiteral("b"), Nd, 100);
+    for (TRecordingNode* n : {&a, &b}) {
         n->SetConnection(ex);
         n->SetActive(true);
     }
-    a.onWrite = [ex](TestNode*, const TConMsgView&) { ex->deleteLater(); };
+    a.onWrite = [ex](TRecordingNode*, const TConMsgView&) { ex->deleteLater(); };
     ex->Send(nullptr, Nd, false, makeMsg(1));
-    EXPECT_EQ(a.writes.size(), 1u);
-    EXPECT_EQ(b.writes.size(), 1u);
+    EXPECT_EQ(a.Ids().size(), 1u);
+    EXPECT_EQ(b.Ids().size(), 1u);
     // The exchange was active, so it deactivates both on its way out.
     runDeferredDeletes();
     ASSERT_TRUE(guard.isNull());
@@ -248,9 +248,9 @@ TEST(ExchangeReentrancy, ListNoticeHandlersDestroyingOthers)
     // Notices run last first: C, then B (which destroys A before its turn), then A would.
     std::vector<QString> noticed;
     for (const char* n : {"A", "B", "C"})
-        c.at(n)->onListChanged = [&noticed](TestNode* self, TNodes) { noticed.push_back(self->objectName()); };
+        c.at(n)->onListChanged = [&noticed](TRecordingNode* self, TNodes) { noticed.push_back(self->objectName()); };
     bool done = false;
-    c.at("B")->onListChanged = [&](TestNode* self, TNodes) {
+    c.at("B")->onListChanged = [&](TRecordingNode* self, TNodes) {
         noticed.push_back(self->objectName());
         if (!done) {
             done = true;
@@ -319,8 +319,8 @@ TEST(ExchangeReentrancy, RandomChangesKeepTheDeliveryRules)
             for (Walk& w : walks)
                 w.touched.insert(name);
         };
-        auto anyLive = [&]() -> TestNode* {
-            std::vector<TestNode*> live;
+        auto anyLive = [&]() -> TRecordingNode* {
+            std::vector<TRecordingNode*> live;
             for (auto& [name, n] : c.nodes)
                 if (n && n->IsRegistered())
                     live.push_back(n.data());
@@ -329,18 +329,18 @@ TEST(ExchangeReentrancy, RandomChangesKeepTheDeliveryRules)
         auto act = [&](Ctx&, const TConMsgView&) {
             switch (rng() % 8) {
             case 0: {
-                TestNode* n = c.make(newName(), Nd, TPriority(rng() % 4 * 60));
+                TRecordingNode* n = c.make(newName(), Nd, TPriority(rng() % 4 * 60));
                 touch(n->objectName());
                 break;
             }
             case 1:
-                if (TestNode* n = anyLive()) {
+                if (TRecordingNode* n = anyLive()) {
                     touch(n->objectName());
                     n->SetActive(false);
                 }
                 break;
             case 2:
-                if (TestNode* n = anyLive()) {
+                if (TRecordingNode* n = anyLive()) {
                     // An object whose Write is still running may only go with deleteLater.
                     if (std::find(c.receiving.begin(), c.receiving.end(), n) != c.receiving.end()) {
                         n->deleteLater();
@@ -355,11 +355,11 @@ TEST(ExchangeReentrancy, RandomChangesKeepTheDeliveryRules)
                     send(Nd);
                 break;
             case 4:
-                if (TestNode* n = anyLive())
+                if (TRecordingNode* n = anyLive())
                     c.ex.SetNodePriority(n, TPriority(rng() % 256));
                 break;
             case 5:
-                if (TestNode* n = anyLive())
+                if (TRecordingNode* n = anyLive())
                     c.ex.MoveToFront(n, Nd);
                 break;
             default:

@@ -4,6 +4,7 @@
 #include "core/time_now.h"
 #include "platform/reg_tree.h"
 #include "core/timer_list.h"
+#include "support/log_capture.h"
 #include "support/pump.h"
 
 #include <QThread>
@@ -13,43 +14,16 @@
 #include <thread>
 
 using namespace NodeFixture;
+using TestSupport::LogCapture;
 
 namespace {
 
 using Names = std::vector<QString>;
 
-// Collects qCritical/qWarning texts while alive.
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&MessageCatcher::handler);
-    }
-    ~MessageCatcher()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList critical, warning;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-    {
-        if (type == QtCriticalMsg)
-            current->critical << msg;
-        else if (type == QtWarningMsg)
-            current->warning << msg;
-    }
-    static inline MessageCatcher* current = nullptr;
-    QtMessageHandler previous = nullptr;
-};
-
 struct Exchange : ::testing::Test
 {
     TBasicConExchange ex;
-    std::vector<std::unique_ptr<TestNode>> nodes;
+    std::vector<std::unique_ptr<TRecordingNode>> nodes;
 
     // Handlers and loggers of a test body are locals: forget them before the nodes go.
     void TearDown() override
@@ -63,10 +37,10 @@ struct Exchange : ::testing::Test
         }
     }
 
-    TestNode* node(const char* name, TNodes nd, TPriority prio, bool activate = true)
+    TRecordingNode* node(const char* name, TNodes nd, TPriority prio, bool activate = true)
     {
-        nodes.push_back(std::make_unique<TestNode>(QString::fromLatin1(name), nd, prio));
-        TestNode* n = nodes.back().get();
+        nodes.push_back(std::make_unique<TRecordingNode>(QString::fromLatin1(name), nd, prio));
+        TRecordingNode* n = nodes.back().get();
         n->SetConnection(&ex);
         if (activate)
             n->SetActive(true);
@@ -80,7 +54,7 @@ TEST_F(Exchange, PriorityOrderNewcomersBehindEquals)
 {
     node("a100", 20, 100);
     node("b100", 20, 100);
-    TestNode* c = node("c200", 20, 200);
+    TRecordingNode* c = node("c200", 20, 200);
     node("d100", 20, 100);
     EXPECT_EQ(order(ex, 20), (Names{"c200", "a100", "b100", "d100"}));
     EXPECT_EQ(ex.GetMaster(20), c);
@@ -99,7 +73,7 @@ TEST_F(Exchange, PriorityOrderNewcomersBehindEquals)
 
 TEST_F(Exchange, MasterRule)
 {
-    TestNode* zero = node("zero", 30, 0);
+    TRecordingNode* zero = node("zero", 30, 0);
     EXPECT_EQ(ex.GetMaster(30), zero);
     EXPECT_FALSE(ex.IsMaster(zero));
     EXPECT_FALSE(zero->CanSend());
@@ -107,12 +81,12 @@ TEST_F(Exchange, MasterRule)
     EXPECT_TRUE(zero->CanSend());
     EXPECT_FALSE(ex.IsMaster(nullptr));
 
-    TestNode* lone = node("lone", 31, 200);
+    TRecordingNode* lone = node("lone", 31, 200);
     EXPECT_TRUE(ex.IsMaster(lone));
-    TestNode detached(QStringLiteral("nowhere"), 31, 200);
+    TRecordingNode detached(QStringLiteral("nowhere"), 31, 200);
     EXPECT_FALSE(detached.CanSend());   // no Connection
 
-    RecordingLogger logger;
+    TRecordingLogger logger;
     ex.SetLogger(&logger);
     logger.replaying = true;
     EXPECT_FALSE(ex.IsMaster(lone));
@@ -125,7 +99,7 @@ TEST_F(Exchange, MasterRule)
 TEST_F(Exchange, LoggerLinkEndsWithItsGuard)
 {
     auto guard = std::make_unique<QObject>();
-    RecordingLogger logger;
+    TRecordingLogger logger;
     logger.replaying = true;
     ex.SetLogger(&logger, guard.get());
     EXPECT_TRUE(ex.IsReplaying());
@@ -136,88 +110,88 @@ TEST_F(Exchange, LoggerLinkEndsWithItsGuard)
 
 TEST_F(Exchange, SendToZeroReachesEveryListButZeroAndIgnoresFirstOnly)
 {
-    TestNode* sender = node("sender", 1, 100);
-    TestNode* on0 = node("on0", 0, 100);
-    TestNode* on1 = node("on1", 1, 50);
-    TestNode* on7a = node("on7a", 7, 100);
-    TestNode* on7b = node("on7b", 7, 100);
-    TestNode* on255 = node("on255", 255, 0);
+    TRecordingNode* sender = node("sender", 1, 100);
+    TRecordingNode* on0 = node("on0", 0, 100);
+    TRecordingNode* on1 = node("on1", 1, 50);
+    TRecordingNode* on7a = node("on7a", 7, 100);
+    TRecordingNode* on7b = node("on7b", 7, 100);
+    TRecordingNode* on255 = node("on255", 255, 0);
     ex.Send(sender, 0, true, makeMsg(42));
-    EXPECT_TRUE(on0->writes.empty());
-    EXPECT_TRUE(sender->writes.empty());
-    for (TestNode* n : {on1, on7a, on7b, on255})
-        EXPECT_EQ(n->writes, std::vector<uint32_t>{42}) << n->objectName().toStdString();
+    EXPECT_TRUE(on0->Ids().empty());
+    EXPECT_TRUE(sender->Ids().empty());
+    for (TRecordingNode* n : {on1, on7a, on7b, on255})
+        EXPECT_EQ(n->Ids(), std::vector<uint32_t>{42}) << n->objectName().toStdString();
 }
 
 TEST_F(Exchange, SendDeliversToAllButSenderAndFirstOnlyStopsAtIndexZero)
 {
-    TestNode* a = node("a", 9, 200);
-    TestNode* b = node("b", 9, 100);
-    TestNode* c = node("c", 9, 100);
+    TRecordingNode* a = node("a", 9, 200);
+    TRecordingNode* b = node("b", 9, 100);
+    TRecordingNode* c = node("c", 9, 100);
 
     ex.Send(b, 9, false, makeMsg(1));
-    EXPECT_EQ(a->writes, std::vector<uint32_t>{1});
-    EXPECT_TRUE(b->writes.empty());
-    EXPECT_EQ(c->writes, std::vector<uint32_t>{1});
+    EXPECT_EQ(a->Ids(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(b->Ids().empty());
+    EXPECT_EQ(c->Ids(), std::vector<uint32_t>{1});
 
     ex.Send(c, 9, true, makeMsg(2));    // only item 0
-    EXPECT_EQ(a->writes, (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(b->writes.size(), 0u);
-    EXPECT_EQ(c->writes.size(), 1u);
+    EXPECT_EQ(a->Ids(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(b->Ids().size(), 0u);
+    EXPECT_EQ(c->Ids().size(), 1u);
 
     ex.Send(a, 9, true, makeMsg(3));    // the sender is item 0: nobody
-    EXPECT_EQ(a->writes.size(), 2u);
-    EXPECT_EQ(b->writes.size(), 0u);
-    EXPECT_EQ(c->writes.size(), 1u);
+    EXPECT_EQ(a->Ids().size(), 2u);
+    EXPECT_EQ(b->Ids().size(), 0u);
+    EXPECT_EQ(c->Ids().size(), 1u);
 
     ex.Send(nullptr, 10, false, makeMsg(4));   // no list: nothing, no crash
     ex.Send(nullptr, 9, false, makeMsg(5));    // no sender: everyone
-    EXPECT_EQ(a->writes.back(), 5u);
-    EXPECT_EQ(b->writes.back(), 5u);
-    EXPECT_EQ(c->writes.back(), 5u);
+    EXPECT_EQ(a->Ids().back(), 5u);
+    EXPECT_EQ(b->Ids().back(), 5u);
+    EXPECT_EQ(c->Ids().back(), 5u);
 }
 
 TEST_F(Exchange, SocketsAndPassiveHeadsAreSelected)
 {
-    TestNode* master = node("master", 12, 200);
+    TRecordingNode* master = node("master", 12, 200);
     master->head = true;
-    TestNode* passiveHead = node("passiveHead", 12, 0);
+    TRecordingNode* passiveHead = node("passiveHead", 12, 0);
     passiveHead->head = true;
-    TestNode* activeHead = node("activeHead", 12, 100);
+    TRecordingNode* activeHead = node("activeHead", 12, 100);
     activeHead->head = true;
-    TestNode* passivePlain = node("passivePlain", 12, 0);
-    TestNode* socket = node("socket", 12, 100);
+    TRecordingNode* passivePlain = node("passivePlain", 12, 0);
+    TRecordingNode* socket = node("socket", 12, 100);
     socket->socket = true;
 
     master->SendToPassivePeers(makeMsg(1));
-    EXPECT_EQ(passiveHead->writes, std::vector<uint32_t>{1});
-    EXPECT_TRUE(activeHead->writes.empty());
-    EXPECT_TRUE(passivePlain->writes.empty());
-    EXPECT_TRUE(socket->writes.empty());
+    EXPECT_EQ(passiveHead->Ids(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(activeHead->Ids().empty());
+    EXPECT_TRUE(passivePlain->Ids().empty());
+    EXPECT_TRUE(socket->Ids().empty());
 
     master->SendToPeerSockets(makeMsg(2));
-    EXPECT_EQ(socket->writes, std::vector<uint32_t>{2});
-    EXPECT_EQ(passiveHead->writes.size(), 1u);
+    EXPECT_EQ(socket->Ids(), std::vector<uint32_t>{2});
+    EXPECT_EQ(passiveHead->Ids().size(), 1u);
 
     ex.SendToSockets(nullptr, 0, false, makeMsg(3));   // node 0 is not expanded
-    EXPECT_EQ(socket->writes.size(), 1u);
+    EXPECT_EQ(socket->Ids().size(), 1u);
     ex.SendToSockets(nullptr, 12, true, makeMsg(4));   // FirstOnly: item 0 is no socket
-    EXPECT_EQ(socket->writes.size(), 1u);
+    EXPECT_EQ(socket->Ids().size(), 1u);
 
     master->SendToPeers(makeMsg(5));
-    for (TestNode* n : {passiveHead, activeHead, passivePlain, socket})
-        EXPECT_EQ(n->writes.back(), 5u);
-    EXPECT_TRUE(master->writes.empty());
+    for (TRecordingNode* n : {passiveHead, activeHead, passivePlain, socket})
+        EXPECT_EQ(n->Ids().back(), 5u);
+    EXPECT_TRUE(master->Ids().empty());
 
     // A non-master without AlwaysSend sends nothing to its peers.
     activeHead->SendToPeers(makeMsg(6));
-    EXPECT_EQ(master->writes.size(), 0u);
+    EXPECT_EQ(master->Ids().size(), 0u);
 }
 
 TEST_F(Exchange, LastObjectLeavingReportsThenFreesTheList)
 {
-    TestNode* a = node("a", 40, 100);
-    TestNode* b = node("b", 40, 50);
+    TRecordingNode* a = node("a", 40, 100);
+    TRecordingNode* b = node("b", 40, 50);
     std::vector<std::pair<TNodes, int>> seen;   // node number, list count at the notice
     ex.OnConNodeListChanged = [&](TBasicConExchange* sender, TNodes nd) {
         const TConNodeList* l = sender->GetNodeList(nd);
@@ -238,11 +212,11 @@ TEST_F(Exchange, LastObjectLeavingReportsThenFreesTheList)
 TEST_F(Exchange, ListNoticesRunLastItemFirst)
 {
     std::vector<QString> calls;
-    TestNode* a = node("a", 41, 200);
-    TestNode* b = node("b", 41, 100);
-    TestNode* c = node("c", 41, 50, false);
-    for (TestNode* n : {a, b, c})
-        n->onListChanged = [&](TestNode* self, TNodes) { calls.push_back(self->objectName()); };
+    TRecordingNode* a = node("a", 41, 200);
+    TRecordingNode* b = node("b", 41, 100);
+    TRecordingNode* c = node("c", 41, 50, false);
+    for (TRecordingNode* n : {a, b, c})
+        n->onListChanged = [&](TRecordingNode* self, TNodes) { calls.push_back(self->objectName()); };
     c->SetActive(true);
     EXPECT_EQ(calls, (Names{"c", "b", "a"}));
 }
@@ -251,10 +225,10 @@ TEST_F(Exchange, ActivationLifecycle)
 {
     TTimerList timers;
     timers.SetInterval(24 * 3600 * 1000);   // ticks only when the test calls Tick()
-    TestNode* other = node("other", 2, 100);
+    TRecordingNode* other = node("other", 2, 100);
     other->connectedCalls.clear();
 
-    TestNode* n = node("n", 3, 100, false);
+    TRecordingNode* n = node("n", 3, 100, false);
     n->TimerList = &timers;
     n->ready = false;
     n->SetActive(true);                       // not ready: nothing
@@ -286,21 +260,21 @@ TEST_F(Exchange, ActivationLifecycle)
 
 TEST_F(Exchange, PeersAndRegistration)
 {
-    TestNode* a = node("a", 50, 200);
+    TRecordingNode* a = node("a", 50, 200);
     EXPECT_EQ(a->PeerCount(), 1);
     EXPECT_FALSE(a->HasPeers());
-    TestNode* b = node("b", 50, 100);
+    TRecordingNode* b = node("b", 50, 100);
     EXPECT_EQ(a->PeerCount(), 2);
     EXPECT_TRUE(a->HasPeers());
     EXPECT_FALSE(b->HasPeers());   // the last item has no one behind it
-    TestNode* idle = node("idle", 51, 100, false);
+    TRecordingNode* idle = node("idle", 51, 100, false);
     EXPECT_EQ(idle->PeerCount(), 0);
     EXPECT_FALSE(idle->IsRegistered());
 }
 
 TEST_F(Exchange, SetIP_AddrIgnoredWhileRegistered)
 {
-    TestNode* n = node("n", 60, 100, false);
+    TRecordingNode* n = node("n", 60, 100, false);
     n->SetIP_Addr(QStringLiteral("10.1.1.1"));
     EXPECT_EQ(n->IP_Addr(), QStringLiteral("10.1.1.1"));
     n->SetIP_Addr(QString());
@@ -314,9 +288,9 @@ TEST_F(Exchange, SetIP_AddrIgnoredWhileRegistered)
 
 TEST_F(Exchange, PriorityChangeAndMoveToFront)
 {
-    TestNode* a = node("a", 70, 200);
+    TRecordingNode* a = node("a", 70, 200);
     node("b", 70, 100);
-    TestNode* c = node("c", 70, 100);
+    TRecordingNode* c = node("c", 70, 100);
     int notices = 0;
     ex.OnConNodeListChanged = [&](TBasicConExchange*, TNodes) { ++notices; };
 
@@ -335,7 +309,7 @@ TEST_F(Exchange, PriorityChangeAndMoveToFront)
     ex.MoveToFront(a, 71);        // not on that list
     EXPECT_EQ(notices, 3);
 
-    RecordingLogger logger;
+    TRecordingLogger logger;
     logger.replaying = true;
     ex.SetLogger(&logger);
     ex.MoveToFront(nodes[1].get(), 70);
@@ -344,9 +318,9 @@ TEST_F(Exchange, PriorityChangeAndMoveToFront)
 
 TEST_F(Exchange, InvalidateReachesMasters)
 {
-    TestNode* m1 = node("m1", 80, 100);
-    TestNode* s1 = node("s1", 80, 50);
-    TestNode* m2 = node("m2", 81, 100);
+    TRecordingNode* m1 = node("m1", 80, 100);
+    TRecordingNode* s1 = node("s1", 80, 50);
+    TRecordingNode* m2 = node("m2", 81, 100);
     ex.InvalidateNode(80);
     EXPECT_EQ(m1->invalidated, std::vector<TNodes>{80});
     EXPECT_TRUE(s1->invalidated.empty());
@@ -358,8 +332,8 @@ TEST_F(Exchange, InvalidateReachesMasters)
 
 TEST_F(Exchange, NodeActivityReachesTheMaster)
 {
-    TestNode* master = node("master", 90, 100);
-    TestNode* link = node("link", 255, 100);
+    TRecordingNode* master = node("master", 90, 100);
+    TRecordingNode* link = node("link", 255, 100);
     link->NodeActivity(link, 90);
     EXPECT_EQ(master->activitySeen, 1);
     link->NodeActivity(link, 91);   // nobody there
@@ -368,10 +342,10 @@ TEST_F(Exchange, NodeActivityReachesTheMaster)
 
 TEST_F(Exchange, ClassesText)
 {
-    TestNode* a = node("a", 1, 200);
-    TestNode* b = node("b", 1, 100);
+    TRecordingNode* a = node("a", 1, 200);
+    TRecordingNode* b = node("b", 1, 100);
     b->ConClass = atSonar;
-    TestNode* c = node("c", 255, 100);
+    TRecordingNode* c = node("c", 255, 100);
     c->ConClass = TAppClasses(0x80 | atBathy);   // bit 7 is not reported
     EXPECT_EQ(a->ConClass, atNull);
     EXPECT_EQ(ex.MasterClass(1), atNull);
@@ -389,27 +363,27 @@ TEST_F(Exchange, ClassesText)
 
 TEST_F(Exchange, LogEventStoresRecordsUnlessReplaying)
 {
-    RecordingLogger logger;
+    TRecordingLogger logger;
     ex.SetLogger(&logger);
-    TestNode* n = node("n", 5, 100);
+    TRecordingNode* n = node("n", 5, 100);
     TConMsg ver = makeMsg(7, 5, mtVersionData);
     n->version.Assign(ver);
     n->LogEvent(1);   // not "logging starts"
-    EXPECT_TRUE(logger.versionsStored.empty());
+    EXPECT_TRUE(logger.versions.empty());
     n->LogEvent(0);
-    ASSERT_EQ(logger.versionsStored.size(), 1u);
-    ASSERT_EQ(logger.paramsStored.size(), 1u);
-    EXPECT_EQ(logger.versionsStored[0].Length(), 19);
-    EXPECT_EQ(logger.versionsStored[0].Tx(), 5);
-    EXPECT_EQ(logger.paramsStored[0].Length(), 0);
+    ASSERT_EQ(logger.versions.size(), 1u);
+    ASSERT_EQ(logger.params.size(), 1u);
+    EXPECT_EQ(logger.versions[0].Length(), 19);
+    EXPECT_EQ(logger.versions[0].Tx(), 5);
+    EXPECT_EQ(logger.params[0].Length(), 0);
     logger.replaying = true;
     n->LogEvent(0);
-    EXPECT_EQ(logger.versionsStored.size(), 1u);
+    EXPECT_EQ(logger.versions.size(), 1u);
 
     ex.LogMsg(makeMsg(9));   // not logging
     logger.logging = true;
     ex.LogMsg(makeMsg(10));
-    EXPECT_EQ(logger.logged, std::vector<uint32_t>{10});
+    EXPECT_EQ(logger.Ids(), std::vector<uint32_t>{10});
 }
 
 TEST(ExchangeRecords, AssignKeepsLengthWithinTheRecord)
@@ -429,9 +403,9 @@ TEST(ExchangeRecords, AssignKeepsLengthWithinTheRecord)
 
 TEST_F(Exchange, ReplayFeedAtActivation)
 {
-    RecordingLogger logger;
+    TRecordingLogger logger;
     ex.SetLogger(&logger);
-    TestNode* master = node("master", 14, 100);
+    TRecordingNode* master = node("master", 14, 100);
     const TConMsg ver = makeMsg(1, 14, mtVersionData);
     TConMsg params(265);
     params.setTx(14);
@@ -452,8 +426,8 @@ TEST_F(Exchange, ReplayFeedAtActivation)
         master->params.bytes[ConMsgOffset::Tx] = c.tx;
         if (c.emptyVersion)
             master->version.Clear();
-        TestNode* late = node("late", 14, 0);
-        EXPECT_EQ(late->writes, c.fed) << c.name;
+        TRecordingNode* late = node("late", 14, 0);
+        EXPECT_EQ(late->Ids(), c.fed) << c.name;
         EXPECT_TRUE(late->IsRegistered()) << c.name;
         late->SetActive(false);
     }
@@ -461,10 +435,10 @@ TEST_F(Exchange, ReplayFeedAtActivation)
 
 TEST(ExchangeDestroy, FullListsAreReportedAndDetached)
 {
-    MessageCatcher catcher;
+    LogCapture catcher;
     auto ex = std::make_unique<TBasicConExchange>();
-    TestNode a(QStringLiteral("a"), 4, 100);
-    TestNode b(QStringLiteral("b"), 4, 50);
+    TRecordingNode a(QStringLiteral("a"), 4, 100);
+    TRecordingNode b(QStringLiteral("b"), 4, 50);
     a.SetConnection(ex.get());
     b.SetConnection(ex.get());
     // Registered but never activated, so deactivating everything leaves them listed.
@@ -473,9 +447,9 @@ TEST(ExchangeDestroy, FullListsAreReportedAndDetached)
     ex.reset();
     EXPECT_EQ(a.Connection(), nullptr);
     EXPECT_EQ(b.Connection(), nullptr);
-    ASSERT_EQ(catcher.critical.size(), 3);
-    EXPECT_EQ(catcher.critical[0], QStringLiteral("TBasicConExchange.FreeNodeMap ERROR [4].Count=2 <> 0"));
-    EXPECT_TRUE(catcher.critical[1].startsWith(QStringLiteral("TBasicConExchange.FreeNodeMap ERROR [4].Count=2 Freeing ")));
+    ASSERT_EQ(catcher.criticals().size(), 3);
+    EXPECT_EQ(catcher.criticals()[0], QStringLiteral("TBasicConExchange.FreeNodeMap ERROR [4].Count=2 <> 0"));
+    EXPECT_TRUE(catcher.criticals()[1].startsWith(QStringLiteral("TBasicConExchange.FreeNodeMap ERROR [4].Count=2 Freeing ")));
     // Both objects live on and can still be used and freed.
     EXPECT_FALSE(a.IsRegistered());
     a.SetActive(true);
@@ -484,24 +458,24 @@ TEST(ExchangeDestroy, FullListsAreReportedAndDetached)
 
 TEST(ExchangeDestroy, ActiveExchangeDeactivatesEveryone)
 {
-    MessageCatcher catcher;
+    LogCapture catcher;
     auto ex = std::make_unique<TBasicConExchange>();
     ex->SetActive(true);
-    TestNode a(QStringLiteral("a"), 4, 100);
+    TRecordingNode a(QStringLiteral("a"), 4, 100);
     a.SetConnection(ex.get());
     a.SetActive(true);
     ex.reset();
     EXPECT_FALSE(a.Active());
-    EXPECT_TRUE(catcher.critical.isEmpty());
+    EXPECT_TRUE(catcher.criticals().isEmpty());
 }
 
 TEST(ExchangeDestroy, DestroyedNodeLeavesEveryList)
 {
     TBasicConExchange ex;
-    TestNode keeper(QStringLiteral("keeper"), 6, 100);
+    TRecordingNode keeper(QStringLiteral("keeper"), 6, 100);
     keeper.SetConnection(&ex);
     keeper.SetActive(true);
-    auto gone = std::make_unique<TestNode>(QStringLiteral("gone"), 6, 200);
+    auto gone = std::make_unique<TRecordingNode>(QStringLiteral("gone"), 6, 200);
     gone->SetConnection(&ex);
     gone->SetActive(true);
     auto plain = std::make_unique<TConNode>();   // registered by hand on two lists, never active
@@ -803,7 +777,7 @@ TEST(ExchangeConsole, AddChoosesLocalOrRemote)
     };
     for (const Case& c : cases) {
         RecordingHooks hooks;
-        RecordingLogger logger;
+        TRecordingLogger logger;
         logger.replaying = c.replaying;
         TConExchange ex;
         ex.SetLogger(&logger);
@@ -812,7 +786,7 @@ TEST(ExchangeConsole, AddChoosesLocalOrRemote)
             ++lookups;
             return testHost(c.host, c.ip);
         });
-        TestNode n(QStringLiteral("n"), 33, 100);
+        TRecordingNode n(QStringLiteral("n"), 33, 100);
         n.SetConnection(&ex);
         n.SetIP_Addr(QString::fromLatin1(c.ipAddr));
         n.ForceRemote = c.forceRemote;
@@ -843,8 +817,8 @@ TEST(ExchangeConsole, HostLookedUpOnce)
         ++lookups;
         return testHost();
     });
-    TestNode a(QStringLiteral("a"), 1, 100), b(QStringLiteral("b"), 2, 100);
-    for (TestNode* n : {&a, &b}) {
+    TRecordingNode a(QStringLiteral("a"), 1, 100), b(QStringLiteral("b"), 2, 100);
+    for (TRecordingNode* n : {&a, &b}) {
         n->SetConnection(&ex);
         n->SetIP_Addr(QStringLiteral("velkor-pc"));
         n->SetActive(true);
@@ -857,20 +831,20 @@ TEST(ExchangeConsole, HostLookedUpOnce)
 TEST(ExchangeConsole, WithoutLinksARemoteNodeStaysUnregistered)
 {
     TConExchange::InstallRemoteHooks({}, {});
-    MessageCatcher catcher;
+    LogCapture catcher;
     TConExchange ex;
     ex.SetHostInfoSource([] { return testHost(); });
     ex.SetActive(true);
     EXPECT_EQ(ex.Server(), nullptr);   // no port opened
-    TestNode n(QStringLiteral("n"), 40, 100);
+    TRecordingNode n(QStringLiteral("n"), 40, 100);
     n.SetConnection(&ex);
     n.SetIP_Addr(QStringLiteral("10.3.3.3"));
     n.SetActive(true);
     EXPECT_FALSE(n.IsRegistered());
     EXPECT_EQ(ex.RemoteCount(), 0);
     EXPECT_TRUE(ex.RemoteStatus().contains(QStringLiteral("10.3.3.3")));
-    ASSERT_EQ(catcher.warning.size(), 1);
-    EXPECT_TRUE(catcher.warning[0].contains(QStringLiteral("10.3.3.3")));
+    ASSERT_EQ(catcher.warnings().size(), 1);
+    EXPECT_TRUE(catcher.warnings()[0].contains(QStringLiteral("10.3.3.3")));
     n.SetActive(false);
 }
 
@@ -889,7 +863,7 @@ TEST(ExchangeConsole, ServerAndRemotesFollowActivation)
     QPointer<QObject> server = ex->Server();
     ASSERT_TRUE(server);
 
-    TestNode n(QStringLiteral("n"), 40, 100);
+    TRecordingNode n(QStringLiteral("n"), 40, 100);
     n.SetConnection(ex.get());
     n.SetIP_Addr(QStringLiteral("10.3.3.3"));
     n.SetActive(true);

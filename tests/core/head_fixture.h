@@ -6,10 +6,10 @@
 #include "core/con_exchange.h"
 #include "core/con_head.h"
 #include "core/lan_processor.h"
-#include "core/logger_link.h"
-#include "core/node_records.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "support/recording_logger.h"
+#include "support/recording_node.h"
 
 #include <QStringList>
 
@@ -52,69 +52,8 @@ public:
     std::vector<int> test;
 };
 
-// The links' place on node 255.
-class LinkRecorder : public TConNode
-{
-public:
-    LinkRecorder() : TConNode(nullptr)
-    {
-        setObjectName("link");
-        SetNode(NodeConsole);
-        Priority = 128;
-    }
-    ~LinkRecorder() override { SetActive(false); }
-
-    void SetActive(bool Value) override
-    {
-        Ready = true;
-        TConNode::SetActive(Value);
-    }
-    void Write(const TConMsgView& Msg) override
-    {
-        sent.push_back(TConMsg::copyOf(Msg));
-        TConNode::Write(Msg);
-    }
-
-    std::vector<uint8_t> types() const
-    {
-        std::vector<uint8_t> t;
-        for (const TConMsg& m : sent)
-            t.push_back(m.MsgType());
-        return t;
-    }
-    int count(uint8_t type) const
-    {
-        int n = 0;
-        for (const TConMsg& m : sent)
-            n += m.MsgType() == type;
-        return n;
-    }
-    const TConMsg* last(uint8_t type) const
-    {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->MsgType() == type)
-                return &*it;
-        return nullptr;
-    }
-
-    std::vector<TConMsg> sent;
-};
-
-class TestLogger : public TLoggerLink
-{
-public:
-    bool IsLogging() const override { return logging; }
-    bool IsReplaying() const override { return replaying; }
-    void LogMsg(const TConMsgView& Msg) override { logged.push_back(Msg.MsgType()); }
-    void StoreParamsRec(const TNodeParamsRec& Rec) override { params.push_back(Rec); }
-    void StoreVersionRec(const TNodeVersionRec& Rec) override { versions.push_back(Rec); }
-
-    bool logging = true;
-    bool replaying = false;
-    std::vector<uint8_t> logged;
-    std::vector<TNodeParamsRec> params;
-    std::vector<TNodeVersionRec> versions;
-};
+using TestSupport::TRecordingLogger;
+using TestSupport::TRecordingNode;
 
 // A message from head nd: Tx nd, Rx 255, Node nd.
 inline TConMsg fromHead(uint8_t type, std::vector<uint8_t> payload, uint8_t seq = SeqSingle, TNodes nd = HeadNode)
@@ -178,14 +117,15 @@ struct Rig
     TBasicConExchange ex;
     TTimerList timers;
     TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TestLogger logger;
+    TRecordingLogger logger;
     QStringList events;
-    LinkRecorder link;
+    TRecordingNode link{"link", NodeConsole, 128};   // the links' place: keeps what the head sends down
     TestHead head{"head"};
 
     Rig()
     {
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick()
+        logger.logging = true;
         ex.SetLogger(&logger);
         link.SetConnection(&ex);
         link.SetActive(true);
@@ -225,6 +165,19 @@ struct Rig
     // A message from the head, as a link delivers it to the head's node list.
     void deliver(const TConMsg& m) { ex.Send(&link, m.view().Tx(), false, m); }
 
+    // What a head says from its first alive to its first line, whoever listens: two alives,
+    // version, configuration, two alives holding it, one 62-byte line.
+    void deliverStartUpTraffic()
+    {
+        deliver(alive(0));
+        deliver(alive(0));
+        deliver(version(1));
+        deliver(bbUser(0));
+        deliver(alive(AliveSentCfg));
+        deliver(alive(AliveSentCfg));
+        deliver(headData());
+    }
+
     // Registers the head and walks it through the start-up until it has its configuration and
     // has sent parameters; then clears what was recorded.
     void bringUp(int headType = 1)
@@ -235,54 +188,10 @@ struct Rig
         deliver(version(headType));
         deliver(bbUser(0));
         deliver(alive(AliveSentCfg, 1));   // parameters go out here
-        link.sent.clear();
+        link.Clear();
         events.clear();
     }
 };
 
 } // namespace HeadFixture
 
-namespace HeadFixture {
-
-// Collects the node-object traces while it lives (they are off otherwise).
-class TraceCapture
-{
-public:
-    TraceCapture()
-    {
-        sink() = &lines;
-        QLoggingCategory::setFilterRules("velkor.node.debug=true");
-        prev = qInstallMessageHandler(&TraceCapture::handler);
-    }
-    ~TraceCapture()
-    {
-        qInstallMessageHandler(prev);
-        QLoggingCategory::setFilterRules("velkor.node.debug=false");
-        sink() = nullptr;
-    }
-    bool has(const QString& s) const { return lines.contains(s); }
-    int countStarting(const QString& s) const
-    {
-        int n = 0;
-        for (const QString& l : lines)
-            n += l.startsWith(s);
-        return n;
-    }
-
-    QStringList lines;
-
-private:
-    static QStringList*& sink()
-    {
-        static QStringList* s = nullptr;
-        return s;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& m)
-    {
-        if (sink())
-            sink()->append(m);
-    }
-    QtMessageHandler prev = nullptr;
-};
-
-} // namespace HeadFixture

@@ -4,11 +4,12 @@
 #include "core/con_exchange.h"
 #include "core/con_head.h"
 #include "core/device_defs.h"
-#include "core/node_fixture.h"
 #include "core/sonar_params.h"
 #include "core/timer_list.h"
 #include "sim/sim_head_node.h"
+#include "support/head_request.h"
 #include "support/pump.h"
+#include "support/recording_logger.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ struct Startup
 {
     TBasicConExchange ex;
     TTimerList timers;
-    NodeFixture::RecordingLogger logger;
+    TestSupport::TRecordingLogger logger;
     TSimHeadNode sim{HeadNode};
     std::vector<std::unique_ptr<TestSonarHead>> heads;
 
@@ -157,9 +158,7 @@ std::vector<TConMsg> referenceLines(const TSonarParamsRec& p, int n)
 {
     TSimHead ref(HeadNode);
     ref.receive(MakeParamsCommand(p, HeadNode));
-    TConMsg req(15);
-    InitMsgHeader(req, 15, HeadNode);
-    SetMsgType(req, mtSendData, HeadNode);
+    const TConMsg req = TestSupport::headRequest(mtSendData, HeadNode);
     for (int i = 0; i < n; ++i)
         ref.receive(req);
     return ref.TakeAllOutput();
@@ -269,9 +268,7 @@ TEST(HeadStartup, AliveWithLinesQueuedSendsPendingButRequestsNothing)
     Startup s;
     TestSonarHead& m = s.runToData();
     s.head().SetLinesPerTick(0);   // the head holds its lines
-    TConMsg req(15);
-    InitMsgHeader(req, 15, HeadNode);
-    SetMsgType(req, mtSendData, HeadNode);
+    const TConMsg req = TestSupport::headRequest(mtSendData, HeadNode);
     s.head().receive(req);
     s.head().receive(req);
     ASSERT_EQ(s.head().LinesRequested(), 3);

@@ -1,6 +1,8 @@
 #include "core/regedit4.h"
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
+#include "support/hive_test_util.h"
+#include "support/log_capture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,33 +13,10 @@
 using Registry::RegKey;
 using Registry::RegValue;
 using Registry::Root;
+using HiveTest::byteRun;
+using TestSupport::LogCapture;
 
 namespace {
-
-QByteArray seq(int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i)
-        out.append(char(i));
-    return out;
-}
-
-class WarningLog
-{
-public:
-    WarningLog() { previous = qInstallMessageHandler(&WarningLog::handler); current = this; }
-    ~WarningLog() { qInstallMessageHandler(previous); current = nullptr; }
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-    {
-        if (current && type == QtWarningMsg)
-            current->lines.append(msg);
-    }
-    static inline WarningLog* current = nullptr;
-    QtMessageHandler previous = nullptr;
-};
 
 class RegEdit4 : public ::testing::Test
 {
@@ -62,8 +41,7 @@ protected:
     RegKey* key(const QString& p, Root r = Root::CurrentUser) { return hive.openKey(r, p, true); }
     const RegValue* value(const QString& p, const QString& name, Root r = Root::CurrentUser)
     {
-        const RegKey* k = hive.openKey(r, p, false);
-        return k ? k->value(name) : nullptr;
+        return HiveTest::value(hive, p, name, r);
     }
     QByteArray exportOf(const QString& k)
     {
@@ -110,10 +88,10 @@ TEST_F(RegEdit4, GoldenExport)
     k->setValue(QStringLiteral("Multi"), Registry::REG_MULTI_SZ, QByteArray("a\0\0\0\0\0", 6));
     k->setValue(QStringLiteral("None"), Registry::REG_NONE, QByteArray("\x01\x02", 2));
     k->setValue(QStringLiteral("Empty"), Registry::REG_BINARY, QByteArray());
-    k->setValue(QStringLiteral("B22"), Registry::REG_BINARY, seq(22));
-    k->setValue(QStringLiteral("B23"), Registry::REG_BINARY, seq(23));
-    k->setValue(QStringLiteral("B47"), Registry::REG_BINARY, seq(47));
-    k->setValue(QStringLiteral("B48"), Registry::REG_BINARY, seq(48));
+    k->setValue(QStringLiteral("B22"), Registry::REG_BINARY, byteRun(22, 0));
+    k->setValue(QStringLiteral("B23"), Registry::REG_BINARY, byteRun(23, 0));
+    k->setValue(QStringLiteral("B47"), Registry::REG_BINARY, byteRun(47, 0));
+    k->setValue(QStringLiteral("B48"), Registry::REG_BINARY, byteRun(48, 0));
     k->setValue(QStringLiteral("HexText"), Registry::REG_SZ, RegValue::textData(QStringLiteral("hex:01,02")));
     k->setValue(QStringLiteral("Say \"hi\""), Registry::REG_SZ, RegValue::textData(QStringLiteral("\"q\"")));
     k->setValue(QStringLiteral("a\\b"), Registry::REG_SZ, RegValue::textData(QString()));
@@ -184,12 +162,12 @@ TEST_F(RegEdit4, RoundTrip)
     k->setValue(QStringLiteral("Dw"), Registry::REG_DWORD, RegValue::dwordData(0x80000001u));
     k->setValue(QStringLiteral("NoBytes"), Registry::REG_BINARY, QByteArray());
     for (int n : {1, 22, 23, 47, 48, 300})
-        k->setValue(QStringLiteral("B%1").arg(n), Registry::REG_BINARY, seq(n));
+        k->setValue(QStringLiteral("B%1").arg(n), Registry::REG_BINARY, byteRun(n, 0));
     key(top + QStringLiteral("\\Apps\\Sonar\\Pane1"))
         ->setValue(QStringLiteral("AppClass"), Registry::REG_DWORD, RegValue::dwordData(1));
     key(top + QStringLiteral("\\Apps\\Empty"));
     key(top + QStringLiteral("\\Colours"))
-        ->setValue(QStringLiteral("Scheme"), Registry::REG_BINARY, seq(3));
+        ->setValue(QStringLiteral("Scheme"), Registry::REG_BINARY, byteRun(3, 0));
 
     const QString file = path("snap.reg");
     ASSERT_TRUE(ExportRegEdit4(HKEY_CURRENT_USER, top, file, &hive));
@@ -298,9 +276,9 @@ TEST_F(RegEdit4, SkippedSectionsAndLines)
         "\"Eq\"=\"a=b\"\r\n"
         "  \"Trimmed\"=\"x\"  \r\n"
         "\"OneBackslash\"=\"a\\b\"\r\n");
-    WarningLog log;
+    LogCapture log;
     ASSERT_TRUE(ImportRegEdit4(QString(), file, HKEY_CURRENT_USER, false, &hive));
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.warnings().isEmpty());
     EXPECT_EQ(hive.root(Root::CurrentUser)->subKeyNames(), QStringList{QStringLiteral("Kept")});
     const RegKey* k = hive.openKey(Root::CurrentUser, QStringLiteral("\\Kept"), false);
     ASSERT_NE(k, nullptr);
@@ -340,15 +318,15 @@ TEST_F(RegEdit4, HexData)
         const QString file = writeFile("bad.reg",
             QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\H]\r\n\"Before\"=dword:00000001\r\n\"V\"=")
             + bad + "\r\n\"After\"=dword:00000002\r\n\r\n[HKEY_CURRENT_USER\\Later]\r\n\"X\"=\"x\"\r\n");
-        WarningLog log;
+        LogCapture log;
         EXPECT_FALSE(ImportRegEdit4(QString(), file, HKEY_CURRENT_USER, false, &hive)) << bad;
         EXPECT_NE(value(QStringLiteral("\\H"), QStringLiteral("Before")), nullptr) << bad;
         EXPECT_EQ(value(QStringLiteral("\\H"), QStringLiteral("V")), nullptr) << bad;
         EXPECT_EQ(value(QStringLiteral("\\H"), QStringLiteral("After")), nullptr) << bad;
         EXPECT_FALSE(hive.keyExists(Root::CurrentUser, QStringLiteral("\\Later"))) << bad;
-        ASSERT_EQ(log.lines.size(), 1) << bad;
-        EXPECT_TRUE(log.lines[0].contains(QStringLiteral("\"V\"=") + QLatin1String(bad)))
-            << log.lines[0].toStdString();
+        ASSERT_EQ(log.warnings().size(), 1) << bad;
+        EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("\"V\"=") + QLatin1String(bad)))
+            << log.warnings()[0].toStdString();
     }
 }
 
@@ -413,7 +391,7 @@ TEST_F(RegEdit4, FirstKey)
 TEST_F(RegEdit4, ExportThatCannotBeWritten)
 {
     key(QStringLiteral("\\A"))->setValue(QStringLiteral("V"), Registry::REG_DWORD, RegValue::dwordData(1));
-    WarningLog log;
+    LogCapture log;
     EXPECT_FALSE(ExportRegEdit4(HKEY_CURRENT_USER, QStringLiteral("\\A"), path("no/such/dir.reg"), &hive));
     EXPECT_FALSE(QFile::exists(path("no/such/dir.reg")));
     EXPECT_FALSE(ExportRegEdit4(HKEY_CURRENT_USER, QStringLiteral("\\A"), QString(), &hive));

@@ -1,5 +1,7 @@
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
+#include "support/hive_test_util.h"
+#include "support/log_capture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +15,8 @@
 
 using Registry::RegValue;
 using Registry::Root;
+using HiveTest::byteRun;
+using TestSupport::LogCapture;
 
 namespace {
 
@@ -24,32 +28,6 @@ QByteArray bytes(std::initializer_list<int> b)
     return out;
 }
 
-QByteArray seq(int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i)
-        out.append(char(i + 1));
-    return out;
-}
-
-// Collects the warnings logged while it lives.
-class WarningLog
-{
-public:
-    WarningLog() { previous = qInstallMessageHandler(&WarningLog::handler); current = this; }
-    ~WarningLog() { qInstallMessageHandler(previous); current = nullptr; }
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-    {
-        if (current && type == QtWarningMsg)
-            current->lines.append(msg);
-    }
-    static inline WarningLog* current = nullptr;
-    QtMessageHandler previous = nullptr;
-};
-
 class RegistryCtrl : public ::testing::Test
 {
 protected:
@@ -58,8 +36,7 @@ protected:
 
     const RegValue* value(const QString& path, const QString& name, Root r = Root::CurrentUser)
     {
-        const Registry::RegKey* k = hive.openKey(r, path, false);
-        return k ? k->value(name) : nullptr;
+        return HiveTest::value(hive, path, name, r);
     }
     void put(const QString& path, const QString& name, uint32_t type, const QByteArray& data)
     {
@@ -136,7 +113,7 @@ TEST_F(RegistryCtrl, RootSelectsTheTree)
     EXPECT_EQ(reg.RootKey(), HKEY_NONE);
     EXPECT_EQ(reg.ReadString(QStringLiteral("K"), QStringLiteral("V"), QStringLiteral("d")),
               QStringLiteral("d"));
-    WarningLog log;
+    LogCapture log;
     EXPECT_FALSE(reg.WriteString(QStringLiteral("K"), QStringLiteral("V"), QStringLiteral("y")));
 }
 
@@ -300,9 +277,9 @@ TEST_F(RegistryCtrl, ReadBinaryZeroFillsAndCuts)
 {
     const QString P = QStringLiteral("\\SOFTWARE\\Brantel\\Bin");
     const QString K = QStringLiteral("Bin");
-    put(P, QStringLiteral("Ten"), Registry::REG_BINARY, seq(10));
-    put(P, QStringLiteral("Three"), Registry::REG_BINARY, seq(3));
-    put(P, QStringLiteral("Raw"), Registry::REG_NONE, seq(2));
+    put(P, QStringLiteral("Ten"), Registry::REG_BINARY, byteRun(10, 1));
+    put(P, QStringLiteral("Three"), Registry::REG_BINARY, byteRun(3, 1));
+    put(P, QStringLiteral("Raw"), Registry::REG_NONE, byteRun(2, 1));
     put(P, QStringLiteral("Dw"), Registry::REG_DWORD, RegValue::dwordData(0x01020304));
     put(P, QStringLiteral("Sz"), Registry::REG_SZ, RegValue::textData(QStringLiteral("ab")));
 
@@ -385,15 +362,15 @@ TEST_F(RegistryCtrl, ArraysFromCommaText)
 TEST_F(RegistryCtrl, WriteToAKeyThatCannotBeCreatedFails)
 {
     reg.SetCanCreate(false);
-    WarningLog log;
+    LogCapture log;
     EXPECT_FALSE(reg.WriteInteger(QStringLiteral("Missing\\Key"), QStringLiteral("Count"), 1));
     EXPECT_FALSE(reg.WriteBool(QString(), QStringLiteral("Flag"), true));
     EXPECT_FALSE(hive.keyExists(Root::CurrentUser, QStringLiteral("\\SOFTWARE\\Brantel\\Missing")));
-    ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Missing\\Key")))
-        << log.lines[0].toStdString();
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("Count"))) << log.lines[0].toStdString();
-    EXPECT_TRUE(log.lines[1].contains(QStringLiteral("Flag"))) << log.lines[1].toStdString();
+    ASSERT_EQ(log.warnings().size(), 2);
+    EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Missing\\Key")))
+        << log.warnings()[0].toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("Count"))) << log.warnings()[0].toStdString();
+    EXPECT_TRUE(log.warnings()[1].contains(QStringLiteral("Flag"))) << log.warnings()[1].toStdString();
 
     // An existing key is written without creating anything.
     hive.openKey(Root::CurrentUser, QStringLiteral("\\SOFTWARE\\Brantel\\Here"), true);
@@ -567,7 +544,7 @@ TEST_F(RegistryCtrl, ExtractResource)
         {"no such folder", QStringLiteral("registry_ctrl_test/defaults.reg"),
          dir.filePath("none/d.reg")},
     };
-    WarningLog log;
+    LogCapture log;
     for (const Case& c : cases) {
         EXPECT_FALSE(reg.ExtractResource(c.res, c.file)) << c.what;
         if (!c.file.isEmpty()) {

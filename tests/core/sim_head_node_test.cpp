@@ -2,24 +2,18 @@
 
 #include "core/con_exchange.h"
 #include "core/time_now.h"
+#include "support/head_request.h"
 #include "support/pump.h"
 #include "support/recording_node.h"
 
 #include <gtest/gtest.h>
 
+using TestSupport::headRequest;
 using TestSupport::TRecordingNode;
 
 namespace {
 
 constexpr TNodes HeadNode = 9;
-
-TConMsg command(uint8_t type, TNodes rx = HeadNode)
-{
-    TConMsg m(15);
-    InitMsgHeader(m, 15, rx);
-    SetMsgType(m, type, rx);
-    return m;
-}
 
 // An exchange with the simulated head on 255 and a listener on the head's node.
 struct Bench
@@ -56,7 +50,7 @@ TEST(SimHeadNode, SitsOnTheLinkListAndAnswersThroughTheEventLoop)
     EXPECT_EQ(b.sim.Priority, 128);
     EXPECT_EQ(b.ex.GetMaster(NodeConsole), &b.sim);
 
-    b.toHead(command(mtSendVersion));
+    b.toHead(headRequest(mtSendVersion, HeadNode));
     EXPECT_EQ(b.sim.Head().ReceivedCount(mtSendVersion), 1);
     EXPECT_TRUE(b.listener.Messages().empty()) << "a link answers later, not inside Send";
     TestSupport::pumpPending();
@@ -72,7 +66,7 @@ TEST(SimHeadNode, SynchronousAnswersBeforeSendReturns)
 {
     Bench b;
     b.sim.Synchronous = true;
-    b.toHead(command(mtSendBBUser));
+    b.toHead(headRequest(mtSendBBUser, HeadNode));
     ASSERT_EQ(b.listener.Types(), std::vector<uint8_t>{mtBBUserData});
     b.sim.tick();
     ASSERT_EQ(b.listener.Types(), (std::vector<uint8_t>{mtBBUserData, mtAlive}));
@@ -83,7 +77,7 @@ TEST(SimHeadNode, IgnoresMessagesForOtherNodes)
 {
     Bench b;
     b.sim.Synchronous = true;
-    b.toHead(command(mtSendVersion, HeadNode + 1));
+    b.toHead(headRequest(mtSendVersion, HeadNode + 1));
     EXPECT_TRUE(b.sim.Head().Received().empty());
     EXPECT_TRUE(b.listener.Messages().empty());
 }
@@ -117,10 +111,10 @@ TEST(SimHeadNode, SynchronousRequestLoopIsIterative)
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         if (++lines < 50)
-            b.toHead(command(mtSendData));
+            b.toHead(headRequest(mtSendData, HeadNode));
         --depth;
     };
-    b.toHead(command(mtSendData));
+    b.toHead(headRequest(mtSendData, HeadNode));
     EXPECT_EQ(lines, 50);
     EXPECT_EQ(maxDepth, 1) << "answers are delivered by the outer loop, not recursively";
     // Bearings follow each other as the head stepped.
@@ -136,10 +130,10 @@ TEST(SimHeadNode, QueuedRequestLoopGivesTheEventLoopBackEachTurn)
     b.listener.onWrite = [&](TRecordingNode*, const TConMsgView& m) {
         if (m.MsgType() == mtHeadData) {
             ++lines;
-            b.toHead(command(mtSendData));   // never stops asking
+            b.toHead(headRequest(mtSendData, HeadNode));   // never stops asking
         }
     };
-    b.toHead(command(mtSendData));
+    b.toHead(headRequest(mtSendData, HeadNode));
     TestSupport::pumpPending();   // a few turns: a few lines, and it returns
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 10);
@@ -157,7 +151,7 @@ TEST(SimHeadNode, DestroyedWithAnswersPendingDropsThem)
         TSimHeadNode sim(HeadNode);
         sim.SetConnection(&ex);
         sim.SetActive(true);
-        ex.Send(&listener, NodeConsole, false, command(mtSendVersion));
+        ex.Send(&listener, NodeConsole, false, headRequest(mtSendVersion, HeadNode));
     }
     TestSupport::pumpPending();
     EXPECT_TRUE(listener.Messages().empty());

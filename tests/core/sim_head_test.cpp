@@ -1,22 +1,18 @@
 #include "sim/sim_head.h"
 
+#include "support/head_request.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+using TestSupport::headRequest;
+
 namespace {
 
 constexpr TNodes HeadNode = 9;
-
-TConMsg command(uint8_t type, TNodes rx = HeadNode)
-{
-    TConMsg m(15);
-    InitMsgHeader(m, 15, rx);
-    SetMsgType(m, type, rx);
-    return m;
-}
 
 TSonarParamsRec sectorParams(uint16_t left, uint16_t right, uint8_t step, uint16_t bins)
 {
@@ -37,7 +33,7 @@ TSonarParamsRec sectorParams(uint16_t left, uint16_t right, uint8_t step, uint16
 std::vector<TConMsg> requestLines(TSimHead& h, int n)
 {
     for (int i = 0; i < n; ++i)
-        h.receive(command(mtSendData));
+        h.receive(headRequest(mtSendData, HeadNode));
     return h.TakeAllOutput();
 }
 
@@ -72,7 +68,7 @@ TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
 {
     TSimHead h(HeadNode);
     h.SetMotoringAlives(2);
-    h.receive(command(mtReBoot));   // motoring starts with a reboot
+    h.receive(headRequest(mtReBoot, HeadNode));   // motoring starts with a reboot
     h.tick();
     TConMsg a;
     ASSERT_TRUE(h.TakeOutput(a));
@@ -95,7 +91,7 @@ TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
     h.SetHoldsCfg(false);
     h.SetLinesPerTick(0);   // hold every request
     for (int i = 0; i < 3; ++i)
-        h.receive(command(mtSendData));
+        h.receive(headRequest(mtSendData, HeadNode));
     h.tick();
     ASSERT_TRUE(h.TakeOutput(a));
     EXPECT_EQ(a.view().u8(15), 3);
@@ -106,8 +102,8 @@ TEST(SimHead, AnswersVersionAndUserConfiguration)
 {
     TSimHead h(HeadNode);
     h.SetVersionWord(0x00001234);
-    h.receive(command(mtSendVersion));
-    h.receive(command(mtSendBBUser));
+    h.receive(headRequest(mtSendVersion, HeadNode));
+    h.receive(headRequest(mtSendBBUser, HeadNode));
     auto replies = h.TakeAllOutput();
     ASSERT_EQ(replies.size(), 2u);
 
@@ -128,7 +124,7 @@ TEST(SimHead, AnswersVersionAndUserConfiguration)
 TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
 {
     TSimHead h(HeadNode);
-    h.receive(command(mtSendVersion, HeadNode + 1));
+    h.receive(headRequest(mtSendVersion, HeadNode + 1));
     uint8_t junk[15] = {3, 0};   // Length 3: not a message
     h.receive(TConMsgView(junk, sizeof junk));
     EXPECT_FALSE(h.HasOutput());
@@ -136,7 +132,7 @@ TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
     EXPECT_EQ(h.Received()[0].Rx(), HeadNode + 1);
     EXPECT_EQ(h.InvalidReceived(), 1);
 
-    h.receive(command(mtSendVersion));
+    h.receive(headRequest(mtSendVersion, HeadNode));
     EXPECT_EQ(h.ReceivedCount(mtSendVersion), 2);
     EXPECT_EQ(h.OutputCount(), 1u);
 
@@ -144,7 +140,7 @@ TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
     h.SetLogLimit(3);
     EXPECT_EQ(h.Received().size(), 2u);
     for (uint8_t t : {mtSendBBUser, mtSendData, mtReBoot})
-        h.receive(command(t));
+        h.receive(headRequest(t, HeadNode));
     ASSERT_EQ(h.Received().size(), 3u);
     EXPECT_EQ(h.Received().front().MsgType(), mtSendBBUser);
     EXPECT_EQ(h.Received().back().MsgType(), mtReBoot);
@@ -182,16 +178,16 @@ TEST(SimHead, RebootClearsQueueAndAsksForParametersAgain)
     TSimHead h(HeadNode);
     h.SetRebootSilence(2);
     h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), HeadNode));
-    h.receive(command(mtSendVersion));
+    h.receive(headRequest(mtSendVersion, HeadNode));
     h.tick();
     EXPECT_EQ(h.OutputCount(), 2u);
-    h.receive(command(mtReBoot));
+    h.receive(headRequest(mtReBoot, HeadNode));
     EXPECT_FALSE(h.HasOutput());
     EXPECT_TRUE(h.NeedsParams());
     EXPECT_EQ(h.Reboots(), 1);
 
     h.tick();
-    h.receive(command(mtSendVersion));   // silent: not answered
+    h.receive(headRequest(mtSendVersion, HeadNode));   // silent: not answered
     h.tick();
     EXPECT_FALSE(h.HasOutput());
     h.tick();
@@ -283,7 +279,7 @@ TEST(SimHead, DeferredRequestsGoOutOnTicksAfterTheAlive)
     TSimHead h(HeadNode);
     h.SetLinesPerTick(2);
     for (int i = 0; i < 3; ++i)
-        h.receive(command(mtSendData));
+        h.receive(headRequest(mtSendData, HeadNode));
     EXPECT_FALSE(h.HasOutput());
     EXPECT_EQ(h.LinesRequested(), 3);
     h.tick();
@@ -323,7 +319,7 @@ TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
     EXPECT_EQ(0, std::memcmp(joined.data(), ref[0].data(), ref[0].Length()));
 
     // Only data lines are split: the 250-byte configuration goes whole.
-    split.receive(command(mtSendBBUser));
+    split.receive(headRequest(mtSendBBUser, HeadNode));
     auto v = split.TakeAllOutput();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].Seq(), SeqSingle);
@@ -376,7 +372,7 @@ TEST(SimHead, FastScanSendsAHeaderThenScanData)
     out = requestLines(h, 1);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].MsgType(), mtScanHeader);
-    h.receive(command(mtReBoot));
+    h.receive(headRequest(mtReBoot, HeadNode));
     out = requestLines(h, 1);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].MsgType(), mtScanHeader);
@@ -396,8 +392,8 @@ TEST(SimHead, OneShotFaults)
         auto h = partsHead();
         h->DropNext();
         h->tick();   // alives are not answers
-        h->receive(command(mtSendVersion));
-        h->receive(command(mtSendVersion));
+        h->receive(headRequest(mtSendVersion, HeadNode));
+        h->receive(headRequest(mtSendVersion, HeadNode));
         auto out = h->TakeAllOutput();
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[0].MsgType(), mtAlive);
@@ -407,7 +403,7 @@ TEST(SimHead, OneShotFaults)
     {   // drop by type: an alive
         auto h = partsHead();
         h->DropNext(mtAlive);
-        h->receive(command(mtSendVersion));
+        h->receive(headRequest(mtSendVersion, HeadNode));
         h->tick();
         h->tick();
         auto out = h->TakeAllOutput();
@@ -458,7 +454,7 @@ TEST(SimHead, SilenceStopsAlivesAndAnswers)
     TSimHead h(HeadNode);
     h.Silence(3);
     for (int i = 0; i < 3; ++i) {
-        h.receive(command(mtSendVersion));
+        h.receive(headRequest(mtSendVersion, HeadNode));
         h.tick();
     }
     EXPECT_FALSE(h.HasOutput());
@@ -475,15 +471,15 @@ TEST(SimHead, SameInputsGiveTheSameBytes)
         h.SetMotoringAlives(1);
         std::vector<TConMsg> all;
         auto take = [&]() { for (auto& m : h.TakeAllOutput()) all.push_back(std::move(m)); };
-        h.receive(command(mtReBoot));
+        h.receive(headRequest(mtReBoot, HeadNode));
         h.tick();
-        h.receive(command(mtSendVersion));
-        h.receive(command(mtSendBBUser));
+        h.receive(headRequest(mtSendVersion, HeadNode));
+        h.receive(headRequest(mtSendBBUser, HeadNode));
         h.receive(MakeParamsCommand(sectorParams(10, 900, 33, 40), HeadNode));
         h.tick();
         take();
         for (int i = 0; i < 20; ++i) {
-            h.receive(command(mtSendData));
+            h.receive(headRequest(mtSendData, HeadNode));
             h.tick();
         }
         take();

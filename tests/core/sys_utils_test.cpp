@@ -1,6 +1,6 @@
 #include "core/sys_utils.h"
 
-#include <QLoggingCategory>
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -236,33 +236,6 @@ struct Subscribers
     }
 };
 
-// Captures the debug traces of the utilities while it lives.
-class TraceCapture
-{
-public:
-    TraceCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("velkor.core.sysutils.debug=true"));
-        lines().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
-            lines().push_back(msg.toStdString());
-        });
-    }
-    ~TraceCapture()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> l;
-        return l;
-    }
-
-private:
-    QtMessageHandler previous = nullptr;
-};
-
 } // namespace
 
 TEST(SysUtils, NotifyListCallsInOrderWithTheListAsSender)
@@ -351,21 +324,21 @@ TEST(SysUtils, NotifyListFreedByItsOwnSubscriber)
 
 TEST(SysUtils, NotifyListTracesWhenDestroyedWithEntries)
 {
-    TraceCapture trace;
+    TestSupport::LogCapture trace("velkor.core.sysutils");
     QObject owner;
     {
         TNotifyList list;
         list.Add(&owner, [](QObject*) {});
     }
-    ASSERT_EQ(TraceCapture::lines().size(), 1u);
-    EXPECT_EQ(TraceCapture::lines().front(), "SysDefs.TNotifyList is not empty");
-    TraceCapture::lines().clear();
+    ASSERT_EQ(trace.lines().size(), 1);
+    EXPECT_EQ(trace.lines().front(), QStringLiteral("SysDefs.TNotifyList is not empty"));
+    trace.clear();
     {
         TNotifyList list;
         list.Add(&owner, [](QObject*) {});
         list.Remove(&owner);
     }
-    EXPECT_TRUE(TraceCapture::lines().empty());
+    EXPECT_TRUE(trace.lines().empty());
 }
 
 TEST(SysUtils, MethodListKeepsOneEntryPerOwner)

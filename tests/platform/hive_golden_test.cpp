@@ -1,4 +1,4 @@
-#include "hive_test_util.h"
+#include "support/hive_test_util.h"
 
 #include "platform/hive_codec.h"
 #include "platform/reg_tree.h"

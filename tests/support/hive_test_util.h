@@ -1,6 +1,7 @@
 #pragma once
 
-// Small helpers shared by the hive tests: files as bytes, values by path.
+// Small helpers shared by the hive and registry tests: files as bytes, values by path, runs of
+// bytes for binary values.
 
 #include "platform/reg_tree.h"
 
@@ -27,6 +28,15 @@ inline const Registry::RegValue* value(Registry::RegHive& h, const QString& key,
 {
     Registry::RegKey* k = h.openKey(root, key, false);
     return k ? k->value(name) : nullptr;
+}
+
+// n bytes counting up from first.
+inline QByteArray byteRun(int n, int first)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(char(first + i));
+    return out;
 }
 
 inline QString text(Registry::RegHive& h, const QString& key, const QString& name)
