@@ -185,6 +185,24 @@ bool TBasicConExchange::onList(const TConNode* Node, TNodes nd) const
     return list && list->Contains(Node);
 }
 
+template <class Action>
+bool TBasicConExchange::walkRegistered(int First, int Last, Action action)
+{
+    QPointer<TBasicConExchange> self(this);
+    QVarLengthArray<Registered, 32> all;
+    for (int nd = First; nd <= Last; ++nd)
+        if (const TConNodeList* list = nodeMap[size_t(nd)].get())
+            for (auto it = list->items.rbegin(); it != list->items.rend(); ++it)
+                all.append({TNodes(nd), *it});
+    for (const Registered& r : all) {
+        if (!self)
+            return false;
+        if (r.node && onList(r.node, r.nd))
+            action(r.node.data(), r.nd);
+    }
+    return bool(self);
+}
+
 void TBasicConExchange::beforeChange(TNodes nd)
 {
     for (Walk* w = walks; w; w = w->outer) {
@@ -282,17 +300,7 @@ void TBasicConExchange::ConNodeConnected(bool Connected)
         OnConNodeConnected(this, Connected);
     if (!self)
         return;
-    QVarLengthArray<Registered, 32> all;
-    for (int nd = 0; nd < 256; ++nd)
-        if (const TConNodeList* list = nodeMap[size_t(nd)].get())
-            for (auto it = list->items.rbegin(); it != list->items.rend(); ++it)
-                all.append({TNodes(nd), *it});
-    for (const Registered& r : all) {
-        if (!self)
-            return;
-        if (r.node && onList(r.node, r.nd))
-            r.node->ConnectedState(Connected);
-    }
+    walkRegistered(0, 255, [Connected](TConNode* n, TNodes) { n->ConnectedState(Connected); });
 }
 
 void TBasicConExchange::ConNodeListChanged(TNodes nd)
@@ -302,18 +310,7 @@ void TBasicConExchange::ConNodeListChanged(TNodes nd)
         OnConNodeListChanged(this, nd);
     if (!self)
         return;
-    const TConNodeList* list = nodeMap[nd].get();
-    if (!list)
-        return;
-    QVarLengthArray<QPointer<TConNode>, 8> snapshot;
-    for (auto it = list->items.rbegin(); it != list->items.rend(); ++it)
-        snapshot.append(*it);
-    for (const QPointer<TConNode>& n : snapshot) {
-        if (!self)
-            return;
-        if (n && onList(n, nd))
-            n->ConNodeListChanged(nd);
-    }
+    walkRegistered(nd, nd, [](TConNode* n, TNodes nd) { n->ConNodeListChanged(nd); });
 }
 
 void TBasicConExchange::SetNodePriority(TConNode* Node, TPriority Priority)
@@ -422,21 +419,11 @@ bool TBasicConExchange::IsReplaying() const
 
 void TBasicConExchange::DeactivateAll()
 {
-    QPointer<TBasicConExchange> self(this);
-    QVarLengthArray<Registered, 32> all;
-    for (int nd = 0; nd < 256; ++nd)
-        if (const TConNodeList* list = nodeMap[size_t(nd)].get())
-            for (auto it = list->items.rbegin(); it != list->items.rend(); ++it)
-                all.append({TNodes(nd), *it});
-    for (const Registered& r : all) {
-        if (!self)
-            return;
-        if (r.node && onList(r.node, r.nd))
-            r.node->SetActive(false);
-    }
+    if (!walkRegistered(0, 255, [](TConNode* n, TNodes) { n->SetActive(false); }))
+        return;
     // Let what the deactivations posted run once; not from the destructor, where a handler
     // could reach this half-destroyed exchange.
-    if (self && !destroying && QCoreApplication::instance())
+    if (!destroying && QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 

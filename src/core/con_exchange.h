@@ -149,6 +149,11 @@ private:
     void freeListIfEmpty(TNodes nd);
     void dropMembership(TConNode* Node);
     bool onList(const TConNode* Node, TNodes nd) const;
+    // Runs action(node, nd) on every object listed on First..Last when the walk starts, the
+    // last item of each list first, skipping those that left their list meanwhile. False when
+    // the exchange was freed during the walk: nothing of it may be touched then.
+    template <class Action>
+    bool walkRegistered(int First, int Last, Action action);
 
     std::array<std::unique_ptr<TConNodeList>, 256> nodeMap;
     Walk* walks = nullptr;             // innermost Send in progress

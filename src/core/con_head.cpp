@@ -272,14 +272,10 @@ void TConHead::handleHeadData(const TConMsgView& Msg)
 {
     if (!HasUserCfg)
         return;
-    if (!lan->AddPart(Msg))
-        return;
-    const TConMsgView joined = lan->GetMsg();
-    ProcessHeadData(joined);
-    HeadDataReady(joined);
-    lan->Reset();
-    if (AutoGetData)
-        RequestData();
+    joinThen(Msg, [this](const TConMsgView& joined) {
+        ProcessHeadData(joined);
+        HeadDataReady(joined);
+    });
 }
 
 void TConHead::handleScanData(const TConMsgView& Msg)
@@ -460,44 +456,37 @@ void TConHead::SendCommandTo(uint8_t MsgType, TNodes nd)
     SendToHead(out.view());
 }
 
-void TConHead::GetVersion()
+void TConHead::sendTracedCommand(const char* Name, uint8_t MsgType)
 {
     if (!CanSend())
         return;
-    DebugOut("GetVersion to %d", int(Node()));
-    SendCommand(mtSendVersion);
+    DebugOut("%s to %d", Name, int(Node()));
+    SendCommand(MsgType);
+}
+
+void TConHead::GetVersion()
+{
+    sendTracedCommand("GetVersion", mtSendVersion);
 }
 
 void TConHead::GetBBUser()
 {
-    if (!CanSend())
-        return;
-    DebugOut("GetBBUser to %d", int(Node()));
-    SendCommand(mtSendBBUser);
+    sendTracedCommand("GetBBUser", mtSendBBUser);
 }
 
 void TConHead::GetDateTime()
 {
-    if (!CanSend())
-        return;
-    DebugOut("GetDateTime to %d", int(Node()));
-    SendCommand(mtGetDateTime);
+    sendTracedCommand("GetDateTime", mtGetDateTime);
 }
 
 void TConHead::DoCalibrate()
 {
-    if (!CanSend())
-        return;
-    DebugOut("DoCalibrate to %d", int(Node()));
-    SendCommand(mtFpgaDoCalibrate);
+    sendTracedCommand("DoCalibrate", mtFpgaDoCalibrate);
 }
 
 void TConHead::DoZeroCalibrate()
 {
-    if (!CanSend())
-        return;
-    DebugOut("DoZeroCalibrate to %d", int(Node()));
-    SendCommand(mtZeroFpgaCalibration);
+    sendTracedCommand("DoZeroCalibrate", mtZeroFpgaCalibration);
 }
 
 void TConHead::SendAux(const QString& S)

@@ -213,6 +213,7 @@ private:
     bool shortPayload(const TConMsgView& Msg, int need) const;
     void storeWhole(TConMsg& store, const TConMsgView& Msg, int size);
     void sendStoredToPeers();
+    void sendTracedCommand(const char* Name, uint8_t MsgType);   // traced "<Name> to <node>"
 
     std::unique_ptr<TLanProcessor> lan;
     std::unique_ptr<TFastScanProcessor> fastScan;

@@ -6,6 +6,23 @@ void copyPayload(const TConMsgView& msg, std::array<uint8_t, N>& out)
 {
     msg.copyOut(ConMsgOffset::Payload, out.data(), N);
 }
+
+// The first n bytes of p, as many as out holds; the rest stay zero.
+template <size_t N>
+void copyPrefix(const uint8_t* p, size_t n, std::array<uint8_t, N>& out)
+{
+    for (size_t i = 0; i < N && i < n; ++i)
+        out[i] = p[i];
+}
+
+// A record that keeps its payload as bytes.
+template <class Rec>
+Rec bytesRecord(const TConMsgView& msg)
+{
+    Rec r;
+    copyPayload(msg, r.Bytes);
+    return r;
+}
 } // namespace
 
 std::span<const uint8_t> PayloadOf(const TConMsgView& msg)
@@ -17,16 +34,13 @@ std::span<const uint8_t> PayloadOf(const TConMsgView& msg)
 
 TAliveRec TAliveRec::decode(const TConMsgView& msg)
 {
-    TAliveRec r;
-    copyPayload(msg, r.Bytes);
-    return r;
+    return bytesRecord<TAliveRec>(msg);
 }
 
 TVersionInfo TVersionInfo::decode(const uint8_t* p, size_t n)
 {
     std::array<uint8_t, HeadRec::VersionSize> b{};
-    for (size_t i = 0; i < b.size() && i < n; ++i)
-        b[i] = p[i];
+    copyPrefix(p, n, b);
     TVersionInfo v;
     v.Version = LE::get32(b.data());
     v.Second = LE::get32(b.data() + 4);
@@ -51,9 +65,7 @@ void TVersionInfo::encode(uint8_t* p) const
 
 TUserCfg TUserCfg::decode(const TConMsgView& msg)
 {
-    TUserCfg r;
-    copyPayload(msg, r.Bytes);
-    return r;
+    return bytesRecord<TUserCfg>(msg);
 }
 
 TAttData TAttData::decode(const TConMsgView& msg)
@@ -72,23 +84,18 @@ TAttData TAttData::decode(const TConMsgView& msg)
 TFpgaVersionInfo TFpgaVersionInfo::decode(const uint8_t* p, size_t n)
 {
     TFpgaVersionInfo r;
-    for (size_t i = 0; i < r.Bytes.size() && i < n; ++i)
-        r.Bytes[i] = p[i];
+    copyPrefix(p, n, r.Bytes);
     return r;
 }
 
 TFpgaVersionInfo TFpgaVersionInfo::decode(const TConMsgView& msg)
 {
-    TFpgaVersionInfo r;
-    copyPayload(msg, r.Bytes);
-    return r;
+    return bytesRecord<TFpgaVersionInfo>(msg);
 }
 
 TFpgaCalibrationData TFpgaCalibrationData::decode(const TConMsgView& msg)
 {
-    TFpgaCalibrationData r;
-    copyPayload(msg, r.Bytes);
-    return r;
+    return bytesRecord<TFpgaCalibrationData>(msg);
 }
 
 TPrgReplyRec TPrgReplyRec::decode(const TConMsgView& msg)

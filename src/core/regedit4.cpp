@@ -21,19 +21,6 @@ namespace {
 const QLatin1String Signature("REGEDIT4");
 const char* const HexDigits = "0123456789ABCDEF";
 
-bool isBlankChar(QChar c) { return c.unicode() <= ' '; }
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlankChar(s[b]))
-        ++b;
-    while (e > b && isBlankChar(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // One line of 8-bit text without its LF or CR LF; false at the end of the device.
 bool readTextLine(QIODevice& f, QString* line)
 {
@@ -305,7 +292,7 @@ bool ReadRegSection(QIODevice& F, QString& Header, QStringList* Lines)
         return true;
 
     while (readTextLine(F, &line)) {
-        QString joined = trimBlanks(line);
+        QString joined = TrimBlanks(line);
         if (joined.isEmpty())
             return true;
         bool sectionEnds = false;
@@ -314,7 +301,7 @@ bool ReadRegSection(QIODevice& F, QString& Header, QStringList* Lines)
             QString next;
             if (!readTextLine(F, &next))
                 break;
-            next = trimBlanks(next);
+            next = TrimBlanks(next);
             // An empty line still ends the section: the next header must not become a value
             // line of this key.
             if (next.isEmpty()) {

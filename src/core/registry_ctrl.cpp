@@ -40,17 +40,6 @@ constexpr RootEntry RootTable[] = {
 // Blanks are every character up to ' ', as the settings texts have always been trimmed.
 bool isBlankChar(QChar c) { return c.unicode() <= ' '; }
 
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlankChar(s[b]))
-        ++b;
-    while (e > b && isBlankChar(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // A value of any type other than the string types and DWORD counts as binary data.
 bool isRawType(uint32_t type)
 {
@@ -143,7 +132,7 @@ void TRegistryCtrl::SetHive(Registry::RegHive* h)
 
 void TRegistryCtrl::SetRegPath(const QString& value)
 {
-    path = trimBlanks(value);
+    path = TrimBlanks(value);
 }
 
 QString TRegistryCtrl::FullKey(const QString& Key)
@@ -562,14 +551,25 @@ bool HiveRootOf(HKEY Key, Registry::Root* Out)
     return false;
 }
 
+QString TrimBlanks(const QString& S)
+{
+    qsizetype b = 0;
+    qsizetype e = S.size();
+    while (b < e && isBlankChar(S[b]))
+        ++b;
+    while (e > b && isBlankChar(S[e - 1]))
+        --e;
+    return S.mid(b, e - b);
+}
+
 bool IsBlank(const QString& S)
 {
-    return trimBlanks(S).isEmpty();
+    return TrimBlanks(S).isEmpty();
 }
 
 bool IsAbsoluteKey(const QString& S)
 {
-    return trimBlanks(S).startsWith(QLatin1Char('\\'));
+    return TrimBlanks(S).startsWith(QLatin1Char('\\'));
 }
 
 bool IsRelativeKey(const QString& S)
@@ -579,7 +579,7 @@ bool IsRelativeKey(const QString& S)
 
 QString AddTrailingBackslash(const QString& S)
 {
-    QString t = trimBlanks(S);
+    QString t = TrimBlanks(S);
     if (!t.endsWith(QLatin1Char('\\')))
         t += QLatin1Char('\\');
     return t;
@@ -587,7 +587,7 @@ QString AddTrailingBackslash(const QString& S)
 
 QString StripTrailingBackslash(const QString& S)
 {
-    QString t = trimBlanks(S);
+    QString t = TrimBlanks(S);
     if (t.endsWith(QLatin1Char('\\')))
         t.chop(1);
     return t;

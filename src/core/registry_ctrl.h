@@ -172,6 +172,7 @@ HKEY RootKeyFromName(const QString& Name);   // exact, case-sensitive; HKEY_NONE
 HKEY RootKeyOf(TRegRootKey Root);            // HKEY_NONE outside the range
 bool HiveRootOf(HKEY Key, Registry::Root* Out);   // the in-memory tree's root of a handle
 
+QString TrimBlanks(const QString& S);              // without leading and trailing chars up to " "
 bool IsBlank(const QString& S);                    // trimmed text is empty
 bool IsAbsoluteKey(const QString& S);              // trimmed text begins with "\"
 bool IsRelativeKey(const QString& S);              // text does not begin with "\"

@@ -120,9 +120,7 @@ void TSimHead::handle(const TConMsgView& msg)
             hasParams = true;
             needsParams = false;
             headerSent = false;
-            bearing = limitBearing(params.LeftLimit());
-            sweepPos = 0;
-            sweepDir = 1;
+            restartSweep();
         } else {
             ReadGainsCommand(msg, params);
         }
@@ -146,6 +144,11 @@ void TSimHead::reboot()
     headerSent = false;
     motoringLeft = motoringAfterReboot;
     silentLeft = rebootSilence;
+    restartSweep();
+}
+
+void TSimHead::restartSweep()
+{
     bearing = limitBearing(params.LeftLimit());
     sweepPos = 0;
     sweepDir = 1;

@@ -138,6 +138,7 @@ private:
     void queueUserCfg();
     void sendLine();
     void advanceBearing();
+    void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
     TConMsg newMessage(uint16_t length, uint8_t msgType) const;
     // Applies a due fault, splits into parts and queues.
