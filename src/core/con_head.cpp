@@ -87,9 +87,11 @@ void TConHead::TimerTick(QObject*)
     ResetTimeout();
     timedOut = true;
     AbortConfigForm();
+    // The master alone declares its head lost; an observer waits for what the master does.
     TBasicConExchange* ex = Connection();
-    if (ex && CanSend() && !ex->IsReplaying())
-        Invalidate(Node());
+    if (!ex || !CanSend() || ex->IsReplaying())
+        return;
+    Invalidate(Node());
     if (OnTimeout)
         OnTimeout(this, Node());
 }
@@ -635,7 +637,10 @@ void TConHead::RebootNode(TNodes nd)
     FpgaFileOk = false;
     HasDaughterFpga = false;
     DaughterFpgaOk = false;
-    if (CanSend() && !NoReboot)
+    // Only the master reboots the head and reports it; observers just forget.
+    if (!CanSend())
+        return;
+    if (!NoReboot)
         SendCommandTo(mtReBoot, nd);
     if (OnTimeout)
         OnTimeout(this, Node());

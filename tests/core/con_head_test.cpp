@@ -210,12 +210,12 @@ TEST_F(HeadProtocol, PassiveObserverNeverSends)
     EXPECT_TRUE(obs.PendingAux().isEmpty());
     EXPECT_TRUE(events.contains("obs:Data 20 len=62"));   // it still watches
 
-    // a silent head: the observer hears of it but keeps what it knows
+    // a silent head: only the master declares it lost; the observer keeps what it knows
     obs.SetUserCfg(obs.UserCfg());
     events.clear();
     for (int i = 0; i < 3; ++i)
         timers.Tick();
-    EXPECT_EQ(events, QStringList{"obs:Timeout 20"});
+    EXPECT_TRUE(events.isEmpty()) << events.join(", ").toStdString();
     EXPECT_TRUE(obs.HasUserCfg);
 }
 
