@@ -122,6 +122,7 @@ bool HiveFile::open(const QString& path)
     holder = 0;
     saves = 0;
     pending = false;
+    noFileYet = false;
 
     const QString dir = QFileInfo(hivePath).absolutePath();
     if (!QDir().mkpath(dir)) {
@@ -151,6 +152,7 @@ bool HiveFile::open(const QString& path)
     hive.clear();
     loadExisting();
     savedChanges = hive.changeCount();
+    noFileYet = state == Mode::Saving && !QFileInfo::exists(hivePath);
     if (state == Mode::Saving)
         hiveConnection = connect(&hive, &RegHive::changed, this, &HiveFile::onHiveChanged);
     return true;
@@ -282,7 +284,7 @@ bool HiveFile::saveNow()
     timer.stop();
     pending = false;
     const quint64 now = hive.changeCount();
-    if (now == savedChanges)
+    if (now == savedChanges && !noFileYet)
         return true;
 
     QString why;
@@ -295,6 +297,7 @@ bool HiveFile::saveNow()
     }
     const bool recovered = status.startsWith(QLatin1String("Cannot save"));
     savedChanges = now;
+    noFileYet = false;
     ++saves;
     if (recovered)
         setStatus(QStringLiteral("Settings saved to %1").arg(hivePath), false);

@@ -42,7 +42,9 @@ public:
     bool open(const QString& path);
     // Writes the hive now when it changed since the last save. True when the file is up to date.
     bool saveNow();
-    // Final save, then releases the lock. True unless that save failed.
+    // Final save, then releases the lock. True unless that save failed. A hive that has no file
+    // yet (new, or its damaged file moved aside) is written here even when nothing changed, so
+    // the program always leaves a readable hive behind.
     bool close();
 
     // Saves follow quietMs after the last change, and at most maxMs after the first unsaved one.
@@ -81,6 +83,7 @@ private:
     int saves = 0;
     quint64 savedChanges = 0;
     bool pending = false;
+    bool noFileYet = false;   // opened without a file at the path: the next save writes one
     int quietDelay = 500;
     int maxDelay = 5000;
     QTimer timer;

@@ -124,6 +124,41 @@ TEST_F(HiveFile, CloseSavesAndTheNextOpenLoads)
     EXPECT_TRUE(file.statusText().contains(path));
 }
 
+// A hive without a file (new, or its damaged file moved aside) is created at close even when
+// nothing changed; the damaged copy stays as it was.
+TEST_F(HiveFile, HiveWithoutAFileIsCreatedAtClose)
+{
+    const QByteArray junk("not a hive");
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        QFile::remove(path);
+        if (damaged) {
+            ASSERT_TRUE(writeBytes(path, junk));
+        }
+        Registry::HiveFile file(hive);
+        file.setSaveDelays(0, 0);
+        ASSERT_TRUE(file.open(path));
+        TestSupport::pumpPending();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.saveCount(), 1);
+        RegHive back;
+        Registry::HiveError err;
+        EXPECT_TRUE(HiveCodec::read(readBytes(path), back, &err)) << qPrintable(err.text());
+        EXPECT_TRUE(isEmpty(back));
+        if (damaged) {
+            EXPECT_EQ(readBytes(file.corruptPath()), junk);
+        }
+
+        // Opened again, the file is there and unchanged: nothing is rewritten.
+        const QByteArray written = readBytes(path);
+        ASSERT_TRUE(file.open(path));
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.saveCount(), 0);
+        EXPECT_EQ(readBytes(path), written);
+    }
+}
+
 TEST_F(HiveFile, UnchangedHiveIsNotRewritten)
 {
     const QByteArray golden = readBytes(QStringLiteral(TEST_DATA_DIR "/golden.reg"));

@@ -76,6 +76,23 @@ TEST_F(VelkorApp, SigtermAndSigintAreAnOrderlyQuit)
     }
 }
 
+// The first start on a new hive path leaves a valid (empty) hive behind at SIGTERM.
+TEST_F(VelkorApp, FirstStartCreatesTheHive)
+{
+    hive = dir.filePath(QStringLiteral("new/folder/Velkor.reg"));
+    QProcess p;
+    ASSERT_TRUE(startAndWait(p)) << p.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(hive));
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(hive + ".lock"));
+    Registry::RegHive back;
+    Registry::HiveError err;
+    EXPECT_TRUE(Registry::HiveCodec::read(readBytes(hive), back, &err)) << qPrintable(err.text());
+}
+
 TEST_F(VelkorApp, SecondInstanceOnTheSameHiveIsRefused)
 {
     QProcess first;
@@ -109,4 +126,6 @@ TEST_F(VelkorApp, DamagedHiveStillStarts)
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QLatin1String("line 4: bad hex pair"))) << qPrintable(err);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Velkor.reg.corrupt-*")}).size(), 1);
+    Registry::RegHive back;
+    EXPECT_TRUE(Registry::HiveCodec::read(readBytes(hive), back)) << "a fresh hive at the old path";
 }
