@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-Q_LOGGING_CATEGORY(lcFastScan, "velkor.core.fastscan")
+Q_LOGGING_CATEGORY(lcFastScan, "velkor.core.fastscan", QtInfoMsg)
 
 constexpr int HeaderFrom = 18;          // message offset of the kept header
 constexpr int ZeroCountAt = 33;         // u16 in the kept header: zero samples first

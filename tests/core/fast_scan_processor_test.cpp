@@ -1,4 +1,5 @@
 #include "core/fast_scan_processor.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,10 @@ TConMsg makeData(int samples, uint16_t bearing, uint16_t count)
 TEST(FastScan, NoHeaderNoLine)
 {
     TFastScanProcessor fs;
+    TestSupport::LogCapture trace("velkor.core.fastscan");
     EXPECT_FALSE(fs.Build(makeData(10, 100, 10)));
     EXPECT_FALSE(fs.BuildOk());
+    EXPECT_TRUE(trace.has(QStringLiteral("Scan data without header")));
     EXPECT_EQ(fs.GetMsg().Length(), 0);
 }
 
@@ -109,9 +112,11 @@ TEST(FastScan, RefusedInputsBuildNothing)
         fs.SetHeader(makeHeader(3));
         ASSERT_TRUE(fs.Build(makeData(2, 5, 2)));
         const uint16_t before = fs.GetMsg().Length();
+        TestSupport::LogCapture trace("velkor.core.fastscan");
         fs.SetHeader(makeHeader(c.zeroSamples, c.headerLength));
         EXPECT_FALSE(fs.Build(c.data()));
         EXPECT_FALSE(fs.BuildOk());
+        EXPECT_FALSE(trace.lines().isEmpty()) << "a refusal is traced";
         if (c.headerLength < 46) {
             EXPECT_FALSE(fs.HasHeader());
         }
