@@ -15,12 +15,9 @@ size_t TConMsgView::copyOut(size_t off, void* dst, size_t n) const
 
 TConMsg TConMsg::copyOf(const TConMsgView& v)
 {
-    TConMsg m;
-    if (!v.valid()) {
-        m.setLength(0);
-        return m;
-    }
-    m.buf.assign(v.data(), v.data() + v.Length());
+    TConMsg m;   // Length 0
+    if (v.valid())
+        m.buf.assign(v.data(), v.data() + v.Length());
     return m;
 }
 

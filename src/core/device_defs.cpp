@@ -16,7 +16,7 @@ void SelectChannelParams(uint8_t* block)
         return;
     namespace O = HeadParamsOffset;
     uint8_t* const P = block;
-    const int ch = (P[O::Ctrl] >> chan2) & 1;
+    const int ch = TCtrlSet(LE::get16(P + O::Ctrl)).test(chan2) ? 1 : 0;
     LE::put32(P + O::SelLong, LE::get32(P + O::ChanLongs));
     switch (P[O::HeadType]) {
     case 5:

@@ -6,6 +6,17 @@
 #include <algorithm>
 #include <cstring>
 
+// The channel selection works on the same block under its generic names.
+static_assert(HeadParamsOffset::Ctrl == SonarParamsOffset::HeadControls);
+static_assert(HeadParamsOffset::HeadType == SonarParamsOffset::HeadType);
+static_assert(HeadParamsOffset::SelChan == SonarParamsOffset::AdSpan);
+static_assert(HeadParamsOffset::SelWord == SonarParamsOffset::SelGain);
+static_assert(HeadParamsOffset::SelLong == SonarParamsOffset::Slope);
+static_assert(HeadParamsOffset::ChanPairs == SonarParamsOffset::ChanAdSpan);
+static_assert(HeadParamsOffset::ChanLongs == SonarParamsOffset::ChanSlope);
+static_assert(SelectChannelParamsSpan <= SonarParamsSize);
+static_assert(HeadCommand::SubCommandOffset == ConMsgOffset::Payload);
+
 void TSonarParamsRec::assign(const uint8_t* src, size_t n)
 {
     b.fill(0);
@@ -13,28 +24,11 @@ void TSonarParamsRec::assign(const uint8_t* src, size_t n)
         std::memcpy(b.data(), src, std::min<size_t>(n, b.size()));
 }
 
-void TSonarParamsRec::SetHeadControlBit(int bit, bool on)
-{
-    const uint16_t m = uint16_t(1u << (bit & 15));
-    SetHeadControls(on ? uint16_t(HeadControls() | m) : uint16_t(HeadControls() & ~m));
-}
-
-void TSonarParamsRec::SetCtrls2Bit(int bit, bool on)
-{
-    const uint8_t m = uint8_t(1u << (bit & 7));
-    SetCtrls2(on ? uint8_t(Ctrls2() | m) : uint8_t(Ctrls2() & ~m));
-}
-
 void TSonarParamsRec::SetGains(const uint8_t* src)
 {
     if (src)
         std::memcpy(b.data() + SonarGainsOffset, src, SonarGainsSize);
 }
-
-uint16_t TSonarParamsRec::get16(int off) const { return LE::get16(b.data() + off); }
-uint32_t TSonarParamsRec::get32(int off) const { return LE::get32(b.data() + off); }
-void TSonarParamsRec::put16(int off, uint16_t v) { LE::put16(b.data() + off, v); }
-void TSonarParamsRec::put32(int off, uint32_t v) { LE::put32(b.data() + off, v); }
 
 void InitHeadCommand(TConMsg& msg, HeadCommand::TSubCommand sub, uint16_t length, TNodes node)
 {

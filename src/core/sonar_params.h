@@ -7,7 +7,9 @@
 // array with one accessor per field so that what we send is exactly what we store. No defaults
 // live here: the controllers that own a block fill it.
 
+#include "core/byte_order.h"
 #include "core/con_defs.h"
+#include "core/device_defs.h"
 
 #include <array>
 #include <cstddef>
@@ -51,9 +53,10 @@ constexpr int ChanWord = 63;      // u16[2]
 
 constexpr int SonarParamsSize = 67;        // 64-byte block and a 3-byte trailer
 constexpr int SonarParamsBlockSize = 64;
-constexpr int SonarGainsOffset = 51;       // bytes 51..66: the gains part
-constexpr int SonarGainsSize = 16;
-constexpr int SonarParamsRegSize = 51;     // bytes 0..50, stored apart from the gains
+// Bytes 51..66, the per-channel fields, are the gains part; bytes 0..50 are stored apart from it.
+constexpr int SonarGainsOffset = SonarParamsOffset::ChanAdSpan;
+constexpr int SonarGainsSize = SonarParamsSize - SonarGainsOffset;
+constexpr int SonarParamsRegSize = SonarGainsOffset;
 
 class TSonarParamsRec
 {
@@ -70,25 +73,29 @@ public:
     // Copies up to 67 bytes from src; bytes not given become 0.
     void assign(const uint8_t* src, size_t n);
 
-    uint16_t HeadControls() const { return get16(SonarParamsOffset::HeadControls); }
-    void SetHeadControls(uint16_t v) { put16(SonarParamsOffset::HeadControls, v); }
-    bool HeadControlBit(int bit) const { return (HeadControls() >> (bit & 15)) & 1u; }
-    void SetHeadControlBit(int bit, bool on);
+    uint16_t HeadControls() const { return get<uint16_t>(SonarParamsOffset::HeadControls); }
+    void SetHeadControls(uint16_t v) { put(SonarParamsOffset::HeadControls, v); }
+    // Bit numbers are taken modulo the word's width.
+    bool HeadControlBit(int bit) const { return TCtrlSet(HeadControls()).test(THdCtrls(bit & 15)); }
+    void SetHeadControlBit(int bit, bool on)
+    {
+        SetHeadControls(TCtrlSet(HeadControls()).set(THdCtrls(bit & 15), on).word());
+    }
 
-    uint8_t HeadType() const { return b[SonarParamsOffset::HeadType]; }
-    void SetHeadType(uint8_t v) { b[SonarParamsOffset::HeadType] = v; }
+    uint8_t HeadType() const { return get<uint8_t>(SonarParamsOffset::HeadType); }
+    void SetHeadType(uint8_t v) { put(SonarParamsOffset::HeadType, v); }
 
     // Per-channel fields take channel 0 or 1; any other index is read as its low bit.
-    uint32_t TxDds(int ch) const { return get32(SonarParamsOffset::TxDds + 4 * (ch & 1)); }
-    void SetTxDds(int ch, uint32_t v) { put32(SonarParamsOffset::TxDds + 4 * (ch & 1), v); }
-    uint32_t MixDds(int ch) const { return get32(SonarParamsOffset::MixDds + 4 * (ch & 1)); }
-    void SetMixDds(int ch, uint32_t v) { put32(SonarParamsOffset::MixDds + 4 * (ch & 1), v); }
+    uint32_t TxDds(int ch) const { return get<uint32_t>(SonarParamsOffset::TxDds, ch); }
+    void SetTxDds(int ch, uint32_t v) { put(SonarParamsOffset::TxDds, ch, v); }
+    uint32_t MixDds(int ch) const { return get<uint32_t>(SonarParamsOffset::MixDds, ch); }
+    void SetMixDds(int ch, uint32_t v) { put(SonarParamsOffset::MixDds, ch, v); }
 
-    uint16_t TxPulse() const { return get16(SonarParamsOffset::TxPulse); }
-    void SetTxPulse(uint16_t v) { put16(SonarParamsOffset::TxPulse, v); }
+    uint16_t TxPulse() const { return get<uint16_t>(SonarParamsOffset::TxPulse); }
+    void SetTxPulse(uint16_t v) { put(SonarParamsOffset::TxPulse, v); }
 
-    uint16_t RangeWord() const { return get16(SonarParamsOffset::RangeWord); }
-    void SetRangeWord(uint16_t v) { put16(SonarParamsOffset::RangeWord, v); }
+    uint16_t RangeWord() const { return get<uint16_t>(SonarParamsOffset::RangeWord); }
+    void SetRangeWord(uint16_t v) { put(SonarParamsOffset::RangeWord, v); }
     uint16_t RangeValue() const { return RangeWord() & 0x3FFF; }   // tenths of the unit
     uint8_t RangeUnit() const { return uint8_t(RangeWord() >> 14); } // 0 m, 1 ft, 2 fm, 3 yd
     // Value is kept to 14 bits and unit to 2 bits.
@@ -97,57 +104,57 @@ public:
         SetRangeWord(uint16_t((value & 0x3FFF) | ((unit & 3u) << 14)));
     }
 
-    uint16_t LeftLimit() const { return get16(SonarParamsOffset::LeftLimit); }
-    void SetLeftLimit(uint16_t v) { put16(SonarParamsOffset::LeftLimit, v); }
-    uint16_t RightLimit() const { return get16(SonarParamsOffset::RightLimit); }
-    void SetRightLimit(uint16_t v) { put16(SonarParamsOffset::RightLimit, v); }
+    uint16_t LeftLimit() const { return get<uint16_t>(SonarParamsOffset::LeftLimit); }
+    void SetLeftLimit(uint16_t v) { put(SonarParamsOffset::LeftLimit, v); }
+    uint16_t RightLimit() const { return get<uint16_t>(SonarParamsOffset::RightLimit); }
+    void SetRightLimit(uint16_t v) { put(SonarParamsOffset::RightLimit, v); }
 
-    uint8_t AdSpan() const { return b[SonarParamsOffset::AdSpan]; }
-    void SetAdSpan(uint8_t v) { b[SonarParamsOffset::AdSpan] = v; }
-    uint8_t AdLow() const { return b[SonarParamsOffset::AdLow]; }
-    void SetAdLow(uint8_t v) { b[SonarParamsOffset::AdLow] = v; }
-    uint8_t SelGain(int i) const { return b[SonarParamsOffset::SelGain + (i & 1)]; }
-    void SetSelGain(int i, uint8_t v) { b[SonarParamsOffset::SelGain + (i & 1)] = v; }
-    uint16_t Slope(int ch) const { return get16(SonarParamsOffset::Slope + 2 * (ch & 1)); }
-    void SetSlope(int ch, uint16_t v) { put16(SonarParamsOffset::Slope + 2 * (ch & 1), v); }
+    uint8_t AdSpan() const { return get<uint8_t>(SonarParamsOffset::AdSpan); }
+    void SetAdSpan(uint8_t v) { put(SonarParamsOffset::AdSpan, v); }
+    uint8_t AdLow() const { return get<uint8_t>(SonarParamsOffset::AdLow); }
+    void SetAdLow(uint8_t v) { put(SonarParamsOffset::AdLow, v); }
+    uint8_t SelGain(int i) const { return get<uint8_t>(SonarParamsOffset::SelGain, i); }
+    void SetSelGain(int i, uint8_t v) { put(SonarParamsOffset::SelGain, i, v); }
+    uint16_t Slope(int ch) const { return get<uint16_t>(SonarParamsOffset::Slope, ch); }
+    void SetSlope(int ch, uint16_t v) { put(SonarParamsOffset::Slope, ch, v); }
 
-    uint8_t Byte35() const { return b[SonarParamsOffset::Byte35]; }
-    void SetByte35(uint8_t v) { b[SonarParamsOffset::Byte35] = v; }
-    uint8_t Step() const { return b[SonarParamsOffset::Step]; }
-    void SetStep(uint8_t v) { b[SonarParamsOffset::Step] = v; }
-    uint16_t AdInterval() const { return get16(SonarParamsOffset::AdInterval); }
-    void SetAdInterval(uint16_t v) { put16(SonarParamsOffset::AdInterval, v); }
-    uint16_t Bins() const { return get16(SonarParamsOffset::Bins); }
-    void SetBins(uint16_t v) { put16(SonarParamsOffset::Bins, v); }
-    uint16_t Word41() const { return get16(SonarParamsOffset::Word41); }
-    void SetWord41(uint16_t v) { put16(SonarParamsOffset::Word41, v); }
-    uint16_t Lockout() const { return get16(SonarParamsOffset::Lockout); }
-    void SetLockout(uint16_t v) { put16(SonarParamsOffset::Lockout, v); }
-    uint16_t Tilt() const { return get16(SonarParamsOffset::Tilt); }
-    void SetTilt(uint16_t v) { put16(SonarParamsOffset::Tilt, v); }
-    uint8_t NoTilt() const { return b[SonarParamsOffset::NoTilt]; }
-    void SetNoTilt(uint8_t v) { b[SonarParamsOffset::NoTilt] = v; }
-    uint8_t Ctrls2() const { return b[SonarParamsOffset::Ctrls2]; }
-    void SetCtrls2(uint8_t v) { b[SonarParamsOffset::Ctrls2] = v; }
-    bool Ctrls2Bit(int bit) const { return (Ctrls2() >> (bit & 7)) & 1u; }
-    void SetCtrls2Bit(int bit, bool on);
-    uint8_t Byte49() const { return b[SonarParamsOffset::Byte49]; }
-    void SetByte49(uint8_t v) { b[SonarParamsOffset::Byte49] = v; }
-    uint8_t Byte50() const { return b[SonarParamsOffset::Byte50]; }
-    void SetByte50(uint8_t v) { b[SonarParamsOffset::Byte50] = v; }
+    uint8_t Byte35() const { return get<uint8_t>(SonarParamsOffset::Byte35); }
+    void SetByte35(uint8_t v) { put(SonarParamsOffset::Byte35, v); }
+    uint8_t Step() const { return get<uint8_t>(SonarParamsOffset::Step); }
+    void SetStep(uint8_t v) { put(SonarParamsOffset::Step, v); }
+    uint16_t AdInterval() const { return get<uint16_t>(SonarParamsOffset::AdInterval); }
+    void SetAdInterval(uint16_t v) { put(SonarParamsOffset::AdInterval, v); }
+    uint16_t Bins() const { return get<uint16_t>(SonarParamsOffset::Bins); }
+    void SetBins(uint16_t v) { put(SonarParamsOffset::Bins, v); }
+    uint16_t Word41() const { return get<uint16_t>(SonarParamsOffset::Word41); }
+    void SetWord41(uint16_t v) { put(SonarParamsOffset::Word41, v); }
+    uint16_t Lockout() const { return get<uint16_t>(SonarParamsOffset::Lockout); }
+    void SetLockout(uint16_t v) { put(SonarParamsOffset::Lockout, v); }
+    uint16_t Tilt() const { return get<uint16_t>(SonarParamsOffset::Tilt); }
+    void SetTilt(uint16_t v) { put(SonarParamsOffset::Tilt, v); }
+    uint8_t NoTilt() const { return get<uint8_t>(SonarParamsOffset::NoTilt); }
+    void SetNoTilt(uint8_t v) { put(SonarParamsOffset::NoTilt, v); }
+    uint8_t Ctrls2() const { return get<uint8_t>(SonarParamsOffset::Ctrls2); }
+    void SetCtrls2(uint8_t v) { put(SonarParamsOffset::Ctrls2, v); }
+    bool Ctrls2Bit(int bit) const { return TCtrl2Set(Ctrls2()).test(TCtrls2(bit & 7)); }
+    void SetCtrls2Bit(int bit, bool on) { SetCtrls2(TCtrl2Set(Ctrls2()).set(TCtrls2(bit & 7), on).word()); }
+    uint8_t Byte49() const { return get<uint8_t>(SonarParamsOffset::Byte49); }
+    void SetByte49(uint8_t v) { put(SonarParamsOffset::Byte49, v); }
+    uint8_t Byte50() const { return get<uint8_t>(SonarParamsOffset::Byte50); }
+    void SetByte50(uint8_t v) { put(SonarParamsOffset::Byte50, v); }
 
-    uint8_t ChanAdSpan(int ch) const { return b[SonarParamsOffset::ChanAdSpan + (ch & 1)]; }
-    void SetChanAdSpan(int ch, uint8_t v) { b[SonarParamsOffset::ChanAdSpan + (ch & 1)] = v; }
-    uint8_t ChanAdLow(int ch) const { return b[SonarParamsOffset::ChanAdLow + (ch & 1)]; }
-    void SetChanAdLow(int ch, uint8_t v) { b[SonarParamsOffset::ChanAdLow + (ch & 1)] = v; }
-    uint8_t ChanGain(int ch) const { return b[SonarParamsOffset::ChanGain + (ch & 1)]; }
-    void SetChanGain(int ch, uint8_t v) { b[SonarParamsOffset::ChanGain + (ch & 1)] = v; }
-    uint8_t ChanByte57(int ch) const { return b[SonarParamsOffset::ChanByte57 + (ch & 1)]; }
-    void SetChanByte57(int ch, uint8_t v) { b[SonarParamsOffset::ChanByte57 + (ch & 1)] = v; }
-    uint16_t ChanSlope(int ch) const { return get16(SonarParamsOffset::ChanSlope + 2 * (ch & 1)); }
-    void SetChanSlope(int ch, uint16_t v) { put16(SonarParamsOffset::ChanSlope + 2 * (ch & 1), v); }
-    uint16_t ChanWord(int ch) const { return get16(SonarParamsOffset::ChanWord + 2 * (ch & 1)); }
-    void SetChanWord(int ch, uint16_t v) { put16(SonarParamsOffset::ChanWord + 2 * (ch & 1), v); }
+    uint8_t ChanAdSpan(int ch) const { return get<uint8_t>(SonarParamsOffset::ChanAdSpan, ch); }
+    void SetChanAdSpan(int ch, uint8_t v) { put(SonarParamsOffset::ChanAdSpan, ch, v); }
+    uint8_t ChanAdLow(int ch) const { return get<uint8_t>(SonarParamsOffset::ChanAdLow, ch); }
+    void SetChanAdLow(int ch, uint8_t v) { put(SonarParamsOffset::ChanAdLow, ch, v); }
+    uint8_t ChanGain(int ch) const { return get<uint8_t>(SonarParamsOffset::ChanGain, ch); }
+    void SetChanGain(int ch, uint8_t v) { put(SonarParamsOffset::ChanGain, ch, v); }
+    uint8_t ChanByte57(int ch) const { return get<uint8_t>(SonarParamsOffset::ChanByte57, ch); }
+    void SetChanByte57(int ch, uint8_t v) { put(SonarParamsOffset::ChanByte57, ch, v); }
+    uint16_t ChanSlope(int ch) const { return get<uint16_t>(SonarParamsOffset::ChanSlope, ch); }
+    void SetChanSlope(int ch, uint16_t v) { put(SonarParamsOffset::ChanSlope, ch, v); }
+    uint16_t ChanWord(int ch) const { return get<uint16_t>(SonarParamsOffset::ChanWord, ch); }
+    void SetChanWord(int ch, uint16_t v) { put(SonarParamsOffset::ChanWord, ch, v); }
 
     // The gains part (bytes 51..66), as head command 30 and the "Gain" value carry it.
     const uint8_t* Gains() const { return b.data() + SonarGainsOffset; }
@@ -156,10 +163,38 @@ public:
     friend bool operator==(const TSonarParamsRec& a, const TSonarParamsRec& c) { return a.b == c.b; }
 
 private:
-    uint16_t get16(int off) const;
-    uint32_t get32(int off) const;
-    void put16(int off, uint16_t v);
-    void put32(int off, uint32_t v);
+    // One little-endian field of type T at off; with a channel, the channel's (its low bit) of
+    // two such fields side by side from off.
+    template <typename T>
+    T get(int off) const
+    {
+        const uint8_t* p = b.data() + off;
+        if constexpr (sizeof(T) == 1)
+            return *p;
+        else if constexpr (sizeof(T) == 2)
+            return LE::get16(p);
+        else {
+            static_assert(sizeof(T) == 4);
+            return LE::get32(p);
+        }
+    }
+    template <typename T>
+    void put(int off, T v)
+    {
+        uint8_t* p = b.data() + off;
+        if constexpr (sizeof(T) == 1)
+            *p = v;
+        else if constexpr (sizeof(T) == 2)
+            LE::put16(p, v);
+        else {
+            static_assert(sizeof(T) == 4);
+            LE::put32(p, v);
+        }
+    }
+    template <typename T>
+    T get(int off, int ch) const { return get<T>(off + int(sizeof(T)) * (ch & 1)); }
+    template <typename T>
+    void put(int off, int ch, T v) { put(off + int(sizeof(T)) * (ch & 1), v); }
 
     Bytes b;
 };
@@ -177,11 +212,11 @@ enum TSubCommand : uint8_t {
     Gains = 30,
 };
 
-constexpr uint16_t ParamsLength = 83;       // 16 + the 67-byte block
-constexpr uint16_t GainsLength = 32;        // 16 + bytes 51..66
-constexpr uint16_t AcoZoomLength = 53;      // 16 + the 37-byte zoom request
-constexpr uint16_t ReverseScanLength = 16;  // no payload
-constexpr uint16_t AcoZoomOffLength = 16;   // no payload
+constexpr uint16_t ParamsLength = PayloadOffset + SonarParamsSize;   // 83
+constexpr uint16_t GainsLength = PayloadOffset + SonarGainsSize;     // 32
+constexpr uint16_t AcoZoomLength = PayloadOffset + 37;               // the 37-byte zoom request
+constexpr uint16_t ReverseScanLength = PayloadOffset;                // no payload
+constexpr uint16_t AcoZoomOffLength = PayloadOffset;                 // no payload
 } // namespace HeadCommand
 
 // Writes the header of a head command to node: Length, Time 0, Tx 255, Rx node, type 19,
@@ -226,16 +261,22 @@ public:
     static constexpr uint16_t Mask = (1u << ButCodeCount) - 1;
 
     constexpr TButCodeSet() = default;
-    static constexpr TButCodeSet fromWord(uint16_t w) { TButCodeSet s; s.bits = w & Mask; return s; }
+    static constexpr TButCodeSet fromWord(uint16_t w)
+    {
+        TButCodeSet s;
+        s.bits = Bits(uint16_t(w & Mask));
+        return s;
+    }
 
-    constexpr uint16_t word() const { return bits; }
-    constexpr bool contains(TButCodes k) const { return k < ButCodeCount && ((bits >> k) & 1u); }
-    constexpr bool empty() const { return bits == 0; }
-    constexpr void insert(TButCodes k) { if (k < ButCodeCount) bits = uint16_t(bits | (1u << k)); }
-    constexpr void erase(TButCodes k) { if (k < ButCodeCount) bits = uint16_t(bits & ~(1u << k)); }
+    constexpr uint16_t word() const { return bits.word(); }
+    constexpr bool contains(TButCodes k) const { return k < ButCodeCount && bits.test(k); }
+    constexpr bool empty() const { return bits.word() == 0; }
+    constexpr void insert(TButCodes k) { if (k < ButCodeCount) bits.set(k); }
+    constexpr void erase(TButCodes k) { if (k < ButCodeCount) bits.reset(k); }
 
     friend constexpr bool operator==(TButCodeSet, TButCodeSet) = default;
 
 private:
-    uint16_t bits = 0;
+    using Bits = TFlagWord<TButCodes, uint16_t>;
+    Bits bits;
 };
