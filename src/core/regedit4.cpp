@@ -240,24 +240,29 @@ bool ExportRegEdit4(HKEY Root, const QString& Key, const QString& FileName, Regi
     }
 
     Registry::Root r;
-    const bool haveRoot = HiveRootOf(Root, &r);
     const QByteArray rootName = RootKeyName(Root).toLatin1();
     QByteArray out = QByteArray(Signature.data(), Signature.size()) + "\r\n";
     bool ok = true;
 
-    // Depth first, pre-order, without recursion: a deep tree costs heap, not stack.
-    std::vector<QString> pending{key};
+    // Depth first, pre-order, without recursion: a deep tree costs heap, not stack. A missing
+    // key still writes its header.
+    struct Pending
+    {
+        QString path;
+        const RegKey* key;
+    };
+    std::vector<Pending> pending{{key, HiveRootOf(Root, &r) ? h.openKey(r, key, false) : nullptr}};
     while (!pending.empty() && ok) {
-        const QString path = pending.back();
+        const Pending p = std::move(pending.back());
         pending.pop_back();
-        qCDebug(lcRegEdit4).noquote() << "Processing : " + path;
-        out.append("\r\n[").append(rootName).append('\\').append(path.toLatin1()).append("]\r\n");
-        if (const RegKey* k = haveRoot ? h.openKey(r, path, false) : nullptr) {
-            for (const RegValue& v : k->values())
+        qCDebug(lcRegEdit4).noquote() << "Processing : " + p.path;
+        out.append("\r\n[").append(rootName).append('\\').append(p.path.toLatin1()).append("]\r\n");
+        if (p.key) {
+            for (const RegValue& v : p.key->values())
                 appendValueLine(out, v);
-            const QStringList subs = k->subKeyNames();
+            const std::vector<RegKey*> subs = p.key->subKeys();
             for (auto it = subs.crbegin(); it != subs.crend(); ++it)
-                pending.push_back(path + QLatin1Char('\\') + *it);
+                pending.push_back({p.path + QLatin1Char('\\') + (*it)->name(), *it});
         }
         if (out.size() >= 64 * 1024) {
             ok = f.write(out) == out.size();

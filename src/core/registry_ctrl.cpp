@@ -37,6 +37,12 @@ constexpr RootEntry RootTable[] = {
     {HKEY_DYN_DATA, Registry::Root::DynData},
 };
 
+const RootEntry* entryOf(TRegRootKey root)
+{
+    const int i = int(root);
+    return i >= 0 && i < int(std::size(RootTable)) ? &RootTable[i] : nullptr;
+}
+
 // Blanks are every character up to ' ', as the settings texts have always been trimmed.
 bool isBlankChar(QChar c) { return c.unicode() <= ' '; }
 
@@ -109,9 +115,9 @@ QString joinDecimal(std::span<const T> values)
     return parts.join(QLatin1Char(','));
 }
 
-int32_t getI32(const QByteArray& d, int offset)
+const uint8_t* bytesOf(const QByteArray& d)
 {
-    return LE::getI32(reinterpret_cast<const uint8_t*>(d.constData()) + offset);
+    return reinterpret_cast<const uint8_t*>(d.constData());
 }
 
 } // namespace
@@ -137,11 +143,11 @@ void TRegistryCtrl::SetRegPath(const QString& value)
 
 QString TRegistryCtrl::FullKey(const QString& Key)
 {
-    QString resolved;
-    if (IsBlank(Key)) {
+    QString resolved = TrimBlanks(Key);
+    if (resolved.isEmpty()) {
         resolved = LastKey.isEmpty() ? QStringLiteral("Default") : LastKey;
     } else {
-        resolved = Key == QLatin1String("#ROOT") ? QString() : StripTrailingBackslash(Key);
+        resolved = Key == QLatin1String("#ROOT") ? QString() : StripTrailingBackslash(resolved);
         LastKey = resolved;
     }
     if (resolved.startsWith(QLatin1Char('\\')))
@@ -156,10 +162,8 @@ RegKey* TRegistryCtrl::OpenKey(const QString& Key, bool create)
 
 RegKey* TRegistryCtrl::OpenPath(const QString& fullPath, bool create) const
 {
-    Registry::Root r;
-    if (!HiveRootOf(RootKey(), &r))
-        return nullptr;
-    return hive->openKey(r, fullPath, create);
+    const RootEntry* e = entryOf(root);
+    return e ? hive->openKey(e->root, fullPath, create) : nullptr;
 }
 
 bool TRegistryCtrl::PutValue(const QString& Key, const QString& Name, uint32_t type,
@@ -176,22 +180,16 @@ bool TRegistryCtrl::PutValue(const QString& Key, const QString& Name, uint32_t t
     return true;
 }
 
-bool TRegistryCtrl::GetValue(const QString& Key, const QString& Name, uint32_t* type,
-                             QByteArray* data)
+const RegValue* TRegistryCtrl::GetValue(const QString& Key, const QString& Name)
 {
     const RegKey* k = OpenKey(Key, false);
-    const RegValue* v = k ? k->value(Name) : nullptr;
-    if (!v)
-        return false;
-    *type = v->type;
-    *data = v->data;
-    return true;
+    return k ? k->value(Name) : nullptr;
 }
 
-bool TRegistryCtrl::GetRaw(const QString& Key, const QString& Name, int minSize, QByteArray* data)
+const RegValue* TRegistryCtrl::GetRaw(const QString& Key, const QString& Name, int minSize)
 {
-    uint32_t type = 0;
-    return GetValue(Key, Name, &type, data) && isRawType(type) && data->size() >= minSize;
+    const RegValue* v = GetValue(Key, Name);
+    return v && isRawType(v->type) && v->data.size() >= minSize ? v : nullptr;
 }
 
 bool TRegistryCtrl::WriteInteger(const QString& Key, const QString& Name, int Value)
@@ -269,30 +267,26 @@ bool TRegistryCtrl::WriteWindowState(const QString& Key, const QString& Name, TW
 
 int TRegistryCtrl::ReadInteger(const QString& Key, const QString& Name, int Default)
 {
-    uint32_t type = 0;
-    QByteArray d;
-    if (!GetValue(Key, Name, &type, &d) || type != Registry::REG_DWORD || d.size() != 4)
+    const RegValue* v = GetValue(Key, Name);
+    if (!v || v->type != Registry::REG_DWORD || v->data.size() != 4)
         return Default;
-    return getI32(d, 0);
+    return int(v->toDword());
 }
 
 double TRegistryCtrl::ReadFloat(const QString& Key, const QString& Name, double Default)
 {
-    uint32_t type = 0;
-    QByteArray d;
-    if (!GetValue(Key, Name, &type, &d) || type != Registry::REG_BINARY || d.size() != 8)
+    const RegValue* v = GetValue(Key, Name);
+    if (!v || v->type != Registry::REG_BINARY || v->data.size() != 8)
         return Default;
-    return LE::getF64(reinterpret_cast<const uint8_t*>(d.constData()));
+    return LE::getF64(bytesOf(v->data));
 }
 
 QString TRegistryCtrl::ReadString(const QString& Key, const QString& Name, const QString& Default)
 {
-    uint32_t type = 0;
-    QByteArray d;
-    if (!GetValue(Key, Name, &type, &d)
-        || (type != Registry::REG_SZ && type != Registry::REG_EXPAND_SZ))
+    const RegValue* v = GetValue(Key, Name);
+    if (!v || (v->type != Registry::REG_SZ && v->type != Registry::REG_EXPAND_SZ))
         return Default;
-    return RegValue{QString(), type, d}.toText();
+    return v->toText();
 }
 
 namespace {
@@ -328,45 +322,45 @@ int TRegistryCtrl::ReadBinary(const QString& Key, const QString& Name, void* Buf
         Size = 0;
     if (Size > 0)
         std::memset(Buffer, 0, size_t(Size));
-    QByteArray d;
-    if (!GetRaw(Key, Name, 0, &d))
+    const RegValue* v = GetRaw(Key, Name, 0);
+    if (!v)
         return 0;
-    const int n = std::min(int(d.size()), Size);
+    const int n = std::min(int(v->data.size()), Size);
     if (n > 0)
-        std::memcpy(Buffer, d.constData(), size_t(n));
-    return int(d.size());
+        std::memcpy(Buffer, v->data.constData(), size_t(n));
+    return int(v->data.size());
 }
 
 int TRegistryCtrl::BinarySize(const QString& Key, const QString& Name)
 {
-    QByteArray d;
-    return GetRaw(Key, Name, 0, &d) ? int(d.size()) : 0;
+    const RegValue* v = GetRaw(Key, Name, 0);
+    return v ? int(v->data.size()) : 0;
 }
 
 QPoint TRegistryCtrl::ReadPoint(const QString& Key, const QString& Name, const QPoint& Default)
 {
-    QByteArray d;
-    if (!GetRaw(Key, Name, 8, &d))
+    const RegValue* v = GetRaw(Key, Name, 8);
+    if (!v)
         return Default;
-    return QPoint(getI32(d, 0), getI32(d, 4));
+    const uint8_t* p = bytesOf(v->data);
+    return QPoint(LE::getI32(p), LE::getI32(p + 4));
 }
 
 QRect TRegistryCtrl::ReadRect(const QString& Key, const QString& Name, const QRect& Default)
 {
-    QByteArray d;
-    if (!GetRaw(Key, Name, 16, &d))
+    const RegValue* v = GetRaw(Key, Name, 16);
+    if (!v)
         return Default;
+    const uint8_t* p = bytesOf(v->data);
     QRect r;
-    r.setCoords(getI32(d, 0), getI32(d, 4), getI32(d, 8), getI32(d, 12));
+    r.setCoords(LE::getI32(p), LE::getI32(p + 4), LE::getI32(p + 8), LE::getI32(p + 12));
     return r;
 }
 
 uint8_t TRegistryCtrl::ReadByte(const QString& Key, const QString& Name, uint8_t Default)
 {
-    QByteArray d;
-    if (!GetRaw(Key, Name, 1, &d))
-        return Default;
-    return uint8_t(d[0]);
+    const RegValue* v = GetRaw(Key, Name, 1);
+    return v ? uint8_t(v->data[0]) : Default;
 }
 
 bool TRegistryCtrl::ReadBool(const QString& Key, const QString& Name, bool Default)
@@ -389,15 +383,11 @@ bool TRegistryCtrl::ValueExists(const QString& Key, const QString& Name)
 
 bool TRegistryCtrl::KeyExists(const QString& Key, const QString& SubKey)
 {
-    RegKey* k = OpenKey(Key, false);
-    Registry::Root r;
-    if (!HiveRootOf(RootKey(), &r))
-        return false;
+    // Key is resolved (and remembered) even when SubKey does not need it.
+    const QString full = FullKey(Key);
     if (SubKey.startsWith(QLatin1Char('\\')))
-        return hive->keyExists(r, SubKey);
-    if (!k)
-        return false;
-    return hive->keyExists(r, k->path() + QLatin1Char('\\') + SubKey);
+        return OpenPath(SubKey, false) != nullptr;
+    return OpenPath(full + QLatin1Char('\\') + SubKey, false) != nullptr;
 }
 
 void TRegistryCtrl::DeleteValue(const QString& Key, const QString& Name)
@@ -422,9 +412,8 @@ void TRegistryCtrl::GetKeyNames(const QString& Key, QStringList& List)
 
 int TRegistryCtrl::GetDataSize(const QString& Key, const QString& Name)
 {
-    uint32_t type = 0;
-    QByteArray d;
-    return GetValue(Key, Name, &type, &d) ? int(d.size()) : 0;
+    const RegValue* v = GetValue(Key, Name);
+    return v ? int(v->data.size()) : 0;
 }
 
 bool TRegistryCtrl::ExportKey(const QString& Key, const QString& FileName)
@@ -535,8 +524,8 @@ HKEY RootKeyFromName(const QString& Name)
 
 HKEY RootKeyOf(TRegRootKey Root)
 {
-    const int i = int(Root);
-    return i >= 0 && i < int(std::size(RootTable)) ? RootTable[i].key : HKEY_NONE;
+    const RootEntry* e = entryOf(Root);
+    return e ? e->key : HKEY_NONE;
 }
 
 bool HiveRootOf(HKEY Key, Registry::Root* Out)

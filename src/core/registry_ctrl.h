@@ -27,6 +27,7 @@
 namespace Registry {
 class RegHive;
 class RegKey;
+struct RegValue;
 enum class Root : int;
 }
 
@@ -147,8 +148,9 @@ private:
     Registry::RegKey* OpenKey(const QString& Key, bool create);
     Registry::RegKey* OpenPath(const QString& fullPath, bool create) const;
     bool PutValue(const QString& Key, const QString& Name, uint32_t type, const QByteArray& data);
-    bool GetValue(const QString& Key, const QString& Name, uint32_t* type, QByteArray* data);
-    bool GetRaw(const QString& Key, const QString& Name, int minSize, QByteArray* data);
+    // The stored value, or nullptr; GetRaw only a raw value of at least minSize bytes.
+    const Registry::RegValue* GetValue(const QString& Key, const QString& Name);
+    const Registry::RegValue* GetRaw(const QString& Key, const QString& Name, int minSize);
 
     Registry::RegHive* hive;
     QString path;

@@ -46,12 +46,8 @@ void TTimerList::AttachClient(TTimerList* list, TTimerClient* client)
 
 bool TTimerList::HasClient(const TTimerClient* client) const
 {
-    if (!client)
-        return false;
-    for (const QPointer<TTimerClient>& c : clients)
-        if (c == client)
-            return true;
-    return false;
+    // Guards of freed clients read as null, so null is never a client.
+    return client && clients.contains(client);
 }
 
 int TTimerList::ClientCount() const

@@ -14,6 +14,7 @@ using Registry::RegKey;
 using Registry::RegValue;
 using Registry::Root;
 using HiveTest::byteRun;
+using HiveTest::readBytes;
 using TestSupport::LogCapture;
 
 namespace {
@@ -26,17 +27,11 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    QByteArray readAll(const QString& file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
     QString writeFile(const char* name, const QByteArray& content) const
     {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return f.fileName();
+        const QString file = path(name);
+        EXPECT_TRUE(HiveTest::writeBytes(file, content));
+        return file;
     }
     RegKey* key(const QString& p, Root r = Root::CurrentUser) { return hive.openKey(r, p, true); }
     const RegValue* value(const QString& p, const QString& name, Root r = Root::CurrentUser)
@@ -47,7 +42,7 @@ protected:
     {
         const QString file = path("export.reg");
         EXPECT_TRUE(ExportRegEdit4(HKEY_CURRENT_USER, k, file, &hive));
-        return readAll(file);
+        return readBytes(file);
     }
 };
 
@@ -143,7 +138,7 @@ TEST_F(RegEdit4, GoldenExport)
     TRegistryCtrl reg(nullptr, &hive);
     const QString viaStore = path("store.reg");
     ASSERT_TRUE(reg.ExportKey(QStringLiteral("SOFTWARE\\Brantel\\Velkor"), viaStore));
-    EXPECT_EQ(readAll(viaStore), expected);
+    EXPECT_EQ(readBytes(viaStore), expected);
 }
 
 TEST_F(RegEdit4, RoundTrip)

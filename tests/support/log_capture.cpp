@@ -46,21 +46,12 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext&, const QStrin
         current->captured.push_back({type, msg});
 }
 
-QStringList LogCapture::lines() const
+QStringList LogCapture::collect(const std::optional<QtMsgType>& type) const
 {
     const std::lock_guard<std::mutex> g(lock);
     QStringList out;
     for (const Line& l : captured)
-        out << l.text;
-    return out;
-}
-
-QStringList LogCapture::lines(QtMsgType type) const
-{
-    const std::lock_guard<std::mutex> g(lock);
-    QStringList out;
-    for (const Line& l : captured)
-        if (l.type == type)
+        if (!type || l.type == *type)
             out << l.text;
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace TestSupport {
@@ -20,8 +21,8 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    QStringList lines() const;                 // every message, oldest first
-    QStringList lines(QtMsgType type) const;   // the messages of one type
+    QStringList lines() const { return collect(std::nullopt); }   // every message, oldest first
+    QStringList lines(QtMsgType type) const { return collect(type); }   // the messages of one type
     QStringList warnings() const { return lines(QtWarningMsg); }
     QStringList criticals() const { return lines(QtCriticalMsg); }
     bool has(const QString& line) const;
@@ -34,6 +35,7 @@ private:
         QtMsgType type;
         QString text;
     };
+    QStringList collect(const std::optional<QtMsgType>& type) const;   // all when no type
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& msg);
 
     std::vector<Line> captured;
