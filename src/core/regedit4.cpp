@@ -176,14 +176,10 @@ SectionResult importSection(RegHive& h, const QString& header, const QStringList
     const qsizetype slash = header.indexOf(QLatin1Char('\\'));
     if (slash < 0)
         return SectionResult::Skipped;
-    const QString rootName = header.mid(1, slash - 1);
-    QString keyPath = header.mid(slash);
-    keyPath.chop(1);   // the "]"
     if (useFileRoot)
-        root = RootKeyFromName(rootName);
-    if (!prefix.isEmpty())
-        keyPath = keyPath.startsWith(QLatin1Char('\\')) ? prefix + keyPath
-                                                        : prefix + QLatin1Char('\\') + keyPath;
+        root = RootKeyFromName(header.mid(1, slash - 1));
+    // From the first "\" up to the "]", under the prefix.
+    const QString keyPath = prefix + header.mid(slash, header.size() - slash - 1);
     Registry::Root r;
     RegKey* key = HiveRootOf(root, &r) ? h.openKey(r, keyPath, true) : nullptr;
     if (!key)
@@ -332,14 +328,11 @@ bool ImportRegEdit4(const QString& Prefix, const QString& FileName, HKEY Root, b
     if (!firstLineIsSignature(f))
         return false;
 
-    QString prefix = Prefix;
-    if (!prefix.isEmpty() && !prefix.startsWith(QLatin1Char('\\')))
-        prefix.prepend(QLatin1Char('\\'));
-
     QString header;
     QStringList lines;
     while (ReadRegSection(f, header, &lines)) {
-        if (importSection(h, header, lines, prefix, Root, UseFileRoot, FileName)
+        // Key paths split on "\" and skip empty parts, so Prefix needs no "\" of its own.
+        if (importSection(h, header, lines, Prefix, Root, UseFileRoot, FileName)
             == SectionResult::BadData)
             return false;
     }
