@@ -153,7 +153,7 @@ using TConMsgEvent = std::function<void(TConNode* Sender, const TConMsgView& Msg
 // Header-writing rules for a node object whose number is node.
 // InitMsgHeader: Length := len, Time := 0, Tx := 255, Rx := node.
 void InitMsgHeader(TConMsg& msg, uint16_t len, TNodes node);
-// SetMsgType writes type, 128 (single part) and node at offset pos (normally 12).
+// SetMsgType writes type, 128 (single part) and node from p on (normally the byte at 12).
 void SetMsgType(uint8_t* p, uint8_t msgType, TNodes node);
 inline void SetMsgType(TConMsg& msg, uint8_t msgType, TNodes node)
 {

@@ -5,7 +5,7 @@
 #include <time.h>
 
 namespace {
-constexpr uint32_t DayMs = 86400000u;
+constexpr uint32_t DayMs = uint32_t(MsPerDay);
 }
 
 uint32_t TTimeNow::SystemTickCount()
