@@ -32,33 +32,46 @@ bool hasLineBreak(const QString& s)
     return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
 }
 
-// A REG_SZ written as quoted text must read back to the same bytes: UTF-16LE units, none NUL
-// but the one that ends it, each Latin-1 and no line break (the text is line based).
-bool quotableText(const QByteArray& d, QString* text)
+// A name or value quoted in an error message: short, control characters shown as "?".
+QString snippet(QStringView s)
 {
-    const qsizetype n = d.size() / 2;
-    if (d.size() < 2 || d.size() % 2 != 0)
-        return false;
-    const auto* b = reinterpret_cast<const uint8_t*>(d.constData());
-    if (b[2 * (n - 1)] != 0 || b[2 * (n - 1) + 1] != 0)
-        return false;
-    text->clear();
-    text->reserve(n - 1);
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const char16_t c = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
-        if (c == 0 || c > 0xFF || c == u'\r' || c == u'\n')
-            return false;
-        text->append(QChar(c));
-    }
-    return true;
+    QString out = s.left(24).toString();
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = QLatin1Char('?');
+    if (s.size() > 24)
+        out += QLatin1String("...");
+    return out;
+}
+
+// A REG_SZ written as quoted text must read back to the same bytes: its text and exactly one
+// terminating NUL, Latin-1 and no line break (the text is line based).
+bool quotableText(const RegValue& v, QString* text)
+{
+    *text = v.toText();
+    return v.data.size() == 2 * (text->size() + 1) && isLatin1(*text) && !hasLineBreak(*text);
 }
 
 class Writer
 {
 public:
-    QString body;
+    QString body = Header4 + QLatin1String("\r\n");
     bool unicode = false;
     QString error;
+
+    // A key name a header line can carry: not empty, no "\" (it separates the path) and no line
+    // break. above is the path of the key it is below.
+    bool keyName(const QString& n, const QString& above)
+    {
+        if (n.isEmpty() || n.contains(QLatin1Char('\\')) || hasLineBreak(n)) {
+            error = QStringLiteral("key name \"%1\" below %2 cannot be written as registry text")
+                        .arg(snippet(n), above);
+            return false;
+        }
+        if (!isLatin1(n))
+            unicode = true;
+        return true;
+    }
 
     bool key(const RegKey& k, const QString& fullPath)
     {
@@ -68,48 +81,19 @@ public:
         for (const RegValue& v : k.values())
             if (!value(v, fullPath))
                 return false;
-        for (const RegKey* sub : k.subKeys()) {
-            const QString& n = sub->name();
-            if (n.isEmpty() || n.contains(QLatin1Char('\\')) || hasLineBreak(n)) {
-                error = QStringLiteral("key name \"%1\" below %2 cannot be written as registry text")
-                            .arg(printable(n), fullPath);
+        for (const RegKey* sub : k.subKeys())
+            if (!keyName(sub->name(), fullPath) || !key(*sub, fullPath + QLatin1Char('\\') + sub->name()))
                 return false;
-            }
-            if (!isLatin1(n))
-                unicode = true;
-            if (!key(*sub, fullPath + QLatin1Char('\\') + n))
-                return false;
-        }
         return true;
     }
-
-    Writer() { body = Header4 + QLatin1String("\r\n"); }
 
     QByteArray finish()
     {
         body += QLatin1String("\r\n");
         if (!unicode)
             return body.toLatin1();
-        QString all = body;
-        all.replace(0, Header4.size(), Header5);
-        QByteArray out;
-        out.reserve(2 + 2 * all.size());
-        out.append(char(0xFF));
-        out.append(char(0xFE));
-        for (QChar c : all) {
-            out.append(char(c.unicode() & 0xFF));
-            out.append(char(c.unicode() >> 8));
-        }
-        return out;
-    }
-
-    static QString printable(const QString& s)
-    {
-        QString out = s.left(40);
-        for (QChar& c : out)
-            if (c.unicode() < 0x20)
-                c = QLatin1Char('?');
-        return out;
+        body.replace(0, Header4.size(), Header5);
+        return QByteArray("\xFF\xFE", 2) + toUtf16le(body);
     }
 
 private:
@@ -130,7 +114,7 @@ private:
         } else {
             if (hasLineBreak(v.name)) {
                 error = QStringLiteral("value name \"%1\" in %2 holds a line break and cannot be "
-                                       "written as registry text").arg(printable(v.name), keyPath);
+                                       "written as registry text").arg(snippet(v.name), keyPath);
                 return false;
             }
             if (!isLatin1(v.name))
@@ -142,7 +126,7 @@ private:
         body += QLatin1Char('=');
 
         QString text;
-        if (v.type == REG_SZ && quotableText(v.data, &text)) {
+        if (v.type == REG_SZ && quotableText(v, &text)) {
             body += QLatin1Char('"');
             escaped(text);
             body += QLatin1Char('"');
@@ -233,17 +217,6 @@ bool parseHex32(QStringView s, uint32_t* out)
     }
     *out = v;
     return true;
-}
-
-QString snippet(QStringView s)
-{
-    QString out = s.left(24).toString();
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            c = QLatin1Char('?');
-    if (s.size() > 24)
-        out += QLatin1String("...");
-    return out;
 }
 
 // One logical line: a value line with its continuation lines joined, remembering where each
@@ -351,14 +324,7 @@ private:
         const QStringView path = cut < 0 ? QStringView() : inner.mid(cut + 1);
         Op op;
         op.kind = del ? Op::DeleteKey : Op::OpenKey;
-        bool found = false;
-        for (int i = 0; i < RootCount && !found; ++i) {
-            if (rootText.compare(QLatin1String(rootName(Root(i))), Qt::CaseInsensitive) == 0) {
-                op.root = Root(i);
-                found = true;
-            }
-        }
-        if (!found)
+        if (!rootFromName(rootText, &op.root, Qt::CaseInsensitive))
             return fail(here, QStringLiteral("unknown root key \"%1\"").arg(snippet(rootText)));
         const qsizetype depth = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).size();
         if (depth > MaxKeyDepth)
@@ -496,13 +462,8 @@ private:
 // The file's text: UTF-16LE after a FF FE mark, else 8-bit Latin-1.
 bool decodeText(const QByteArray& bytes, QString* text, HiveError* err)
 {
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        const qsizetype n = (bytes.size() - 2) / 2;
-        text->resize(n);
-        QChar* out = text->data();
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = QChar(char16_t(b[2 + 2 * i] | (b[3 + 2 * i] << 8)));
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE", 2))) {
+        *text = fromUtf16le(QByteArrayView(bytes).sliced(2));
         if (bytes.size() % 2 != 0) {
             err->line = int(text->count(QLatin1Char('\n'))) + 1;
             err->reason = QStringLiteral("UTF-16 text ends in half a character");
@@ -541,22 +502,25 @@ QByteArray HiveCodec::writeKey(const RegHive& hive, Root root, const QString& pa
 {
     const int ri = int(root);
     const RegKey* k = ri >= 0 && ri < RootCount ? hive.root(root) : nullptr;
+    QString full = QLatin1String(rootName(root));
+    Writer w;
+    // The names on the way down go into the header line too, so they pass the same check.
     for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        k = k ? k->subKey(part) : nullptr;
         if (!k)
             break;
-        k = k->subKey(part);
+        if (!w.keyName(k->name(), full)) {
+            if (error)
+                *error = w.error;
+            return QByteArray();
+        }
+        full += QLatin1Char('\\') + k->name();
     }
     if (!k) {
         if (error)
             *error = QStringLiteral("no key %1\\%2").arg(QLatin1String(rootName(root)), path);
         return QByteArray();
     }
-    QString full = QLatin1String(rootName(root));
-    if (!k->path().isEmpty())
-        full += QLatin1Char('\\') + k->path();
-    Writer w;
-    if (!isLatin1(full))
-        w.unicode = true;
     if (!w.key(*k, full)) {
         if (error)
             *error = w.error;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHive, "velkor.hive", QtWarningMsg)
@@ -24,11 +23,6 @@ namespace {
 
 // Far beyond any settings tree; a file this big is not one of ours.
 constexpr qint64 MaxHiveBytes = 256 * 1024 * 1024;
-
-QString errnoText(int e)
-{
-    return qt_error_string(e);
-}
 
 class Fd
 {
@@ -121,7 +115,6 @@ bool HiveFile::open(const QString& path)
     damage = HiveError();
     holder = 0;
     saves = 0;
-    pending = false;
     noFileYet = false;
 
     const QString dir = QFileInfo(hivePath).absolutePath();
@@ -152,7 +145,6 @@ bool HiveFile::open(const QString& path)
     hive.clear();
     loadExisting();
     savedChanges = hive.changeCount();
-    noFileYet = state == Mode::Saving && !QFileInfo::exists(hivePath);
     if (state == Mode::Saving)
         hiveConnection = connect(&hive, &RegHive::changed, this, &HiveFile::onHiveChanged);
     return true;
@@ -202,6 +194,7 @@ void HiveFile::loadExisting()
     const QFileInfo info(hivePath);
     if (!info.exists() && !info.isSymLink()) {
         state = Mode::Saving;
+        noFileYet = true;
         setStatus(QStringLiteral("New settings file %1").arg(hivePath), false);
         return;
     }
@@ -212,18 +205,15 @@ void HiveFile::loadExisting()
                           .arg(hivePath, info.isDir() ? QStringLiteral("it is a folder") : f.errorString()));
         return;
     }
-    QByteArray bytes;
     if (f.size() > MaxHiveBytes) {
-        damage.line = 0;
         damage.reason = QStringLiteral("file larger than %1 MiB").arg(MaxHiveBytes >> 20);
     } else {
-        bytes = f.readAll();
+        const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
             runFromMemory(QStringLiteral("Cannot read settings file %1 (%2); running from memory, "
                                          "the file is not overwritten").arg(hivePath, f.errorString()));
             return;
         }
-        f.close();
         if (HiveCodec::read(bytes, hive, &damage)) {
             state = Mode::Saving;
             setStatus(QStringLiteral("Settings loaded from %1").arg(hivePath), false);
@@ -240,7 +230,7 @@ void HiveFile::loadExisting()
     for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
         target = stem + QLatin1Char('-') + QString::number(n);
     if (::rename(QFile::encodeName(hivePath).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = errnoText(errno);
+        const QString why = qt_error_string(errno);
         runFromMemory(QStringLiteral("Settings file %1 is damaged (%2) and could not be moved to %3 "
                                      "(%4); running from memory, the file is not overwritten")
                           .arg(hivePath, damage.text(), target, why));
@@ -248,6 +238,7 @@ void HiveFile::loadExisting()
     }
     asidePath = target;
     state = Mode::Saving;
+    noFileYet = true;
     setStatus(QStringLiteral("Settings file %1 was damaged (%2); it was moved to %3 and the "
                              "settings start empty").arg(hivePath, damage.text(), target), true);
 }
@@ -257,8 +248,7 @@ void HiveFile::onHiveChanged()
     if (state != Mode::Saving)
         return;
     sinceLast.start();
-    if (!pending) {
-        pending = true;
+    if (!timer.isActive()) {
         sinceFirst.start();
         timer.start(std::min(quietDelay, maxDelay));
     }
@@ -266,8 +256,6 @@ void HiveFile::onHiveChanged()
 
 void HiveFile::onTimer()
 {
-    if (!pending)
-        return;
     const qint64 quiet = sinceLast.elapsed();
     const qint64 first = sinceFirst.elapsed();
     if (quiet >= quietDelay || first >= maxDelay) {
@@ -282,7 +270,6 @@ bool HiveFile::saveNow()
     if (state != Mode::Saving)
         return false;
     timer.stop();
-    pending = false;
     const quint64 now = hive.changeCount();
     if (now == savedChanges && !noFileYet)
         return true;
@@ -311,11 +298,11 @@ bool HiveFile::writeFile(const QByteArray& bytes, QString* why)
     const QByteArray tmpName = QFile::encodeName(tmp);
     Fd fd(::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd.ok()) {
-        *why = QStringLiteral("cannot create %1 (%2)").arg(tmp, errnoText(errno));
+        *why = QStringLiteral("cannot create %1 (%2)").arg(tmp, qt_error_string(errno));
         return false;
     }
     auto failed = [&](const char* step) {
-        *why = QStringLiteral("cannot %1 %2 (%3)").arg(QLatin1String(step), tmp, errnoText(errno));
+        *why = QStringLiteral("cannot %1 %2 (%3)").arg(QLatin1String(step), tmp, qt_error_string(errno));
         fd.closeNow();
         ::unlink(tmpName.constData());
         return false;
@@ -327,7 +314,7 @@ bool HiveFile::writeFile(const QByteArray& bytes, QString* why)
     if (fd.closeNow() != 0)
         return failed("close");
     if (::rename(tmpName.constData(), QFile::encodeName(hivePath).constData()) != 0) {
-        *why = QStringLiteral("cannot rename %1 (%2)").arg(tmp, errnoText(errno));
+        *why = QStringLiteral("cannot rename %1 (%2)").arg(tmp, qt_error_string(errno));
         ::unlink(tmpName.constData());
         return false;
     }
@@ -335,7 +322,7 @@ bool HiveFile::writeFile(const QByteArray& bytes, QString* why)
     const QByteArray dir = QFile::encodeName(QFileInfo(hivePath).absolutePath());
     Fd dfd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dfd.ok() || (::fsync(dfd.get()) != 0 && errno != EINVAL))
-        qCWarning(lcHive) << "cannot flush the settings folder" << dir << errnoText(errno);
+        qCWarning(lcHive) << "cannot flush the settings folder" << dir << qt_error_string(errno);
     return true;
 }
 
@@ -346,7 +333,6 @@ bool HiveFile::close()
         ok = saveNow();
     disconnect(hiveConnection);
     timer.stop();
-    pending = false;
     if (lock) {
         lock->unlock();
         lock.reset();

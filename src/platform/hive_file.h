@@ -82,11 +82,10 @@ private:
     qint64 holder = 0;
     int saves = 0;
     quint64 savedChanges = 0;
-    bool pending = false;
     bool noFileYet = false;   // opened without a file at the path: the next save writes one
     int quietDelay = 500;
     int maxDelay = 5000;
-    QTimer timer;
+    QTimer timer;   // runs while changes wait to be saved
     QElapsedTimer sinceFirst;
     QElapsedTimer sinceLast;
     QMetaObject::Connection hiveConnection;

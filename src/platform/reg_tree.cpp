@@ -1,7 +1,5 @@
 #include "platform/reg_tree.h"
 
-#include <algorithm>
-
 namespace Registry {
 
 namespace {
@@ -17,10 +15,10 @@ const char* rootName(Root r)
     return i >= 0 && i < RootCount ? RootNames[i] : "";
 }
 
-bool rootFromName(const QString& name, Root* out)
+bool rootFromName(QStringView name, Root* out, Qt::CaseSensitivity cs)
 {
     for (int i = 0; i < RootCount; ++i) {
-        if (name == QLatin1String(RootNames[i])) {
+        if (name.compare(QLatin1String(RootNames[i]), cs) == 0) {
             if (out)
                 *out = Root(i);
             return true;
@@ -29,20 +27,34 @@ bool rootFromName(const QString& name, Root* out)
     return false;
 }
 
+QByteArray toUtf16le(QStringView s)
+{
+    QByteArray out(2 * s.size(), Qt::Uninitialized);
+    char* p = out.data();
+    for (QChar c : s) {
+        *p++ = char(c.unicode() & 0xFF);
+        *p++ = char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+QString fromUtf16le(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    QString out(n, Qt::Uninitialized);
+    QChar* p = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        p[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+    return out;
+}
+
 QString RegValue::toText() const
 {
-    const qsizetype n = data.size() / 2;
-    qsizetype len = 0;
-    QString s;
-    s.reserve(n);
-    for (; len < n; ++len) {
-        const uint8_t lo = uint8_t(data[2 * len]);
-        const uint8_t hi = uint8_t(data[2 * len + 1]);
-        const char16_t c = char16_t(lo | (hi << 8));
-        if (c == 0)
-            break;
-        s.append(QChar(c));
-    }
+    QString s = fromUtf16le(data);
+    const qsizetype nul = s.indexOf(QChar(0));
+    if (nul >= 0)
+        s.truncate(nul);
     return s;
 }
 
@@ -56,14 +68,8 @@ uint32_t RegValue::toDword() const
 
 QByteArray RegValue::textData(const QString& s)
 {
-    QByteArray out;
-    out.reserve((s.size() + 1) * 2);
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    out.append('\0');
-    out.append('\0');
+    QByteArray out = toUtf16le(s);
+    out.append(2, '\0');
     return out;
 }
 
@@ -129,25 +135,22 @@ std::vector<RegKey*> RegKey::subKeys() const
     return out;
 }
 
-int RegKey::indexOf(const QString& name) const
-{
-    return valIndex.value(fold(name), -1);
-}
-
 const RegValue* RegKey::value(const QString& name) const
 {
-    const int i = indexOf(name);
-    return i < 0 ? nullptr : &vals[size_t(i)];
+    const auto it = valIndex.constFind(fold(name));
+    return it == valIndex.cend() ? nullptr : &vals[size_t(*it)];
 }
 
 void RegKey::setValue(const QString& name, uint32_t type, const QByteArray& data)
 {
-    const int i = indexOf(name);
-    if (i >= 0) {
-        vals[size_t(i)].type = type;
-        vals[size_t(i)].data = data;
+    const QString key = fold(name);
+    const auto it = valIndex.constFind(key);
+    if (it != valIndex.cend()) {
+        RegValue& v = vals[size_t(*it)];
+        v.type = type;
+        v.data = data;
     } else {
-        valIndex.insert(fold(name), int(vals.size()));
+        valIndex.insert(key, int(vals.size()));
         vals.push_back(RegValue{name, type, data});
     }
     changed();
@@ -155,14 +158,15 @@ void RegKey::setValue(const QString& name, uint32_t type, const QByteArray& data
 
 bool RegKey::deleteValue(const QString& name)
 {
-    const int i = indexOf(name);
-    if (i < 0)
+    const auto it = valIndex.find(fold(name));
+    if (it == valIndex.end())
         return false;
+    const int i = *it;
+    valIndex.erase(it);
     vals.erase(vals.begin() + i);
-    valIndex.remove(fold(name));
-    for (auto it = valIndex.begin(); it != valIndex.end(); ++it)
-        if (it.value() > i)
-            --it.value();
+    for (int& at : valIndex)
+        if (at > i)
+            --at;
     changed();
     return true;
 }

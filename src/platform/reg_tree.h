@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,8 +31,13 @@ enum ValueType : uint32_t {
 // The roots, in the order of TRegRootKey.
 enum class Root : int { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
 constexpr int RootCount = 6;
-const char* rootName(Root r);                       // "HKEY_CURRENT_USER" ...
-bool rootFromName(const QString& name, Root* out);  // exact, case-sensitive
+const char* rootName(Root r);   // "HKEY_CURRENT_USER" ...
+bool rootFromName(QStringView name, Root* out, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// UTF-16LE as value data and 16-bit registry text hold it, unit by unit: a lone surrogate stays
+// as it is. Decoding takes whole units and ignores an odd last byte.
+QByteArray toUtf16le(QStringView s);
+QString fromUtf16le(QByteArrayView bytes);
 
 struct RegValue
 {
@@ -78,7 +82,6 @@ public:
 
 private:
     static QString fold(const QString& s) { return s.toCaseFolded(); }
-    int indexOf(const QString& name) const;
     void changed();
 
     RegHive* hive;

@@ -17,8 +17,6 @@ public:
     explicit SignalQuit(QObject* parent = nullptr);
     ~SignalQuit() override;
 
-    bool isActive() const { return notifier != nullptr; }
-
     std::function<void(int signo)> OnSignal;
 
 private:

@@ -222,3 +222,28 @@ TEST(HiveGolden, WriteKeyExportsOneTree)
     RegHive empty;
     EXPECT_EQ(HiveCodec::write(empty), QByteArray("REGEDIT4\r\n\r\n"));
 }
+
+// The names on the way down to an exported key go into its header lines as well: one no text can
+// carry is refused, one Latin-1 cannot hold makes the export UTF-16.
+TEST(HiveGolden, WriteKeyChecksTheNamesOnItsPath)
+{
+    RegHive h;
+    h.openKey(Root::CurrentUser, QStringLiteral("Software\\two\nlines\\Below"), true)
+        ->setValue(QStringLiteral("v"), REG_DWORD, RegValue::dwordData(1));
+    for (const char* path : {"Software\\two\nlines", "Software\\two\nlines\\Below"}) {
+        QString why;
+        EXPECT_TRUE(HiveCodec::writeKey(h, Root::CurrentUser, QString::fromLatin1(path), &why).isEmpty()) << path;
+        EXPECT_TRUE(why.contains(QLatin1String("two?lines"))) << qPrintable(why);
+    }
+
+    const QString keyName = QString::fromUtf8("\u041a\u043b\u044e\u0447");
+    h.openKey(Root::CurrentUser, "Software\\" + keyName + "\\Plain", true)
+        ->setValue(QStringLiteral("v"), REG_DWORD, RegValue::dwordData(2));
+    const QByteArray bytes = HiveCodec::writeKey(h, Root::CurrentUser, "Software\\" + keyName + "\\Plain");
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(uint8_t(bytes[0]), 0xFF);
+    EXPECT_EQ(uint8_t(bytes[1]), 0xFE);
+    RegHive back;
+    ASSERT_TRUE(HiveCodec::read(bytes, back));
+    EXPECT_EQ(value(back, "Software\\" + keyName + "\\Plain", QStringLiteral("v"))->toDword(), 2u);
+}
