@@ -119,7 +119,7 @@ bool TBasicConExchange::IsMaster(const TConNode* Node) const
     if (!Node)
         return false;
     const TConNodeList* list = nodeMap[Node->Node()].get();
-    return list && !list->IsEmpty() && !IsReplaying() && list->First() == Node && Node->Priority > 0;
+    return list && list->First() == Node && Node->Priority > 0 && !IsReplaying();
 }
 
 void TBasicConExchange::InsertNode(TConNode* Node, TNodes nd)

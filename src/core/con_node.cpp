@@ -238,8 +238,7 @@ void TConNode::SetActive(bool Value)
                 TNodeParamsRec params;
                 master->GetVersionRec(ver);
                 master->GetParamsRec(params);
-                if (ver.Length() > 0 && params.Length() > 0 && params.Tx() == node && ver.view().valid()
-                    && params.view().valid()) {
+                if (ver.view().valid() && params.view().valid() && params.Tx() == node) {
                     QPointer<TConNode> self(this);
                     Write(ver.view());
                     if (!self)
