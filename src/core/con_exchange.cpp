@@ -322,9 +322,8 @@ void TBasicConExchange::SetNodePriority(TConNode* Node, TPriority Priority)
     if (!list || !list->Contains(Node) || Node->Priority == Priority)
         return;
     beforeChange(nd);
-    list->RemoveNode(Node);
     Node->Priority = Priority;
-    list->InsertNode(Node);
+    list->InsertNode(Node);   // takes it out and puts it back by its new priority
     ConNodeListChanged(nd);
 }
 

@@ -13,9 +13,10 @@ namespace {
 constexpr TNodes LinkNode = NodeConsole;   // links listen on 255
 constexpr int AuxCountAt = 15, AuxTextAt = 17;
 constexpr int SendDataMsgSize = 19, DateTimeMsgSize = 22;
-constexpr int UserCfgLengthAt = ConMsgHeaderSize + 4;
-constexpr int UserCfgHeadTypeAt = ConMsgHeaderSize + 6;
-constexpr int UserCfgSubtypeAt = ConMsgHeaderSize + 46;
+// Fields of the stored configuration message.
+constexpr int UserCfgLengthAt = ConMsgHeaderSize + TUserCfg::CfgLengthAt;
+constexpr int UserCfgHeadTypeAt = ConMsgHeaderSize + TUserCfg::HeadTypeAt;
+constexpr int UserCfgSubtypeAt = ConMsgHeaderSize + TUserCfg::GenericSubtypeAt;
 constexpr int WatchdogTicks = 3;
 
 // Whole mtBBUserData lengths for a zero length word, by head type and, for type 15, by subtype.
@@ -692,7 +693,7 @@ void TConHead::SetUserCfg(const TUserCfg& Cfg)
 
 int TConHead::GetHeadType() const
 {
-    return int((versionMsg.u32(ConMsgHeaderSize) >> 8) & 0x0F);
+    return VersionInfo().HeadType();
 }
 
 TVersionInfo TConHead::VersionInfo() const

@@ -46,12 +46,14 @@ struct TVersionInfo {
 
 // mtBBUserData: the head's stored user configuration, kept whole.
 struct TUserCfg {
+    static constexpr int CfgLengthAt = 4, HeadTypeAt = 6, GenericSubtypeAt = 46;
+
     std::array<uint8_t, HeadRec::UserCfgSize> Bytes{};
 
     static TUserCfg decode(const TConMsgView& msg);
-    uint16_t CfgLength() const { return LE::get16(Bytes.data() + 4); }   // 0 = type's default
-    uint8_t HeadType() const { return Bytes[6]; }
-    uint8_t GenericSubtype() const { return Bytes[46]; }
+    uint16_t CfgLength() const { return LE::get16(Bytes.data() + CfgLengthAt); }   // 0 = type's default
+    uint8_t HeadType() const { return Bytes[HeadTypeAt]; }
+    uint8_t GenericSubtype() const { return Bytes[GenericSubtypeAt]; }
 };
 
 // mtAttitudeData.

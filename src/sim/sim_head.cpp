@@ -46,7 +46,7 @@ TSonarParamsRec startParams(uint8_t headType)
 TSimHead::TSimHead(TNodes node_)
     : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
 {
-    userCfg.Bytes[6] = headType;   // length word at 4..5 stays 0: the head type's default length
+    userCfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
 }
