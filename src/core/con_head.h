@@ -203,7 +203,6 @@ public:
 
 protected:
     TLanProcessor& Lan() { return *lan; }
-    TFastScanProcessor& FastScan() { return *fastScan; }
 
 private:
     void handleHeadData(const TConMsgView& Msg);

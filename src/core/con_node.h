@@ -172,7 +172,6 @@ public:
 
 protected:
     bool Ready = false;
-    TTimerClient* TimerClient() const { return timerClient; }
 
 private:
     friend class TBasicConExchange;
