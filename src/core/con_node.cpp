@@ -479,24 +479,27 @@ void TConNode::SetLocation(const QString& Location)
         SetIP_Addr(RegCtrl->ReadString(QStringLiteral("Locations"), Location, QString()));
 }
 
-bool TConNode::IsRegistered() const
+const TConNodeList* TConNode::nodeList() const
 {
     const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    return ex ? ex->GetNodeList(node) : nullptr;
+}
+
+bool TConNode::IsRegistered() const
+{
+    const TConNodeList* list = nodeList();
     return list && list->Contains(this);
 }
 
 int TConNode::PeerCount() const
 {
-    const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    const TConNodeList* list = nodeList();
     return list ? list->Count() : 0;
 }
 
 bool TConNode::HasPeers() const
 {
-    const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    const TConNodeList* list = nodeList();
     return list && list->Contains(this) && list->Last() != this;
 }
 
