@@ -17,37 +17,29 @@ using TestSupport::headRequest;
 
 constexpr TNodes HeadNode = 20;
 
-class BenchHead : public TConHead
+// A node object on node nd with priority prio, fit to register whenever it is activated.
+template <class Base>
+class ReadyNode : public Base
 {
 public:
-    BenchHead() : TConHead(nullptr)
+    ReadyNode(TNodes nd, TPriority prio) : Base(nullptr)
     {
-        SetNode(HeadNode);
-        Priority = 100;
+        this->SetNode(nd);
+        this->Priority = prio;
     }
-    ~BenchHead() override { SetActive(false); }
+    ~ReadyNode() override { this->SetActive(false); }
     void SetActive(bool Value) override
     {
-        Ready = true;
-        TConHead::SetActive(Value);
+        this->Ready = true;
+        Base::SetActive(Value);
     }
 };
 
 // Stands where the links listen and counts the requests that reach it.
-class CountingLink : public TConNode
+class CountingLink : public ReadyNode<TConNode>
 {
 public:
-    CountingLink() : TConNode(nullptr)
-    {
-        SetNode(NodeConsole);
-        Priority = 128;
-    }
-    ~CountingLink() override { SetActive(false); }
-    void SetActive(bool Value) override
-    {
-        Ready = true;
-        TConNode::SetActive(Value);
-    }
+    CountingLink() : ReadyNode(NodeConsole, 128) {}
     void Write(const TConMsgView& Msg) override
     {
         requests += Msg.MsgType() == mtSendData;
@@ -65,7 +57,7 @@ struct Rig
     TBasicConExchange ex;
     TTimeNow clock;   // requests carry the time of day, as a console's do
     CountingLink link;
-    BenchHead head;
+    ReadyNode<TConHead> head{HeadNode, 100};
     TSimHead sim{HeadNode};
     int64_t lines = 0;
     int64_t alives = 0;

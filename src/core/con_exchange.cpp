@@ -119,7 +119,7 @@ bool TBasicConExchange::IsMaster(const TConNode* Node) const
     if (!Node)
         return false;
     const TConNodeList* list = nodeMap[Node->Node()].get();
-    return list && !list->IsEmpty() && !IsReplaying() && list->First() == Node && Node->Priority > 0;
+    return list && list->First() == Node && Node->Priority > 0 && !IsReplaying();
 }
 
 void TBasicConExchange::InsertNode(TConNode* Node, TNodes nd)
@@ -322,9 +322,8 @@ void TBasicConExchange::SetNodePriority(TConNode* Node, TPriority Priority)
     if (!list || !list->Contains(Node) || Node->Priority == Priority)
         return;
     beforeChange(nd);
-    list->RemoveNode(Node);
     Node->Priority = Priority;
-    list->InsertNode(Node);
+    list->InsertNode(Node);   // takes it out and puts it back by its new priority
     ConNodeListChanged(nd);
 }
 

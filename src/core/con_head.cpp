@@ -13,9 +13,10 @@ namespace {
 constexpr TNodes LinkNode = NodeConsole;   // links listen on 255
 constexpr int AuxCountAt = 15, AuxTextAt = 17;
 constexpr int SendDataMsgSize = 19, DateTimeMsgSize = 22;
-constexpr int UserCfgLengthAt = ConMsgHeaderSize + 4;
-constexpr int UserCfgHeadTypeAt = ConMsgHeaderSize + 6;
-constexpr int UserCfgSubtypeAt = ConMsgHeaderSize + 46;
+// Fields of the stored configuration message.
+constexpr int UserCfgLengthAt = ConMsgHeaderSize + TUserCfg::CfgLengthAt;
+constexpr int UserCfgHeadTypeAt = ConMsgHeaderSize + TUserCfg::HeadTypeAt;
+constexpr int UserCfgSubtypeAt = ConMsgHeaderSize + TUserCfg::GenericSubtypeAt;
 constexpr int WatchdogTicks = 3;
 
 // Whole mtBBUserData lengths for a zero length word, by head type and, for type 15, by subtype.
@@ -45,6 +46,14 @@ void readdress(TConMsg& m, TNodes nd)
     m.setNode(nd);
 }
 
+// Keeps header and payload of msg in size bytes; a short payload is zero-filled.
+void storeWhole(TConMsg& store, const TConMsgView& msg, int size)
+{
+    store.reserve(size_t(size));
+    msg.copyOut(0, store.data(), size_t(size));
+    store.setLength(uint16_t(size));
+}
+
 } // namespace
 
 TConHead::TConHead(QObject* owner)
@@ -62,8 +71,6 @@ TConHead::TConHead(QObject* owner)
     SetMsgType(auxMsg, mtAuxData);
     InitMsgHeader(sendDataMsg, SendDataMsgSize);
     SetMsgType(sendDataMsg, mtSendData);
-    InitMsgHeader(dateTimeMsg, DateTimeMsgSize);
-    SetMsgType(dateTimeMsg, mtSetDateTime);
 }
 
 TConHead::~TConHead()
@@ -123,7 +130,6 @@ void TConHead::SetNode(TNodes Value)
     readdress(cmdMsg, Value);
     readdress(auxMsg, Value);
     readdress(sendDataMsg, Value);
-    readdress(dateTimeMsg, Value);
 }
 
 void TConHead::Write(const TConMsgView& Msg)
@@ -172,17 +178,12 @@ void TConHead::Write(const TConMsgView& Msg)
             OnPerformance(this, Msg.Tx());
         SendCommandTo(mtSendPerformanceData, Msg.Tx());
         break;
-    case mtAttitudeData: {
+    case mtAttitudeData:
         shortPayload(Msg, HeadRec::AttSize);
-        if (TBasicConExchange* ex = Connection()) {
-            ex->LogMsg(Msg);
-            if (ex->IsReplaying())
-                ReplayHeadData(Msg);
-        }
+        logAndReplay(Msg);
         if (OnAttitudeData)
             OnAttitudeData(this, Msg.Tx(), TAttData::decode(Msg));
         break;
-    }
     case mtGenericData:
         HandleGenericData(Msg);
         break;
@@ -242,21 +243,20 @@ void TConHead::GetVersionRec(TNodeVersionRec& Rec)
 
 // --- receiving -------------------------------------------------------------------------------
 
-bool TConHead::shortPayload(const TConMsgView& Msg, int need) const
+void TConHead::shortPayload(const TConMsgView& Msg, int need) const
 {
-    if (Msg.PayloadSize() >= need)
-        return false;
-    DebugOut("Short payload type=%d from %d: %d of %d bytes, rest read as 0", int(Msg.MsgType()),
-             int(Msg.Tx()), Msg.PayloadSize(), need);
-    return true;
+    if (Msg.PayloadSize() < need)
+        DebugOut("Short payload type=%d from %d: %d of %d bytes, rest read as 0", int(Msg.MsgType()),
+                 int(Msg.Tx()), Msg.PayloadSize(), need);
 }
 
-// Keeps header and payload of Msg in size bytes; a short payload is zero-filled.
-void TConHead::storeWhole(TConMsg& store, const TConMsgView& Msg, int size)
+void TConHead::logAndReplay(const TConMsgView& Msg)
 {
-    store.reserve(size_t(size));
-    Msg.copyOut(0, store.data(), size_t(size));
-    store.setLength(uint16_t(size));
+    if (TBasicConExchange* ex = Connection()) {
+        ex->LogMsg(Msg);
+        if (ex->IsReplaying())
+            ReplayHeadData(Msg);
+    }
 }
 
 template <class Done>
@@ -282,9 +282,7 @@ void TConHead::handleHeadData(const TConMsgView& Msg)
 
 void TConHead::handleScanData(const TConMsgView& Msg)
 {
-    if (!HasUserCfg)
-        return;
-    if (!lan->AddPart(Msg))
+    if (!HasUserCfg || !lan->AddPart(Msg))
         return;
     const TConMsgView joined = lan->GetMsg();
     const bool built = fastScan->Build(joined);
@@ -416,11 +414,7 @@ void TConHead::HandleFpgaTestData(const TConMsgView& Msg)
 
 void TConHead::HeadDataReady(const TConMsgView& Msg)
 {
-    if (TBasicConExchange* ex = Connection()) {
-        ex->LogMsg(Msg);
-        if (ex->IsReplaying())
-            ReplayHeadData(Msg);
-    }
+    logAndReplay(Msg);
     if (OnData)
         OnData(this, Msg.Tx(), Msg);
 }
@@ -520,9 +514,11 @@ void TConHead::SetDateTime(TDateTime DateTime)
 {
     if (!CanSend())
         return;
-    DateTimeToV4(DateTime).encode(dateTimeMsg.data() + ConMsgHeaderSize);
-    const StackMsg<DateTimeMsgSize> out(dateTimeMsg);
-    SendToHead(out.view());
+    TConMsg m(DateTimeMsgSize);
+    InitMsgHeader(m, DateTimeMsgSize);
+    SetMsgType(m, mtSetDateTime);
+    DateTimeToV4(DateTime).encode(m.data() + ConMsgHeaderSize);
+    SendToHead(m);
 }
 
 void TConHead::SendUserCfg()
@@ -546,14 +542,10 @@ void TConHead::SendUserCfg()
             return;
         }
     }
-    std::array<uint8_t, UserCfgMsgSize> out;
-    std::copy_n(userCfgMsg.data(), UserCfgMsgSize, out.begin());
-    LE::put16(out.data(), uint16_t(len));
-    LE::putF64(out.data() + ConMsgOffset::Time, 0.0);
-    out[ConMsgOffset::Tx] = NodeConsole;
-    out[ConMsgOffset::Rx] = Node();
-    ::SetMsgType(out.data() + ConMsgOffset::MsgType, mtBBUserData, Node());
-    SendToHead(TConMsgView(out.data(), out.size()));
+    TConMsg out = TConMsg::copyOf(userCfgMsg);
+    InitMsgHeader(out, uint16_t(len));
+    SetMsgType(out, mtBBUserData);
+    SendToHead(out);
 }
 
 int TConHead::DefaultUserCfgLength(int HeadType, int Subtype)
@@ -701,7 +693,7 @@ void TConHead::SetUserCfg(const TUserCfg& Cfg)
 
 int TConHead::GetHeadType() const
 {
-    return int((versionMsg.u32(ConMsgHeaderSize) >> 8) & 0x0F);
+    return VersionInfo().HeadType();
 }
 
 TVersionInfo TConHead::VersionInfo() const

@@ -203,15 +203,14 @@ public:
 
 protected:
     TLanProcessor& Lan() { return *lan; }
-    TFastScanProcessor& FastScan() { return *fastScan; }
 
 private:
     void handleHeadData(const TConMsgView& Msg);
     void handleScanData(const TConMsgView& Msg);
     template <class Done>
     void joinThen(const TConMsgView& Msg, Done done);
-    bool shortPayload(const TConMsgView& Msg, int need) const;
-    void storeWhole(TConMsg& store, const TConMsgView& Msg, int size);
+    void shortPayload(const TConMsgView& Msg, int need) const;   // traced when Msg holds less
+    void logAndReplay(const TConMsgView& Msg);   // to the logger, and ReplayHeadData while replaying
     void sendStoredToPeers();
     void sendTracedCommand(const char* Name, uint8_t MsgType);   // traced "<Name> to <node>"
 
@@ -228,7 +227,6 @@ private:
     TConMsg cmdMsg;           // 15 bytes
     TConMsg auxMsg;           // up to 118 bytes
     TConMsg sendDataMsg;      // 19 bytes: u32 ms of day at 15
-    TConMsg dateTimeMsg;      // 22 bytes
 
     TPrgReplyRec prgAck;
     QStringList pendingAux;

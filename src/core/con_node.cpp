@@ -238,8 +238,7 @@ void TConNode::SetActive(bool Value)
                 TNodeParamsRec params;
                 master->GetVersionRec(ver);
                 master->GetParamsRec(params);
-                if (ver.Length() > 0 && params.Length() > 0 && params.Tx() == node && ver.view().valid()
-                    && params.view().valid()) {
+                if (ver.view().valid() && params.view().valid() && params.Tx() == node) {
                     QPointer<TConNode> self(this);
                     Write(ver.view());
                     if (!self)
@@ -480,24 +479,27 @@ void TConNode::SetLocation(const QString& Location)
         SetIP_Addr(RegCtrl->ReadString(QStringLiteral("Locations"), Location, QString()));
 }
 
-bool TConNode::IsRegistered() const
+const TConNodeList* TConNode::nodeList() const
 {
     const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    return ex ? ex->GetNodeList(node) : nullptr;
+}
+
+bool TConNode::IsRegistered() const
+{
+    const TConNodeList* list = nodeList();
     return list && list->Contains(this);
 }
 
 int TConNode::PeerCount() const
 {
-    const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    const TConNodeList* list = nodeList();
     return list ? list->Count() : 0;
 }
 
 bool TConNode::HasPeers() const
 {
-    const TBasicConExchange* ex = Connection();
-    const TConNodeList* list = ex ? ex->GetNodeList(node) : nullptr;
+    const TConNodeList* list = nodeList();
     return list && list->Contains(this) && list->Last() != this;
 }
 

@@ -25,6 +25,7 @@
 
 class TBasicConExchange;
 class TConNode;
+class TConNodeList;
 class TRegistryCtrl;
 class TTimeNow;
 class TTimerClient;
@@ -172,10 +173,11 @@ public:
 
 protected:
     bool Ready = false;
-    TTimerClient* TimerClient() const { return timerClient; }
 
 private:
     friend class TBasicConExchange;
+
+    const TConNodeList* nodeList() const;   // the list of Node on Connection, null when none
 
     QPointer<TBasicConExchange> connection;
     TTimerClient* timerClient = nullptr;

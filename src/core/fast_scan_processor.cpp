@@ -1,5 +1,7 @@
 #include "core/fast_scan_processor.h"
 
+#include "core/head_records.h"
+
 #include <QLoggingCategory>
 
 #include <cstring>
@@ -9,8 +11,8 @@ Q_LOGGING_CATEGORY(lcFastScan, "velkor.core.fastscan", QtInfoMsg)
 
 constexpr int HeaderFrom = 18;          // message offset of the kept header
 constexpr int ZeroCountAt = 33;         // u16 in the kept header: zero samples first
-constexpr int DataHeadType = 17, DataBearing = 20, DataCount = 22, DataSamples = 24;
-constexpr int LineN = 15, LineBearing = 42, LineD = 44, LineSamples = 46;
+constexpr int DataSamples = 24;         // samples of scan data; its header is THeadReplyScanDataHdrRec
+constexpr int LineN = 15, LineHeadType = 17, LineFlags = 18, LineBearing = 42, LineD = 44, LineSamples = 46;
 constexpr int LineOverhead = 37;        // total = N' + P + 37
 } // namespace
 
@@ -41,14 +43,15 @@ bool TFastScanProcessor::Build(const TConMsgView& Msg)
         qCDebug(lcFastScan, "Not scan data, type=%d", int(Msg.MsgType()));
         return false;
     }
-    const int n = Msg.u16(LineN);   // N': bytes from offset 15 on, samples from 24
+    const THeadReplyScanDataHdrRec in = THeadReplyScanDataHdrRec::decode(Msg);
+    const int n = in.N;   // N': bytes from offset 15 on, samples from 24
     if (n < DataSamples - LineN || LineN + n > Msg.Length()) {
         qCDebug(lcFastScan, "Scan data N=%d does not fit Len=%d", n, int(Msg.Length()));
         return false;
     }
     const int p = ZeroSamples();
     const int total = n + p + LineOverhead;
-    const int count = Msg.u16(DataCount) + p;
+    const int count = in.Samples + p;
     if (total > ConMsgMaxLength || count > 0xFFFF) {
         qCDebug(lcFastScan, "Scan line too long, total=%d, samples=%d", total, count);
         return false;
@@ -56,21 +59,20 @@ bool TFastScanProcessor::Build(const TConMsgView& Msg)
 
     buf.reserve(size_t(total));
     uint8_t* out = buf.data();
-    const uint8_t* in = Msg.data();
     std::memcpy(out + HeaderFrom, header.data(), HeaderBytes);
-    std::memcpy(out, in, 12);                   // Length (rewritten below), Time, Tx, Rx
+    std::memcpy(out, Msg.data(), ConMsgOffset::MsgType);   // Length (rewritten below), Time, Tx, Rx
     LE::put16(out, uint16_t(total));
     out[ConMsgOffset::MsgType] = mtHeadData;
-    out[ConMsgOffset::Seq] = in[ConMsgOffset::Seq];
-    out[ConMsgOffset::Node] = in[ConMsgOffset::Node];
+    out[ConMsgOffset::Seq] = Msg.Seq();
+    out[ConMsgOffset::Node] = Msg.Node();
     LE::put16(out + LineN, uint16_t(total - LineN));
-    out[DataHeadType] = in[DataHeadType];
-    out[18] = in[18];
-    out[19] = in[19];
+    out[LineHeadType] = in.HeadType;
+    out[LineFlags] = in.Flags[0];
+    out[LineFlags + 1] = in.Flags[1];
     LE::put16(out + LineD, uint16_t(count));
-    LE::put16(out + LineBearing, LE::get16(in + DataBearing));
+    LE::put16(out + LineBearing, in.Bearing);
     std::memset(out + LineSamples, 0, size_t(p));
-    std::memcpy(out + LineSamples + p, in + DataSamples, size_t(n - (DataSamples - LineN)));
+    std::memcpy(out + LineSamples + p, Msg.data() + DataSamples, size_t(n - (DataSamples - LineN)));
     buildOk = true;
     return true;
 }

@@ -18,14 +18,16 @@ constexpr int AliveSize = 8, VersionSize = 11, UserCfgSize = 250, AttSize = 18, 
 
 // mtAlive. Byte 0 bits 0-6: messages the head still has queued; byte 7: state flags.
 struct TAliveRec {
+    static constexpr uint8_t MotoringFlag = 0x04, NeedsParamsFlag = 0x40, SentCfgFlag = 0x80;
+
     std::array<uint8_t, HeadRec::AliveSize> Bytes{};
 
     static TAliveRec decode(const TConMsgView& msg);
     int WillSend() const { return Bytes[0] & 0x7F; }
     uint8_t Flags() const { return Bytes[7]; }
-    bool Motoring() const { return Bytes[7] & 0x04; }
-    bool NeedsParams() const { return Bytes[7] & 0x40; }
-    bool SentCfg() const { return Bytes[7] & 0x80; }
+    bool Motoring() const { return Bytes[7] & MotoringFlag; }
+    bool NeedsParams() const { return Bytes[7] & NeedsParamsFlag; }
+    bool SentCfg() const { return Bytes[7] & SentCfgFlag; }
 };
 
 // mtVersionData; the same record lies inside firmware images.
@@ -44,12 +46,14 @@ struct TVersionInfo {
 
 // mtBBUserData: the head's stored user configuration, kept whole.
 struct TUserCfg {
+    static constexpr int CfgLengthAt = 4, HeadTypeAt = 6, GenericSubtypeAt = 46;
+
     std::array<uint8_t, HeadRec::UserCfgSize> Bytes{};
 
     static TUserCfg decode(const TConMsgView& msg);
-    uint16_t CfgLength() const { return LE::get16(Bytes.data() + 4); }   // 0 = type's default
-    uint8_t HeadType() const { return Bytes[6]; }
-    uint8_t GenericSubtype() const { return Bytes[46]; }
+    uint16_t CfgLength() const { return LE::get16(Bytes.data() + CfgLengthAt); }   // 0 = type's default
+    uint8_t HeadType() const { return Bytes[HeadTypeAt]; }
+    uint8_t GenericSubtype() const { return Bytes[GenericSubtypeAt]; }
 };
 
 // mtAttitudeData.

@@ -15,7 +15,6 @@ void TLanProcessor::Reset()
 {
     expected = 0;
     buf.setLength(0);
-    payloadCount = 0;
 }
 
 // A 16-bit Length cannot describe a longer message: drop it rather than wrap the count.
@@ -34,31 +33,30 @@ bool TLanProcessor::AddPart(const TConMsgView& Part)
         Reset();
         return false;
     }
-    const int index = Part.Seq() & 0x7F;
+    const int index = SeqPartIndex(Part.Seq());
     if (index != expected) {
         report(QString::asprintf("Not in SEQ,  ABORTED Expect=%d, Got=%d", expected, index));
         Reset();
         if (index != 0)
             return false;
     }
-    if (Part.Seq() == SeqAbort) {
+    if (SeqIsAbort(Part.Seq())) {
         report(QString::asprintf("SEQ ABORTED Cur=%d", expected));
         Reset();
         return false;
     }
     const int n = Part.Length() - ConMsgHeaderSize;
+    const int at = ConMsgHeaderSize + (index == 0 ? 0 : PayloadCount());   // where this slice goes
     if (index == 0) {
         Reset();
         buf.setBytes(0, Part.data(), ConMsgHeaderSize);   // Length here is 15 + n
     } else {
-        const int len = ConMsgHeaderSize + payloadCount + n;
-        if (refuseTooLong(len))
+        if (refuseTooLong(at + n))
             return false;
-        buf.setLength(uint16_t(len));
+        buf.setLength(uint16_t(at + n));
     }
-    buf.setBytes(size_t(ConMsgHeaderSize + payloadCount), Part.data() + ConMsgHeaderSize, size_t(n));
-    payloadCount += n;
-    if (Part.Seq() & SeqLastBit) {
+    buf.setBytes(size_t(at), Part.data() + ConMsgHeaderSize, size_t(n));
+    if (SeqIsLast(Part.Seq())) {
         buf.setSeq(SeqSingle);
         return true;
     }
@@ -70,11 +68,10 @@ bool TLanProcessor::AppendData(const void* Data, int Len)
 {
     if (Len <= 0)
         return true;
-    const int len = ConMsgHeaderSize + payloadCount + Len;
-    if (refuseTooLong(len))
+    const int at = ConMsgHeaderSize + PayloadCount();
+    if (refuseTooLong(at + Len))
         return false;
-    buf.setLength(uint16_t(len));
-    buf.setBytes(size_t(ConMsgHeaderSize + payloadCount), Data, size_t(Len));
-    payloadCount += Len;
+    buf.setLength(uint16_t(at + Len));
+    buf.setBytes(size_t(at), Data, size_t(Len));
     return true;
 }

@@ -24,7 +24,8 @@ public:
     // pass the 16-bit length.
     bool AppendData(const void* Data, int Len);
 
-    int PayloadCount() const { return payloadCount; }
+    // Payload bytes joined so far: what the joined message's Length says beyond its header.
+    int PayloadCount() const { return buf.Length() ? buf.Length() - ConMsgHeaderSize : 0; }
     int ExpectedPart() const { return expected; }
 
     TMessageEvent OnMessage;   // error texts
@@ -33,7 +34,6 @@ private:
     void report(const QString& s);
     bool refuseTooLong(int wanted);
 
-    TConMsg buf;
-    int payloadCount = 0;
+    TConMsg buf;   // Length 0 while nothing is joined
     int expected = 0;
 };

@@ -13,6 +13,16 @@ constexpr int MaxParts = 128;
 
 uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
 
+// One part of msg: its header with the part's own Length and Seq, and n payload bytes from off.
+TConMsg partOf(const TConMsg& msg, uint8_t seq, int off, int n)
+{
+    TConMsg part(uint16_t(ConMsgHeaderSize + n));
+    part.setBytes(ConMsgOffset::Time, msg.data() + ConMsgOffset::Time, ConMsgHeaderSize - ConMsgOffset::Time);
+    part.setSeq(seq);
+    part.setBytes(ConMsgHeaderSize, msg.data() + ConMsgHeaderSize + off, size_t(n));
+    return part;
+}
+
 // What the head scans with until it is told otherwise: a 30 m full circle, 100 bins.
 TSonarParamsRec startParams(uint8_t headType)
 {
@@ -36,7 +46,7 @@ TSonarParamsRec startParams(uint8_t headType)
 TSimHead::TSimHead(TNodes node_)
     : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
 {
-    userCfg[6] = headType;   // length word at 4..5 stays 0: the head type's default length
+    userCfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
 }
@@ -174,41 +184,36 @@ TConMsg TSimHead::newMessage(uint16_t length, uint8_t msgType) const
     TConMsg m(length);
     m.setTx(node);
     m.setRx(NodeConsole);
-    m.setMsgType(msgType);
-    m.setSeq(SeqSingle);
-    m.setNode(node);
+    SetMsgType(m, msgType, node);
     return m;
 }
 
 void TSimHead::queueAlive()
 {
-    TConMsg m = newMessage(AliveLength, mtAlive);
+    TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::AliveSize, mtAlive);
     m.setU8(ConMsgOffset::Payload, uint8_t(std::min(linesRequested, 127)));
     uint8_t flags = 0;
     if (holdsCfg)
-        flags |= AliveHoldsCfg;
+        flags |= TAliveRec::SentCfgFlag;
     if (needsParams)
-        flags |= AliveNeedsParams;
+        flags |= TAliveRec::NeedsParamsFlag;
     if (motoringLeft > 0)
-        flags |= AliveMotoring;
+        flags |= TAliveRec::MotoringFlag;
     m.setU8(ConMsgOffset::Payload + 7, flags);
     putOut(std::move(m));
 }
 
 void TSimHead::queueVersion()
 {
-    TConMsg m = newMessage(ConMsgHeaderSize + VersionPayloadSize, mtVersionData);
-    m.setU32(15, versionWord);
-    m.setU32(19, 0);
-    m.setU16(23, 0);   // firmware checksum
-    m.setU8(25, node);
+    TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::VersionSize, mtVersionData);
+    TVersionInfo{versionWord, 0, 0, node}.encode(m.data() + ConMsgOffset::Payload);   // no firmware checksum
     putOut(std::move(m));
 }
 
 void TSimHead::queueUserCfg()
 {
-    TConMsg m = newMessage(ConMsgHeaderSize + UserCfgSize, mtBBUserData);
-    m.setBytes(ConMsgOffset::Payload, userCfg.data(), userCfg.size());
+    TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::UserCfgSize, mtBBUserData);
+    m.setBytes(ConMsgOffset::Payload, userCfg.Bytes.data(), userCfg.Bytes.size());
     putOut(std::move(m));
 }
 
@@ -332,20 +337,9 @@ void TSimHead::putOut(TConMsg msg)
     for (int i = 0; i < sent; ++i) {
         if (f.kind == FaultKind::SkipPart && f.arg == i)
             continue;
-        const int off = i * k;
-        const int n = std::min(k, payload - off);
-        TConMsg part(uint16_t(ConMsgHeaderSize + n));
-        part.setBytes(0, msg.data(), ConMsgHeaderSize);
-        part.setLength(uint16_t(ConMsgHeaderSize + n));
-        part.setSeq(uint8_t(i == parts - 1 ? (SeqLastBit | i) : i));
-        part.setBytes(ConMsgHeaderSize, msg.data() + ConMsgHeaderSize + off, size_t(n));
-        out.push_back(std::move(part));
+        const uint8_t seq = uint8_t(i == parts - 1 ? (SeqLastBit | i) : i);
+        out.push_back(partOf(msg, seq, i * k, std::min(k, payload - i * k)));
     }
-    if (f.kind == FaultKind::Abort) {
-        TConMsg abort(ConMsgHeaderSize);
-        abort.setBytes(0, msg.data(), ConMsgHeaderSize);
-        abort.setLength(ConMsgHeaderSize);
-        abort.setSeq(SeqAbort);
-        out.push_back(std::move(abort));
-    }
+    if (f.kind == FaultKind::Abort)
+        out.push_back(partOf(msg, SeqAbort, 0, 0));
 }

@@ -21,9 +21,9 @@
 // message of a chosen type: drop it, leave out one part, abort it with Seq 255, cut it short.
 
 #include "core/con_msg.h"
+#include "core/head_records.h"
 #include "core/sonar_params.h"
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -31,17 +31,8 @@
 class TSimHead
 {
 public:
-    static constexpr int AlivePayloadSize = 8;
-    static constexpr int AliveLength = ConMsgHeaderSize + AlivePayloadSize;   // 23
-    static constexpr int VersionPayloadSize = 11;
-    static constexpr int UserCfgSize = 250;
     static constexpr int HeadDataHeaderSize = 46;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
-
-    // Alive state flags in payload byte 7.
-    static constexpr uint8_t AliveMotoring = 0x04;
-    static constexpr uint8_t AliveNeedsParams = 0x40;
-    static constexpr uint8_t AliveHoldsCfg = 0x80;
 
     explicit TSimHead(TNodes node = 2);
 
@@ -50,8 +41,8 @@ public:
     uint8_t HeadType() const { return headType; }
     uint32_t VersionWord() const { return versionWord; }
     void SetVersionWord(uint32_t v) { versionWord = v; }
-    const std::array<uint8_t, UserCfgSize>& UserCfg() const { return userCfg; }
-    void SetUserCfg(const std::array<uint8_t, UserCfgSize>& cfg) { userCfg = cfg; }
+    const TUserCfg& UserCfg() const { return userCfg; }
+    void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -148,7 +139,7 @@ private:
     TNodes node;
     uint8_t headType = 1;
     uint32_t versionWord;
-    std::array<uint8_t, UserCfgSize> userCfg{};
+    TUserCfg userCfg;
 
     TSonarParamsRec params;
     bool hasParams = false;

@@ -26,10 +26,7 @@ void TSimHeadNode::Write(const TConMsgView& Msg)
 {
     if (Msg.valid() && Msg.Rx() == head.Node()) {
         head.receive(Msg);
-        if (Synchronous)
-            deliver();
-        else
-            schedule();
+        answer();
     }
     TConNode::Write(Msg);
 }
@@ -37,15 +34,15 @@ void TSimHeadNode::Write(const TConMsgView& Msg)
 void TSimHeadNode::tick()
 {
     head.tick();
+    answer();
+}
+
+void TSimHeadNode::answer()
+{
     if (Synchronous)
         deliver();
     else
         schedule();
-}
-
-void TSimHeadNode::flushNow()
-{
-    deliver();
 }
 
 void TSimHeadNode::schedule()

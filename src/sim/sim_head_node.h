@@ -26,14 +26,13 @@ public:
 
     // One alive period of the head; its output is delivered as configured.
     void tick();
-    // Delivers everything the model holds now, whatever the mode.
-    void flushNow();
     int Delivered() const { return delivered; }
 
     void SetActive(bool Value) override;
     void Write(const TConMsgView& Msg) override;
 
 private:
+    void answer();   // hands on what the head wrote: now when Synchronous, else next turn
     void deliver();
     void schedule();
     void deliverQueued();
