@@ -7,6 +7,7 @@
 
 using TNodes = uint8_t;
 using TPriority = uint8_t;
+using TRemoteConnectTypes = uint8_t;   // 0..7, handed to the remote attach client
 
 namespace ConDefs {
 Q_NAMESPACE

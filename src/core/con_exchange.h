@@ -38,8 +38,6 @@ struct TNodeVersionRec;
 // Exchange traces. Off by default; enable with QT_LOGGING_RULES="velkor.exchange.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcConExchange)
 
-using TRemoteConnectTypes = uint8_t;
-
 using TConConnectEvent = std::function<void(TBasicConExchange* Sender, bool Connected)>;
 using TConChangedEvent = std::function<void(TBasicConExchange* Sender, TNodes nd)>;
 using TOnRemoteConnectEvent = std::function<void(TConExchange* Sender, TNodes nd, TAppClasses& RemoteClass,

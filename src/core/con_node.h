@@ -34,8 +34,6 @@ class TTimerList;
 // Node-object traces (DebugOut). Off by default; enable with QT_LOGGING_RULES="velkor.node.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcConNode)
 
-using TRemoteConnectTypes = uint8_t;   // 0..7, handed to the remote attach client
-
 using TConNodeConnectEvent = std::function<void(TConNode* Sender, TNodes nd, bool Connected)>;
 using TConNodeEvent = std::function<void(TConNode* Sender, TNodes nd)>;
 using TConNodeStringEvent = std::function<void(TConNode* Sender, TNodes nd, const QString& Str)>;
