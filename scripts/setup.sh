@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-multimedia-dev
+  libproj-dev proj-data libasound2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
