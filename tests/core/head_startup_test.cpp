@@ -10,6 +10,7 @@
 #include "support/head_request.h"
 #include "support/pump.h"
 #include "support/recording_logger.h"
+#include "support/test_sonar_head.h"
 
 #include <gtest/gtest.h>
 
@@ -21,70 +22,7 @@ namespace {
 
 constexpr TNodes HeadNode = 12;
 
-// A controller that owns a parameter block: SendParams queues head command 29, SendPending
-// sends it.
-class TestSonarHead : public TConHead
-{
-public:
-    TestSonarHead(const QString& name, TPriority prio) : TConHead(nullptr)
-    {
-        setObjectName(name);
-        SetNode(HeadNode);
-        Priority = prio;
-        Params.SetHeadControls(TCtrlSet{adc8on}.word());   // 8-bit samples, sector scan
-        Params.SetHeadType(1);
-        Params.SetRange(250, 0);
-        Params.SetLeftLimit(1000);
-        Params.SetRightLimit(1400);
-        Params.SetStep(32);
-        Params.SetAdInterval(120);
-        Params.SetBins(40);
-        Params.SetChanAdSpan(0, 60);
-        Params.SetChanGain(0, 90);
-        Params.SetChanSlope(0, 110);
-        SetAutoSend(true);
-        OnData = [this](TConHead*, TNodes, const TConMsgView& m) { lines.push_back(TConMsg::copyOf(m)); };
-        OnAlive = [this](TConHead*, TNodes, const TAliveRec&) { ++alives; };
-        OnTimeout = [this](TConHead*, TNodes) { ++timeouts; };
-        OnInvalidate = [this](TConHead*, TNodes) { ++invalidations; };
-        OnVersion = [this](TConHead*, TNodes, const TVersionInfo&) { ++versions; };
-        OnBBUser = [this](TConHead*, TNodes, const TUserCfg&) { ++configs; };
-        OnFpgaVersion = [this](TConHead*, TNodes, const TFpgaVersionInfo&) { ++fpgaVersions; };
-        OnScanData = [this](TConHead*, TNodes, const THeadReplyScanDataHdrRec&) { ++scanLines; };
-    }
-    ~TestSonarHead() override { SetActive(false); }
-
-    void SetActive(bool Value) override
-    {
-        Ready = true;
-        TConHead::SetActive(Value);
-    }
-    void SendParams() override
-    {
-        if (Active() && CanSend() && AutoSend()) {
-            SelectChannelParams(Params.data());
-            paramsMsg = MakeParamsCommand(Params, Node());
-            paramsPending = true;
-        }
-        TConHead::SendParams();
-    }
-    void SendPending() override
-    {
-        TConHead::SendPending();
-        if (CanSend() && paramsPending) {
-            paramsPending = false;
-            SendToHead(paramsMsg);
-        }
-    }
-
-    TSonarParamsRec Params;
-    std::vector<TConMsg> lines;
-    int alives = 0, timeouts = 0, invalidations = 0, versions = 0, configs = 0, fpgaVersions = 0, scanLines = 0;
-
-private:
-    TConMsg paramsMsg;
-    bool paramsPending = false;
-};
+using TestSupport::TestSonarHead;
 
 // Exchange, timer list, logger stand-in and the simulated head; controllers join with join().
 struct Startup
@@ -116,7 +54,7 @@ struct Startup
 
     TestSonarHead& join(const QString& name, TPriority prio)
     {
-        heads.push_back(std::make_unique<TestSonarHead>(name, prio));
+        heads.push_back(std::make_unique<TestSonarHead>(name, prio, HeadNode));
         TestSonarHead& h = *heads.back();
         h.SetConnection(&ex);
         h.TimerList = &timers;
