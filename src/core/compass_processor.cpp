@@ -102,15 +102,15 @@ bool TCompassProcessor::letterTagged(const QString& S, bool NeedComplete, bool D
     double v = 0;
     if (headingLine && pairs.read(Dollar ? 'C' : 'H', v)) {
         Rec.Heading = v;
-        Rec.Flags |= TCompassRec::HeadingFlag;
+        Rec.Flags |= TCompassRec::HeadingBit;
     }
     if (pairs.read('R', v)) {
         Rec.Roll = v;
-        Rec.Flags |= TCompassRec::RollFlag;
+        Rec.Flags |= TCompassRec::RollBit;
     }
     if (pairs.read('P', v)) {
         Rec.Pitch = v;
-        Rec.Flags |= TCompassRec::PitchFlag;
+        Rec.Flags |= TCompassRec::PitchBit;
     }
     if (!Dollar) {
         // "H1234" means 123.4: without a point the sensor sends tenths.
@@ -123,14 +123,14 @@ bool TCompassProcessor::letterTagged(const QString& S, bool NeedComplete, bool D
     }
     if (pairs.read('T', v)) {
         Rec.Temperature = v;
-        Rec.Flags |= TCompassRec::TemperatureFlag;
+        Rec.Flags |= TCompassRec::TemperatureBit;
     }
     double x = 0, y = 0, z = 0;
     if (pairs.read('X', x) && pairs.read('Y', y) && pairs.read('Z', z)) {
         Rec.MagX = x;
         Rec.MagY = y;
         Rec.MagZ = z;
-        Rec.Flags |= TCompassRec::MagFlag;
+        Rec.Flags |= TCompassRec::MagBit;
     }
     if (pairs.read('E', v)) {
         const double e = std::nearbyint(v);
@@ -152,11 +152,11 @@ void TCompassProcessor::nmea(const QString& S)
     auto pitchRoll = [&] {
         if (counts(f, 1, v)) {
             Rec.Pitch = f[2] == u"P" ? -v : v;
-            Rec.Flags |= TCompassRec::PitchFlag;
+            Rec.Flags |= TCompassRec::PitchBit;
         }
         if (counts(f, 3, v)) {
             Rec.Roll = f[4].startsWith(u'B') ? -v : v;
-            Rec.Flags |= TCompassRec::RollFlag;
+            Rec.Flags |= TCompassRec::RollBit;
         }
     };
     if (kind.endsWith(u"HDG") && n > 5) {
@@ -176,11 +176,11 @@ void TCompassProcessor::nmea(const QString& S)
                 h -= d;
         }
         Rec.Heading = wrapDegrees(h);
-        Rec.Flags |= TCompassRec::HeadingFlag;
+        Rec.Flags |= TCompassRec::HeadingBit;
     } else if ((kind.endsWith(u"HDT") || kind.endsWith(u"HDM")) && n > 1) {
         if (counts(f, 1, v)) {
             Rec.Heading = v;
-            Rec.Flags |= TCompassRec::HeadingFlag;
+            Rec.Flags |= TCompassRec::HeadingBit;
         }
     } else if (kind.endsWith(u"TRO") && n > 4) {
         pitchRoll();
@@ -188,7 +188,7 @@ void TCompassProcessor::nmea(const QString& S)
         pitchRoll();
         if (counts(f, 5, v)) {
             Rec.TrhThird = (f[6].startsWith(u'O') ? -v : v) * TrhGravity;
-            Rec.Flags |= TCompassRec::TrhThirdFlag;
+            Rec.Flags |= TCompassRec::TrhThirdBit;
         }
     }
 }
@@ -204,7 +204,7 @@ void TCompassProcessor::miniAttLine(const QString& S, TDateTime Time)
     Rec.Heading = (gyro ? miniAtt->BlendedHeading() : miniAtt->SmoothHeading()) * RadToDeg;
     Rec.Roll = (gyro ? miniAtt->BlendedRoll() : miniAtt->SmoothRoll()) * RadToDeg;
     Rec.Pitch = (gyro ? miniAtt->BlendedPitch() : miniAtt->SmoothPitch()) * RadToDeg;
-    Rec.Flags = TCompassRec::HeadingFlag | TCompassRec::RollFlag | TCompassRec::PitchFlag;
+    Rec.Flags = TCompassRec::HeadingBit | TCompassRec::RollBit | TCompassRec::PitchBit;
 }
 
 bool TCompassProcessor::LoadMiniAttCalibration(const QString& FileName)

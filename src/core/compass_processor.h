@@ -4,7 +4,7 @@
 // ("$C..R..P..*cs", "H..R..P..", "P..R.."), NMEA HDG/HDT/HDM/TRO/TRH, and the hex records of
 // the MiniAttSen attitude sensor once its calibration is loaded.
 
-#include "core/compass_rec.h"
+#include "core/sensor_records.h"
 #include "core/date_time.h"
 #include "core/mini_att_sen_processor.h"
 

@@ -79,7 +79,7 @@ void TGPSProcessor::position(const QStringList& f, int first)
     Rec.Latitude = ReadAngle(f[first], f[first + 1]);
     Rec.Longitude = ReadAngle(f[first + 2], f[first + 3]);
     Rec.Height = 0;
-    Rec.Flags |= TGPSRec::LatFlag | TGPSRec::LonFlag;
+    Rec.Flags |= TGPSRec::LatitudeBit | TGPSRec::LongitudeBit;
 }
 
 void TGPSProcessor::time(const QString& Field, const QDate& Date)
@@ -111,15 +111,15 @@ void TGPSProcessor::time(const QString& Field, const QDate& Date)
         }
     }
     Rec.Time = DateTimeToDouble(t);
-    Rec.Flags |= TGPSRec::TimeFlag;
+    Rec.Flags |= TGPSRec::TimeBit;
 }
 
 void TGPSProcessor::ProcessSentence(const QString& S)
 {
-    Rec.PosSource = TGPSRec::psNone;
-    Rec.CourseSource = TGPSRec::csNone;
-    Rec.HeadingSource = TGPSRec::hsNone;
-    Rec.TimeSource = TGPSRec::tsNone;
+    Rec.PosSource = 0;
+    Rec.CourseSource = 0;
+    Rec.HeadingSource = 0;
+    Rec.TimeSource = 0;
     Rec.Flags = 0;
 
     const QStringList f = SplitCommaText(S);
@@ -140,21 +140,21 @@ void TGPSProcessor::ProcessSentence(const QString& S)
             if (withStatus && !f[6].startsWith(u'A'))
                 break;
             position(f, 1);
-            Rec.PosSource = TGPSRec::psGLL;
+            Rec.PosSource = TGPSRec::PosGLL;
             if (withStatus) {
                 time(f[5], noDate);
-                Rec.TimeSource = TGPSRec::tsGLL;
+                Rec.TimeSource = TGPSRec::TimeGLL;
             }
         }
         break;
     case GPSDefs::gsRMC:
         if (n > 8 && f[2] == u"A") {
             position(f, 3);
-            Rec.PosSource = TGPSRec::psRMC;
+            Rec.PosSource = TGPSRec::PosRMC;
             Rec.Course = field(f, 8);
             Rec.Speed = field(f, 7);
-            Rec.Flags |= TGPSRec::CourseFlag | TGPSRec::SpeedFlag;
-            Rec.CourseSource = TGPSRec::csRMC;
+            Rec.Flags |= TGPSRec::CourseBit | TGPSRec::SpeedBit;
+            Rec.CourseSource = TGPSRec::CourseRMC;
             QDate date;
             if (n > 9) {
                 const int dd = digits(f[9], 1, 2), mo = digits(f[9], 3, 2), yy = digits(f[9], 5, 2);
@@ -162,19 +162,19 @@ void TGPSProcessor::ProcessSentence(const QString& S)
                     date = QDate(fullYear(yy, utcNow().date().year()), mo, dd);
             }
             time(f[1], date);
-            Rec.TimeSource = TGPSRec::tsRMC;
+            Rec.TimeSource = TGPSRec::TimeRMC;
         }
         break;
     case GPSDefs::gsGGA:
         if (n > 6 && !f[6].isEmpty() && f[6][0] >= u'1' && f[6][0] <= u'5') {
             position(f, 2);
-            Rec.PosSource = TGPSRec::psGGA;
+            Rec.PosSource = TGPSRec::PosGGA;
             if (n > 9) {
                 Rec.Height = field(f, 9);
-                Rec.Flags |= TGPSRec::HeightFlag;
+                Rec.Flags |= TGPSRec::HeightBit;
             }
             time(f[1], noDate);
-            Rec.TimeSource = TGPSRec::tsGGA;
+            Rec.TimeSource = TGPSRec::TimeGGA;
         }
         break;
     case GPSDefs::gsZDA: {
@@ -183,21 +183,21 @@ void TGPSProcessor::ProcessSentence(const QString& S)
         if (n > 4 && ReadInt(f[2], dd) && ReadInt(f[3], mo) && ReadInt(f[4], yyyy))
             date = QDate(yyyy, mo, dd);
         time(f[1], date);
-        Rec.TimeSource = TGPSRec::tsZDA;
+        Rec.TimeSource = TGPSRec::TimeZDA;
         break;
     }
     case GPSDefs::gsVTG:
         if (n > 5) {
             Rec.Course = field(f, 1);
             Rec.Speed = field(f, 5);
-            Rec.Flags |= TGPSRec::CourseFlag | TGPSRec::SpeedFlag;
-            Rec.CourseSource = TGPSRec::csVTG;
+            Rec.Flags |= TGPSRec::CourseBit | TGPSRec::SpeedBit;
+            Rec.CourseSource = TGPSRec::CourseVTG;
         }
         break;
     case GPSDefs::gsHDT:
         Rec.Heading = field(f, 1);
-        Rec.Flags |= TGPSRec::HeadingFlag;
-        Rec.HeadingSource = TGPSRec::hsHDT;
+        Rec.Flags |= TGPSRec::HeadingBit;
+        Rec.HeadingSource = TGPSRec::HeadingHDT;
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 // record; the global values decide which sentence feeds which item.
 
 #include "core/date_time.h"
+#include "core/sensor_records.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,31 +20,6 @@ enum TGPSSentence { gsGLL, gsRMC, gsGGA, gsZDA, gsVTG, gsHDT };
 constexpr int SentenceCount = 6;
 extern const std::array<const char*, SentenceCount> SentenceIds;   // "$GPGLL" ...
 } // namespace GPSDefs
-
-// The record a sentence fills. The source codes are those of the "LatLonMsg", "CogSogMsg",
-// "HeadingMsg" and "SetTimeMsg" settings.
-struct TGPSRec
-{
-    enum TPosSource : uint8_t { psNone, psGLL, psRMC, psGGA };
-    enum TCourseSource : uint8_t { csNone, csRMC, csVTG };
-    enum THeadingSource : uint8_t { hsNone, hsHDT };
-    enum TTimeSource : uint8_t { tsNone, tsGLL, tsRMC, tsGGA, tsZDA };
-    static constexpr uint8_t LatFlag = 0x01, LonFlag = 0x02, CourseFlag = 0x04, SpeedFlag = 0x08,
-                             HeadingFlag = 0x10, TimeFlag = 0x20, HeightFlag = 0x40;
-
-    uint8_t PosSource = psNone;
-    uint8_t CourseSource = csNone;
-    uint8_t HeadingSource = hsNone;
-    uint8_t TimeSource = tsNone;
-    double Latitude = 0;    // degrees, south negative
-    double Longitude = 0;   // degrees, west negative
-    double Height = 0;      // metres, antenna altitude of GGA
-    double Course = 0;      // degrees over ground
-    double Speed = 0;       // knots over ground
-    double Heading = 0;     // degrees true
-    TDateTime Time = 0;     // UTC
-    uint8_t Flags = 0;
-};
 
 class TGPSProcessor
 {

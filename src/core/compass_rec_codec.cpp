@@ -1,4 +1,4 @@
-#include "core/compass_rec.h"
+#include "core/compass_rec_codec.h"
 
 #include "core/byte_order.h"
 
@@ -10,31 +10,31 @@ constexpr int HeadingAt = 0, RollAt = 8, PitchAt = 16, TrhThirdAt = 24, FlagsAt 
               MagZAt = 56, TemperatureAt = 64, ErrorAt = 72;
 }
 
-void TCompassRec::encode(uint8_t* p) const
+void EncodeCompassRec(const TCompassRec& Rec, uint8_t* p)
 {
-    std::fill(p, p + Size, uint8_t(0));
-    LE::putF64(p + HeadingAt, Heading);
-    LE::putF64(p + RollAt, Roll);
-    LE::putF64(p + PitchAt, Pitch);
-    LE::putF64(p + TrhThirdAt, TrhThird);
-    p[FlagsAt] = Flags;
-    LE::putF64(p + MagXAt, MagX);
-    LE::putF64(p + MagYAt, MagY);
-    LE::putF64(p + MagZAt, MagZ);
-    LE::putF64(p + TemperatureAt, Temperature);
-    LE::put32(p + ErrorAt, uint32_t(Error));
+    std::fill(p, p + CompassRecSize, uint8_t(0));
+    LE::putF64(p + HeadingAt, Rec.Heading);
+    LE::putF64(p + RollAt, Rec.Roll);
+    LE::putF64(p + PitchAt, Rec.Pitch);
+    LE::putF64(p + TrhThirdAt, Rec.TrhThird);
+    p[FlagsAt] = Rec.Flags;
+    LE::putF64(p + MagXAt, Rec.MagX);
+    LE::putF64(p + MagYAt, Rec.MagY);
+    LE::putF64(p + MagZAt, Rec.MagZ);
+    LE::putF64(p + TemperatureAt, Rec.Temperature);
+    LE::put32(p + ErrorAt, uint32_t(Rec.Error));
 }
 
-std::array<uint8_t, TCompassRec::Size> TCompassRec::bytes() const
+std::array<uint8_t, CompassRecSize> CompassRecBytes(const TCompassRec& Rec)
 {
-    std::array<uint8_t, Size> b;
-    encode(b.data());
+    std::array<uint8_t, CompassRecSize> b;
+    EncodeCompassRec(Rec, b.data());
     return b;
 }
 
-bool TCompassRec::decode(const uint8_t* p, size_t n, TCompassRec& Rec)
+bool DecodeCompassRec(const uint8_t* p, size_t n, TCompassRec& Rec)
 {
-    if (!p || n < size_t(Size))
+    if (!p || n < size_t(CompassRecSize))
         return false;
     TCompassRec r;
     r.Heading = LE::getF64(p + HeadingAt);
