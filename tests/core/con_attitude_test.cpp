@@ -1,4 +1,5 @@
 #include "globals_fixture.h"
+#include "head_fixture.h"
 
 #include "core/con_attitude.h"
 
@@ -14,14 +15,7 @@ constexpr TNodes SensorNode = TConAttitude::DefaultNode;
 
 TConMsg fromSensor(uint8_t type, std::vector<uint8_t> payload, TNodes nd = SensorNode)
 {
-    TConMsg m{uint16_t(ConMsgHeaderSize + payload.size())};
-    m.setTx(nd);
-    m.setRx(NodeConsole);
-    m.setMsgType(type);
-    m.setSeq(SeqSingle);
-    m.setNode(nd);
-    m.setBytes(ConMsgHeaderSize, payload.data(), payload.size());
-    return m;
+    return HeadFixture::fromHead(type, std::move(payload), SeqSingle, nd);
 }
 
 TConMsg attitudeRecord(uint32_t ms, int32_t roll1000, int32_t pitch1000, int payload = HeadRec::AttSize,
