@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QTimeZone>
 
 #include <cerrno>
 #include <cmath>
@@ -45,7 +44,7 @@ bool inRange(int Index, int Count) { return Index >= 0 && Index < Count; }
 TConGlobals::TConGlobals(QObject* owner) : TConNode(owner)
 {
     init();
-    if (!current || current->isDefault)
+    if (!current)   // the built-in instance gives way to the first real one
         current = this;
 }
 

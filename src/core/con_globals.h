@@ -77,8 +77,8 @@ public:
     explicit TConGlobals(QObject* owner = nullptr);
     ~TConGlobals() override;
 
-    // The current instance: the newest one created while the built-in default was current,
-    // else the built-in default (built-in values, no registry, never active). Never null.
+    // The current instance: one created while no other was current (it stays current until
+    // it is destroyed), else the built-in one (built-in values, no registry, never active).
     static TConGlobals& Current();
     bool IsDefaultInstance() const { return isDefault; }
 
