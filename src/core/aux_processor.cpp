@@ -1,10 +1,10 @@
 #include "core/aux_processor.h"
 
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <cmath>
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 namespace {
 
