@@ -43,7 +43,7 @@ bool ReadAuxPayload(std::span<const uint8_t> Payload, QString& Text)
 
 bool ReadAuxText(const TConMsgView& Msg, QString& Text)
 {
-    if (!Msg.valid() || Msg.Length() < AuxCountAt)
+    if (!Msg.valid())
         return false;
     return ReadAuxPayload({Msg.data() + AuxCountAt, size_t(Msg.Length() - AuxCountAt)}, Text);
 }
