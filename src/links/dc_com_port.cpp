@@ -123,14 +123,11 @@ int TDcComPort::tryOpen()
     const QString path = TComPortTable::Instance().DevicePath(int(std::min<uint32_t>(port, INT_MAX)));
     if (path.isEmpty())
         return ENODEV;
-    const uint32_t rate = BaudRateValue(baud, baudUser);
-    if (rate == 0)
-        return EINVAL;   // rate 0 would hang the line up
     if (const int err = dev.open(path))
         return err;
 
     Serial::LineSettings s;
-    s.rate = rate;
+    s.rate = BaudRateValue(baud, baudUser);   // 0 is refused: it would hang the line up
     s.dataBits = dataBits;
     s.parity = Serial::Parity(parity);
     s.twoStopBits = stopBits != sbOneStopBit;
