@@ -2,6 +2,7 @@
 #include "firmware_fixture.h"
 #include "head_fixture.h"
 
+#include "core/con_globals.h"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,17 @@ TEST_F(HeadConfig, EditConfigAsksThenOpensTheDialogOfTheKind)
     forms.requested.clear();
     EXPECT_FALSE(head.EditConfig());
     EXPECT_TRUE(forms.requested.isEmpty());
+
+    // In service mode the dialog opens without the warning.
+    TConGlobals globals;
+    ASSERT_EQ(&TConGlobals::Current(), &globals);
+    globals.SetServiceMode(true);
+    configure(1, cfgOf(1, 0));
+    prompts.asked.clear();
+    forms.onShow = [](TestForm& f) { f.SetModalResult(mrCancel); };
+    EXPECT_FALSE(head.EditConfig());
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_EQ(forms.requested, QStringList{"TfrmSonarCfgSetup"});
 }
 
 TEST_F(HeadConfig, OkStoresTheEditAndProgramsIt)
