@@ -182,7 +182,7 @@ TEST_F(HeadProgramming, HexAndMcsToAGenericHead)
         EXPECT_EQ(info.at(5), "20 Program Fpga 0 8");
         EXPECT_EQ(info.last(), "20 Program Fpga Done 0 100");
         EXPECT_EQ(progress, (std::vector<uint16_t>{1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7}));   // erase steps, then blocks
-        EXPECT_EQ(LE::get32(device().Flash().FpgaRecord(2).Bytes.data() + 10), 0x01032024u);
+        EXPECT_EQ(device().Flash().FpgaRecord(2).UserCode(), 0x01032024u);
 
         ASSERT_TRUE(restart());
         EXPECT_TRUE(head.FpgaFileOk);
