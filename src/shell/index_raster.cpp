@@ -4,10 +4,14 @@
 
 void TIndexRaster::SetSize(int width, int height)
 {
-    w = std::max(width, 0);
-    h = std::max(height, 0);
-    if (w == 0 || h == 0)
-        w = h = 0;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == 0 || height == 0)
+        width = height = 0;
+    if (width == w && height == h)
+        return;   // a repeated resize keeps the picture
+    w = width;
+    h = height;
     bpl = int((int64_t(w) + 3) & ~int64_t(3));
     bits.assign(size_t(bpl) * size_t(h), 0);
 }

@@ -41,7 +41,7 @@ public:
     TIndexRaster() = default;
     TIndexRaster(int width, int height) { SetSize(width, height); }
 
-    // Negative sizes count as 0. The pixels start at 0.
+    // Negative sizes count as 0. A new size starts all pixels at 0; the same size keeps them.
     void SetSize(int width, int height);
     int Width() const { return w; }
     int Height() const { return h; }
