@@ -30,20 +30,26 @@ QRect box(int x, int y, int w, int h)
     return QRect(x, y, std::max(w, 0), std::max(h, 0));
 }
 
-// Sizes bar i across a span of Extent pixels and places it.
-int place(TSplitBar& b, int extent, bool horizontal)
+// Sizes a bar across a span of extent pixels and places it.
+int place(TSplitBar& b, int extent, bool horizontal, bool fromPercent)
 {
     b.Horizontal = horizontal;
     b.Size = extent - b.Width;
-    b.PlaceFromPercent();
+    if (fromPercent || b.Position < 0)
+        b.PlaceFromPercent();
+    else
+        b.Position = std::min(std::max(b.Position, b.Min), b.Size - b.Max);
     return b.Position;
 }
 
 } // namespace
 
 TSplitArrangement ArrangePanes(const QSize& Inner, TQXSplitterOrientation Orientation, int Count,
-                               TSplitBar* Bars)
+                               TSplitBar* Bars, bool FromPercent)
 {
+    const auto place = [FromPercent](TSplitBar& b, int extent, bool horizontal) {
+        return ::place(b, extent, horizontal, FromPercent);
+    };
     TSplitArrangement a;
     const int W = Inner.width();
     const int H = Inner.height();

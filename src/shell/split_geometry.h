@@ -41,6 +41,7 @@ struct TSplitArrangement
 TQXSplitterOrientation ArrangedOrientation(TQXSplitterOrientation Orientation, int Count);
 
 // Sizes and places bars 0 .. Count - 2 (their Size, Horizontal and Position from PosPercent)
-// and returns the rectangles of the Count panes and their bars in Inner's coordinates.
+// and returns the rectangles of the Count panes and their bars in Inner's coordinates. Without
+// FromPercent a bar keeps a Position it has (one just dragged), held within Min .. Size - Max.
 TSplitArrangement ArrangePanes(const QSize& Inner, TQXSplitterOrientation Orientation, int Count,
-                               TSplitBar* Bars);
+                               TSplitBar* Bars, bool FromPercent = true);

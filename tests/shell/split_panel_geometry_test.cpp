@@ -1,6 +1,11 @@
 #include "shell/split_geometry.h"
+#include "shell/v4_splitter_panel.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRubberBand>
 
 namespace {
 
@@ -35,9 +40,29 @@ void expectTiled(const TSplitArrangement& a, int count, const QSize& inner)
     }
 }
 
+// Pane geometry, and a panel placing its panes and bars.
+class SplitPanelGeometry : public ::testing::Test
+{
+protected:
+    SplitPanelGeometry()
+    {
+        panel.resize(803, 603);
+        panel.show();
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent e(type, QPointF(at), panel.mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QCoreApplication::sendEvent(&panel, &e);
+    }
+
+    TV4SplitterPanel panel;
+};
+
 } // namespace
 
-TEST(SplitPanelGeometry, TwoPanesSideBySide)
+TEST_F(SplitPanelGeometry, TwoPanesSideBySide)
 {
     Bars bars;
     const TSplitArrangement a = ArrangePanes(QSize(803, 600), spVertRight, 2, bars.b);
@@ -49,7 +74,7 @@ TEST(SplitPanelGeometry, TwoPanesSideBySide)
     EXPECT_EQ(a.Panes[1], QRect(403, 0, 400, 600));    // from 403
 }
 
-TEST(SplitPanelGeometry, ArrangementsPlaceEachPane)
+TEST_F(SplitPanelGeometry, ArrangementsPlaceEachPane)
 {
     const QSize inner(403, 303);   // spans of 400 and 300 for a 3-pixel bar
     struct Case { TQXSplitterOrientation o; int count; QRect panes[4]; };
@@ -81,7 +106,7 @@ TEST(SplitPanelGeometry, ArrangementsPlaceEachPane)
     }
 }
 
-TEST(SplitPanelGeometry, FourPaneRowsAndColumnsHaveTheirOwnBars)
+TEST_F(SplitPanelGeometry, FourPaneRowsAndColumnsHaveTheirOwnBars)
 {
     Bars bars(50, 25, 75);
     const TSplitArrangement h = ArrangePanes(QSize(403, 303), spHorzUp, 4, bars.b);
@@ -95,7 +120,7 @@ TEST(SplitPanelGeometry, FourPaneRowsAndColumnsHaveTheirOwnBars)
     expectTiled(v, 4, QSize(403, 303));
 }
 
-TEST(SplitPanelGeometry, PercentagesHoldAcrossResizes)
+TEST_F(SplitPanelGeometry, PercentagesHoldAcrossResizes)
 {
     Bars bars(30);
     for (int width : {803, 1203, 203, 3}) {
@@ -106,7 +131,7 @@ TEST(SplitPanelGeometry, PercentagesHoldAcrossResizes)
     }
 }
 
-TEST(SplitPanelGeometry, MinAndMaxBoundTheBar)
+TEST_F(SplitPanelGeometry, MinAndMaxBoundTheBar)
 {
     struct Case { int percent, min, max, position; };
     const Case cases[] = {
@@ -125,7 +150,7 @@ TEST(SplitPanelGeometry, MinAndMaxBoundTheBar)
     }
 }
 
-TEST(SplitPanelGeometry, DraggingSetsTheRoundedPercentage)
+TEST_F(SplitPanelGeometry, DraggingSetsTheRoundedPercentage)
 {
     TSplitBar b;
     b.Size = 800;
@@ -138,4 +163,88 @@ TEST(SplitPanelGeometry, DraggingSetsTheRoundedPercentage)
     b.Size = 0;           // a panel too small for its bar
     b.SetPosition(0);
     EXPECT_EQ(b.PosPercent, 0);
+}
+
+TEST_F(SplitPanelGeometry, PanesFollowThePanelsSize)
+{
+    ASSERT_TRUE(panel.LoadLayout(QStringLiteral("2,2,30,A,B,,")));
+    EXPECT_EQ(panel.GetPane(0)->geometry(), QRect(0, 0, 240, 603));
+    EXPECT_EQ(panel.GetPane(1)->geometry(), QRect(243, 0, 560, 603));
+    panel.resize(1203, 603);
+    EXPECT_EQ(panel.GetPane(0)->geometry(), QRect(0, 0, 360, 603));
+    EXPECT_EQ(panel.Bar(0).PosPercent, 30);
+}
+
+// Hiding panes (a zoom) changes only the arrangement in use: the cross comes back, and is saved.
+TEST_F(SplitPanelGeometry, HiddenPanesKeepTheCross)
+{
+    ASSERT_TRUE(panel.LoadLayout(QStringLiteral("4,4,40,60,55,A,B,C,D,,,,")));
+    ASSERT_EQ(panel.Orientation(), spCross);
+    const QRect crossA = panel.GetPane(0)->geometry();
+    panel.GetPane(3)->hide();
+    EXPECT_EQ(panel.Orientation(), spCross);
+    EXPECT_EQ(panel.GetPane(0)->geometry(), QRect(0, 0, 320, 603)) << "three show: left across";
+    for (int i = 1; i < 3; ++i)
+        panel.GetPane(i)->hide();
+    EXPECT_EQ(panel.GetPane(0)->geometry(), QRect(0, 0, 803, 603));
+    EXPECT_EQ(panel.BuildLayout(), QStringLiteral("4,4,40,60,55,A,B,C,D,,,,"));
+    for (int i = 1; i < 4; ++i)
+        panel.GetPane(i)->show();
+    EXPECT_EQ(panel.GetPane(0)->geometry(), crossA);
+}
+
+TEST_F(SplitPanelGeometry, DraggingABarSetsItsPercentage)
+{
+    ASSERT_TRUE(panel.LoadLayout(QStringLiteral("2,2,50,A,B,,")));
+    std::vector<int> changes;
+    panel.OnSplitChange = [&](TV4SplitterPanel*, int bar) { changes.push_back(bar); };
+    const QPoint onBar(401, 300);
+    mouse(QEvent::MouseMove, onBar, Qt::NoButton);
+    EXPECT_EQ(panel.cursor().shape(), Qt::SplitHCursor);
+    mouse(QEvent::MouseButtonPress, onBar);
+    mouse(QEvent::MouseMove, onBar + QPoint(200, 50));
+    EXPECT_EQ(panel.Bar(0).Position, 400) << "a tracking line moves, not the bar";
+    EXPECT_EQ(panel.findChildren<QRubberBand*>().size(), 1);
+    mouse(QEvent::MouseButtonRelease, onBar + QPoint(200, 50));
+    EXPECT_EQ(panel.Bar(0).PosPercent, 75);
+    EXPECT_EQ(panel.GetPane(1)->geometry().left(), 603);
+    EXPECT_EQ(changes, std::vector<int>{0});
+    EXPECT_TRUE(panel.findChildren<QRubberBand*>().isEmpty());
+
+    // Dragging stops at Min; with InstantUpdate the panes follow at once.
+    panel.InstantUpdate = true;
+    panel.Bar(0).Min = 100;
+    mouse(QEvent::MouseButtonPress, QPoint(601, 10));
+    mouse(QEvent::MouseMove, QPoint(0, 10));
+    EXPECT_EQ(panel.Bar(0).Position, 100);
+    EXPECT_EQ(panel.GetPane(0)->width(), 100);
+    mouse(QEvent::MouseButtonRelease, QPoint(0, 10));
+    EXPECT_EQ(panel.Bar(0).PosPercent, 13);
+}
+
+TEST_F(SplitPanelGeometry, CursorsOverBarsAndTheirCrossing)
+{
+    ASSERT_TRUE(panel.LoadLayout(QStringLiteral("4,4,50,50,50,A,B,C,D,,,,")));
+    mouse(QEvent::MouseMove, QPoint(100, 301), Qt::NoButton);
+    EXPECT_EQ(panel.cursor().shape(), Qt::SplitVCursor);
+    mouse(QEvent::MouseMove, QPoint(401, 301), Qt::NoButton);
+    EXPECT_EQ(panel.cursor().shape(), Qt::SizeAllCursor);
+    panel.Bar(1).Locked = true;
+    mouse(QEvent::MouseMove, QPoint(100, 301), Qt::NoButton);
+    EXPECT_EQ(panel.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SplitPanelGeometry, TheResizeButtonCollapsesAndRestores)
+{
+    ASSERT_TRUE(panel.LoadLayout(QStringLiteral("2,0,40,A,B,,")));
+    TQXSplitterBarItem& bar = panel.Bar(0);
+    bar.ResizeButton = true;
+    bar.ResizeDirection = sjDnRight;
+    for (int click = 0; click < 2; ++click) {
+        const QPoint button = panel.Bar(0).ResizeButtonRect().center();
+        mouse(QEvent::MouseButtonPress, button);
+        mouse(QEvent::MouseButtonRelease, button);
+        EXPECT_EQ(panel.Bar(0).PosPercent, click == 0 ? 100 : 40) << click;
+        EXPECT_EQ(panel.GetPane(0)->height(), click == 0 ? 600 : 240) << click;
+    }
 }
