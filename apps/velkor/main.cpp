@@ -1,3 +1,4 @@
+#include "core/registry_ctrl_v4.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
@@ -22,6 +23,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The defaults on a first start, or after a damaged hive was set aside, and this computer's
+    // address.
+    TRegistryCtrlV4 appReg;
+    appReg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    appReg.Loaded();
+
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Velkor"));
     // A damaged or unwritable hive is worth the operator's eye, not only the log's.
@@ -29,6 +36,8 @@ int main(int argc, char** argv)
     QObject::connect(&hiveFile, &Registry::HiveFile::statusChanged, &w, showStatus);
     if (!hiveFile.statusText().isEmpty())
         showStatus(hiveFile.statusText());
+    if (!appReg.RegistryLoaded())
+        showStatus(appReg.LastError());
     w.show();
     const int rc = app.exec();
 

@@ -30,6 +30,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELKOR_HIVE"), hive);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(VELKOR_EXE));
@@ -76,13 +77,13 @@ TEST_F(VelkorApp, SigtermAndSigintAreAnOrderlyQuit)
     }
 }
 
-// The first start on a new hive path leaves a valid (empty) hive behind at SIGTERM.
+// The first start on a new hive path installs the default settings and leaves them in a valid
+// hive at SIGTERM.
 TEST_F(VelkorApp, FirstStartCreatesTheHive)
 {
     hive = dir.filePath(QStringLiteral("new/folder/Velkor.reg"));
     QProcess p;
     ASSERT_TRUE(startAndWait(p)) << p.readAllStandardError().constData();
-    EXPECT_FALSE(QFile::exists(hive));
     ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
     ASSERT_TRUE(finished(p));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -91,12 +92,17 @@ TEST_F(VelkorApp, FirstStartCreatesTheHive)
     Registry::RegHive back;
     Registry::HiveError err;
     EXPECT_TRUE(Registry::HiveCodec::read(readBytes(hive), back, &err)) << qPrintable(err.text());
+    EXPECT_TRUE(back.keyExists(Registry::Root::CurrentUser, QStringLiteral("Software\\Brantel\\Velkor\\Log")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("data/Velkor/Velkor.reg"))));
 }
 
 TEST_F(VelkorApp, SecondInstanceOnTheSameHiveIsRefused)
 {
     QProcess first;
     ASSERT_TRUE(startAndWait(first)) << first.readAllStandardError().constData();
+    // The first start saves the defaults it installed; nothing after that may touch the hive.
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return QFile::exists(hive); }, 30000));
+    const QByteArray hiveBefore = readBytes(hive);
     const QByteArray lockBefore = readBytes(hive + ".lock");
 
     QProcess second;
@@ -107,7 +113,7 @@ TEST_F(VelkorApp, SecondInstanceOnTheSameHiveIsRefused)
     const QString err = QString::fromLocal8Bit(second.readAllStandardError());
     EXPECT_TRUE(err.contains(hive)) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("in use by process %1").arg(first.processId()))) << qPrintable(err);
-    EXPECT_FALSE(QFile::exists(hive));
+    EXPECT_EQ(readBytes(hive), hiveBefore);
     EXPECT_EQ(readBytes(hive + ".lock"), lockBefore);
 
     first.terminate();
@@ -128,4 +134,6 @@ TEST_F(VelkorApp, DamagedHiveStillStarts)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Velkor.reg.corrupt-*")}).size(), 1);
     Registry::RegHive back;
     EXPECT_TRUE(Registry::HiveCodec::read(readBytes(hive), back)) << "a fresh hive at the old path";
+    EXPECT_TRUE(back.keyExists(Registry::Root::CurrentUser, QStringLiteral("Software\\Brantel\\Velkor\\Log")))
+        << "with the defaults in it";
 }
