@@ -8,6 +8,7 @@
 // Every quantity has its own notify list; a notification carries no value, the subscriber reads
 // the current one. Main thread only.
 
+#include "core/con_exchange.h"   // TConNode::Connection() needs it complete
 #include "core/con_node.h"
 #include "core/head_records.h"
 #include "core/sensor_records.h"
