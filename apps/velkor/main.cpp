@@ -29,11 +29,13 @@ int main(int argc, char** argv)
     // Before any lock, so a quit request that arrives early is still orderly: with the main
     // window up it closes it (which saves), else it just ends the loop.
     SignalQuit quit;
-    quit.OnSignal = [](int) {
-        if (VelkorMainForm)
+    bool quitRequested = false;
+    quit.OnSignal = [&quitRequested](int) {
+        quitRequested = true;
+        if (VelkorMainForm && VelkorMainForm->isVisible())
             VelkorMainForm->close();
         else
-            QCoreApplication::quit();
+            QCoreApplication::quit();   // ends the splash's wait too
     };
 
     const QString hivePath = Registry::HiveFile::defaultPath(QStringLiteral("Velkor"));
@@ -76,8 +78,10 @@ int main(int argc, char** argv)
                          [&form](const QString& text) { form->ShowStatusText(text); });
         if (!hiveFile.statusText().isEmpty())
             form->ShowStatusText(hiveFile.statusText());
-        form->show();
-        rc = app.exec();
+        if (!quitRequested) {
+            form->show();
+            rc = app.exec();
+        }
     }
     form.reset();
     data.reset();
