@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -20,18 +21,11 @@ std::optional<int> readNumber(const QString& f, qsizetype& i)
     return n;
 }
 
-QString digitsOf(int value, QChar type)
-{
-    switch (type.toLower().unicode()) {
-    case 'd': return QString::number(qAbs(qint64(value)));   // the sign goes before the zeros
-    case 'u': return QString::number(uint32_t(value));
-    default: return QString::number(uint32_t(value), 16).toUpper();
-    }
-}
+// The text of the one directive, by its type (lower case) and precision; nullopt when the
+// type does not take the argument.
+using Convert = std::function<std::optional<QString>(char type, int precision)>;
 
-} // namespace
-
-std::optional<QString> FormatInt(const QString& Format, int Value)
+std::optional<QString> format(const QString& Format, const Convert& convert)
 {
     QString out;
     bool used = false;
@@ -69,24 +63,46 @@ std::optional<QString> FormatInt(const QString& Format, int Value)
             ++i;
             precision = readNumber(Format, i).value_or(0);
         }
-        if (i >= Format.size())
-            return std::nullopt;
-        const QChar type = Format.at(i++);
-        const char t = char(type.toLower().unicode());
-        if ((t != 'd' && t != 'u' && t != 'x') || type.unicode() >= 128 || used)
+        if (i >= Format.size() || used || Format.at(i).unicode() >= 128)
             return std::nullopt;
         used = true;
-
-        QString text = digitsOf(Value, type);
-        if (precision > text.size())
-            text = QString(precision - text.size(), QLatin1Char('0')) + text;
-        if (t == 'd' && Value < 0)
-            text.prepend(QLatin1Char('-'));
-        if (width > text.size()) {
-            const QString pad(width - text.size(), QLatin1Char(' '));
-            text = left ? text + pad : pad + text;
+        std::optional<QString> text = convert(char(Format.at(i++).toLower().unicode()), precision);
+        if (!text)
+            return std::nullopt;
+        if (width > text->size()) {
+            const QString pad(width - text->size(), QLatin1Char(' '));
+            *text = left ? *text + pad : pad + *text;
         }
-        out += text;
+        out += *text;
     }
     return out;
+}
+
+} // namespace
+
+std::optional<QString> FormatInt(const QString& Format, int Value)
+{
+    return format(Format, [Value](char type, int precision) -> std::optional<QString> {
+        QString digits;
+        switch (type) {
+        case 'd': digits = QString::number(qAbs(qint64(Value))); break;   // the sign goes before the zeros
+        case 'u': digits = QString::number(uint32_t(Value)); break;
+        case 'x': digits = QString::number(uint32_t(Value), 16).toUpper(); break;
+        default: return std::nullopt;
+        }
+        if (precision > digits.size())
+            digits.prepend(QString(precision - digits.size(), QLatin1Char('0')));
+        if (type == 'd' && Value < 0)
+            digits.prepend(QLatin1Char('-'));
+        return digits;
+    });
+}
+
+std::optional<QString> FormatText(const QString& Format, const QString& Value)
+{
+    return format(Format, [&Value](char type, int precision) -> std::optional<QString> {
+        if (type != 's')
+            return std::nullopt;
+        return precision >= 0 ? Value.left(precision) : Value;
+    });
 }

@@ -1,5 +1,63 @@
 #include "shell/head_controls.h"
 
+#include "core/int_format.h"
+
+#include <QMouseEvent>
+
+// --- THeadSpinPanel --------------------------------------------------------------------------
+
+THeadSpinPanel::THeadSpinPanel(QWidget* parent)
+    : TSpinImgPanel(parent), DispProp([this](const QString& Text) {
+          SetCaption(Text);
+          if (OnChanged)
+              OnChanged(this);
+      })
+{
+}
+
+void THeadSpinPanel::LinkProp()
+{
+    DispProp.Link();
+    DispProp.Update();
+}
+
+void THeadSpinPanel::Spin(int Button)
+{
+    if (TIntProp* p = DispProp.Prop())
+        p->SetValue(p->GetValue() + (Button == 1 ? Increment() : -Increment()));
+    TSpinImgPanel::Spin(Button);
+}
+
+// --- THeadBooImgPanel ------------------------------------------------------------------------
+
+THeadBooImgPanel::THeadBooImgPanel(QWidget* parent)
+    : TImgPanel(parent), DispProp([this](bool) {
+          const QString text = DispProp.Prop()->GetText();
+          SetCaption(DispProp.Format.isEmpty() ? text
+                                               : FormatText(DispProp.Format, text).value_or(QStringLiteral("Conv Err")));
+          if (OnChanged)
+              OnChanged(this);
+      })
+{
+}
+
+void THeadBooImgPanel::Loaded()
+{
+    DispProp.Link();
+    DispProp.Update();
+}
+
+void THeadBooImgPanel::mouseReleaseEvent(QMouseEvent* e)
+{
+    TImgPanel::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+        return;
+    if (OnClick)
+        OnClick(this);
+    if (TBooProp* p = DispProp.Prop())
+        p->SetValue(!p->GetValue());
+}
+
 // --- THeadPanelWidDir ------------------------------------------------------------------------
 
 THeadPanelWidDir::THeadPanelWidDir(QWidget* parent)

@@ -7,11 +7,48 @@
 
 #include "core/son_disp_prop.h"
 #include "shell/col_bar.h"
+#include "shell/img_panel.h"
 #include "shell/panel_wid_dir.h"
+#include "shell/spin_img_panel.h"
 
 #include <QCheckBox>
 
 #include <functional>
+
+// An integer parameter as the caption (formatted by DispProp), stepped by the spin buttons: each
+// step, auto-repeats and accelerated ones included, writes the value plus or minus the
+// Increment in force. No limit here: the head's setter clamps.
+class THeadSpinPanel : public TSpinImgPanel
+{
+    Q_OBJECT
+
+public:
+    explicit THeadSpinPanel(QWidget* parent = nullptr);
+
+    TSonIntDispProp DispProp;
+    void LinkProp();   // Link, then Update; also after DispProp's Control changed
+    void Loaded() { LinkProp(); }
+    void Spin(int Button) override;
+    std::function<void(QObject* Sender)> OnChanged;
+};
+
+// A Boolean parameter captioned with its own text (through DispProp's Format as text when one
+// is given), toggled by a click.
+class THeadBooImgPanel : public TImgPanel
+{
+    Q_OBJECT
+
+public:
+    explicit THeadBooImgPanel(QWidget* parent = nullptr);
+
+    TSonBooDispProp DispProp;
+    void Loaded();
+    std::function<void(QObject* Sender)> OnClick;
+    std::function<void(QObject* Sender)> OnChanged;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
 
 // The scan-sector pie on "ScanWidth"-like and "ScanDir"-like parameters; it writes nothing back.
 class THeadPanelWidDir : public TPanelWidDir

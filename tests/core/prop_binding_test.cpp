@@ -91,6 +91,13 @@ TEST(PropBinding, FormatsOneIntegerOrGivesNone)
     for (const Case& c : cases)
         EXPECT_EQ(FormatInt(QString::fromUtf8(c.format), c.value), c.text) << c.format;
     EXPECT_EQ(FormatInt(QStringLiteral("%99999999999d"), 1)->size(), 100000);   // no overflow
+
+    // The same directives carry a text for %s.
+    EXPECT_EQ(FormatText(QStringLiteral("%s kHz"), QStringLiteral("Hi")), QStringLiteral("Hi kHz"));
+    EXPECT_EQ(FormatText(QStringLiteral("[%-4s|%4s]"), QStringLiteral("a")), std::nullopt);   // two directives
+    EXPECT_EQ(FormatText(QStringLiteral("[%-4s]"), QStringLiteral("a")), QStringLiteral("[a   ]"));
+    EXPECT_EQ(FormatText(QStringLiteral("%.2s"), QStringLiteral("High")), QStringLiteral("Hi"));
+    EXPECT_EQ(FormatText(QStringLiteral("%d"), QStringLiteral("5")), std::nullopt);
 }
 
 TEST(PropBinding, IntegerDisplayScalesFormatsAndReportsConversionErrors)
