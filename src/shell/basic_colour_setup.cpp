@@ -1,11 +1,11 @@
 #include "shell/basic_colour_setup.h"
 
+#include "shell/shell_prompts.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,23 +14,6 @@
 namespace {
 
 const QString ProtectedQuestion = QStringLiteral("Can't change a default scheme!\nCreate a new scheme?");
-
-class DialogPrompts : public TSchemePrompts
-{
-public:
-    bool Confirm(QWidget* Parent, const QString& Text) override
-    {
-        return QMessageBox::question(Parent, QString(), Text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
-    }
-    bool InputName(QWidget* Parent, const QString& Caption, const QString& Prompt, QString& Name) override
-    {
-        bool ok = false;
-        const QString s = QInputDialog::getText(Parent, Caption, Prompt, QLineEdit::Normal, Name, &ok);
-        if (ok)
-            Name = s;
-        return ok;
-    }
-};
 
 QScrollBar* colourBar(QWidget* parent)
 {
@@ -54,12 +37,6 @@ QLabel* numberPanel(QWidget* parent, QRgb c)
 }
 
 } // namespace
-
-TSchemePrompts& DialogSchemePrompts()
-{
-    static DialogPrompts prompts;
-    return prompts;
-}
 
 // --- TColourPatch ----------------------------------------------------------------------------
 
@@ -276,7 +253,7 @@ void TBasicColourSetupForm::Apply()
             colours->SaveCurrent();
             colours->SelectScheme(index);
             SelectPatch(selected);
-        } else if (Prompts->Confirm(this, ProtectedQuestion)) {
+        } else if (Prompts().Ask(this, ProtectedQuestion, TShellPrompts::pkConfirmation)) {
             New();
         } else {
             colours->SelectScheme(index);   // drops the edits
@@ -295,16 +272,16 @@ void TBasicColourSetupForm::New()
     while (n < 10 && colours->IndexOfScheme(QStringLiteral("User%1").arg(n)) >= 0)
         ++n;
     QString name = QStringLiteral("User%1").arg(n);
-    if (!Prompts->InputName(this, QStringLiteral("Scheme Name"), QStringLiteral("Enter Scheme Name"), name) ||
+    if (!Prompts().AskText(this, QStringLiteral("Scheme Name"), QStringLiteral("Enter Scheme Name"), name) ||
         name.isEmpty())
         return;
     // The settings fold case, so "user1" is "User1" and "default" the protected "Default".
     if (TBasicColours::IsProtected(name, Qt::CaseInsensitive)) {
-        if (Prompts->Confirm(this, ProtectedQuestion))
+        if (Prompts().Ask(this, ProtectedQuestion, TShellPrompts::pkConfirmation))
             New();
         return;
     }
-    if (colours->IndexOfScheme(name) >= 0 && !Prompts->Confirm(this, QStringLiteral("Name exists! Overwrite?")))
+    if (colours->IndexOfScheme(name) >= 0 && !Prompts().Ask(this, QStringLiteral("Name exists! Overwrite?"), TShellPrompts::pkConfirmation))
         return;
     colours->SaveSchemeAs(name);
     fillNames();

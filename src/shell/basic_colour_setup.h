@@ -4,7 +4,8 @@
 // blue scroll bars (top = 255), New, Delete, Apply, OK and Cancel. Edits change the colour
 // table live; Apply saves the current scheme (a protected one offers a new scheme instead);
 // closing always reselects a stored scheme, so the table never keeps colours that are not
-// stored. Kinds add their patches (sonar_colour_setup.h).
+// stored. Kinds add their patches (sonar_colour_setup.h). Questions go through the shell's
+// prompts (shell_prompts.h), which tests answer.
 
 #include "shell/basic_colours.h"
 
@@ -20,18 +21,6 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
-
-// The editor's questions, answered by a person or by a test.
-class TSchemePrompts
-{
-public:
-    virtual ~TSchemePrompts() = default;
-    virtual bool Confirm(QWidget* Parent, const QString& Text) = 0;   // true unless No
-    // True on OK; Name holds the proposal on entry and the answer on return.
-    virtual bool InputName(QWidget* Parent, const QString& Caption, const QString& Prompt, QString& Name) = 0;
-};
-
-TSchemePrompts& DialogSchemePrompts();   // message and input boxes
 
 // A patch shows one palette entry (Tag, -1 for none); a click selects it.
 class TColourPatch : public QFrame
@@ -60,8 +49,6 @@ class TBasicColourSetupForm : public QDialog
 public:
     TBasicColourSetupForm(QWidget* owner, int ShowIndex, TBasicColours* Colours);
     ~TBasicColourSetupForm() override;
-
-    TSchemePrompts* Prompts = &DialogSchemePrompts();
 
     QComboBox* CurColour;
     QPushButton *btnNew, *btnDelete, *btnOK, *btnCancel, *btnApply;

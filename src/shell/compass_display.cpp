@@ -1,63 +1,29 @@
 #include "shell/compass_display.h"
 
-#include <QPaintEvent>
-#include <QPainter>
-
-namespace {
-
-void copyPicture(QWidget* w, const QImage& picture, QPaintEvent* e)
+TCompassDisplay::TCompassDisplay(QWidget* parent) : TPictureControl(parent)
 {
-    QPainter p(w);
-    p.drawImage(e->rect().topLeft(), picture, e->rect());
-}
-
-void fitPicture(QImage& picture, QSize s)
-{
-    if (picture.size() != s)
-        picture = QImage(s, QImage::Format_RGB32);
-}
-
-} // namespace
-
-TCompassDisplay::TCompassDisplay(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
     look.Font = font();
 }
 
 void TCompassDisplay::SetCompass(double Value)
 {
     compass = Value;
-    redraw();
+    Redraw();
 }
 
 void TCompassDisplay::SetLook(const TCompassLook& Look)
 {
     look = Look;
-    redraw();
+    Redraw();
 }
 
-void TCompassDisplay::redraw()
+void TCompassDisplay::Draw(QImage& Picture)
 {
-    fitPicture(picture, size());
-    DrawCompassCard(picture, look, compass);
-    update();
+    DrawCompassCard(Picture, look, compass);
 }
 
-void TCompassDisplay::paintEvent(QPaintEvent* e)
+TAttitudeDisplay::TAttitudeDisplay(QWidget* parent) : TPictureControl(parent)
 {
-    copyPicture(this, picture, e);
-}
-
-void TCompassDisplay::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    redraw();
-}
-
-TAttitudeDisplay::TAttitudeDisplay(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
     look.Font = font();
     look.Color = look.CompassBackColor = palette().color(QPalette::Window);
 }
@@ -82,29 +48,16 @@ void TAttitudeDisplay::SetAttitude(double Pitch, double Roll, double Compass)
     pitch = Pitch;
     roll = Roll;
     compass = Compass;
-    redraw();
+    Redraw();
 }
 
 void TAttitudeDisplay::SetLook(const TAttitudeLook& Look)
 {
     look = Look;
-    redraw();
+    Redraw();
 }
 
-void TAttitudeDisplay::redraw()
+void TAttitudeDisplay::Draw(QImage& Picture)
 {
-    fitPicture(picture, size());
-    DrawAttitude(picture, look, pitch, roll, compass);
-    update();
-}
-
-void TAttitudeDisplay::paintEvent(QPaintEvent* e)
-{
-    copyPicture(this, picture, e);
-}
-
-void TAttitudeDisplay::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    redraw();
+    DrawAttitude(Picture, look, pitch, roll, compass);
 }

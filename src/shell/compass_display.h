@@ -1,15 +1,12 @@
 #pragma once
 
-// Heading-up compass card and artificial horizon controls. Each draws its picture
-// (compass_card.h) into an image when a value, colour, font or size changes, and paints by
-// copying it, without erasing first.
+// Heading-up compass card and artificial horizon controls, drawing the pictures of
+// compass_card.h.
 
 #include "shell/compass_card.h"
+#include "shell/picture_control.h"
 
-#include <QImage>
-#include <QWidget>
-
-class TCompassDisplay : public QWidget
+class TCompassDisplay : public TPictureControl
 {
     Q_OBJECT
 
@@ -21,21 +18,16 @@ public:
     const TCompassLook& Look() const { return look; }
     // View, colours and font: store and redraw (no change test).
     void SetLook(const TCompassLook& Look);
-    const QImage& Picture() const { return picture; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    void Draw(QImage& Picture) override;
 
 private:
-    void redraw();
-
     TCompassLook look;
     double compass = 0;
-    QImage picture;
 };
 
-class TAttitudeDisplay : public QWidget
+class TAttitudeDisplay : public TPictureControl
 {
     Q_OBJECT
 
@@ -52,16 +44,11 @@ public:
     void SetAttitude(double Pitch, double Roll, double Compass);   // one redraw
     const TAttitudeLook& Look() const { return look; }
     void SetLook(const TAttitudeLook& Look);   // redraws everything
-    const QImage& Picture() const { return picture; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    void Draw(QImage& Picture) override;
 
 private:
-    void redraw();
-
     TAttitudeLook look;
     double pitch = 0, roll = 0, compass = 0;
-    QImage picture;
 };

@@ -161,50 +161,7 @@ void TIndexCanvas::FillRect(int X1, int Y1, int X2, int Y2)
         std::fill_n(raster->Row(y) + box.left(), box.width(), BrushIndex);
 }
 
-void TIndexCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
-{
-    if (!raster)
-        return;
-    const EllipseBox e(X1, Y1, X2, Y2);
-    if (e.empty())
-        return;
-    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(),
-               [&](int x, int y) { return e.inside(x, y); }, everywhere, true, !BrushClear, PenIndex, BrushIndex,
-               PenMode);
-}
-
-void TIndexCanvas::Circle(int CX, int CY, int R)
-{
-    Ellipse(CX - R, CY - R, CX + R, CY + R);
-}
-
-void TIndexCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
-{
-    if (!raster)
-        return;
-    const EllipseBox e(X1, Y1, X2, Y2);
-    if (e.empty())
-        return;
-    const Sector s(e, X3, Y3, X4, Y4);
-    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(),
-               [&](int x, int y) { return e.inside(x, y); }, [&](int x, int y) { return s.contains(x, y); }, true,
-               false, PenIndex, BrushIndex, PenMode);
-}
-
-void TIndexCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
-{
-    if (!raster)
-        return;
-    const EllipseBox e(X1, Y1, X2, Y2);
-    if (e.empty())
-        return;
-    const Sector s(e, X3, Y3, X4, Y4);
-    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(),
-               [&](int x, int y) { return e.inside(x, y) && s.contains(x, y); }, everywhere, true, !BrushClear,
-               PenIndex, BrushIndex, PenMode);
-}
-
-void TIndexCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+void TIndexCanvas::curve(Curve Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
     if (!raster)
         return;
@@ -221,9 +178,38 @@ void TIndexCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4,
         const double px = x + 0.5 - sx, py = -(y + 0.5 - sy);
         return (ex - sx) * py - (-(ey - sy)) * px <= 0;
     };
-    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(),
-               [&](int x, int y) { return e.inside(x, y) && arcSide(x, y); }, everywhere, true, !BrushClear,
-               PenIndex, BrushIndex, PenMode);
+    auto inside = [&](int x, int y) {
+        return e.inside(x, y) && (Kind != Curve::Pie || s.contains(x, y)) && (Kind != Curve::Chord || arcSide(x, y));
+    };
+    // An arc is the ellipse's outline within the sector, unfilled.
+    auto onOutline = [&](int x, int y) { return Kind != Curve::Arc || s.contains(x, y); };
+    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(), inside, onOutline, true,
+               Kind != Curve::Arc && !BrushClear, PenIndex, BrushIndex, PenMode);
+}
+
+void TIndexCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
+{
+    curve(Curve::Ellipse, X1, Y1, X2, Y2, X2, Y1, X2, Y1);
+}
+
+void TIndexCanvas::Circle(int CX, int CY, int R)
+{
+    Ellipse(CX - R, CY - R, CX + R, CY + R);
+}
+
+void TIndexCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    curve(Curve::Arc, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+}
+
+void TIndexCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    curve(Curve::Pie, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+}
+
+void TIndexCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    curve(Curve::Chord, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 // --- lines -----------------------------------------------------------------------------------

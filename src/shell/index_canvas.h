@@ -75,6 +75,10 @@ public:
     QImage TextMask(const QString& Text) const;
 
 private:
+    enum class Curve { Ellipse, Arc, Pie, Chord };
+    // The ellipse in the box, or the part of it between the radials through (X3, Y3) and
+    // (X4, Y4).
+    void curve(Curve Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     int penWidth() const { return PenWidth < 1 ? 1 : PenWidth; }
     void put(int X, int Y, uint8_t Index);   // inside the raster only
     void stroke(QPoint From, QPoint To);      // a wide pen's round-ended stroke

@@ -3,14 +3,12 @@
 #include "core/sys_utils.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
-TPanelWidDir::TPanelWidDir(QWidget* parent) : QWidget(parent)
+TPanelWidDir::TPanelWidDir(QWidget* parent) : TPictureControl(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     look.Color = palette().color(QPalette::Window);
     resize(25, 25);
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetWidthDir(int Width, int Direction)
@@ -20,7 +18,7 @@ void TPanelWidDir::SetWidthDir(int Width, int Direction)
         return;
     pieWidth = w;
     direction = d;
-    redraw();
+    Redraw();
     if (OnChanged)
         OnChanged(this);
 }
@@ -28,71 +26,55 @@ void TPanelWidDir::SetWidthDir(int Width, int Direction)
 void TPanelWidDir::SetColor(const QColor& C)
 {
     look.Color = C;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetPieEdgeColor(const QColor& C)
 {
     look.PieEdgeColor = C;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetPieFillColor(const QColor& C)
 {
     look.PieFillColor = C;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetBearColor(const QColor& C)
 {
     look.BearColor = C;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetDirOffset(int Value)
 {
     look.DirOffset = Value;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetFlipped(bool On)
 {
     look.Flipped = On;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetBearOn(bool On)
 {
     look.BearOn = On;
-    redraw();
+    Redraw();
 }
 
 void TPanelWidDir::SetBearMark(int Value)
 {
     // The whole picture is redrawn, so no old line can stay behind.
     bearMark = Value;
-    redraw();
+    Redraw();
 }
 
-void TPanelWidDir::redraw()
+void TPanelWidDir::Draw(QImage& Picture)
 {
-    if (picture.size() != size())
-        picture = QImage(size(), QImage::Format_RGB32);
-    DrawSectorPie(picture, look, pieWidth, direction, Mark());
-    ++redraws;
-    update();
-}
-
-void TPanelWidDir::paintEvent(QPaintEvent* e)
-{
-    QPainter p(this);
-    p.drawImage(e->rect().topLeft(), picture, e->rect());
-}
-
-void TPanelWidDir::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    redraw();
+    DrawSectorPie(Picture, look, pieWidth, direction, Mark());
 }
 
 void TPanelWidDir::mouseReleaseEvent(QMouseEvent* e)

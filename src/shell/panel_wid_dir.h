@@ -3,14 +3,12 @@
 // The scan-sector pie as a control: width (0..360) and direction (0..359) change only through
 // SetWidthDir, which repaints and reports only a real change. A click is the owner's business.
 
+#include "shell/picture_control.h"
 #include "shell/sector_pie.h"
-
-#include <QImage>
-#include <QWidget>
 
 #include <functional>
 
-class TPanelWidDir : public QWidget
+class TPanelWidDir : public TPictureControl
 {
     Q_OBJECT
 
@@ -35,21 +33,14 @@ public:
     void SetBearMark(int Value);   // moves the bearing line
     int Mark() const { return BearingMarkAngle(bearMark, look.DirOffset); }
 
-    const QImage& Picture() const { return picture; }
-    int Redraws() const { return redraws; }
     std::function<void(QObject* Sender)> OnChanged;
     std::function<void(QObject* Sender)> OnClick;
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    void Draw(QImage& Picture) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void redraw();
-
     TSectorPieLook look;
-    QImage picture;
     int pieWidth = 0, direction = 0, bearMark = -1;
-    int redraws = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/regedit4.h"
 #include "platform/hive_file.h"
+#include "shell/shell_prompts.h"
 #include "shell/sonar_colour_setup.h"
 
 #include "scheme_fixture.h"
@@ -231,13 +232,13 @@ TEST(ColourSchemes, SchemeMenuIsAnExclusiveGroupCarryingTheIndex)
 namespace {
 
 // Answers the editor's questions from a script and keeps every question asked.
-struct ScriptedPrompts : TSchemePrompts
+struct ScriptedPrompts : TShellPrompts
 {
     QStringList asked;
     std::deque<bool> confirms;
     std::deque<std::optional<QString>> names;
 
-    bool Confirm(QWidget*, const QString& Text) override
+    bool Ask(QWidget*, const QString& Text, TKind) override
     {
         asked << Text;
         const bool yes = !confirms.empty() && confirms.front();
@@ -245,18 +246,20 @@ struct ScriptedPrompts : TSchemePrompts
             confirms.pop_front();
         return yes;
     }
-    bool InputName(QWidget*, const QString&, const QString&, QString& Name) override
+    bool AskText(QWidget*, const QString&, const QString&, QString& Value) override
     {
-        asked << "name? " + Name;
+        asked << "name? " + Value;
         if (names.empty() || !names.front()) {
             if (!names.empty())
                 names.pop_front();
             return false;
         }
-        Name = *names.front();
+        Value = *names.front();
         names.pop_front();
         return true;
     }
+    void Tell(QWidget*, const QString& Text, TKind) override { asked << Text; }
+    bool AskFolder(QWidget*, const QString&, QString&) override { return false; }
 };
 
 const QString ProtectedQuestion = QStringLiteral("Can't change a default scheme!\nCreate a new scheme?");
@@ -269,14 +272,15 @@ struct EditorFixture : SchemeFixture
 
     explicit EditorFixture(std::initializer_list<const char*> schemes)
     {
+        InstallPrompts(&prompts);
         for (const char* name : schemes)
             put(QString::fromLatin1(name), DefaultBytes);
         cols->Loaded();
     }
+    ~EditorFixture() { InstallPrompts(nullptr); }
     void open(int index)
     {
         form = std::make_unique<TSonarColourSetupForm>(nullptr, index, cols.get());
-        form->Prompts = &prompts;
         form->show();
     }
     TColourPatch* patch(const char* name) { return form->findChild<TColourPatch*>(QString::fromLatin1(name)); }
