@@ -8,19 +8,24 @@
 
 namespace ShellTest {
 
-inline QFont dejaVu(int pixelSize)
+inline int dejaVuId()
 {
     static const int id =
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    QFont f(id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixelSize);
-    f.setStyleStrategy(QFont::NoAntialias);
-    return f;
+    return id;
 }
 
 inline bool haveDejaVu()
 {
-    return QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) >= 0;
+    return dejaVuId() >= 0;
+}
+
+inline QFont dejaVu(int pixelSize)
+{
+    QFont f(QFontDatabase::applicationFontFamilies(dejaVuId()).value(0, QStringLiteral("DejaVu Sans")));
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
 }
 
 } // namespace ShellTest
