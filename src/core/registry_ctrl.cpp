@@ -59,9 +59,9 @@ QLocale decimalLocale()
     return loc;
 }
 
-// A comma list as settings have always been split: commas and blanks separate items, double
-// quotes group (a doubled quote inside is one quote), a trailing comma adds an empty item.
-QStringList splitCommaText(const QString& s)
+} // namespace
+
+QStringList SplitCommaText(const QString& s)
 {
     QStringList out;
     const qsizetype n = s.size();
@@ -103,6 +103,8 @@ QStringList splitCommaText(const QString& s)
     }
     return out;
 }
+
+namespace {
 
 template <typename T>
 QString joinDecimal(std::span<const T> values)
@@ -294,7 +296,7 @@ namespace {
 template <typename T>
 void fillFromCommaText(const QString& text, std::span<T> values)
 {
-    const QStringList items = splitCommaText(text);
+    const QStringList items = SplitCommaText(text);
     const QLocale loc = decimalLocale();
     const size_t n = std::min(values.size(), size_t(items.size()));
     for (size_t i = 0; i < n; ++i) {

@@ -174,6 +174,9 @@ HKEY RootKeyFromName(const QString& Name);   // exact, case-sensitive; HKEY_NONE
 HKEY RootKeyOf(TRegRootKey Root);            // HKEY_NONE outside the range
 bool HiveRootOf(HKEY Key, Registry::Root* Out);   // the in-memory tree's root of a handle
 
+// A comma list as settings have always been split: commas and blanks separate items, double
+// quotes group (a doubled quote inside is one quote), a trailing comma adds an empty item.
+QStringList SplitCommaText(const QString& S);
 QString TrimBlanks(const QString& S);              // without leading and trailing chars up to " "
 bool IsBlank(const QString& S);                    // trimmed text is empty
 bool IsAbsoluteKey(const QString& S);              // trimmed text begins with "\"
