@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/logger_link.h"
+#include "core/prop_info_list.h"
 #include "core/registry_ctrl.h"
 #include "links/node_sharing.h"
 
@@ -154,6 +155,12 @@ void TConBasicClientSocket::CommandReceived(TSocketPacketProcessor* Sender, cons
         if (processor)
             processor->RequestClose();
         return;
+    case GetPropertyNames:
+        answerPropertyNames();
+        return;
+    case GetPropertyInfo:
+        answerPropertyInfo(text);
+        return;
     case SetProperty:
         setProperty(text);
         return;
@@ -169,6 +176,43 @@ void TConBasicClientSocket::CommandReceived(TSocketPacketProcessor* Sender, cons
         DebugOut("Bad/Unexpected Command %d", cmd);
         return;
     }
+}
+
+void TConBasicClientSocket::answerPropertyNames()
+{
+    TConNode* t = Target();
+    if (!t || !processor)
+        return;
+    TTypeKinds kinds = tkProperties;
+    kinds.reset(tkUnknown);
+    const TPropInfoList list(t, kinds);
+    QStringList names{QString::fromLatin1(t->metaObject()->className())};
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.GetName(i);
+    processor->SendControlText(t->Node(), PropertyNames, names.join(u','));
+}
+
+// A name the target does not publish gets an empty value of unknown kind, so the asker is
+// never left waiting.
+void TConBasicClientSocket::answerPropertyInfo(const QString& Name)
+{
+    TConNode* t = Target();
+    if (!t || !processor)
+        return;
+    const QMetaObject* mo = t->metaObject();
+    const int idx = IndexOfPropertyName(mo, Name);
+    QString kind = TypeKindName(tkUnknown);
+    QString value;
+    if (idx >= 0) {
+        const QMetaProperty p = mo->property(idx);
+        const TTypeKind k = PropKind(p);
+        kind = TypeKindName(k);
+        if (k == tkClass)
+            if (const QObject* held = p.read(t).value<QObject*>())
+                kind += u',' + QLatin1String(held->metaObject()->className());
+        value = t->GetRemoteProperty(Name);
+    }
+    processor->SendControlText(t->Node(), PropertyInfo, QStringList{Name, value, kind}.join(u','));
 }
 
 void TConBasicClientSocket::setProperty(const QString& Text)

@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "support/pump.h"
 #include "support/recording_logger.h"
+#include "support/test_sonar_head.h"
 
 #include <QNetworkInterface>
 
@@ -429,4 +430,66 @@ TEST_F(NodeSharing, QueryAnswersReachTheHook)
     client->Processor()->SendControl(q);
     ASSERT_TRUE(runUntil([&] { return answered != -1; }));
     EXPECT_EQ(answered, atProfiler);
+}
+
+TEST_F(NodeSharing, PropertyCommands)
+{
+    TestSupport::TestSonarHead head(QStringLiteral("sonar"), 100, 9);
+    head.SetConnection(&ex);
+    head.SetActive(true);
+    auto peer = attached(attach(9, 50));
+    const auto answer = [&](uint8_t cmd, const QByteArray& text) {
+        peer->clear();
+        peer->sendCommand(text.isEmpty() ? control(9, cmd) : textControl(9, cmd, text));
+        EXPECT_TRUE(peer->waitPackets(1, '#'));
+        const auto p = peer->commands().at(0);
+        EXPECT_EQ(p.byte(ControlOffset::Node), 9);
+        return TConSocketProcessor::ControlText(p.bytes);
+    };
+
+    const QStringList names = answer(GetPropertyNames, {}).split(u',');
+    ASSERT_GE(names.size(), 10);
+    EXPECT_EQ(names[0], QStringLiteral("TestSupport::TestSonarHead"));
+    QStringList sorted = names.mid(1);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names.mid(1), sorted);
+    EXPECT_TRUE(names.contains(QStringLiteral("Gain")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Name")));
+    EXPECT_FALSE(names.contains(QStringLiteral("objectName")));
+
+    struct Info
+    {
+        const char* ask;
+        const char* answer;
+    };
+    const Info infos[] = {
+        {"Gain", "Gain,50,tkClass,TIntProp"},
+        {"gAIN", "gAIN,50,tkClass,TIntProp"},
+        {"Frequency", "Frequency,0,tkClass,TBooProp"},
+        {"ForceRemote", "ForceRemote,False,tkEnumeration"},
+        {"Priority", "Priority,100,tkInteger"},
+        {"Unpublished", "Unpublished,,tkUnknown"},
+    };
+    for (const Info& i : infos)
+        EXPECT_EQ(answer(GetPropertyInfo, i.ask), QLatin1String(i.answer)) << i.ask;
+
+    // Writes go through the parameter's setter; text that is no number changes nothing.
+    peer->sendCommand(textControl(9, SetProperty, "Gain,abc"));
+    peer->sendCommand(textControl(9, SetProperty, "Gain"));
+    peer->sendCommand(textControl(9, SetProperty, "gain,70"));
+    ASSERT_TRUE(runUntil([&] { return head.Gain()->GetValue() == 70; }));
+    EXPECT_EQ(head.SetCalls.value(QStringLiteral("Gain")), 1);
+
+    // Names and infos from the peer reach the target's events.
+    QStringList heard;
+    head.OnRemotePropertyNames = [&](TConNode*, TNodes nd, const QString& s) { heard << QStringLiteral("names %1 %2").arg(nd).arg(s); };
+    head.OnRemotePropertyInfo = [&](TConNode*, TNodes nd, const QString& s) { heard << QStringLiteral("info %1 %2").arg(nd).arg(s); };
+    peer->sendCommand(textControl(9, PropertyNames, "X,a,b"));
+    peer->sendCommand(textControl(9, PropertyInfo, "a,1,tkInteger"));
+    ASSERT_TRUE(runUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (QStringList{"names 9 X,a,b", "info 9 a,1,tkInteger"}));
+    head.OnRemotePropertyNames = nullptr;
+    head.OnRemotePropertyInfo = nullptr;
+    head.SetActive(false);
 }
