@@ -7,6 +7,7 @@ namespace TestSupport {
 TcpTestClient::TcpTestClient(quint16 port, const QHostAddress& host, const QHostAddress& local)
 {
     connect(&socket, &QTcpSocket::readyRead, this, &TcpTestClient::read);
+    connect(&socket, &QTcpSocket::connected, this, [this] { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&socket, &QTcpSocket::disconnected, this, [this] { ended = true; });
     connect(&socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (socket.state() != QAbstractSocket::ConnectedState)
