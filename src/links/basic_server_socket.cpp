@@ -164,11 +164,13 @@ void TBasicServerSocket::ClientConnect(QTcpSocket* Socket)
 {
     qCDebug(lcTcp) << "TBasicServerSocket.ClientConnect";
     PrepareSocket(Socket);
-    processors.insert(Socket, CreateProcessor(Socket));
+    TSocketPacketProcessor* p = CreateProcessor(Socket);
+    p->FrameTimeoutMs = FrameTimeoutMs;
+    processors.insert(Socket, p);
     if (OnClientConnect)
         OnClientConnect(this, Socket);
     // Bytes that came with the connection are read like any later ones.
-    if (TSocketPacketProcessor* p = processors.value(Socket); p && Socket->bytesAvailable() > 0)
+    if (processors.value(Socket) == p && Socket->bytesAvailable() > 0)
         p->Receive();
 }
 

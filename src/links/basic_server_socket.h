@@ -63,6 +63,8 @@ public:
     void SetAllowedPeers(const QString& CommaText);
     QPointer<TRegistryCtrl> RegCtrl;
     QString AllowedPeersName;
+    // A frame left unfinished this long closes its connection (for connections accepted later).
+    int FrameTimeoutMs = TSocketPacketProcessor::DefaultFrameTimeoutMs;
 
     TSocketEvent OnClientConnect;
     TSocketEvent OnClientDisconnect;
