@@ -163,16 +163,17 @@ void TCompassProcessor::nmea(const QString& S)
         if (!counts(f, 1, v))
             return;
         double h = v, d = 0;
-        // Variation when given, else deviation; east adds, west subtracts.
+        // Variation when given, else deviation; east adds, west subtracts. The checksum may
+        // hang on the last letter.
         int at = -1;
         if (counts(f, 4, d) && !f[5].isEmpty())
             at = 4;
         else if (counts(f, 2, d) && !f[3].isEmpty())
             at = 2;
         if (at > 0) {
-            if (f[at + 1] == u"E")
+            if (f[at + 1].startsWith(u'E'))
                 h += d;
-            else if (f[at + 1] == u"W")
+            else if (f[at + 1].startsWith(u'W'))
                 h -= d;
         }
         Rec.Heading = wrapDegrees(h);

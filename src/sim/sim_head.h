@@ -31,7 +31,6 @@
 class TSimHead
 {
 public:
-    static constexpr int HeadDataHeaderSize = 46;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
 
     explicit TSimHead(TNodes node = 2);
