@@ -7,6 +7,7 @@
 #include "core/registry_ctrl.h"
 #include "core/sonar_processor.h"
 #include "platform/reg_tree.h"
+#include "support/fuzz_inputs.h"
 #include "support/head_line.h"
 #include "support/recording_midi_out.h"
 
@@ -22,59 +23,6 @@ using namespace TestSupport;
 namespace HD = HeadData;
 
 namespace {
-
-class Inputs
-{
-public:
-    explicit Inputs(uint32_t seed) : rng(seed) {}
-
-    int below(int n) { return int(rng() % uint32_t(n)); }
-
-    // A copy of one of the seeds, mutated; or, one time in eight, bytes at random.
-    Bytes next(const std::vector<Bytes>& seeds)
-    {
-        if (below(8) == 0) {
-            Bytes b(size_t(below(300)));
-            for (uint8_t& x : b)
-                x = uint8_t(rng());
-            return b;
-        }
-        Bytes b = seeds[size_t(below(int(seeds.size())))];
-        const int edits = 1 + below(4);
-        for (int e = 0; e < edits && !b.empty(); ++e) {
-            const size_t at = size_t(below(int(b.size())));
-            switch (below(5)) {
-            case 0: b[at] = uint8_t(rng()); break;
-            case 1: b[at] ^= uint8_t(1u << below(8)); break;
-            case 2:   // a length or count field to a value near the edges
-                if (at + 1 < b.size()) {
-                    const std::array<int, 6> edges = {0, 1, 0x7FFF, 0xFFFF, int(b.size()), int(b.size()) - 14};
-                    LE::put16(b.data() + at, uint16_t(edges[size_t(below(6))]));
-                }
-                break;
-            case 3: b.resize(size_t(below(int(b.size()) + 1))); break;   // cut short
-            default: b.insert(b.end(), size_t(below(40)), uint8_t(rng())); break;
-            }
-        }
-        // Keep the Length word honest now and then, so the parsers get past the first check.
-        if (b.size() >= 2 && below(2) == 0)
-            LE::put16(b.data(), uint16_t(b.size()));
-        return b;
-    }
-
-private:
-    std::mt19937 rng;
-};
-
-// Exactly n bytes on the heap.
-struct Exact {
-    explicit Exact(const Bytes& b) : n(b.size()), p(new uint8_t[b.size() ? b.size() : 1])
-    {
-        std::copy(b.begin(), b.end(), p.get());
-    }
-    size_t n;
-    std::unique_ptr<uint8_t[]> p;
-};
 
 Bytes bytesOf(const TConMsg& m)
 {
