@@ -4,6 +4,7 @@
 #include "core/logger_link.h"
 #include "core/prop_info_list.h"
 #include "core/registry_ctrl.h"
+#include "links/con_ghost_client_socket.h"
 #include "links/node_sharing.h"
 
 #include <algorithm>
@@ -339,8 +340,9 @@ TConBasicClientSocket* MakeClientSocket(TRemoteConnectTypes Kind, QObject* Owner
     case rctHead:
         return new TConHeadClientSocket(Owner, Processor, Exchange, AttachPacket);
     case rctSonarGhost:
+        return new TConSonarGhostClientSocket(Owner, Processor, Exchange, AttachPacket);
     case rctSidescanGhost:
-        return new TServerGhostClient(Owner, Processor, Exchange, AttachPacket);
+        return new TConSidescanGhostClientSocket(Owner, Processor, Exchange, AttachPacket);
     case rctStream:
         return new TConStreamClientSocket(Owner, Processor, Exchange, AttachPacket);
     case rctLog:

@@ -85,8 +85,9 @@ TEST_F(NodeSharing, AttachTable)
         {"quornav", 50, 0, rctQuorNav, true, 0, "TConQuorNavClientSocket", 0, false, true},
         {"priority 0 is never master", 0, 0, rctBasic, true, 0, "TConBasicClientSocket", 0, false, true},
         {"a higher priority takes master", 200, 0, rctBasic, true, 1, "TConBasicClientSocket", 0, true, false},
-        {"a ghost may send but leaves master alone", 200, 0, rctSonarGhost, true, 1, nullptr, 0, false, true},
-        {"sidescan ghost", 200, 0, rctSidescanGhost, true, 1, nullptr, 0, false, true},
+        {"a ghost may send but leaves master alone", 200, 0, rctSonarGhost, true, 1, "TConSonarGhostClientSocket", 0,
+         false, true},
+        {"sidescan ghost", 200, 0, rctSidescanGhost, true, 1, "TConSidescanGhostClientSocket", 0, false, true},
     };
 
     TNodes nd = 10;
