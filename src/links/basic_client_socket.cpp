@@ -50,6 +50,8 @@ void TBasicClientSocket::SetActive(bool Value)
         return;
     wanted = false;
     retryTimer.stop();
+    if (processor)
+        processor->RequestClose();
     socket.flush();
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)

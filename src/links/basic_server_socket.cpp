@@ -107,6 +107,8 @@ void TBasicServerSocket::Close()
         QTcpSocket* s = *it;
         if (!connections.contains(s))
             continue;
+        if (TSocketPacketProcessor* p = processors.value(s))
+            p->RequestClose();
         s->flush();
         s->abort();
         // abort reports the disconnection only for a socket that was connected.

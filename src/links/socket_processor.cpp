@@ -168,8 +168,9 @@ void TSocketPacketProcessor::Release()
         return;
     released = true;
     frameTimer.stop();
+    // Bytes still coming when we close are no loss; a peer that stops mid-frame is.
     const qint64 unread = socket ? socket->bytesAvailable() : 0;
-    if (ring.Count() > 0 || unread > 0)
+    if (!closing && (ring.Count() > 0 || unread > 0))
         qCWarning(lcTcp).noquote() << "Connection of" << peer << "ended with" << ring.Count() + unread
                                    << "bytes not handed on";
     OnMessage = nullptr;

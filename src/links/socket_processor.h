@@ -56,7 +56,7 @@ public:
     void CloseWithReason(const QString& Reason);
     bool Closing() const { return closing; }
     // Fires OnDestroy once and lets go of the socket; packets not yet handed on are dropped
-    // (and logged).
+    // (and logged, unless the close was ours).
     void Release();
 
     PacketRing& Ring() { return ring; }
