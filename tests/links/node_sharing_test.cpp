@@ -1,10 +1,13 @@
 #include "sharing_fixture.h"
 
 #include "core/logger_link.h"
+#include "core/regedit4.h"
+#include "links/app_comms_server.h"
 #include "links/con_client_sockets.h"
 #include "links/con_remote_client_socket.h"
 #include "links/peer_filter.h"
 #include "links/remote_con_exchange.h"
+#include "platform/reg_tree.h"
 #include "support/log_capture.h"
 #include "support/pump.h"
 #include "support/recording_logger.h"
@@ -493,4 +496,33 @@ TEST_F(NodeSharing, PropertyCommands)
     head.OnRemotePropertyNames = nullptr;
     head.OnRemotePropertyInfo = nullptr;
     head.SetActive(false);
+}
+
+// The shipped settings allow no host beyond this machine on either port; both listeners read
+// their lists from the settings each time they open.
+TEST_F(NodeSharing, AllowedPeersComeFromTheSettings)
+{
+    Registry::RegHive hive;
+    ASSERT_TRUE(ImportRegEdit4({}, QStringLiteral(VELKOR_DEFAULTS_DIR "/30_sharing.reg"), HKEY_CURRENT_USER, true, &hive));
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.SetRegPath(QStringLiteral("\\Software\\Brantel\\Velkor"));
+    for (const char* name : {"ShareAllowedPeers", "CommandAllowedPeers"}) {
+        EXPECT_TRUE(reg.ValueExists(QStringLiteral("System"), QLatin1String(name))) << name;
+        EXPECT_EQ(reg.ReadString(QStringLiteral("System"), QLatin1String(name), QStringLiteral("x")), QString()) << name;
+    }
+
+    reg.WriteString(QStringLiteral("System"), QStringLiteral("ShareAllowedPeers"), QStringLiteral("10.0.0.1, sharejunk"));
+    reg.WriteString(QStringLiteral("System"), QStringLiteral("CommandAllowedPeers"), QStringLiteral("cmdjunk"));
+    InstallNodeSharing({0, 0, &reg});
+    LogCapture log;
+    TConExchange other;
+    other.SetActive(true);
+    ASSERT_NE(other.Server(), nullptr);
+    TAppCommsServerSocket commands;
+    commands.RegCtrl = &reg;
+    commands.SetPort(0);
+    ASSERT_TRUE(commands.Open());
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("ignored sharejunk")).size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("ignored cmdjunk")).size(), 1);
+    other.SetActive(false);
 }
