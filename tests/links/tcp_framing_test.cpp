@@ -1,5 +1,10 @@
 #include "links/packet_ring.h"
+#include "links/socket_processor.h"
+#include "support/pump.h"
 #include "support/tcp_frames.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -173,4 +178,34 @@ TEST(TcpFraming, WrapAround)
         ASSERT_EQ(ring.Peek(), '@');
         ASSERT_EQ(ring.Take(), packet(1000, 5)) << i;
     }
+}
+
+// Commands are handed on inside the read event, node messages one turn of the loop later; a
+// command that came behind a message follows it then rather than waiting for more bytes.
+TEST(TcpFraming, CommandsAtOnceMessagesNextTurn)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(listener.waitForNewConnection(5000));
+    QTcpSocket* served = listener.nextPendingConnection();
+    ASSERT_NE(served, nullptr);
+
+    const QByteArray a = packet(4, 1), b = packet(5, 2), c = packet(20, 3), d = packet(6, 4);
+    const QByteArray all = frame('#', a) + frame('#', b) + frame('@', c) + frame('#', d);
+    client.write(all);
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+    while (served->bytesAvailable() < all.size())
+        ASSERT_TRUE(served->waitForReadyRead(5000));
+
+    TSocketPacketProcessor p(nullptr, served);
+    std::vector<Out> got;
+    p.OnCommand = [&](TSocketPacketProcessor*, const QByteArray& x) { got.push_back({'#', x}); };
+    p.OnMessage = [&](TSocketPacketProcessor*, const QByteArray& x) { got.push_back({'@', x}); };
+    p.Receive();
+    EXPECT_EQ(got, (std::vector<Out>{{'#', a}, {'#', b}}));
+    TestSupport::runPending();
+    EXPECT_EQ(got, (std::vector<Out>{{'#', a}, {'#', b}, {'@', c}, {'#', d}}));
 }
