@@ -87,10 +87,7 @@ void TBasicClientSocket::Disconnect(QTcpSocket* Socket)
 
 void TBasicClientSocket::Error(QTcpSocket* Socket, int& ErrorCode, TErrorEvent ErrorEvent)
 {
-    qCDebug(lcTcp).noquote() << QStringLiteral("TBasicClientSocket Err EV=%1, EC=%2")
-                                    .arg(QLatin1String(ErrorEventName(ErrorEvent)), Socket->errorString());
-    if (ErrorEvent != eeGeneral && ErrorEvent != eeAccept)
-        ErrorCode = 0;
+    TraceSocketError(Socket, ErrorCode, ErrorEvent);
     if (OnError)
         OnError(this, Socket, ErrorCode, ErrorEvent);
     // A connection that never came up reports no disconnection: wait and try again.

@@ -24,10 +24,13 @@ protected:
 
 } // namespace
 
-const char* ErrorEventName(TErrorEvent Event)
+void TraceSocketError(QTcpSocket* Socket, int& ErrorCode, TErrorEvent ErrorEvent)
 {
     static const char* const names[] = {"General", "Send", "Receive", "Connect", "Disconnect", "Accept", "Lookup"};
-    return Event >= eeGeneral && Event <= eeLookup ? names[Event] : "General";
+    qCDebug(lcTcp).noquote() << QStringLiteral("TBasicClientSocket Err EV=%1, EC=%2")
+                                    .arg(QLatin1String(names[ErrorEvent]), Socket->errorString());
+    if (ErrorEvent != eeGeneral && ErrorEvent != eeAccept)
+        ErrorCode = 0;
 }
 
 TErrorEvent ErrorEventOf(int SocketError)
@@ -189,10 +192,7 @@ void TBasicServerSocket::ClientDisconnect(QTcpSocket* Socket)
 
 void TBasicServerSocket::ClientError(QTcpSocket* Socket, int& ErrorCode, TErrorEvent ErrorEvent)
 {
-    qCDebug(lcTcp).noquote() << QStringLiteral("TBasicClientSocket Err EV=%1, EC=%2")
-                                    .arg(QLatin1String(ErrorEventName(ErrorEvent)), Socket->errorString());
-    if (ErrorEvent != eeGeneral && ErrorEvent != eeAccept)
-        ErrorCode = 0;
+    TraceSocketError(Socket, ErrorCode, ErrorEvent);
     if (OnClientError)
         OnClientError(this, Socket, ErrorCode, ErrorEvent);
 }

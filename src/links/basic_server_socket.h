@@ -21,8 +21,10 @@ class QTcpSocket;
 
 // Socket error events, for the trace text.
 enum TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
-const char* ErrorEventName(TErrorEvent Event);
 TErrorEvent ErrorEventOf(int SocketError);   // a QAbstractSocket::SocketError
+// Traces a socket error. The code of all but general and accept errors is cleared: those the
+// components ignore (a failed connect or a lost connection shows as a disconnection).
+void TraceSocketError(QTcpSocket* Socket, int& ErrorCode, TErrorEvent ErrorEvent);
 
 // Bytes a connection's socket may hold unread; a peer that sends faster than we take waits.
 constexpr qint64 SocketReadBufferSize = 65536;

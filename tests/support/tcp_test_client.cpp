@@ -35,20 +35,11 @@ void TcpTestClient::sendRaw(const QByteArray& bytes)
     socket.flush();
 }
 
-std::vector<TcpTestClient::Packet> TcpTestClient::commands() const
+std::vector<TcpTestClient::Packet> TcpTestClient::of(char sync) const
 {
     std::vector<Packet> v;
     for (const Packet& p : packets)
-        if (p.sync == PacketRing::CommandSync)
-            v.push_back(p);
-    return v;
-}
-
-std::vector<TcpTestClient::Packet> TcpTestClient::messages() const
-{
-    std::vector<Packet> v;
-    for (const Packet& p : packets)
-        if (p.sync == PacketRing::MessageSync)
+        if (p.sync == sync)
             v.push_back(p);
     return v;
 }

@@ -38,8 +38,9 @@ public:
     void sendMessage(const QByteArray& packet) { sendRaw(PacketRing::Frame(PacketRing::MessageSync, packet)); }
 
     const std::vector<Packet>& received() const { return packets; }
-    std::vector<Packet> commands() const;   // "#" packets, oldest first
-    std::vector<Packet> messages() const;   // "@" packets
+    std::vector<Packet> of(char sync) const;   // the packets of one sync, oldest first
+    std::vector<Packet> commands() const { return of(PacketRing::CommandSync); }
+    std::vector<Packet> messages() const { return of(PacketRing::MessageSync); }
     // Waits until n packets of the sync ('#', '@' or 0 for any) have come.
     bool waitPackets(size_t n, char sync = 0, int timeoutMs = 5000);
     size_t count(char sync) const;
