@@ -69,7 +69,8 @@ struct TSimQelmCard::Card
     std::deque<QByteArray> lanRx;
     std::deque<std::pair<Clock::time_point, TConMsg>> dataRequests;   // answered one ping later
     std::deque<TConMsg> lanWritten;
-    std::deque<std::array<uint8_t, 2>> lanStatus;
+    std::deque<std::array<uint8_t, 2>> lanStatus;   // reports not read yet
+    std::array<uint8_t, 2> lanStatusNow{};            // the last one read
     int lanDropped = 0;
 
     // hand controller
@@ -230,12 +231,11 @@ public:
         case QelmIoctl::LanWrite:
             return lanWrite(In);
         case QelmIoctl::LanStatus: {
-            if (c.lanStatus.empty())
-                return fail("no LAN status");
-            const auto s = c.lanStatus.front();
-            if (c.lanStatus.size() > 1)
+            if (!c.lanStatus.empty()) {
+                c.lanStatusNow = c.lanStatus.front();
                 c.lanStatus.pop_front();
-            put(s.data(), s.size());
+            }
+            put(c.lanStatusNow.data(), c.lanStatusNow.size());
             return true;
         }
         case QelmIoctl::VuskRead:
