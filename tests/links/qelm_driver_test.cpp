@@ -1,6 +1,7 @@
 // The card driver layer's waitable objects: what the card link's thread and a driver rely on.
 
 #include "platform/qelm_driver.h"
+#include "wdm_link_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-TEST(WdmLink, SemaphoreCountsUpToItsMaximum)
+TEST_F(WdmLink, SemaphoreCountsUpToItsMaximum)
 {
     TSemaphore s(2);
     EXPECT_EQ(s.Count(), 2);
@@ -22,7 +23,7 @@ TEST(WdmLink, SemaphoreCountsUpToItsMaximum)
     EXPECT_FALSE(empty.Wait(0)) << "nothing to take: the wait times out";
 }
 
-TEST(WdmLink, ADriverReleasesBySemaphoreHandleOnly)
+TEST_F(WdmLink, ADriverReleasesBySemaphoreHandleOnly)
 {
     TWaitHandle stale;
     {
@@ -41,7 +42,7 @@ TEST(WdmLink, ADriverReleasesBySemaphoreHandleOnly)
     EXPECT_EQ(newcomer.Count(), 0);
 }
 
-TEST(WdmLink, WaitForAnyTakesTheLowestSignalledPosition)
+TEST_F(WdmLink, WaitForAnyTakesTheLowestSignalledPosition)
 {
     TEvent stop;
     std::array<TSemaphore, 3> sems;
@@ -62,7 +63,7 @@ TEST(WdmLink, WaitForAnyTakesTheLowestSignalledPosition)
     EXPECT_EQ(WaitForAny(std::span<TWaitObject* const>(), 0), WaitFailed);
 }
 
-TEST(WdmLink, AWaitingThreadWakesOnARelease)
+TEST_F(WdmLink, AWaitingThreadWakesOnARelease)
 {
     TSemaphore s;
     TEvent stop;
@@ -75,7 +76,7 @@ TEST(WdmLink, AWaitingThreadWakesOnARelease)
     EXPECT_EQ(s.Count(), 0);
 }
 
-TEST(WdmLink, WithoutACardEveryOpenFails)
+TEST_F(WdmLink, WithoutACardEveryOpenFails)
 {
     EXPECT_EQ(AbsentQelmBackend().Open(QelmPciDevicePath), nullptr);
     EXPECT_EQ(AbsentQelmBackend().Open(QelmIsaDevicePath), nullptr);
