@@ -32,6 +32,18 @@ QString canonical(const QString& path)
 
 } // namespace
 
+TComPortTable::TComPortTable(TRegistryCtrl* reg) : reg(reg) {}
+
+TRegistryCtrl* TComPortTable::Registry() const
+{
+    return reg.data();
+}
+
+void TComPortTable::SetRegistry(TRegistryCtrl* r)
+{
+    reg = r;
+}
+
 TComPortTable& TComPortTable::Instance()
 {
     static TComPortTable table;

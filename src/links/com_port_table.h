@@ -28,10 +28,10 @@ class TComPortTable
 public:
     static constexpr int MaxPort = 255;
 
-    explicit TComPortTable(TRegistryCtrl* reg = nullptr) : reg(reg) {}
+    explicit TComPortTable(TRegistryCtrl* reg = nullptr);
 
-    TRegistryCtrl* Registry() const { return reg.data(); }
-    void SetRegistry(TRegistryCtrl* r) { reg = r; }
+    TRegistryCtrl* Registry() const;
+    void SetRegistry(TRegistryCtrl* r);
 
     // The device file of COM<port>: the stored entry, else /dev/ttyS<port-1>; empty for a
     // number outside 1..MaxPort.

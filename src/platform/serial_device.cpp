@@ -1,0 +1,180 @@
+#include "platform/serial_device.h"
+
+#include "platform/serial_rate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Serial {
+
+namespace {
+
+int64_t monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+int SerialDevice::open(const QString& path)
+{
+    close();
+    const QByteArray p = path.toLocal8Bit();
+    const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    if (!isatty(fd))
+        err = ENOTTY;
+    else if (ioctl(fd, TIOCEXCL) != 0)
+        err = errno;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        err = errno == EWOULDBLOCK ? EBUSY : errno;
+    if (err) {
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    return 0;
+}
+
+void SerialDevice::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);   // also drops the lock and the exclusive mode
+        fd_ = -1;
+    }
+}
+
+int SerialDevice::configure(const LineSettings& s)
+{
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0)
+        return errno;
+    cfmakeraw(&t);
+    t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= CLOCAL | CREAD;
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= sizes[(s.dataBits < 5 ? 5 : s.dataBits > 8 ? 8 : s.dataBits) - 5];
+    switch (s.parity) {
+    case Parity::None: break;
+    case Parity::Odd: t.c_cflag |= PARENB | PARODD; break;
+    case Parity::Even: t.c_cflag |= PARENB; break;
+    case Parity::Mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case Parity::Space: t.c_cflag |= PARENB | CMSPAR; break;
+    }
+    if (s.parity != Parity::None)
+        t.c_iflag |= INPCK;
+    if (s.twoStopBits)
+        t.c_cflag |= CSTOPB;
+    if (s.rtsCts)
+        t.c_cflag |= CRTSCTS;
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    if (s.xonXoffOut)
+        t.c_iflag |= IXON;
+    if (s.xonXoffIn)
+        t.c_iflag |= IXOFF;
+    t.c_cc[VSTART] = 17;
+    t.c_cc[VSTOP] = 19;
+    // One byte wakes a read; with O_NONBLOCK an empty line gives EAGAIN, so that a read of 0
+    // means the line hung up.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd_, TCSANOW, &t) != 0)
+        return errno;
+    return SetLineRate(fd_, s.rate);
+}
+
+int SerialDevice::setModemLine(ModemLine line, bool on)
+{
+    const int bit = line == LineDtr ? TIOCM_DTR : TIOCM_RTS;
+    return ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0 ? 0 : errno;
+}
+
+bool SerialDevice::counters(LineCounters& out) const
+{
+    serial_icounter_struct c{};
+    if (fd_ < 0 || ioctl(fd_, TIOCGICOUNT, &c) != 0)
+        return false;
+    out.cts = uint32_t(c.cts);
+    out.dsr = uint32_t(c.dsr);
+    out.rng = uint32_t(c.rng);
+    out.dcd = uint32_t(c.dcd);
+    out.frame = uint32_t(c.frame);
+    out.overrun = uint32_t(c.overrun);
+    out.parity = uint32_t(c.parity);
+    out.brk = uint32_t(c.brk);
+    out.bufOverrun = uint32_t(c.buf_overrun);
+    return true;
+}
+
+ssize_t SerialDevice::read(void* buf, size_t n)
+{
+    ssize_t got;
+    do
+        got = ::read(fd_, buf, n);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int SerialDevice::write(const void* buf, int count, int budgetMs, int* err) const
+{
+    const auto* p = static_cast<const char*>(buf);
+    const int64_t deadline = budgetMs < 0 ? 0 : monotonicMs() + budgetMs;
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, p + done, size_t(count - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            *err = errno;
+            return -1;
+        }
+        int wait = -1;
+        if (budgetMs >= 0) {
+            const int64_t left = deadline - monotonicMs();
+            if (left <= 0)
+                break;
+            wait = int(left);
+        }
+        pollfd pfd{fd_, POLLOUT, 0};
+        const int r = poll(&pfd, 1, wait);
+        if (r < 0 && errno != EINTR) {
+            *err = errno;
+            return -1;
+        }
+        if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
+            *err = EIO;
+            return -1;
+        }
+    }
+    return done;
+}
+
+int SerialDevice::flush(bool input, bool output)
+{
+    if (!input && !output)
+        return 0;
+    return tcflush(fd_, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH) == 0 ? 0 : errno;
+}
+
+QString SerialDevice::errorText(int err)
+{
+    return QString::fromLocal8Bit(strerror(err));
+}
+
+} // namespace Serial
