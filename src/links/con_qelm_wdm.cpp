@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
+#include "links/link_hooks.h"
 #include "links/links_log.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ uint32_t baudOfCode(uint8_t code)
 }
 
 const char* const AuxStatusNames[8] = {"ErNone", "ErFrame", "ErParity", "ErOverrun", "ErBreak", "ErLostMsg", "ErTmo", "BadCRC"};
-
-// Until the shell's message hook is in.
-void ShowLinksMessage(const QString& text)
-{
-    qCWarning(lcLinks).noquote() << text;
-}
 
 constexpr int WaitListSize = 13;   // the stop event, then the twelve semaphores
 constexpr int FirstRotated = 8;    // the receive events rotate so a busy one cannot starve the rest
@@ -124,7 +119,7 @@ bool TConQelmWdm::ReadRegistry()
     if (!RegCtrl)
         return false;
     if (!RegCtrl->ValueExists(Key, QStringLiteral("Irq"))) {
-        ShowLinksMessage(QStringLiteral("Missing Registry %1\\%2, Run Setup").arg(RegCtrl->RegPath(), Key));
+        LinkMessage(QStringLiteral("Missing Registry %1\\%2, Run Setup").arg(RegCtrl->RegPath(), Key));
         return false;
     }
     lanEnabled = RegCtrl->ReadBool(Key, QStringLiteral("LanEnabled"), true);
@@ -165,7 +160,7 @@ void TConQelmWdm::OpenDriver()
             return;   // no card or no driver: the group shows the card as absent
     }
     if (!CheckVersion()) {
-        ShowLinksMessage(QStringLiteral("Driver %1 has incorrect Version, must be Version [%2] or Higher")
+        LinkMessage(QStringLiteral("Driver %1 has incorrect Version, must be Version [%2] or Higher")
                              .arg(DevicePath())
                              .arg(MinDriverVersion));
         CloseDriver();
