@@ -51,7 +51,10 @@ int SerialDevice::open(const QString& path)
 void SerialDevice::close()
 {
     if (fd_ >= 0) {
-        ::close(fd_);   // also drops the lock and the exclusive mode
+        // The exclusive mode stays with the terminal while anyone holds it open; clear it so
+        // the device can be opened again. Closing drops the lock.
+        ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
         fd_ = -1;
     }
 }

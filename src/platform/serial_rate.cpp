@@ -19,4 +19,10 @@ int SetLineRate(int fd, uint32_t rate)
     return ioctl(fd, TCSETS2, &t) == 0 ? 0 : errno;
 }
 
+uint32_t LineRate(int fd)
+{
+    struct termios2 t {};
+    return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}
+
 } // namespace Serial

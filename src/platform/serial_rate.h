@@ -9,5 +9,8 @@ namespace Serial {
 
 // 0, or the errno of the failed call (EINVAL for rate 0: that would hang the line up).
 int SetLineRate(int fd, uint32_t rate);
+// The output rate the line runs at; 0 when it cannot be read. On a pseudo-terminal's master
+// it is the rate its other end was set to.
+uint32_t LineRate(int fd);
 
 } // namespace Serial
