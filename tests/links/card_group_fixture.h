@@ -2,7 +2,8 @@
 
 // The fixture of the CardGroup tests: a card group made and activated as the data module does
 // it, on a main exchange, with its settings in a hive of its own that starts from the card's
-// shipped default settings (the simulated card on the PCI bus, its sonar head on node 2).
+// shipped default settings (the simulated card on the PCI bus, its sonar head on node 2). The
+// settings store is the one the port table uses, so pseudo-terminals serve its COM ports.
 
 #include "core/con_exchange.h"
 #include "core/regedit4.h"
@@ -13,6 +14,8 @@
 #include "links/con_qelm_wdm.h"
 #include "platform/reg_tree.h"
 #include "sim/sim_qelm_card.h"
+#include "support/link_hook_capture.h"
+#include "support/port_table_scope.h"
 #include "support/pump.h"
 #include "support/recording_node.h"
 
@@ -24,8 +27,10 @@
 class CardGroup : public ::testing::Test
 {
 protected:
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
+    TestSupport::PortTableScope ports;
+    TestSupport::LinkHookCapture hooks;
+    Registry::RegHive& hive = ports.hive;
+    TRegistryCtrl& reg = ports.reg;
     TConExchange main;
     TTimeNow clock;
     TTimerList timers;
@@ -34,7 +39,6 @@ protected:
 
     CardGroup()
     {
-        reg.SetRegPath(QStringLiteral("\\Software\\Brantel\\Velkor"));
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
         importDefaults();
     }
@@ -70,4 +74,15 @@ protected:
     }
 
     TSimQelmCard& sim() { return *group->SimCard(); }
+
+    // A "Comms" channel: a device type on a COM port, enabled.
+    QString channel(const QString& name, uint8_t device, int port = 0)
+    {
+        const QString key = QStringLiteral("Comms\\") + name;
+        reg.WriteByte(key, QStringLiteral("ComDevice"), device);
+        reg.WriteBool(key, QStringLiteral("Enabled"), true);
+        if (port)
+            reg.WriteInteger(key, QStringLiteral("Port"), port);
+        return key;
+    }
 };

@@ -4,6 +4,11 @@
 
 #include "card_group_fixture.h"
 #include "core/head_records.h"
+#include "links/con_qelm_vxd_isa.h"
+#include "links/con_quor_nav_ruvel_hs_comms.h"
+#include "links/con_quor_nav_scope_hs4.h"
+#include "links/v4_frame.h"
+#include "support/pty_pair.h"
 #include "support/head_request.h"
 #include "support/test_sonar_head.h"
 #include "wdm_link_fixture.h"
@@ -250,4 +255,128 @@ TEST_F(CardGroup, LanStatusIsMergedAndItsResetsCounted)
     g.SetActive(false);
     g.SetActive(true);
     EXPECT_EQ(g.LanErrorCount(), 0) << "counted since activation";
+}
+
+// --- with serial devices on pseudo-terminals -------------------------------------------------
+
+namespace {
+
+QByteArray frameOf(const TConMsgView& m)
+{
+    QByteArray f;
+    BuildV4Frame(m, f);
+    return f;
+}
+
+} // namespace
+
+TEST_F(CardGroup, WritesFollowTheDeviceThatLastHeardTheNode)
+{
+    TestSupport::PtyPair pty(7);
+    channel(QStringLiteral("Qelm_1"), 1, 7);
+    TRecordingNode& master = listen(20, 100);
+    TConQelmGroup& g = start();
+    ASSERT_EQ(g.CardComLinks().size(), 1);
+    TConQelmCom* com = g.CardComLinks()[0];
+    ASSERT_TRUE(com->Active());
+    const TConMsg alive = message(23, 20, 255, mtAlive, 20);
+    const TConMsg cmd = message(15, 255, 20, mtSendVersion, 20);
+    auto command = [&] {
+        sim().TakeLanWritten();
+        pty.received.clear();
+        main.Send(&master, NodeConsole, false, cmd);
+    };
+
+    sim().InjectLan(alive);
+    ASSERT_TRUE(pumpUntil([&] { return master.Count(mtAlive) == 1; }));
+    EXPECT_EQ(g.Route(20), g.PciLink());
+    command();
+    EXPECT_EQ(sim().TakeLanWritten().size(), 1u);
+
+    ASSERT_TRUE(pty.write(frameOf(alive)));
+    ASSERT_TRUE(pumpUntil([&] { return master.Count(mtAlive) == 2; }));
+    EXPECT_EQ(g.Route(20), com) << "heard last on the serial card link";
+    command();
+    ASSERT_TRUE(pty.waitForReceived(frameOf(cmd).size()));
+    EXPECT_TRUE(pty.received.contains(frameOf(cmd)));
+    EXPECT_TRUE(sim().TakeLanWritten().empty());
+
+    sim().InjectLan(alive);
+    ASSERT_TRUE(pumpUntil([&] { return master.Count(mtAlive) == 3; }));
+    command();
+    EXPECT_EQ(sim().TakeLanWritten().size(), 1u) << "back to the card";
+    pumpPending();
+    EXPECT_FALSE(pty.received.contains('@'));
+}
+
+TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
+{
+    TestSupport::PtyPair first(7), second(8), hubPort(9);
+    channel(QStringLiteral("Qelm_1"), 1, 7);
+    channel(QStringLiteral("Qelm_2"), 1, 8);
+    channel(QStringLiteral("Hub"), 8, 9);
+    channel(QStringLiteral("Scope"), 7);
+    TRecordingNode& master = listen(42, 100);
+    TConQelmGroup& g = start();
+    ASSERT_EQ(g.CardComLinks().size(), 2);
+    ASSERT_EQ(g.HubLinks().size(), 1);
+    ASSERT_EQ(g.Scopes().size(), 1);
+    EXPECT_EQ(g.Route(0), g.HubLinks()[0]) << "the hub takes the broadcast route";
+    int hubWrites = 0;
+    g.HubLinks()[0]->OnWrite = [&](TConNode*, const TConMsgView&) { ++hubWrites; };
+    sim().TakeLanWritten();
+
+    const TConMsg cmd = message(15, 255, 42, mtSendVersion, 42);
+    main.Send(&master, NodeConsole, false, cmd);
+    const QByteArray frame = frameOf(cmd);
+    ASSERT_TRUE(first.waitForReceived(frame.size()));
+    ASSERT_TRUE(second.waitForReceived(frame.size()));
+    EXPECT_TRUE(first.received.contains(frame));
+    EXPECT_TRUE(second.received.contains(frame));
+    EXPECT_EQ(sim().TakeAuxWritten(1).size(), 1u) << "the card tries its first serial channel";
+    EXPECT_TRUE(sim().TakeLanWritten().empty());
+    EXPECT_FALSE(g.IsaLink()->Active());
+    EXPECT_FALSE(g.VxdLink()->Active());
+    pumpPending();
+    EXPECT_EQ(hubWrites, 0);
+    EXPECT_TRUE(hubPort.received.isEmpty());
+
+    // A broadcast goes to the hub alone, after the card has taken it as a command.
+    TRecordingNode& console = listen(255, 0);
+    main.Send(&master, NodeConsole, false, message(15, 255, 0, mtSendVersion, 0));
+    EXPECT_EQ(hubWrites, 1);
+    EXPECT_EQ(console.Count(mtVersionData), 1);
+    EXPECT_TRUE(sim().TakeAuxWritten(1).empty());
+}
+
+TEST_F(CardGroup, HandControllerStaysPresentWhileAnyLinkHasIt)
+{
+    TestSupport::PtyPair pty(7);
+    channel(QStringLiteral("Qelm_1"), 1, 7);
+    TRecordingNode& vusk = listen(253, 128);
+    TConQelmGroup& g = start();
+    TConQelmCom* com = g.CardComLinks()[0];
+    ASSERT_TRUE(pumpUntil([&] { return vusk.Count(mtVuskData) > 0; }));
+    EXPECT_EQ(g.VuskStatus(), 2);
+
+    ASSERT_TRUE(pty.write(frameOf(message(19, 253, 255, mtTimeout, 253))));
+    ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 1; }));
+    pumpPending();
+    EXPECT_EQ(vusk.Count(mtTimeout), 0) << "the card's own port still has the hand controller";
+    EXPECT_EQ(g.VuskStatus(), 2);
+
+    TConMsg data = message(39, 253, 255, mtVuskData, 253);
+    data.setU16(15, 0x5678);
+    ASSERT_TRUE(pty.write(frameOf(data)));
+    ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 2; }));
+    int events = 0;
+    g.OnVuskStatus = [&](TConQelmGroup*) { ++events; };
+    const int seen = vusk.Count(mtVuskData);
+    ASSERT_TRUE(pumpUntil([&] { return vusk.Count(mtVuskData) > seen; }));
+    sim().UnplugVusk();
+    ASSERT_TRUE(pumpUntil([&] { return g.PciLink()->VuskState() == 1; }));
+    pumpPending();
+    EXPECT_EQ(g.VuskStatus(), 2) << "the serial card link still has it";
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(vusk.Count(mtTimeout), 0);
 }
