@@ -7,6 +7,9 @@
 #include "links/hub_frame.h"
 #include "platform/reg_tree.h"
 #include "support/log_capture.h"
+#include "support/port_table_scope.h"
+#include "support/pty_pair.h"
+#include "support/pump.h"
 #include "support/recording_node.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +162,45 @@ TEST(HubLink, StaysInactiveUnlessEnabledOnAPort)
     hub.SetActive(true);
     EXPECT_FALSE(hub.Active()) << "no port";
     EXPECT_EQ(hub.HubNode(), 90);
+}
+
+TEST(HubLink, FramesFromTheHubsPortReachThePositioningNode)
+{
+    TestSupport::PortTableScope ports;
+    TestSupport::PtyPair pty(9);
+    ASSERT_TRUE(pty.ok());
+    const QString key = QStringLiteral("Comms\\Hub");
+    ports.reg.WriteBool(key, QStringLiteral("Enabled"), true);
+    ports.reg.WriteInteger(key, QStringLiteral("Port"), 9);
+    ports.reg.WriteInteger(key, QStringLiteral("Node"), 93);
+    TBasicConExchange ex;
+    TRecordingNode positioning(93);
+    positioning.SetConnection(&ex);
+    positioning.SetActive(true);
+    TConQuorNavRuvelHsComms hub;
+    hub.RegCtrl = &ports.reg;
+    hub.Key = key;
+    hub.SetConnection(&ex);
+    hub.SetActive(true);
+    ASSERT_TRUE(hub.Active());
+    EXPECT_EQ(hub.Port().ReadBufSize(), 32768u);
+    EXPECT_EQ(hub.Port().EvTimeout(), 1500u);
+    EXPECT_EQ(hub.Priority, 128);
+
+    const QByteArray stream = "junk" + frame(5000) + frame(0x200000) + frame(13);
+    for (qsizetype off = 0; off < stream.size(); off += 1000)
+        ASSERT_TRUE(pty.write(stream.mid(off, 1000)));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return hub.BlocksForwarded() == 2; }));
+    const auto& parts = positioning.Messages();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].Seq(), 0);
+    EXPECT_EQ(parts[1].Seq(), 0x81);
+    EXPECT_EQ(parts[1].Length(), 15 + 5000 - 4096);
+    EXPECT_EQ(parts[2].Seq(), 0x80);
+    EXPECT_EQ(parts[2].view().u32(15), 13u);
+    EXPECT_EQ(parts[0].Tx(), 93);
+    EXPECT_EQ(hub.Frames().BadLengths(), 1) << "the oversized block's header is passed over";
+    EXPECT_TRUE(pty.received.isEmpty()) << "nothing is sent to the hub";
+    hub.SetActive(false);
+    EXPECT_FALSE(hub.Port().Active());
 }

@@ -3,7 +3,7 @@
 // what the card hears, routing of what the console writes, and bad input.
 
 #include "links/crc_x25.h"
-#include "support/log_capture.h"
+#include "support/link_hook_capture.h"
 #include "wdm_link_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using TestSupport::LogCapture;
+using TestSupport::LinkHookCapture;
 using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 using TestSupport::TRecordingNode;
@@ -72,12 +72,12 @@ TEST_F(WdmLink, StartRecordFromTheDefaultBlock)
 
 TEST_F(WdmLink, WithoutCardOrRegistryTheLinkStaysInactive)
 {
+    LinkHookCapture boxes;
     {
-        LogCapture log;
         link.SetDriverBackend(nullptr);   // the machine's own: no card
         link.SetActive(true);
         EXPECT_FALSE(link.Active());
-        EXPECT_TRUE(log.warnings().isEmpty()) << "a missing card is silent";
+        EXPECT_TRUE(boxes.messages.isEmpty()) << "a missing card is silent";
     }
     {
         reg.WriteBool(QStringLiteral("System"), QStringLiteral("LanEnabled"), false);
@@ -88,20 +88,19 @@ TEST_F(WdmLink, WithoutCardOrRegistryTheLinkStaysInactive)
         reg.DeleteValue(QStringLiteral("System"), QStringLiteral("LanEnabled"));
     }
     {
-        LogCapture log;
         reg.DeleteValue(QStringLiteral("System"), QStringLiteral("Irq"));
         link.SetActive(true);
         EXPECT_FALSE(link.Active());
-        EXPECT_TRUE(log.has(QStringLiteral("Missing Registry %1\\System, Run Setup").arg(reg.RegPath())));
+        EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Missing Registry %1\\System, Run Setup").arg(reg.RegPath())});
     }
 }
 
 TEST_F(WdmLink, OldDriverIsShownAndClosed)
 {
-    LogCapture log;
+    LinkHookCapture boxes;
     card.SetVersions(1, 0x0100);
     EXPECT_FALSE(open());
-    EXPECT_TRUE(log.has(QStringLiteral("Driver \\\\.\\QelmV4PciDevice0 has incorrect Version, must be Version [2] or Higher")));
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Driver \\\\.\\QelmV4PciDevice0 has incorrect Version, must be Version [2] or Higher")});
     EXPECT_FALSE(link.IsOpen());
     EXPECT_NE(card.Open(QelmPciDevicePath), nullptr) << "the device was closed";
 }
