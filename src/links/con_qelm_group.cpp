@@ -9,6 +9,7 @@
 #include "sim/sim_qelm_card.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,6 +22,35 @@ enum TComDevice : uint8_t {
     cdNone, cdQelmCom, cdGps, cdCompass, cdPipeTracker, cdAuxDevice, cdVideoRay, cdScope, cdHub,
     cdBarometer, cdCompass2
 };
+
+// The node of each serial instrument and the generic type its data carries.
+struct TInstrument
+{
+    TNodes node;
+    uint16_t genericType;
+};
+
+std::optional<TInstrument> instrumentOf(uint8_t device)
+{
+    switch (device) {
+    case cdGps: return TInstrument{NodeGps, 5};
+    case cdCompass: return TInstrument{NodeCompass, 6};
+    case cdPipeTracker: return TInstrument{NodePipeTracker, 7};
+    case cdAuxDevice: return TInstrument{NodeAux, 8};
+    case cdVideoRay: return TInstrument{241, 9};
+    case cdBarometer: return TInstrument{NodeBarometer, 10};
+    case cdCompass2: return TInstrument{NodeCompass, 6};
+    default: return std::nullopt;
+    }
+}
+
+uint16_t genericTypeOf(TNodes nd)
+{
+    for (uint8_t d = cdGps; d <= cdCompass2; ++d)
+        if (const auto i = instrumentOf(d); i && i->node == nd)
+            return i->genericType;
+    return 0;
+}
 
 } // namespace
 
@@ -191,6 +221,21 @@ void TConQelmGroup::LoadCommsDevices()
             qelmComs.append(com);
             break;
         }
+        case cdGps:
+        case cdCompass:
+        case cdPipeTracker:
+        case cdAuxDevice:
+        case cdVideoRay:
+        case cdBarometer:
+        case cdCompass2: {
+            auto* com = adopt(new TConCom(this), key);
+            com->SetNode(instrumentOf(device)->node);
+            com->PostMsg = false;
+            com->OnRxStr = [this, com](QObject*, const QByteArray& text) { ComDeviceData(com, text); };
+            com->OnRxRemoteStr = [this, com](QObject*, const QByteArray& text) { ComDeviceData(com, text); };
+            coms.append(com);
+            break;
+        }
         case cdScope:
             scopes.append(adopt(new TConQuorNavScopeHS4(this), key));
             break;
@@ -218,6 +263,7 @@ void TConQelmGroup::FreeCommsDevices()
     for (TQelmConExchange* ex : std::as_const(deviceExchanges))
         release(ex);
     qelmComs.clear();
+    coms.clear();
     scopes.clear();
     hubs.clear();
     deviceExchanges.clear();
@@ -237,6 +283,8 @@ QList<TConNode*> TConQelmGroup::cardLinks() const
 QList<TConNode*> TConQelmGroup::routedDevices() const
 {
     QList<TConNode*> all;
+    for (TConCom* d : coms)
+        all.append(d);
     for (TConQuorNavScopeHS4* d : scopes)
         all.append(d);
     for (TConQuorNavRuvelHsComms* d : hubs)
@@ -468,14 +516,44 @@ void TConQelmGroup::SetLanStatus(uint8_t S)
 
 // --- serial instruments ----------------------------------------------------------------------
 
-int TConQelmGroup::IndexOfComDevice(TNodes) const
+void TConQelmGroup::ComDeviceData(TConCom* L, const QByteArray& T)
 {
+    const TNodes n = L->Node();
+    TBasicConExchange* main = Connection();
+    // Only a node somebody listens to: the data module's generic nodes never become master,
+    // but they are on the list.
+    if (!main || !CanSend() || !main->GetMaster(n))
+        return;
+    const qsizetype length = std::min<qsizetype>(T.size(), ConMsgMaxLength - 19);
+    if (length < T.size())
+        qCDebug(lcLinks, "ComDeviceData: %lld bytes from node %d cut to %lld", qlonglong(T.size()), n, qlonglong(length));
+    TConMsg m(uint16_t(length + 19));
+    m.setTime(DateTimeToDouble(QDateTime::currentDateTime()));
+    m.setTx(n);
+    m.setRx(NodeConsole);
+    ::SetMsgType(m, mtGenericData, n);
+    m.setU16(15, uint16_t(length));
+    m.setU16(17, genericTypeOf(n));
+    m.setBytes(19, T.constData(), size_t(length));
+    main->Send(this, n, false, m);
+}
+
+int TConQelmGroup::IndexOfComDevice(TNodes nd) const
+{
+    for (qsizetype i = 0; i < coms.size(); ++i)
+        if (coms[i]->Node() == nd)
+            return int(i);
     return -1;
 }
 
 bool TConQelmGroup::ComDeviceActive(TNodes nd) const
 {
-    return IndexOfComDevice(nd) >= 0;
+    const int i = IndexOfComDevice(nd);
+    return i >= 0 && coms[i]->Active();
 }
 
-void TConQelmGroup::ShowComDiag(TNodes) {}
+void TConQelmGroup::ShowComDiag(TNodes nd)
+{
+    if (ComDeviceActive(nd))
+        ShowComDiagnostic(coms[IndexOfComDevice(nd)]->ComPort());
+}

@@ -14,6 +14,7 @@
 
 #include "core/con_exchange.h"
 #include "core/con_node.h"
+#include "links/con_com.h"
 #include "links/con_qelm_com.h"
 #include "links/qelm_bb_user.h"
 
@@ -100,6 +101,7 @@ public:
     TConQelmWdm* IsaLink() const { return isa; }
     TConQelmVxdIsa* VxdLink() const { return vxd; }
     const QList<TConQelmCom*>& CardComLinks() const { return qelmComs; }
+    const QList<TConCom*>& ComDevices() const { return coms; }
     const QList<TConQuorNavScopeHS4*>& Scopes() const { return scopes; }
     const QList<TConQuorNavRuvelHsComms*>& HubLinks() const { return hubs; }
     TSimQelmCard* SimCard() const { return simCard.get(); }   // when "CardDriver" selects it
@@ -134,6 +136,8 @@ private:
     void PostBBUser();
     void PostPrgAck(uint8_t Kind, uint16_t Value);
 
+    // What an instrument sent (or a console wrote to it) goes to its node as generic data.
+    void ComDeviceData(TConCom* L, const QByteArray& T);
     void SetVuskStatus(uint8_t State, TVuskIndex Index);
     void SetLanStatus(uint8_t S);
 
@@ -141,6 +145,7 @@ private:
     TConQelmWdm* isa = nullptr;
     TConQelmVxdIsa* vxd = nullptr;
     QList<TConQelmCom*> qelmComs;
+    QList<TConCom*> coms;
     QList<TConQuorNavScopeHS4*> scopes;
     QList<TConQuorNavRuvelHsComms*> hubs;
     QList<TQelmConExchange*> deviceExchanges;   // of the serial devices

@@ -53,6 +53,12 @@ protected:
     // Made and activated as the data module does it.
     TConQelmGroup& start()
     {
+        make();
+        group->SetActive(true);
+        return *group;
+    }
+    TConQelmGroup& make()
+    {
         group = std::make_unique<TConQelmGroup>();
         group->RegCtrl = &reg;
         group->Key = QStringLiteral("System");
@@ -60,7 +66,6 @@ protected:
         group->TimeNow = &clock;
         group->TimerList = &timers;
         group->Loaded();
-        group->SetActive(true);
         return *group;
     }
 

@@ -311,7 +311,8 @@ TEST_F(CardGroup, WritesFollowTheDeviceThatLastHeardTheNode)
 
 TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
 {
-    TestSupport::PtyPair first(7), second(8), hubPort(9);
+    TestSupport::PtyPair first(7), second(8), hubPort(9), gpsPort(5);
+    channel(QStringLiteral("Gps"), 2, 5);
     channel(QStringLiteral("Qelm_1"), 1, 7);
     channel(QStringLiteral("Qelm_2"), 1, 8);
     channel(QStringLiteral("Hub"), 8, 9);
@@ -321,6 +322,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
     ASSERT_EQ(g.CardComLinks().size(), 2);
     ASSERT_EQ(g.HubLinks().size(), 1);
     ASSERT_EQ(g.Scopes().size(), 1);
+    ASSERT_TRUE(g.GPSActive());
     EXPECT_EQ(g.Route(0), g.HubLinks()[0]) << "the hub takes the broadcast route";
     int hubWrites = 0;
     g.HubLinks()[0]->OnWrite = [&](TConNode*, const TConMsgView&) { ++hubWrites; };
@@ -340,6 +342,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
     pumpPending();
     EXPECT_EQ(hubWrites, 0);
     EXPECT_TRUE(hubPort.received.isEmpty());
+    EXPECT_TRUE(gpsPort.received.isEmpty()) << "instruments are reached through the route table only";
 
     // A broadcast goes to the hub alone, after the card has taken it as a command.
     TRecordingNode& console = listen(255, 0);
@@ -379,4 +382,66 @@ TEST_F(CardGroup, HandControllerStaysPresentWhileAnyLinkHasIt)
     EXPECT_EQ(g.VuskStatus(), 2) << "the serial card link still has it";
     EXPECT_EQ(events, 0);
     EXPECT_EQ(vusk.Count(mtTimeout), 0);
+}
+
+TEST_F(CardGroup, InstrumentsAreMadeFromTheCommsKeysAndTheirTextBecomesGenericData)
+{
+    reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
+    TestSupport::PtyPair gpsPort(5), compassPort(6);
+    channel(QStringLiteral("Gps"), 2, 5);
+    reg.WriteByte(channel(QStringLiteral("Compass"), 10, 6), QStringLiteral("EventChar"), 0);
+    reg.WriteBool(channel(QStringLiteral("Tracker"), 4, 4), QStringLiteral("Enabled"), false);
+    channel(QStringLiteral("Unknown"), 11, 3);
+    TRecordingNode& gps = listen(NodeGps);
+    TRecordingNode& compass = listen(NodeCompass);
+    TConQelmGroup& g = start();
+    ASSERT_EQ(g.ComDevices().size(), 2) << "disabled and unknown channels make nothing";
+    EXPECT_TRUE(g.GPSActive());
+    EXPECT_TRUE(g.CompassActive());
+    EXPECT_FALSE(g.ComDeviceActive(NodePipeTracker));
+    EXPECT_EQ(g.IndexOfComDevice(NodePipeTracker), -1);
+    EXPECT_EQ(g.Route(NodeGps), g.ComDevices()[g.IndexOfComDevice(NodeGps)]);
+    EXPECT_EQ(g.Route(NodeCompass), g.ComDevices()[g.IndexOfComDevice(NodeCompass)]);
+
+    ASSERT_TRUE(gpsPort.write("$GPZDA,1*00\r\n"));
+    ASSERT_TRUE(pumpUntil([&] { return gps.Count(mtGenericData) == 1; }));
+    const TConMsg& line = *gps.Last(mtGenericData);
+    EXPECT_EQ(line.Length(), 13 + 19);
+    EXPECT_EQ(line.Tx(), NodeGps);
+    EXPECT_EQ(line.Node(), NodeGps);
+    EXPECT_EQ(line.Rx(), 255);
+    EXPECT_EQ(line.Seq(), 128);
+    EXPECT_EQ(line.u16(15), 13);
+    EXPECT_EQ(line.u16(17), 5);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(line.data()) + 19, 13), QByteArray("$GPZDA,1*00\r\n"));
+    EXPECT_NE(line.Time(), 0.0);
+    EXPECT_EQ(gps.Count(mtStreamData), 0) << "the group posts, not the instrument";
+
+    // The second compass channel: generic type 6 on node 246, every byte value as it came.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    ASSERT_TRUE(compassPort.write(all));
+    QByteArray got;
+    ASSERT_TRUE(pumpUntil([&] {
+        got.clear();
+        for (const TConMsg& m : compass.Messages()) {
+            EXPECT_EQ(m.u16(17), 6);
+            got += QByteArray(reinterpret_cast<const char*>(m.data()) + 19, m.u16(15));
+        }
+        return got.size() >= all.size();
+    }));
+    EXPECT_EQ(got, all);
+
+    // Text a console writes to the instrument is reported the same way.
+    TConMsg stream(17 + 5);
+    InitMsgHeader(stream, stream.Length(), NodeGps);
+    SetMsgType(stream, mtStreamData, NodeGps);
+    stream.setU16(15, 5);
+    stream.setBytes(17, "hello", 5);
+    main.Send(&gps, NodeConsole, false, stream);
+    ASSERT_TRUE(gpsPort.waitForReceived(5));
+    EXPECT_EQ(gpsPort.received, QByteArray("hello"));
+    ASSERT_EQ(gps.Count(mtGenericData), 2);
+    EXPECT_EQ(gps.Last(mtGenericData)->u16(15), 5);
 }
