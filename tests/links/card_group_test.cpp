@@ -445,3 +445,26 @@ TEST_F(CardGroup, InstrumentsAreMadeFromTheCommsKeysAndTheirTextBecomesGenericDa
     ASSERT_EQ(gps.Count(mtGenericData), 2);
     EXPECT_EQ(gps.Last(mtGenericData)->u16(15), 5);
 }
+
+TEST_F(CardGroup, EachTickTheCardIsAliveAndItsAdcRead)
+{
+    std::array<uint8_t, QelmBBUserSize> block = QelmBBUserDefault;
+    block[50] = 1;
+    reg.WriteBinary(QStringLiteral("System"), QStringLiteral("QelmBBUser"), block.data(), int(block.size()));
+    TRecordingNode& console = listen(255, 0);
+    TConQelmGroup& g = start();
+    sim().SetAdc(0x12345678);
+    std::vector<uint32_t> adc;
+    g.OnAdc = [&](TConQelmGroup*, uint32_t v) { adc.push_back(v); };
+    timers.Tick();
+    timers.Tick();
+    EXPECT_EQ(console.Count(mtAlive), 2);
+    EXPECT_EQ(adc, (std::vector<uint32_t>{0x12345678, 0x12345678}));
+
+    g.SetActive(false);
+    reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
+    g.SetActive(true);
+    timers.Tick();
+    EXPECT_EQ(console.Count(mtAlive), 2) << "no card link, no alive";
+    EXPECT_EQ(adc.size(), 2u);
+}
