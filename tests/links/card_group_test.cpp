@@ -59,6 +59,16 @@ TEST_F(CardGroup, FreshStartHearsTheSimulatedHead)
     EXPECT_EQ(g.Route(2), g.PciLink());
 }
 
+TEST_F(CardGroup, ACardSettingsValueOfAnotherSizeCountsAsMissing)
+{
+    reg.WriteBinary(QStringLiteral("System"), QStringLiteral("QelmBBUser"), "\x01\x02\x03", 3);
+    start();
+    QByteArray stored(100, '\0');
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("System"), QStringLiteral("QelmBBUser"), stored.data(), 100), QelmBBUserSize);
+    EXPECT_EQ(stored.left(QelmBBUserSize), QByteArray(reinterpret_cast<const char*>(QelmBBUserDefault.data()), QelmBBUserSize));
+    EXPECT_EQ(uint8_t(sim().StartRecord()[1]), 4) << "the card started on the defaults";
+}
+
 TEST_F(CardGroup, WithoutASimulatedCardThereIsNoCard)
 {
     for (const char* driver : {"None", "", "simulated"}) {
@@ -195,6 +205,8 @@ TEST_F(CardGroup, AnswersForTheCardItself)
 
 TEST_F(CardGroup, TheCardsSettingsBlockIsProgrammedAndTheDevicesRestart)
 {
+    TestSupport::PtyPair pty(7);
+    channel(QStringLiteral("Qelm_1"), 1, 7);
     TRecordingNode& console = listen(255, 0);
     TConQelmGroup& g = start();
     auto block = [](uint16_t number, int dataBytes) {
@@ -240,6 +252,8 @@ TEST_F(CardGroup, TheCardsSettingsBlockIsProgrammedAndTheDevicesRestart)
     EXPECT_EQ(uint8_t(stored[0]), 0x40);
     EXPECT_EQ(uint8_t(stored[77]), 0x40 + 77);
     EXPECT_EQ(uint8_t(sim().StartRecord()[2]), 0x40 + 20) << "the card restarted on it";
+    ASSERT_EQ(g.CardComLinks().size(), 1) << "the serial devices are made again";
+    EXPECT_TRUE(g.CardComLinks()[0]->Active());
 }
 
 TEST_F(CardGroup, LanStatusIsMergedAndItsResetsCounted)

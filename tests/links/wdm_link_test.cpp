@@ -70,6 +70,17 @@ TEST_F(WdmLink, StartRecordFromTheDefaultBlock)
     isa.SetActive(false);
 }
 
+TEST_F(WdmLink, SpeedProfileBeyondTheBlockReadsAsZero)
+{
+    std::array<uint8_t, QelmBBUserSize> block = QelmBBUserDefault;
+    block[52] = 250;   // would index far past the block
+    reg.WriteBinary(QStringLiteral("System"), QStringLiteral("QelmBBUser"), block.data(), int(block.size()));
+    ASSERT_TRUE(open());
+    const QByteArray rec = card.StartRecord();
+    EXPECT_EQ(uint8_t(rec[1]), 0);
+    EXPECT_EQ(LE::get32(reinterpret_cast<const uint8_t*>(rec.constData()) + 16), 1200u) << "speed code 0";
+}
+
 TEST_F(WdmLink, WithoutCardOrRegistryTheLinkStaysInactive)
 {
     LinkHookCapture boxes;
