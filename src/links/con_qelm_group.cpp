@@ -5,6 +5,7 @@
 #include "links/con_qelm_wdm.h"
 #include "links/con_quor_nav_ruvel_hs_comms.h"
 #include "links/con_quor_nav_scope_hs4.h"
+#include "links/generic_data_msg.h"
 #include "links/links_log.h"
 #include "sim/sim_qelm_card.h"
 
@@ -524,17 +525,7 @@ void TConQelmGroup::ComDeviceData(TConCom* L, const QByteArray& T)
     // but they are on the list.
     if (!main || !CanSend() || !main->GetMaster(n))
         return;
-    const qsizetype length = std::min<qsizetype>(T.size(), ConMsgMaxLength - 19);
-    if (length < T.size())
-        qCDebug(lcLinks, "ComDeviceData: %lld bytes from node %d cut to %lld", qlonglong(T.size()), n, qlonglong(length));
-    TConMsg m(uint16_t(length + 19));
-    m.setTime(DateTimeToDouble(QDateTime::currentDateTime()));
-    m.setTx(n);
-    m.setRx(NodeConsole);
-    ::SetMsgType(m, mtGenericData, n);
-    m.setU16(15, uint16_t(length));
-    m.setU16(17, genericTypeOf(n));
-    m.setBytes(19, T.constData(), size_t(length));
+    const TConMsg m = MakeGenericDataMsg(n, genericTypeOf(n), T);
     main->Send(this, n, false, m);
 }
 

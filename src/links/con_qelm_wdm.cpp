@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
+#include "links/generic_data_msg.h"
 #include "links/link_hooks.h"
 #include "links/links_log.h"
 
@@ -498,14 +499,8 @@ void TConQelmWdm::SdlcReceive()
             OnSdlcStatus(this);
         return;
     }
-    TConMsg m(uint16_t(n + 19));
-    m.setTime(DateTimeToDouble(QDateTime::currentDateTime()));
-    m.setTx(SdlcNode);
-    m.setRx(NodeConsole);
-    ::SetMsgType(m, mtGenericData, SdlcNode);
-    m.setU16(15, uint16_t(n));
-    m.setU16(17, 4);
-    m.setBytes(19, frame.data(), n);
+    const TConMsg m = MakeGenericDataMsg(SdlcNode, SdlcGenericType,
+                                         QByteArrayView(reinterpret_cast<const char*>(frame.data()), n));
     OnSdlcData(this, m);
 }
 

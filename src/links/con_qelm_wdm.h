@@ -69,6 +69,7 @@ public:
     static constexpr int MaxLanMessage = 265;
     static constexpr int MaxWrite = 250;
     static constexpr TNodes SdlcNode = 230;
+    static constexpr uint16_t SdlcGenericType = 4;
 
     // Where a node was last heard.
     enum TChannel : uint8_t { chUnknown, chLan, chAux1, chVusk, chNone, chAux2 };
