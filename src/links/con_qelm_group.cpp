@@ -162,6 +162,10 @@ void TConQelmGroup::SetActive(bool Value)
         SetDevicesActive(true);
         Ready = true;
         TConNode::SetActive(true);
+        if (!Active()) {   // no main exchange: nothing could reach the devices
+            SetDevicesActive(false);
+            FreeCommsDevices();
+        }
     } else if (!Value && Active()) {
         SetDevicesActive(false);
         FreeCommsDevices();

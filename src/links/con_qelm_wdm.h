@@ -97,7 +97,6 @@ public:
     uint8_t Aux2Status() const { return auxStatus[1]; }
     uint8_t SdlcStatus() const { return sdlcStatus; }
     TNodes LastAux1Node() const { return lastAuxNode[0]; }
-    TNodes LastAux2Node() const { return lastAuxNode[1]; }
     uint16_t DriverVersion() const { return driverVersion; }
     uint16_t FpgaVersion() const { return fpgaVersion; }
     uint32_t LanRevision() const { return lanRevision; }

@@ -41,10 +41,6 @@ public:
     static void SetFixHook(TScopeFixHook Hook);
 
     THS4_Scope& Scope() { return scope; }
-    uint8_t AliveFlags() const { return aliveFlags; }
-    int QuietTicks() const { return quietTicks; }
-    TConMsgView NavMsg() const { return navMsg.view(); }
-    TConMsgView UserCfgMsg() const { return userCfgMsg.view(); }
 
 private:
     bool LoadSettings();

@@ -12,8 +12,6 @@ class TSeabedScene
 public:
     explicit TSeabedScene(uint32_t seed = 1);
 
-    uint32_t Seed() const { return seed; }
-
     // One ping of bins samples over rangeMetres: 8-bit samples, or two 4-bit samples per byte
     // (high nibble first) when eightBit is false; gain in per cent of full echo (50 = as is).
     // Returns the data bytes.

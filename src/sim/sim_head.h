@@ -104,7 +104,6 @@ public:
     // Head-data lines echo a seabed scene of this seed for the block's range, bins, gain and
     // adc8on (clear: two 4-bit samples per byte) instead of Sample's pattern; nullopt: the pattern.
     void SetSeabedScene(std::optional<uint32_t> seed);
-    const TSeabedScene* SeabedScene() const { return scene ? &*scene : nullptr; }
     // Zero samples that a fast-scan header asks to be put before the data; the data then
     // carry bins - zeros samples, so the rebuilt line still has the bins count.
     void SetFastScanZeros(uint16_t n) { fastZeros = n; headerSent = false; }

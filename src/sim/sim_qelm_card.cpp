@@ -71,7 +71,6 @@ struct TSimQelmCard::Card
     std::deque<TConMsg> lanWritten;
     std::deque<std::array<uint8_t, 2>> lanStatus;   // reports not read yet
     std::array<uint8_t, 2> lanStatusNow{};            // the last one read
-    int lanDropped = 0;
 
     // hand controller
     TSimVusk vusk;
@@ -98,10 +97,8 @@ struct TSimQelmCard::Card
     {
         if (!started)
             return;
-        if (lanRx.size() >= MaxQueued) {
-            ++lanDropped;
-            return;
-        }
+        if (lanRx.size() >= MaxQueued)
+            return;   // a full card loses what it cannot hold
         lanRx.push_back(std::move(bytes));
         release(Sem::LanRx);
     }
@@ -343,8 +340,8 @@ private:
 
 // --- TSimQelmCard ----------------------------------------------------------------------------
 
-TSimQelmCard::TSimQelmCard(TNodes sonarNode_, std::optional<uint32_t> sceneSeed)
-    : card(std::make_shared<Card>(sonarNode_)), sonarNode(sonarNode_)
+TSimQelmCard::TSimQelmCard(TNodes sonarNode, std::optional<uint32_t> sceneSeed)
+    : card(std::make_shared<Card>(sonarNode))
 {
     // Lines go out in LAN-sized parts.
     card->head.SetMaxPartPayload(MaxLanMessage - ConMsgHeaderSize);
@@ -445,12 +442,6 @@ void TSimQelmCard::SetLanStatus(uint8_t Status, uint8_t Extra)
     card->release(Sem::LanStatus);
 }
 
-int TSimQelmCard::LanDropped() const
-{
-    std::lock_guard<std::mutex> g(card->lock);
-    return card->lanDropped;
-}
-
 void TSimQelmCard::PressKey(int Key)
 {
     std::lock_guard<std::mutex> g(card->lock);
@@ -486,12 +477,6 @@ void TSimQelmCard::PlugVusk()
         return;
     card->vuskPlugged = true;
     card->scheduleVusk(Clock::now());
-}
-
-bool TSimQelmCard::VuskPlugged() const
-{
-    std::lock_guard<std::mutex> g(card->lock);
-    return card->vuskPlugged;
 }
 
 int TSimQelmCard::VuskWrites() const

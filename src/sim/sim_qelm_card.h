@@ -52,7 +52,6 @@ public:
     QByteArray StartRecord() const;        // the last start record, as received
 
     // --- the LAN ----------------------------------------------------------------------------
-    TNodes SonarNode() const { return sonarNode; }
     // Runs f(head) with the card locked (f must not call back into the card); what the head
     // wrote meanwhile goes out on the LAN.
     void WithHead(const std::function<void(TSimHead&)>& f);
@@ -64,7 +63,6 @@ public:
     std::vector<TConMsg> TakeLanWritten();
     // A LAN status report (status 9 carries an extra value).
     void SetLanStatus(uint8_t Status, uint8_t Extra = 0);
-    int LanDropped() const;   // messages lost because the receive queue was full
 
     // --- the hand controller ----------------------------------------------------------------
     void PressKey(int Key);
@@ -72,7 +70,6 @@ public:
     void TurnKnob(int Knob, int Counts);
     void UnplugVusk();   // announces a status change; the controller answers nothing more
     void PlugVusk();     // answers the output record it was last sent
-    bool VuskPlugged() const;
     int VuskWrites() const;   // output records received
     std::array<uint8_t, VuskRecordSize> LastVuskRecord() const;
 
@@ -89,5 +86,4 @@ public:
 
 private:
     std::shared_ptr<Card> card;
-    TNodes sonarNode;
 };

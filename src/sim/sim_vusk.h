@@ -20,7 +20,6 @@ public:
     void ReleaseKey(int key);
     void TurnKnob(int knob, int counts);
 
-    uint16_t KeyStat() const { return keyStat; }
     // The answer to one request; what it reports as changed is then cleared.
     std::array<uint8_t, DataSize> TakeData();
 
