@@ -123,7 +123,7 @@ void TConQelmCom::OpenPort()
     comPort->Open();
     if (comPort->Connected() && OnComError)
         OnComError(this, serOK);
-    DebugOut("ConQelmCom.Open V3Mode %d", int(v3));
+    qCDebug(lcLinks, "ConQelmCom.Open V3Mode %d", int(v3));
 }
 
 void TConQelmCom::ClosePort()
@@ -145,7 +145,7 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec)
     TConMsg m;
     if (!RebuildV4Message(Rec, m)) {
         ++shortRecords;
-        DebugOut("ConQelmCom: record of %d bytes dropped", int(Rec.size()));
+        qCDebug(lcLinks, "ConQelmCom: record of %d bytes dropped", int(Rec.size()));
         return;
     }
     StampTime(m);
@@ -218,7 +218,7 @@ bool TConQelmCom::v3Allowed(const char* routine) const
         return false;
     }
     if (v3Waiting) {
-        DebugOut("Send Command Failed, Waiting for Reply to cmd %d", lastCode);
+        qCDebug(lcLinks, "Send Command Failed, Waiting for Reply to cmd %d", lastCode);
         return false;
     }
     return mayWrite();
@@ -262,7 +262,7 @@ void TConQelmCom::V3Timeout()
     v3Timer.stop();
     v3Waiting = false;
     comPort->ClearBuffer();
-    DebugOut("V3 TMO, No Reply to cmd %d", lastCode);
+    qCDebug(lcLinks, "V3 TMO, No Reply to cmd %d", lastCode);
 }
 
 void TConQelmCom::SetV3Mode(bool Value)
@@ -351,12 +351,12 @@ void TConQelmCom::TranslateToV3(const TConMsgView& M)
         case 32: sendOrPend(pdCode32); return;
         default:
             LinkBeep();
-            DebugOut("Unexpected Head Command");
+            qCDebug(lcLinks, "Unexpected Head Command");
             return;
         }
     default:
         LinkBeep();
-        DebugOut("Unexpected message type %d for V3", M.MsgType());
+        qCDebug(lcLinks, "Unexpected message type %d for V3", M.MsgType());
     }
 }
 
@@ -372,7 +372,7 @@ void TConQelmCom::post(TConMsg& Msg)
 void TConQelmCom::PostAlive(uint8_t Addr)
 {
     TConMsg m = V3::AliveMessage(Addr, aliveFlags);
-    DebugOut("Post Alive");
+    qCDebug(lcLinks, "Post Alive");
     post(m);
 }
 
@@ -382,9 +382,9 @@ void TConQelmCom::ReceiveV3Reply(QByteArrayView Rec)
     if (!V3::ParseReply(Rec, r)) {
         ++refusedV3;
         if (Rec.size() > V3::MaxReply)
-            DebugOut("TConQelmCom.CommsRxV3, Message too long");
+            qCDebug(lcLinks, "TConQelmCom.CommsRxV3, Message too long");
         else
-            DebugOut("TConQelmCom.CommsRxV3, reply of %d bytes dropped", int(Rec.size()));
+            qCDebug(lcLinks, "TConQelmCom.CommsRxV3, reply of %d bytes dropped", int(Rec.size()));
         return;
     }
     tickFlag = false;
@@ -397,7 +397,7 @@ void TConQelmCom::ReceiveV3Reply(QByteArrayView Rec)
     const auto postReply = [&](const char* trace) {
         TConMsg m = V3::ReplyMessage(r, V3Txf, V3Slope);
         if (trace)
-            DebugOut("%s", trace);
+            qCDebug(lcLinks, "%s", trace);
         post(m);
         return bool(self);
     };
@@ -421,17 +421,17 @@ void TConQelmCom::ReceiveV3Reply(QByteArrayView Rec)
         sendOrPend(pdGetData);
         break;
     case V3::rtBusy:
-        DebugOut("BusyRep, LC=%d", lastCode);
+        qCDebug(lcLinks, "BusyRep, LC=%d", lastCode);
         if (lastCode == V3::cmGetData)
             pending[pdGetData] = true;
         break;
     case V3::rtAck:
-        DebugOut("AckRep, LC=%d", lastCode);
+        qCDebug(lcLinks, "AckRep, LC=%d", lastCode);
         if (lastCode == V3::cmParams)
             aliveFlags &= uint8_t(~0x40);
         break;
     case V3::rtNak:
-        DebugOut("NakRep, LC=%d", lastCode);
+        qCDebug(lcLinks, "NakRep, LC=%d", lastCode);
         if (lastCode == V3::cmPoll) {
             PostAlive(r.Addr);
             if (!self)
@@ -440,7 +440,7 @@ void TConQelmCom::ReceiveV3Reply(QByteArrayView Rec)
         break;
     default:
         LinkBeep();
-        DebugOut("Unexpected V3 reply type %d", r.Type);
+        qCDebug(lcLinks, "Unexpected V3 reply type %d", r.Type);
     }
     SendNextPending();
 }

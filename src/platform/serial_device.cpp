@@ -1,6 +1,6 @@
 #include "platform/serial_device.h"
 
-#include "platform/serial_rate.h"
+#include "platform/serial_termios2.h"
 
 #include <cerrno>
 #include <cstring>
@@ -61,41 +61,7 @@ void SerialDevice::close()
 
 int SerialDevice::configure(const LineSettings& s)
 {
-    termios t{};
-    if (tcgetattr(fd_, &t) != 0)
-        return errno;
-    cfmakeraw(&t);
-    t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-    t.c_cflag |= CLOCAL | CREAD;
-    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= sizes[(s.dataBits < 5 ? 5 : s.dataBits > 8 ? 8 : s.dataBits) - 5];
-    switch (s.parity) {
-    case Parity::None: break;
-    case Parity::Odd: t.c_cflag |= PARENB | PARODD; break;
-    case Parity::Even: t.c_cflag |= PARENB; break;
-    case Parity::Mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case Parity::Space: t.c_cflag |= PARENB | CMSPAR; break;
-    }
-    if (s.parity != Parity::None)
-        t.c_iflag |= INPCK;
-    if (s.twoStopBits)
-        t.c_cflag |= CSTOPB;
-    if (s.rtsCts)
-        t.c_cflag |= CRTSCTS;
-    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
-    if (s.xonXoffOut)
-        t.c_iflag |= IXON;
-    if (s.xonXoffIn)
-        t.c_iflag |= IXOFF;
-    t.c_cc[VSTART] = 17;
-    t.c_cc[VSTOP] = 19;
-    // One byte wakes a read; with O_NONBLOCK an empty line gives EAGAIN, so that a read of 0
-    // means the line hung up.
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSANOW, &t) != 0)
-        return errno;
-    return SetLineRate(fd_, s.rate);
+    return ConfigureLine(fd_, s);
 }
 
 int SerialDevice::setModemLine(ModemLine line, bool on)

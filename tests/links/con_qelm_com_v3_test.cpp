@@ -53,7 +53,7 @@ protected:
 
 TEST_F(QelmComV3, HeadReceivesTheExactCommandLines)
 {
-    LogCapture log("velkor.node");
+    LogCapture log("velkor.links");
     startHead();
     command(*head, headRequest(mtSendVersion, 5));
     ASSERT_TRUE(pumpUntil([&] { return head->Count(mtVersionData) == 1; }));
@@ -82,7 +82,7 @@ TEST_F(QelmComV3, HeadReceivesTheExactCommandLines)
 
 TEST_F(QelmComV3, CommandsWaitTheirTurnInAFixedOrder)
 {
-    LogCapture log("velkor.node");
+    LogCapture log("velkor.links");
     startHead();
     // One command outstanding; everything after it waits.
     command(*head, headRequest(mtSendVersion, 5));
@@ -123,7 +123,7 @@ TEST_F(QelmComV3, ABusyHeadGetsTheGetDataAgain)
 
 TEST_F(QelmComV3, AnUnansweredCommandIsGivenUpAndTheHeadPolled)
 {
-    LogCapture log("velkor.node");
+    LogCapture log("velkor.links");
     startHead();
     peer->head.SilentNext();
     command(*head, headRequest(mtSendVersion, 5));
@@ -181,7 +181,7 @@ TEST_F(QelmComV3, BoardUserWithoutTransducerSettingsIsFilledIn)
 
 TEST_F(QelmComV3, Command32SwitchesOnlyADynamicLinkToFrames)
 {
-    LogCapture log("velkor.node");
+    LogCapture log("velkor.links");
     for (bool dynamic : {false, true}) {
         SCOPED_TRACE(dynamic);
         ports.reg.WriteBool(LinkKey, QStringLiteral("DynamicV3V4Mode"), dynamic);
@@ -236,7 +236,7 @@ TEST_F(QelmComV3, BadRepliesAreRefusedAndTheLinkGoesOn)
 
 TEST_F(QelmComV3, MessagesWithoutAnOlderCommandBeep)
 {
-    LogCapture log("velkor.node");
+    LogCapture log("velkor.links");
     startHead();
     command(*head, headCommand(99, 16));
     command(*head, deviceMsg(20, NodeConsole, mtGlobal, NodeConsole, 5));

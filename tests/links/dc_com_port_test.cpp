@@ -62,15 +62,19 @@ TEST_F(SerialPort, OpensAPseudoTerminalAtAnyRate)
         uint32_t user;
         uint32_t rate;
     };
-    // 14400, 56000 and user rates have no classic rate constant.
+    // 14400, 56000 and user rates have no classic rate constant; each open starts from what
+    // the one before left on the line, with every framing option on.
     for (const Case& c : {Case{br9600, 0, 9600}, Case{br14400, 0, 14400}, Case{br56000, 0, 56000},
-                          Case{br115200, 0, 115200}, Case{brUser, 250000, 250000}}) {
+                          Case{brUser, 250000, 250000}, Case{br57600, 0, 57600}, Case{brUser, 115200, 115200}}) {
         SCOPED_TRACE(c.rate);
         Port p(7);
         if (c.baud == brUser)
             p.port.SetBaudRateUser(c.user);
         else
             p.port.SetBaudRate(c.baud);
+        p.port.SetParity(prMark);
+        p.port.SetStopBits(sbTwoStopBits);
+        p.port.FlowControl = {true, false, dtrEnable, rtsHandshake, true, true};
         p.port.Open();
         ASSERT_TRUE(p.port.Connected()) << hooks.messages.join('\n').toStdString();
         EXPECT_EQ(p.opened, 1);

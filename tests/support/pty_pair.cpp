@@ -1,7 +1,7 @@
 #include "support/pty_pair.h"
 
 #include "links/com_port_table.h"
-#include "platform/serial_rate.h"
+#include "platform/serial_termios2.h"
 #include "support/pump.h"
 
 #include <QFile>
