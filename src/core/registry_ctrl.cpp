@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/regedit4.h"
+#include "core/text_fields.h"
 #include "platform/reg_tree.h"
 
 #include <QFile>
@@ -52,62 +53,10 @@ bool isRawType(uint32_t type)
     return type != Registry::REG_SZ && type != Registry::REG_EXPAND_SZ && type != Registry::REG_DWORD;
 }
 
-QLocale decimalLocale()
-{
-    QLocale loc = QLocale::c();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return loc;
-}
-
-// A comma list as settings have always been split: commas and blanks separate items, double
-// quotes group (a doubled quote inside is one quote), a trailing comma adds an empty item.
-QStringList splitCommaText(const QString& s)
-{
-    QStringList out;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n && isBlankChar(s[i]))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (s[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (s[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += s[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && !isBlankChar(s[i]) && s[i] != QLatin1Char(','))
-                ++i;
-            item = s.mid(start, i - start);
-        }
-        out.append(item);
-        while (i < n && isBlankChar(s[i]))
-            ++i;
-        if (i < n && s[i] == QLatin1Char(',')) {
-            if (i + 1 == n)
-                out.append(QString());
-            do
-                ++i;
-            while (i < n && isBlankChar(s[i]));
-        }
-    }
-    return out;
-}
-
 template <typename T>
 QString joinDecimal(std::span<const T> values)
 {
-    const QLocale loc = decimalLocale();
+    const QLocale loc = TextFields::DecimalLocale();
     QStringList parts;
     parts.reserve(qsizetype(values.size()));
     for (const T v : values)
@@ -294,8 +243,8 @@ namespace {
 template <typename T>
 void fillFromCommaText(const QString& text, std::span<T> values)
 {
-    const QStringList items = splitCommaText(text);
-    const QLocale loc = decimalLocale();
+    const QStringList items = TextFields::SplitCommaText(text);
+    const QLocale loc = TextFields::DecimalLocale();
     const size_t n = std::min(values.size(), size_t(items.size()));
     for (size_t i = 0; i < n; ++i) {
         bool ok = false;

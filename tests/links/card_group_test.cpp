@@ -4,6 +4,7 @@
 
 #include "card_group_fixture.h"
 #include "core/head_records.h"
+#include "core/sonar_processor.h"
 #include "links/con_qelm_vxd_isa.h"
 #include "links/con_quor_nav_ruvel_hs_comms.h"
 #include "links/con_quor_nav_scope_hs4.h"
@@ -26,20 +27,14 @@ using TestSupport::TestSonarHead;
 using TestSupport::TRecordingNode;
 using WdmTest::message;
 
-// The rules a sonar line is held to before anything reads it.
+// A line as the sonar's processor takes it: a header it knows and data that fit.
 ::testing::AssertionResult validSonarLine(const TConMsg& m)
 {
-    const TConMsgView v = m.view();
-    const int type = v.u8(17);
-    const int n = v.u16(15);
-    const int d = v.u16(44);
-    if (v.MsgType() != mtHeadData || v.Length() <= 45)
-        return ::testing::AssertionFailure() << "not a head-data line of more than 45 bytes";
-    if (!(type >= 1 && type <= 4) && type != 6 && type != 17)
-        return ::testing::AssertionFailure() << "header type " << type;
-    if (d > 4096 || n < d + 31 || n != v.Length() - 15)
-        return ::testing::AssertionFailure() << "N " << n << ", D " << d << ", length " << v.Length();
-    return ::testing::AssertionSuccess();
+    TConMsg copy = m;   // the processor may limit bearings in place
+    TSonarProcessor p;
+    if (m.MsgType() == mtHeadData && p.Process(copy) && p.Valid())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "type " << int(m.MsgType()) << ", length " << m.Length();
 }
 
 } // namespace
