@@ -3,6 +3,7 @@
 // noise on it. Bytes per second and frames per second, for bursts of 4 KB to 256 KB.
 
 #include "links/v4_frame.h"
+#include "support/test_msg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,24 +13,12 @@ namespace {
 
 enum Stream { SonarLines, Alives, Noisy };
 
-TConMsg message(uint16_t len, uint8_t type)
-{
-    TConMsg m(len);
-    m.setTx(2);
-    m.setRx(255);
-    m.setMsgType(type);
-    m.setSeq(SeqSingle);
-    m.setNode(2);
-    for (int i = ConMsgOffset::Payload; i < len; ++i)
-        m.setU8(size_t(i), uint8_t(i * 31));
-    return m;
-}
-
 // Whole frames until the burst holds at least bytes; the noisy stream has about 10 % garbage
 // (no sync characters in it) between its frames.
 QByteArray burst(Stream kind, qsizetype bytes)
 {
-    const TConMsg m = kind == Alives ? message(23, mtAlive) : message(165 + 2, mtHeadData);
+    const TConMsg m = kind == Alives ? TestSupport::countingMsg(23, 2, 255, mtAlive, 2)
+                                     : TestSupport::countingMsg(165 + 2, 2, 255, mtHeadData, 2);
     QByteArray frame;
     BuildV4Frame(m, frame);
     const QByteArray noise(frame.size() / 9, '\x55');

@@ -123,14 +123,11 @@ int TDcComPort::tryOpen()
     const QString path = TComPortTable::Instance().DevicePath(int(std::min<uint32_t>(port, INT_MAX)));
     if (path.isEmpty())
         return ENODEV;
-    const uint32_t rate = BaudRateValue(baud, baudUser);
-    if (rate == 0)
-        return EINVAL;   // rate 0 would hang the line up
     if (const int err = dev.open(path))
         return err;
 
     Serial::LineSettings s;
-    s.rate = rate;
+    s.rate = BaudRateValue(baud, baudUser);   // 0 is refused: it would hang the line up
     s.dataBits = dataBits;
     s.parity = Serial::Parity(parity);
     s.twoStopBits = stopBits != sbOneStopBit;
@@ -283,30 +280,29 @@ void TDcComPort::resume()
 
 uint32_t TDcComPort::lineEvents(TComEvents& found)
 {
+    // Which counter change is which error bit or event.
+    struct Change
+    {
+        uint32_t Serial::LineCounters::*count;
+        uint32_t error;
+        TComEvent event;
+    };
+    static constexpr Change changes[] = {
+        {&Serial::LineCounters::bufOverrun, CE_RXOVER, evError},  {&Serial::LineCounters::overrun, CE_OVERRUN, evError},
+        {&Serial::LineCounters::parity, CE_RXPARITY, evError},    {&Serial::LineCounters::frame, CE_FRAME, evError},
+        {&Serial::LineCounters::brk, CE_BREAK, evBreak},          {&Serial::LineCounters::rng, 0, evRing},
+        {&Serial::LineCounters::cts, 0, evCTS},                   {&Serial::LineCounters::dsr, 0, evDSR},
+        {&Serial::LineCounters::dcd, 0, evRLSD},
+    };
     Serial::LineCounters c;
     if (!countsOk || !dev.counters(c))
         return 0;
     uint32_t mask = 0;
-    if (c.bufOverrun != lastCounts.bufOverrun)
-        mask |= CE_RXOVER;
-    if (c.overrun != lastCounts.overrun)
-        mask |= CE_OVERRUN;
-    if (c.parity != lastCounts.parity)
-        mask |= CE_RXPARITY;
-    if (c.frame != lastCounts.frame)
-        mask |= CE_FRAME;
-    if (c.brk != lastCounts.brk) {
-        mask |= CE_BREAK;
-        found |= evBreak;
-    }
-    if (c.rng != lastCounts.rng)
-        found |= evRing;
-    if (c.cts != lastCounts.cts)
-        found |= evCTS;
-    if (c.dsr != lastCounts.dsr)
-        found |= evDSR;
-    if (c.dcd != lastCounts.dcd)
-        found |= evRLSD;
+    for (const Change& ch : changes)
+        if (c.*ch.count != lastCounts.*ch.count) {
+            mask |= ch.error;
+            found |= ch.event;
+        }
     if (mask)
         found |= evError;
     lastCounts = c;

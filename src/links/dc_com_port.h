@@ -15,7 +15,8 @@
 // What termios cannot express is logged once per open and left out: 1.5 stop bits are sent as
 // 2; DTR handshake and RTS toggle hold the line on; DSR output flow is ignored; CTS output flow
 // and RTS handshake are both hardware flow control. Devices without modem lines or line
-// counters (a pseudo-terminal) report no line or modem events.
+// counters (a pseudo-terminal) report no line or modem events. evTxEmpty has no event: a write
+// returns once the kernel holds every byte, and nothing here waits for the wire.
 //
 // Errors: with RaiseErrors, failures of direct calls throw EComPort descendants; event
 // handlers never let one escape (they go to the message hook). WriteBuf touches only the
@@ -196,7 +197,7 @@ public:
     bool ShowSetupDialog();       // through the shell's hook; false without one
 
     // --- events (main thread)
-    TComNotifyEvent OnTmo, OnTxEmpty, OnBreak, OnRing, OnCTS, OnDSR, OnRLSD, OnOpen, OnClose, OnRx80Full;
+    TComNotifyEvent OnTmo, OnBreak, OnRing, OnCTS, OnDSR, OnRLSD, OnOpen, OnClose, OnRx80Full;
     TRxCharEvent OnRxChar, OnRxFlag;
     TRxMsgEvent OnRxMsg;
     TRxErrEvent OnError;

@@ -4,32 +4,17 @@
 
 #include <cstring>
 
-void TLineCutter::Append(QByteArrayView bytes)
-{
-    buf.append(bytes);
-}
-
-void TLineCutter::Compact()
-{
-    if (pos == buf.size())
-        buf.resize(0);
-    else if (pos > 0)
-        buf.remove(0, pos);
-    pos = 0;
-}
-
 void TLineCutter::Clear()
 {
-    buf.resize(0);
-    pos = 0;
+    in.Clear();
     dropping = false;
 }
 
 bool TLineCutter::Next(QByteArrayView& line)
 {
     for (;;) {
-        const qsizetype avail = buf.size() - pos;
-        const char* base = buf.constData() + pos;
+        const qsizetype avail = in.Pending();
+        const char* base = in.Head();
         const auto* end = avail > 0 ? static_cast<const char*>(std::memchr(base, EventChar, size_t(avail))) : nullptr;
         if (!end) {
             if (!dropping && avail > MaxLine) {
@@ -38,11 +23,11 @@ bool TLineCutter::Next(QByteArrayView& line)
                 dropping = true;
             }
             if (dropping)
-                pos = buf.size();
+                in.SkipAll();
             return false;
         }
         const qsizetype len = end - base + 1;
-        pos += len;
+        in.Skip(len);
         if (dropping) {
             dropping = false;
             continue;

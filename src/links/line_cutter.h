@@ -5,8 +5,7 @@
 // without its end character is dropped together with the rest of it up to the next end
 // character, so an instrument that never sends one cannot grow the buffer without bound.
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include "links/cut_buffer.h"
 
 class TLineCutter
 {
@@ -15,18 +14,17 @@ public:
 
     char EventChar = '\n';
 
-    void Append(QByteArrayView bytes);
+    void Append(QByteArrayView bytes) { in.Append(bytes); }
     // The next complete line; false when none. The view stays valid until the next call of a
     // non-const member.
     bool Next(QByteArrayView& line);
-    void Compact();
+    void Compact() { in.Compact(); }
     void Clear();
-    qsizetype Pending() const { return buf.size() - pos; }
+    qsizetype Pending() const { return in.Pending(); }
 
     int OverLongCount = 0;   // lines dropped for their length
 
 private:
-    QByteArray buf;
-    qsizetype pos = 0;
+    TCutBuffer in;
     bool dropping = false;   // inside an over-long line: everything up to its end goes
 };

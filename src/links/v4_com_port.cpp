@@ -63,6 +63,22 @@ void TV4ComPort::setStatus(TV4SerError err)
         OnV4Error(this, err);
 }
 
+template <class Cutter>
+bool TV4ComPort::deliver(Cutter& cutter, const QByteArray& bytes)
+{
+    QPointer<TV4ComPort> self(this);
+    cutter.Append(bytes);
+    QByteArrayView rec;
+    while (cutter.Next(rec)) {
+        if (OnRx)
+            OnRx(this, rec);
+        if (!self)
+            return false;
+    }
+    cutter.Compact();
+    return true;
+}
+
 void TV4ComPort::receive(uint32_t n)
 {
     if (n == 0)
@@ -70,27 +86,8 @@ void TV4ComPort::receive(uint32_t n)
     QByteArray bytes;
     if (port->ReadStr(bytes, int(n)) <= 0)
         return;
-    QPointer<TV4ComPort> self(this);
-    QByteArrayView rec;
-    if (V4Mode) {
-        frames.Append(bytes);
-        while (frames.Next(rec)) {
-            if (OnRx)
-                OnRx(this, rec);
-            if (!self)
-                return;
-        }
-        frames.Compact();
-    } else {
-        lines.Append(bytes);
-        while (lines.Next(rec)) {
-            if (OnRx)
-                OnRx(this, rec);
-            if (!self)
-                return;
-        }
-        lines.Compact();
-    }
+    if (!(V4Mode ? deliver(frames, bytes) : deliver(lines, bytes)))
+        return;   // a handler freed the port
     if (status != serOK)
         setStatus(serOK);
 }

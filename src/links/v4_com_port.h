@@ -87,6 +87,9 @@ public:
 
 private:
     void receive(uint32_t n);
+    // Hands every complete record to OnRx; false when a handler freed this port.
+    template <class Cutter>
+    bool deliver(Cutter& cutter, const QByteArray& bytes);
     void setStatus(TV4SerError err);
 
     TDcComPort* port;

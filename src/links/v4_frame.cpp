@@ -63,24 +63,9 @@ TV4FrameCutter::TV4FrameCutter(char sync, TickSource ticks)
 {
 }
 
-void TV4FrameCutter::Append(QByteArrayView bytes)
-{
-    buf.append(bytes);
-}
-
-void TV4FrameCutter::Compact()
-{
-    if (pos == buf.size())
-        buf.resize(0);   // keeps the allocation
-    else if (pos > 0)
-        buf.remove(0, pos);
-    pos = 0;
-}
-
 void TV4FrameCutter::Clear()
 {
-    buf.resize(0);
-    pos = 0;
+    in.Clear();
     frameSeen.reset();
 }
 
@@ -100,10 +85,10 @@ void TV4FrameCutter::status(TV4SerError err)
 bool TV4FrameCutter::Next(QByteArrayView& record)
 {
     for (;;) {
-        const qsizetype avail = buf.size() - pos;
+        const qsizetype avail = in.Pending();
         if (avail <= 0)
             return false;
-        const char* base = buf.constData() + pos;
+        const char* base = in.Head();
         const auto* hit = static_cast<const char*>(std::memchr(base, SyncChar, size_t(avail)));
         if (!hit) {
             // Nothing to synchronise on: the bytes go. A lone LF is a frame's harmless lead-in.
@@ -114,22 +99,22 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
         }
         const qsizetype skip = hit - base;
         if (skip > 0) {
-            pos += skip;
+            in.Skip(skip);
             if (!(skip == 1 && base[0] == '\n')) {
                 ++BadSyncCount;
                 qCDebug(lcLinks, "V4SerialComms : Bad Match, Match Found at %d", int(skip + 1));
                 status(serBadSync);
             }
         }
-        if (buf.size() - pos < 7)
+        if (in.Pending() < 7)
             return false;
 
-        const auto* p = reinterpret_cast<const uint8_t*>(buf.constData() + pos);
+        const auto* p = reinterpret_cast<const uint8_t*>(in.Head());
         const uint16_t N = LE::get16(p + 5);
         char digits[4];
         putHex4(digits, N);
         if (N > V4MaxN || std::memcmp(digits, p + 1, 4) != 0) {
-            ++pos;   // the sync character alone; the search goes on behind it
+            in.Skip(1);   // the sync character alone; the search goes on behind it
             ++BadHdrCount;
             frameSeen.reset();
             status(serBadHdr);
@@ -140,9 +125,9 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
         if (!frameSeen)
             frameSeen = now;
         const qsizetype need = qsizetype(N) + V4HeadSize + (UseEventChar ? 1 : 0);
-        if (buf.size() - pos >= need) {
-            record = QByteArrayView(buf.constData() + pos + V4HeadSize, N);
-            pos += need;
+        if (in.Pending() >= need) {
+            record = QByteArrayView(in.Head() + V4HeadSize, N);
+            in.Skip(need);
             frameSeen.reset();
             return true;
         }
@@ -155,7 +140,7 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
         }
         // Stalled: give the frame up and look for a later one in what is already here, so a
         // complete frame behind it is not left to the silence time-out.
-        ++pos;
+        in.Skip(1);
         ++TmoCount;
         frameSeen.reset();
         qCDebug(lcLinks, "V4SerialComms : TMO Error Incomplete Msg Need %d", int(need));

@@ -8,6 +8,7 @@
 // older heads use the same frame with sync "%".
 
 #include "core/con_msg.h"
+#include "links/cut_buffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,15 +53,15 @@ public:
     char SyncChar;
     bool UseEventChar = false;   // each frame is followed by one more byte, the event character
 
-    void Append(QByteArrayView bytes);
+    void Append(QByteArrayView bytes) { in.Append(bytes); }
     // The next complete record (the N bytes after the digits). False when none is complete;
     // the view stays valid until the next call of a non-const member.
     bool Next(QByteArrayView& record);
-    void Compact();
+    void Compact() { in.Compact(); }
     void Clear();
     // The line went silent: drops what is buffered; a frame cut short by it counts as a time-out.
     void Silence();
-    qsizetype Pending() const { return buf.size() - pos; }
+    qsizetype Pending() const { return in.Pending(); }
 
     // Statuses 1..3 as they are found; the caller reports the line good again after the event.
     std::function<void(TV4SerError)> OnStatus;
@@ -74,8 +75,7 @@ public:
 private:
     void status(TV4SerError err);
 
-    QByteArray buf;
-    qsizetype pos = 0;
+    TCutBuffer in;
     TickSource ticks;
     std::optional<uint32_t> frameSeen;   // tick at which the frame in progress was last incomplete
 };

@@ -282,7 +282,7 @@ TEST_F(QelmComV3, RecordsKeptFromTheConsolesMessagesStayInsideThem)
     }
     // Shorter than its fields: zeros, never bytes from beyond the message.
     EXPECT_EQ(V3::GainFromChannelBlock(headCommand(30, 18), QByteArray()),
-              bytesOf({12, 0x10, 0, 0, 0, 0, 0, 0, 0}));
+              bytesOf({12, 16 * 7, 0, 0, 0, 0, 0, 0, 0}));
 
     // Aux text: the command carries no more than the message holds.
     struct Aux
@@ -302,7 +302,7 @@ TEST_F(QelmComV3, RecordsKeptFromTheConsolesMessagesStayInsideThem)
         ASSERT_EQ(block.size(), V3::AuxBlockSize);
         EXPECT_EQ(LE::get16(reinterpret_cast<const uint8_t*>(block.constData()) + 1), a.size - 3);
         // The word at 117 of a 118-byte message: its low byte is there, the high byte is not.
-        EXPECT_EQ(uint8_t(block[103]), a.len == 118 ? 117 : 0);
+        EXPECT_EQ(uint8_t(block[103]), a.len == 118 ? uint8_t(117 * 7) : 0);
         EXPECT_EQ(uint8_t(block[104]), 0);
     }
 }

@@ -12,6 +12,7 @@
 #include "support/pty_pair.h"
 #include "support/pump.h"
 #include "support/recording_node.h"
+#include "support/test_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,12 @@ namespace QelmLink {
 
 inline const QString LinkKey = QStringLiteral("Comms\\Qelm_1");
 
-// A message from a device: tx, rx 255, type, single part, originating node, a counting payload.
+using TestSupport::bytesOf;
+
+// A message from a device (rx 255 unless given) with a counting payload.
 inline TConMsg deviceMsg(uint16_t len, TNodes tx, uint8_t type, TNodes node, TNodes rx = NodeConsole)
 {
-    TConMsg m(len);
-    m.setTx(tx);
-    m.setRx(rx);
-    m.setMsgType(type);
-    m.setSeq(SeqSingle);
-    m.setNode(node);
-    for (int i = ConMsgOffset::Payload; i < len; ++i)
-        m.setU8(size_t(i), uint8_t(i));
-    return m;
-}
-
-inline QByteArray bytesOf(std::initializer_list<int> b)
-{
-    QByteArray out;
-    for (int v : b)
-        out.append(char(v));
-    return out;
+    return TestSupport::countingMsg(len, tx, rx, type, node);
 }
 
 class Fixture

@@ -1,33 +1,16 @@
 #include "links/v4_frame.h"
 #include "support/log_capture.h"
+#include "support/test_msg.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using TestSupport::bytesOf;
+using TestSupport::countingMsg;
+
 namespace {
 
-QByteArray bytes(std::initializer_list<int> b)
-{
-    QByteArray out;
-    for (int v : b)
-        out.append(char(v));
-    return out;
-}
-
-// A message of len bytes with a counting payload.
-TConMsg message(uint16_t len, TNodes tx, TNodes rx, uint8_t type, TNodes node)
-{
-    TConMsg m(len);
-    m.setTx(tx);
-    m.setRx(rx);
-    m.setMsgType(type);
-    m.setSeq(SeqSingle);
-    m.setNode(node);
-    for (int i = ConMsgOffset::Payload; i < len; ++i)
-        m.setU8(size_t(i), uint8_t(i * 7));
-    return m;
-}
 
 QByteArray frame(const TConMsg& m)
 {
@@ -78,12 +61,12 @@ TEST(V4Frame, WriterMatchesTheWireLayout)
         int size;
     };
     const std::vector<Case> cases = {
-        {"20-byte message", message(20, 3, 9, mtHeadData, 3), QByteArray("@000D") + bytes({0x0D, 0x00, 3, 9, 8}), 18},
-        {"version request", message(15, 255, 7, mtSendVersion, 7),
-         bytes({0x40, 0x30, 0x30, 0x30, 0x38, 0x08, 0x00, 0xFF, 0x07, 0x03, 0x17, 0x80, 0x07}), 13},
-        {"alive", message(23, 2, 255, mtAlive, 2), QByteArray("@0010") + bytes({0x10, 0x00, 0x02, 0xFF, 0x0B, 0x04, 0x80, 0x02}), 21},
-        {"count limit", message(265, 1, 2, mtBBUserData, 1), QByteArray("@0102") + bytes({0x02, 0x01, 1, 2, 253}), 263},
-        {"300 bytes", message(300, 1, 2, mtHeadData, 1), QByteArray("@0125") + bytes({0x25, 0x01, 1, 2, 0}), 298},
+        {"20-byte message", countingMsg(20, 3, 9, mtHeadData, 3), QByteArray("@000D") + bytesOf({0x0D, 0x00, 3, 9, 8}), 18},
+        {"version request", countingMsg(15, 255, 7, mtSendVersion, 7),
+         bytesOf({0x40, 0x30, 0x30, 0x30, 0x38, 0x08, 0x00, 0xFF, 0x07, 0x03, 0x17, 0x80, 0x07}), 13},
+        {"alive", countingMsg(23, 2, 255, mtAlive, 2), QByteArray("@0010") + bytesOf({0x10, 0x00, 0x02, 0xFF, 0x0B, 0x04, 0x80, 0x02}), 21},
+        {"count limit", countingMsg(265, 1, 2, mtBBUserData, 1), QByteArray("@0102") + bytesOf({0x02, 0x01, 1, 2, 253}), 263},
+        {"300 bytes", countingMsg(300, 1, 2, mtHeadData, 1), QByteArray("@0125") + bytesOf({0x25, 0x01, 1, 2, 0}), 298},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +87,7 @@ TEST(V4Frame, FramesSurviveTheRoundTrip)
     std::vector<TConMsg> sent;
     QByteArray stream;
     for (uint16_t len : {15, 16, 23, 265, 300, 4000, 65535}) {
-        sent.push_back(message(len, 4, 255, mtHeadData, 31));
+        sent.push_back(countingMsg(len, 4, 255, mtHeadData, 31));
         sent.back().setTime(12345.5);
         stream += frame(sent.back());
     }
@@ -128,13 +111,13 @@ TEST(V4Frame, FramesSurviveTheRoundTrip)
 
 TEST(V4Frame, BadInputIsDroppedCountedAndTrafficAroundItArrives)
 {
-    const QByteArray a = frame(message(23, 2, 255, mtAlive, 2));
-    const QByteArray b = frame(message(40, 2, 255, mtHeadData, 2));
+    const QByteArray a = frame(countingMsg(23, 2, 255, mtAlive, 2));
+    const QByteArray b = frame(countingMsg(40, 2, 255, mtHeadData, 2));
     QByteArray badDigits = a;
     badDigits[4] = 'E';   // "@000E" before the binary 0x0D
-    QByteArray lowerCase = frame(message(26, 2, 255, mtVersionData, 2));
+    QByteArray lowerCase = frame(countingMsg(26, 2, 255, mtVersionData, 2));
     lowerCase[4] = 'b';   // "@000b": the digits must be upper case
-    const QByteArray tooLong = QByteArray("@FFFF") + bytes({0xFF, 0xFF, 1, 2});   // N + 7 would wrap
+    const QByteArray tooLong = QByteArray("@FFFF") + bytesOf({0xFF, 0xFF, 1, 2});   // N + 7 would wrap
 
     struct Case
     {
@@ -174,14 +157,14 @@ TEST(V4Frame, BadMatchTraceNamesThePosition)
 {
     TestSupport::LogCapture log("velkor.links");
     Cutter c;
-    c.feed("xy" + frame(message(23, 2, 255, mtAlive, 2)));
+    c.feed("xy" + frame(countingMsg(23, 2, 255, mtAlive, 2)));
     EXPECT_TRUE(log.has(QStringLiteral("V4SerialComms : Bad Match, Match Found at 3")));
 }
 
 TEST(V4Frame, AFrameStalledForMoreThanASecondIsAbandoned)
 {
-    const QByteArray a = frame(message(100, 2, 255, mtHeadData, 2));
-    const QByteArray b = frame(message(23, 2, 255, mtAlive, 2));
+    const QByteArray a = frame(countingMsg(100, 2, 255, mtHeadData, 2));
+    const QByteArray b = frame(countingMsg(23, 2, 255, mtAlive, 2));
 
     // Pieces within the second: activity, then the frame.
     Cutter c;
@@ -225,7 +208,7 @@ TEST(V4Frame, AFrameStalledForMoreThanASecondIsAbandoned)
 TEST(V4Frame, SilenceDropsAPartialFrame)
 {
     Cutter c;
-    const QByteArray a = frame(message(100, 2, 255, mtHeadData, 2));
+    const QByteArray a = frame(countingMsg(100, 2, 255, mtHeadData, 2));
     c.cut.Silence();
     EXPECT_EQ(c.cut.TmoCount, 0);   // an idle line is no fault
     c.feed(a.left(40));
@@ -240,7 +223,7 @@ TEST(V4Frame, EventCharModeTakesTheByteAfterEachFrame)
 {
     Cutter c;
     c.cut.UseEventChar = true;
-    const QByteArray a = frame(message(23, 2, 255, mtAlive, 2));
+    const QByteArray a = frame(countingMsg(23, 2, 255, mtAlive, 2));
     c.feed(a + "\n" + a + "\n");
     EXPECT_EQ(c.records.size(), 2u);
     EXPECT_TRUE(c.statuses.empty());
@@ -252,7 +235,7 @@ TEST(V4Frame, EventCharModeTakesTheByteAfterEachFrame)
 
 TEST(V4Frame, RebuildRefusesRecordsNoMessageCanHave)
 {
-    const QByteArray good = record(message(15, 9, 255, mtAlive, 9));
+    const QByteArray good = record(countingMsg(15, 9, 255, mtAlive, 9));
     ASSERT_EQ(good.size(), V4MinRecord);
     TConMsg m;
     ASSERT_TRUE(RebuildV4Message(good, m));
@@ -268,14 +251,14 @@ TEST(V4Frame, RebuildRefusesRecordsNoMessageCanHave)
     };
     const std::vector<Case> bad = {
         {"empty", {}},
-        {"5 bytes", bytes({5, 0, 1, 2, 0})},
-        {"6 bytes", bytes({6, 0, 1, 2, 1, 4})},   // would be a 13-byte message
-        {"7 bytes", bytes({7, 0, 1, 2, 2, 4, 128})},
-        {"head is not the length", bytes({9, 0, 1, 2, 3, 4, 128, 1})},
+        {"5 bytes", bytesOf({5, 0, 1, 2, 0})},
+        {"6 bytes", bytesOf({6, 0, 1, 2, 1, 4})},   // would be a 13-byte message
+        {"7 bytes", bytesOf({7, 0, 1, 2, 2, 4, 128})},
+        {"head is not the length", bytesOf({9, 0, 1, 2, 3, 4, 128, 1})},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.name);
-        TConMsg out = message(20, 1, 1, mtAlive, 1);
+        TConMsg out = countingMsg(20, 1, 1, mtAlive, 1);
         EXPECT_FALSE(RebuildV4Message(c.rec, out));
         EXPECT_EQ(out.Length(), 20);
     }
