@@ -20,12 +20,12 @@
 
 namespace {
 
+using TestSupport::countingMsg;
 using TestSupport::headRequest;
 using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 using TestSupport::TestSonarHead;
 using TestSupport::TRecordingNode;
-using WdmTest::message;
 
 // A line as the sonar's processor takes it: a header it knows and data that fit.
 ::testing::AssertionResult validSonarLine(const TConMsg& m)
@@ -145,7 +145,7 @@ TEST_F(CardGroup, EveryMessageIsStampedAndReported)
     EXPECT_EQ(reports, int(head.Messages().size())) << "each one reported after it went on";
 
     // A device that does not stamp: the group does.
-    TConMsg unstamped = message(23, 77, 255, mtAlive, 77);
+    TConMsg unstamped = countingMsg(23, 77, 255, mtAlive, 77);
     ASSERT_EQ(unstamped.Time(), 0.0);
     g.PciLink()->Connection()->Send(g.PciLink(), 77, false, unstamped);
     ASSERT_EQ(far.Count(mtAlive), 1);
@@ -288,8 +288,8 @@ TEST_F(CardGroup, WritesFollowTheDeviceThatLastHeardTheNode)
     ASSERT_EQ(g.CardComLinks().size(), 1);
     TConQelmCom* com = g.CardComLinks()[0];
     ASSERT_TRUE(com->Active());
-    const TConMsg alive = message(23, 20, 255, mtAlive, 20);
-    const TConMsg cmd = message(15, 255, 20, mtSendVersion, 20);
+    const TConMsg alive = countingMsg(23, 20, 255, mtAlive, 20);
+    const TConMsg cmd = countingMsg(15, 255, 20, mtSendVersion, 20);
     auto command = [&] {
         sim().TakeLanWritten();
         pty.received.clear();
@@ -337,7 +337,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
     g.HubLinks()[0]->OnWrite = [&](TConNode*, const TConMsgView&) { ++hubWrites; };
     sim().TakeLanWritten();
 
-    const TConMsg cmd = message(15, 255, 42, mtSendVersion, 42);
+    const TConMsg cmd = countingMsg(15, 255, 42, mtSendVersion, 42);
     main.Send(&master, NodeConsole, false, cmd);
     const QByteArray frame = frameOf(cmd);
     ASSERT_TRUE(first.waitForReceived(frame.size()));
@@ -355,7 +355,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
 
     // A broadcast goes to the hub alone, after the card has taken it as a command.
     TRecordingNode& console = listen(255, 0);
-    main.Send(&master, NodeConsole, false, message(15, 255, 0, mtSendVersion, 0));
+    main.Send(&master, NodeConsole, false, countingMsg(15, 255, 0, mtSendVersion, 0));
     EXPECT_EQ(hubWrites, 1);
     EXPECT_EQ(console.Count(mtVersionData), 1);
     EXPECT_TRUE(sim().TakeAuxWritten(1).empty());
@@ -371,13 +371,13 @@ TEST_F(CardGroup, HandControllerStaysPresentWhileAnyLinkHasIt)
     ASSERT_TRUE(pumpUntil([&] { return vusk.Count(mtVuskData) > 0; }));
     EXPECT_EQ(g.VuskStatus(), 2);
 
-    ASSERT_TRUE(pty.write(frameOf(message(19, 253, 255, mtTimeout, 253))));
+    ASSERT_TRUE(pty.write(frameOf(countingMsg(19, 253, 255, mtTimeout, 253))));
     ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 1; }));
     pumpPending();
     EXPECT_EQ(vusk.Count(mtTimeout), 0) << "the card's own port still has the hand controller";
     EXPECT_EQ(g.VuskStatus(), 2);
 
-    TConMsg data = message(39, 253, 255, mtVuskData, 253);
+    TConMsg data = countingMsg(39, 253, 255, mtVuskData, 253);
     data.setU16(15, 0x5678);
     ASSERT_TRUE(pty.write(frameOf(data)));
     ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 2; }));
