@@ -14,12 +14,12 @@
 
 namespace {
 
+using TestSupport::countingMsg;
 using TestSupport::LinkHookCapture;
 using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 using TestSupport::TRecordingNode;
 using WdmTest::bytesOf;
-using TestSupport::countingMsg;
 using WdmTest::ScriptedBackend;
 
 } // namespace
