@@ -1,9 +1,11 @@
 #include "core/logger.h"
 #include "core/registry_ctrl_v4.h"
+#include "links/dialogs/cfg_dialog_registry.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
 #include "shell/applicata.h"
+#include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
@@ -25,6 +27,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
+    // Node operations ask through message boxes and open the configuration dialogs.
+    InstallCorePromptBoxes();
+    InstallCfgDialogs();
 
     // Before any lock, so a quit request that arrives early is still orderly: with the main
     // window up it closes it (which saves), else it just ends the loop.

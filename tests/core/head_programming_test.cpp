@@ -199,24 +199,29 @@ TEST_F(HeadProgramming, RefusedOrSilentBlockStopsEverything)
     ASSERT_TRUE(bringUp());
     const TVersionInfo rec = head.VersionInfo();
 
+    enum Fault { Refuse, Silence, CutAck };
     struct Case {
         const char* what;
-        bool refuse;
+        Fault fault;
         const char* last;
     };
-    for (const Case c : {Case{"refused", true, "20 Bad Reply To program Block 390 0"},
-                         Case{"silent", false, "20 Failed to program Block 390 0"}}) {
+    for (const Case c : {Case{"refused", Refuse, "20 Bad Reply To program Block 390 0"},
+                         Case{"silent", Silence, "20 Failed to program Block 390 0"},
+                         Case{"acknowledge cut short", CutAck, "20 Erase Failed ! 3 0"}}) {
         SCOPED_TRACE(c.what);
-        if (c.refuse)
+        if (c.fault == Refuse)
             device().Flash().RefuseNext(mtProgBlock, 390);
-        else
+        else if (c.fault == Silence)
             device().Flash().SilenceNext(mtProgBlock, 390);
+        else
+            device().TruncateNext(17, mtPrgAck);   // the first erase's: it ends no wait
         clearRecords();
         EXPECT_FALSE(head.ProgramHead(false));
         EXPECT_EQ(info.last(), c.last);
         EXPECT_EQ(info.filter("Bad Reply").size() + info.filter("Failed").size(), 1) << "one failure, one text";
+        EXPECT_EQ(device().ReceivedCount(mtEraseSector), c.fault == CutAck ? 1 : 3);
         TestSupport::pumpPending();
-        EXPECT_EQ(device().ReceivedCount(mtProgBlock), 7) << "nothing after the failed block";
+        EXPECT_EQ(device().ReceivedCount(mtProgBlock), c.fault == CutAck ? 0 : 7) << "nothing after the failed step";
         EXPECT_EQ(device().ReceivedCount(mtReBoot), 0);
         EXPECT_TRUE(head.HasUserCfg);
     }
@@ -225,6 +230,19 @@ TEST_F(HeadProgramming, RefusedOrSilentBlockStopsEverything)
     clearRecords();
     ASSERT_TRUE(head.ProgramHead(false));
     EXPECT_EQ(flashFrom(384, 8 * 128), programmed(file, 2, rec));
+}
+
+TEST_F(HeadProgramming, BinaryFpgaImageWithAShortLastBlock)
+{
+    makeGeneric(16);
+    ASSERT_TRUE(bringUp());
+    const QString path = files.write("fpga.bin", bytesFrom(200, 7));
+    ASSERT_TRUE(head.ProgramFpgaFile(path, 2));
+    std::vector<uint8_t> expect = toVector(bytesFrom(200, 7));
+    expect.resize(256, 0);
+    EXPECT_EQ(device().Flash().FpgaStore(2), expect);
+    EXPECT_EQ(device().Flash().FpgaRecord(2).BlockCount(), 2);
+    EXPECT_EQ(device().Flash().FpgaRecord(2).ByteSum(), sum16(bytesFrom(200, 7)));
 }
 
 TEST_F(HeadProgramming, FilesFailingTheirCheckSendNothing)
