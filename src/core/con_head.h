@@ -304,6 +304,7 @@ protected:
 private:
     class PrgSession;
     void deriveDeviceKind();
+    void addressAsFromHead(TConMsg& Stored, int Size, uint8_t MsgType) const;
     void setVersionInfo(const TVersionInfo& Ver);
     void prgInfo(const QString& S, uint16_t pmin, uint16_t pmax);
     void prgProgress(uint16_t curr);

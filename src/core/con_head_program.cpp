@@ -408,18 +408,6 @@ bool TConHead::ProgramBoot(const QString& FileName)
     return true;
 }
 
-void TConHead::setVersionInfo(const TVersionInfo& Ver)
-{
-    if (versionMsg.Length() < VersionMsgSize) {
-        // Never heard from the head: address the record as if it had sent it.
-        versionMsg.setLength(VersionMsgSize);
-        versionMsg.setTx(Node());
-        versionMsg.setRx(NodeConsole);
-        ::SetMsgType(versionMsg, mtVersionData, Node());
-    }
-    Ver.encode(versionMsg.data() + ConMsgHeaderSize);
-}
-
 bool TConHead::ChangeNode(TNodes NewNode)
 {
     if (!Connection())

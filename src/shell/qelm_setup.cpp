@@ -7,10 +7,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,9 +18,9 @@ const QString IoBase = QStringLiteral("IoBase");
 const QString Irq = QStringLiteral("Irq");
 } // namespace
 
-TfrmQelmSetup::TfrmQelmSetup(TRegistryCtrl* Reg, QWidget* parent) : QDialog(parent), reg(Reg)
+TfrmQelmSetup::TfrmQelmSetup(TRegistryCtrl* Reg, QWidget* parent)
+    : TSettingsDialog(Reg, QStringLiteral("Qelm Setup"), parent)
 {
-    setWindowTitle(QStringLiteral("Qelm Setup"));
     auto* group = new QGroupBox(QStringLiteral(" ISA QELM Card "), this);
     meQelmBase = new QLineEdit(group);
     meQelmBase->setObjectName(QStringLiteral("meQelmBase"));
@@ -41,27 +39,13 @@ TfrmQelmSetup::TfrmQelmSetup(TRegistryCtrl* Reg, QWidget* parent) : QDialog(pare
     grid->addWidget(new QLabel(QStringLiteral("Irq"), group), 1, 0);
     grid->addWidget(seQelmIrq, 1, 1);
     grid->addWidget(cbQelmEnabled, 2, 1);
-
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setEnabled(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(group);
-    top->addLayout(buttons);
+    auto* content = new QVBoxLayout;
+    content->addWidget(group);
+    SetContent(content);
 }
 
-void TfrmQelmSetup::showEvent(QShowEvent* e)
+void TfrmQelmSetup::Load()
 {
-    QDialog::showEvent(e);
-    if (!reg)
-        return;
-    btnOK->setEnabled(true);
     cbQelmEnabled->setChecked(reg->ReadBool(BinFiles::SystemKey, LanEnabled, false));
     meQelmBase->setText(QString::asprintf("%3.3x", unsigned(reg->ReadInteger(BinFiles::SystemKey, IoBase, DefaultIoBase))));
     seQelmIrq->setValue(reg->ReadInteger(BinFiles::SystemKey, Irq, DefaultIrq));

@@ -4,16 +4,13 @@
 // the ISA card, under the settings key "System". An I/O base that is no hexadecimal number is
 // refused on OK and nothing is stored.
 
-#include <QDialog>
-#include <QPointer>
+#include "shell/settings_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
-class TRegistryCtrl;
 
-class TfrmQelmSetup : public QDialog
+class TfrmQelmSetup : public TSettingsDialog
 {
     Q_OBJECT
 public:
@@ -27,15 +24,11 @@ public:
     QLineEdit* meQelmBase;
     QSpinBox* seQelmIrq;
     QCheckBox* cbQelmEnabled;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Load() override;
     void accept() override;
 
 private:
     bool ioBase(int& Value) const;
-
-    QPointer<TRegistryCtrl> reg;
 };

@@ -8,9 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -34,9 +32,9 @@ const std::vector<TfrmSystemBinFiles::TEntry>& TfrmSystemBinFiles::Entries()
     return entries;
 }
 
-TfrmSystemBinFiles::TfrmSystemBinFiles(TRegistryCtrl* Reg, QWidget* parent) : QDialog(parent), reg(Reg)
+TfrmSystemBinFiles::TfrmSystemBinFiles(TRegistryCtrl* Reg, QWidget* parent)
+    : TSettingsDialog(Reg, QStringLiteral("Bin Files"), parent)
 {
-    setWindowTitle(QStringLiteral("Bin Files"));
     auto* form = new QFormLayout;
     beBinFilePath = new QLineEdit(this);
     beBinFilePath->setObjectName(QStringLiteral("beBinFilePath"));
@@ -58,18 +56,7 @@ TfrmSystemBinFiles::TfrmSystemBinFiles(TRegistryCtrl* Reg, QWidget* parent) : QD
         form->addRow(QLatin1String(e.Label), edit);
         edits.push_back(edit);
     }
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setEnabled(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(form);
-    top->addLayout(buttons);
+    SetContent(form);
 }
 
 QLineEdit* TfrmSystemBinFiles::Edit(const QString& ValueName) const
@@ -80,12 +67,8 @@ QLineEdit* TfrmSystemBinFiles::Edit(const QString& ValueName) const
     return nullptr;
 }
 
-void TfrmSystemBinFiles::showEvent(QShowEvent* e)
+void TfrmSystemBinFiles::Load()
 {
-    QDialog::showEvent(e);
-    if (!reg)
-        return;
-    btnOK->setEnabled(true);
     beBinFilePath->setText(BinFiles::BinPath(reg));
     for (QLineEdit* edit : edits)
         edit->setText(reg->ReadString(BinFiles::SystemKey, edit->objectName(), QString()));

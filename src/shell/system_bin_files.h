@@ -4,16 +4,13 @@
 // of each node kind, all under the settings key "System". A folder equal to the default one
 // is stored empty, so the default follows the data folder.
 
-#include <QDialog>
-#include <QPointer>
+#include "shell/settings_dialog.h"
 
 #include <vector>
 
 class QLineEdit;
-class QPushButton;
-class TRegistryCtrl;
 
-class TfrmSystemBinFiles : public QDialog
+class TfrmSystemBinFiles : public TSettingsDialog
 {
     Q_OBJECT
 public:
@@ -30,13 +27,10 @@ public:
 
     QLineEdit* beBinFilePath;
     QLineEdit* Edit(const QString& ValueName) const;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Load() override;
 
 private:
-    QPointer<TRegistryCtrl> reg;
     std::vector<QLineEdit*> edits;
 };

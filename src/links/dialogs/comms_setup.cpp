@@ -3,9 +3,9 @@
 #include "core/core_prompts.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -111,21 +111,17 @@ TfrmCommsSetup::TfrmCommsSetup(QWidget* parent) : QDialog(parent)
     ag->addWidget(new QLabel(QStringLiteral("ETmo"), arcnet), 3, 0);
     ag->addWidget(combos[ETmo], 3, 1);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    btnOK = buttons->button(QDialogButtonBox::Ok);
+    btnCancel = buttons->button(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(asyncGroup(QStringLiteral("Async 0 (Serial LAN AUX 1)"), LoBaud0));
     top->addWidget(asyncGroup(QStringLiteral("Async 1 (Head Aux/ Qelm Vusk)"), LoBaud1));
     top->addWidget(arcnet);
-    top->addLayout(buttons);
+    top->addWidget(buttons);
 }
 
 QComboBox* TfrmCommsSetup::cbHiLanBaud() const
