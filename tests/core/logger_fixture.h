@@ -168,6 +168,46 @@ inline std::vector<QByteArray> recordsOf(const QString& file, QString* why = nul
     return out;
 }
 
+// A finished log put together by hand, byte by byte, for files the logger would never write.
+struct LogImage
+{
+    QByteArray snapshot = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Velkor]\r\n\"Caption\"=\"image\"\r\n";
+    std::vector<QByteArray> records;
+    std::vector<std::pair<TNodeParamsRec, TNodeVersionRec>> nodes;
+    TDateTime start = timeAt(0), end = timeAt(100);
+
+    QByteArray bytes() const
+    {
+        auto put32 = [](QByteArray& b, int64_t v) {
+            uint8_t p[4];
+            LE::put32(p, uint32_t(v));
+            b.append(reinterpret_cast<const char*>(p), 4);
+        };
+        QByteArray body = snapshot;
+        QByteArray index;
+        const int64_t settingsEnd = 80 + snapshot.size();
+        for (const QByteArray& r : records) {
+            put32(index, 80 + body.size());
+            body.append(r);
+        }
+        const int64_t nodeStart = 80 + body.size();
+        for (const auto& [params, version] : nodes) {
+            body.append(reinterpret_cast<const char*>(params.data()), int(TNodeParamsRec::Size));
+            body.append(reinterpret_cast<const char*>(version.data()), int(TNodeVersionRec::Size));
+        }
+        const int64_t indexStart = 80 + body.size();
+        QByteArray h("VelkorV4 Log File V1           \x1A");
+        for (int64_t v : {int64_t(16), int64_t(80), settingsEnd, int64_t(records.size()), nodeStart, indexStart,
+                          indexStart, indexStart + int64_t(index.size())})
+            put32(h, v);
+        uint8_t t[16];
+        LE::putF64(t, start);
+        LE::putF64(t + 8, end);
+        h.append(reinterpret_cast<const char*>(t), 16);
+        return h + body + index + "B";
+    }
+};
+
 class LoggerFixture : public ::testing::Test
 {
 protected:
