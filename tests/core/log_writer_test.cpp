@@ -66,6 +66,40 @@ TEST_F(LogWriter, StartsOnlyWithRoomAndAFolder)
     EXPECT_EQ(logger.FileName(), logFile(QStringLiteral("relative.V4LOG"))) << "taken in the log folder";
 }
 
+TEST_F(LogWriter, FolderThatTakesNoFileLeavesTheLoggerIdle)
+{
+    EXPECT_FALSE(logger.LogOnFile(QStringLiteral("/proc/velkor-log")));
+    EXPECT_FALSE(logger.IsLogging());
+    EXPECT_TRUE(logger.LastStatus().startsWith(QLatin1String("Cannot create /proc/velkor-log.V4LOG")))
+        << qPrintable(logger.LastStatus());
+    EXPECT_TRUE(logger.FileName().isEmpty());
+}
+
+// The settings snapshot goes through a private folder of its own: a name planted in the shared
+// temporary folder is neither followed nor removed.
+TEST_F(LogWriter, SettingsSnapshotStaysPrivate)
+{
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    env.set("TMPDIR", QFile::encodeName(tmp));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(writeBytes(victim, "precious"));
+    ASSERT_TRUE(QFile::link(victim, tmp + QStringLiteral("/V4Log")));
+
+    writeLog(QStringLiteral("p.V4LOG"), 3);
+    ASSERT_TRUE(logger.ReplayFromFile(logFile(QStringLiteral("p.V4LOG")))) << qPrintable(logger.LastStatus());
+    const QFileInfoList during = QDir(tmp).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_EQ(during[0].permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                         | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions()) << "owner only";
+    logger.ReplayOff();
+
+    EXPECT_EQ(readBytes(victim), QByteArray("precious"));
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("V4Log")});
+}
+
 TEST_F(LogWriter, OnlyValidMessagesAreLogged)
 {
     ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("x"))));
