@@ -9,16 +9,15 @@
 namespace {
 Q_LOGGING_CATEGORY(lcFastScan, "velkor.core.fastscan", QtInfoMsg)
 
-constexpr int HeaderFrom = 18;          // message offset of the kept header
-constexpr int ZeroCountAt = 33;         // u16 in the kept header: zero samples first
+using namespace HeadData;
+constexpr int HeaderFrom = Flags;       // message offset of the kept header
 constexpr int DataSamples = 24;         // samples of scan data; its header is THeadReplyScanDataHdrRec
-constexpr int LineN = 15, LineHeadType = 17, LineFlags = 18, LineBearing = 42, LineD = 44, LineSamples = 46;
-constexpr int LineOverhead = 37;        // total = N' + P + 37
+constexpr int LineOverhead = Samples - (DataSamples - N);   // total = N' + P + 37
 } // namespace
 
 uint16_t TFastScanProcessor::ZeroSamples() const
 {
-    return LE::get16(header.data() + (ZeroCountAt - HeaderFrom));
+    return LE::get16(header.data() + (HeadData::ZeroSamples - HeaderFrom));
 }
 
 void TFastScanProcessor::SetHeader(const TConMsgView& Msg)
@@ -45,7 +44,7 @@ bool TFastScanProcessor::Build(const TConMsgView& Msg)
     }
     const THeadReplyScanDataHdrRec in = THeadReplyScanDataHdrRec::decode(Msg);
     const int n = in.N;   // N': bytes from offset 15 on, samples from 24
-    if (n < DataSamples - LineN || LineN + n > Msg.Length()) {
+    if (n < DataSamples - N || N + n > Msg.Length()) {
         qCDebug(lcFastScan, "Scan data N=%d does not fit Len=%d", n, int(Msg.Length()));
         return false;
     }
@@ -65,14 +64,14 @@ bool TFastScanProcessor::Build(const TConMsgView& Msg)
     out[ConMsgOffset::MsgType] = mtHeadData;
     out[ConMsgOffset::Seq] = Msg.Seq();
     out[ConMsgOffset::Node] = Msg.Node();
-    LE::put16(out + LineN, uint16_t(total - LineN));
-    out[LineHeadType] = in.HeadType;
-    out[LineFlags] = in.Flags[0];
-    out[LineFlags + 1] = in.Flags[1];
-    LE::put16(out + LineD, uint16_t(count));
-    LE::put16(out + LineBearing, in.Bearing);
-    std::memset(out + LineSamples, 0, size_t(p));
-    std::memcpy(out + LineSamples + p, Msg.data() + DataSamples, size_t(n - (DataSamples - LineN)));
+    LE::put16(out + N, uint16_t(total - N));
+    out[HeadType] = in.HeadType;
+    out[Flags] = in.Flags[0];
+    out[Flags + 1] = in.Flags[1];
+    LE::put16(out + D, uint16_t(count));
+    LE::put16(out + Bearing, in.Bearing);
+    std::memset(out + Samples, 0, size_t(p));
+    std::memcpy(out + Samples + p, Msg.data() + DataSamples, size_t(n - (DataSamples - N)));
     buildOk = true;
     return true;
 }

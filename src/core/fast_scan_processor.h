@@ -4,6 +4,7 @@
 // heads send (mtScanHeader once, then one mtScanData per line).
 
 #include "core/con_msg.h"
+#include "core/sonar_processor.h"
 
 #include <array>
 #include <cstdint>
@@ -11,8 +12,8 @@
 class TFastScanProcessor
 {
 public:
-    static constexpr int HeaderBytes = 28;        // message offsets 18..45 of the header
-    static constexpr int MinHeaderLength = 46;
+    static constexpr int HeaderBytes = HeadData::Samples - HeadData::Flags;   // message offsets 18..45
+    static constexpr int MinHeaderLength = HeadData::Samples;
 
     // Keeps the settings part of an mtScanHeader message; a message too short to hold it
     // leaves the processor without a header.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int Turn = 6400;
+constexpr int Turn = HeadData::BearingSteps;
 constexpr uint16_t CtlAdc8On = TCtrlSet::mask(adc8on);
 constexpr uint16_t CtlToggleAdcMux = TCtrlSet::mask(toggleadcmux);
 constexpr int MaxParts = 128;
@@ -223,21 +223,21 @@ void TSimHead::writeLineHeader(TConMsg& m) const
 {
     const TSonarParamsRec& p = params;
     const int ch = p.HeadControlBit(chan2) ? 1 : 0;
-    m.setU8(17, p.HeadType());
-    m.setU8(18, 0);   // no sub-records
+    m.setU8(HeadData::HeadType, p.HeadType());
+    m.setU8(HeadData::Flags, 0);   // no sub-records
     m.setU8(19, 0);
     // One channel of one-byte samples, whatever the block asked for.
-    m.setU16(20, uint16_t((p.HeadControls() | CtlAdc8On) & ~CtlToggleAdcMux));
-    m.setU16(22, p.RangeWord());
+    m.setU16(HeadData::Control, uint16_t((p.HeadControls() | CtlAdc8On) & ~CtlToggleAdcMux));
+    m.setU16(HeadData::Range, p.RangeWord());
     m.setU32(24, p.TxDds(ch));
     m.setU8(28, p.ChanGain(ch));
     m.setU16(29, p.ChanSlope(ch));
-    m.setU8(31, p.AdSpan());
-    m.setU8(32, p.AdLow());
+    m.setU8(HeadData::AdSpan, p.AdSpan());
+    m.setU8(HeadData::AdLow, p.AdLow());
     m.setU16(35, p.AdInterval());
-    m.setU16(37, limitBearing(p.LeftLimit()));
-    m.setU16(39, limitBearing(p.RightLimit()));
-    m.setU8(41, p.Step());
+    m.setU16(HeadData::LeftLimit, limitBearing(p.LeftLimit()));
+    m.setU16(HeadData::RightLimit, limitBearing(p.RightLimit()));
+    m.setU8(HeadData::Step, p.Step());
 }
 
 void TSimHead::sendLine()
@@ -249,10 +249,10 @@ void TSimHead::sendLine()
 
     if (!fastScan) {
         TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
-        m.setU16(15, uint16_t(31 + bins));
+        m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + bins));
         writeLineHeader(m);
-        m.setU16(42, bearing);
-        m.setU16(44, uint16_t(bins));
+        m.setU16(HeadData::Bearing, bearing);
+        m.setU16(HeadData::D, uint16_t(bins));
         uint8_t* s = m.data() + HeadDataHeaderSize;
         for (int i = 0; i < bins; ++i)
             s[i] = Sample(bearing, i);
@@ -261,9 +261,9 @@ void TSimHead::sendLine()
         const int zeros = std::min<int>(fastZeros, bins);
         if (!headerSent) {
             TConMsg h = newMessage(HeadDataHeaderSize, mtScanHeader);
-            h.setU16(15, 31);
+            h.setU16(HeadData::N, HeadData::SonarOverhead);
             writeLineHeader(h);
-            h.setU16(33, uint16_t(zeros));
+            h.setU16(HeadData::ZeroSamples, uint16_t(zeros));
             putOut(std::move(h));
             headerSent = true;
         }

@@ -1,0 +1,127 @@
+#include "core/sentence_fields.h"
+
+#include <QLocale>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace SentenceFields {
+
+namespace {
+bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// "1,000" is no number here: a comma always separates fields.
+const QLocale& numberLocale()
+{
+    static const QLocale loc = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    return loc;
+}
+} // namespace
+
+QString FromBytes(const uint8_t* Data, size_t Len)
+{
+    if (!Data)
+        return {};
+    const void* nul = std::memchr(Data, 0, Len);
+    if (nul)
+        Len = size_t(static_cast<const uint8_t*>(nul) - Data);
+    return QString::fromLatin1(reinterpret_cast<const char*>(Data), qsizetype(Len));
+}
+
+QStringList SplitCommaText(QStringView S)
+{
+    QStringList out;
+    const qsizetype n = S.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(S[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n && S[i] != QChar(0)) {
+        QString field;
+        if (S[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (S[i] == u'"') {
+                    if (i + 1 < n && S[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += S[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && S[i].unicode() > ' ' && S[i] != u',')
+                ++i;
+            field = S.mid(start, i - start).toString();
+        }
+        out << field;
+        skipBlanks();
+        if (i < n && S[i] == u',') {
+            if (i + 1 == n)
+                out << QString();
+            do
+                ++i;
+            while (i < n && isBlank(S[i]));
+        }
+    }
+    return out;
+}
+
+bool ReadFloat(QStringView S, double& Value)
+{
+    bool ok = false;
+    const double v = numberLocale().toDouble(S.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    Value = v;
+    return true;
+}
+
+double ReadFloatDef(QStringView S, double Default)
+{
+    double v = Default;
+    return ReadFloat(S, v) ? v : Default;
+}
+
+bool ReadInt(QStringView S, int& Value)
+{
+    bool ok = false;
+    const qlonglong v = numberLocale().toLongLong(S.trimmed(), &ok);
+    if (!ok || v < INT_MIN || v > INT_MAX)
+        return false;
+    Value = int(v);
+    return true;
+}
+
+QStringView Cut(QStringView S, qsizetype From, qsizetype Count)
+{
+    qsizetype start = From - 1;
+    qsizetype end = start + Count;
+    if (Count <= 0 || end <= 0 || start >= S.size())
+        return {};
+    start = std::max<qsizetype>(start, 0);
+    end = std::min(end, S.size());
+    return S.mid(start, end - start);
+}
+
+QStringView UpToLastDigitOrPoint(QStringView S)
+{
+    for (qsizetype i = S.size(); i > 0; --i)
+        if (isDigit(S[i - 1]) || S[i - 1] == u'.')
+            return S.first(i);
+    return {};
+}
+
+} // namespace SentenceFields

@@ -1,0 +1,37 @@
+#pragma once
+
+// Text helpers shared by the instrument sentence parsers: the comma-text split, numbers read
+// with a "." decimal point whatever the locale, and bounds-safe character cuts.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace SentenceFields {
+
+// Instrument lines arrive as 8-bit text; a NUL ends the line as it does on the wire.
+QString FromBytes(const uint8_t* Data, size_t Len);
+
+// Splits like a comma-text list: commas and blanks (any control character or space) separate
+// fields, a double quote groups up to the next one ("" inside stands for one quote), an empty
+// field between two commas is kept, a comma at the very end gives a last empty field.
+QStringList SplitCommaText(QStringView S);
+
+// A decimal number with a "." point (blanks around it allowed). Empty text, any other
+// character, and values that are not finite (inf, nan, overflow) do not read.
+bool ReadFloat(QStringView S, double& Value);
+double ReadFloatDef(QStringView S, double Default);
+// A whole decimal number (optional sign, blanks around it allowed) that fits 32 bits.
+bool ReadInt(QStringView S, int& Value);
+
+// Characters From..From+Count-1 counted from 1, clipped to S: a cut that reaches past either
+// end gives what lies inside, possibly nothing.
+QStringView Cut(QStringView S, qsizetype From, qsizetype Count);
+
+// Everything up to and including the last digit or point; nothing when there is none.
+QStringView UpToLastDigitOrPoint(QStringView S);
+
+} // namespace SentenceFields

@@ -1,0 +1,101 @@
+#pragma once
+
+// Builds head-data lines (mtHeadData) for tests: a sonar or profile header, samples and a
+// chain of sub-records, with N and Length made to match unless a test says otherwise.
+
+#include "core/con_msg.h"
+#include "core/sonar_processor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TestSupport {
+
+using Bytes = std::vector<uint8_t>;
+
+// A sub-record of size bytes: its type byte, then size - 1 bytes counting up from fill.
+inline Bytes subRecord(int type, int size, uint8_t fill = 0x40)
+{
+    Bytes r(size_t(size), 0);
+    r[0] = uint8_t(type);
+    for (size_t i = 1; i < r.size(); ++i)
+        r[i] = uint8_t(fill + i);
+    return r;
+}
+
+inline void append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+// A head-data message of len bytes from head tx: header, N, head type and range word.
+inline TConMsg headDataMsg(int len, TNodes tx, uint8_t headType, uint16_t range)
+{
+    TConMsg m{uint16_t(len)};
+    m.setTx(tx);
+    m.setRx(NodeConsole);
+    m.setMsgType(mtHeadData);
+    m.setSeq(SeqSingle);
+    m.setNode(tx);
+    m.setU16(HeadData::N, uint16_t(len - HeadData::N));
+    m.setU8(HeadData::HeadType, headType);
+    m.setU16(HeadData::Range, range);
+    return m;
+}
+
+struct SonarLine {
+    uint8_t headType = 1;
+    uint16_t control = HeadData::CtlEightBit;
+    uint16_t range = 300;   // 30 m
+    uint16_t bearing = 0;
+    uint8_t adSpan = 60;
+    uint8_t adLow = 10;
+    TNodes tx = 2;
+    Bytes samples;
+    Bytes records;
+
+    TConMsg build() const
+    {
+        const int d = int(samples.size());
+        TConMsg m = headDataMsg(HeadData::Samples + d + int(records.size()), tx, headType, range);
+        m.setU8(HeadData::Flags, records.empty() ? 0 : HeadData::RecordsFollow);
+        m.setU16(HeadData::Control, control);
+        m.setU8(HeadData::AdSpan, adSpan);
+        m.setU8(HeadData::AdLow, adLow);
+        m.setU16(HeadData::Bearing, bearing);
+        m.setU16(HeadData::D, uint16_t(d));
+        m.setBytes(HeadData::Samples, samples.data(), samples.size());
+        m.setBytes(size_t(HeadData::Samples + d), records.data(), records.size());
+        return m;
+    }
+};
+
+struct ProfileLine {
+    uint16_t range = 500;
+    TNodes tx = 5;
+    std::vector<uint16_t> samples;
+    Bytes records;
+
+    TConMsg build() const
+    {
+        const int s = int(samples.size());
+        TConMsg m = headDataMsg(HeadData::ProfileSamples + 2 * s + int(records.size()), tx, HeadData::ProfileHeadType,
+                                range);
+        m.setU8(HeadData::ProfileMark, 1);
+        m.setU16(HeadData::ProfileCount, uint16_t(s));
+        for (int i = 0; i < s; ++i)
+            m.setU16(size_t(HeadData::ProfileSamples + 2 * i), samples[size_t(i)]);
+        m.setBytes(size_t(HeadData::ProfileSamples + 2 * s), records.data(), records.size());
+        return m;
+    }
+};
+
+// The line cut short by n bytes: Length and N both shrink, as a head that sent less would.
+inline TConMsg cutBy(TConMsg m, int n)
+{
+    m.setLength(uint16_t(m.Length() - n));
+    m.setU16(HeadData::N, uint16_t(m.u16(HeadData::N) - n));
+    return m;
+}
+
+} // namespace TestSupport
