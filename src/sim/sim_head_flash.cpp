@@ -1,5 +1,7 @@
 #include "sim/sim_head_flash.h"
 
+#include "core/program_image.h"
+
 #include <algorithm>
 
 namespace {
@@ -118,11 +120,8 @@ std::vector<TPrgReplyRec> TSimHeadFlash::programFpga(const TConMsgView& Msg)
     const uint16_t block = Msg.u16(Payload + 1);
     std::vector<uint8_t>& store = stores[target];
     if (block == FpgaEndBlock) {
-        uint16_t sum = 0;
-        for (const uint8_t b : store)
-            sum = uint16_t(sum + b);
         LE::put16(records[target].Bytes.data() + 5, uint16_t(store.size() / BlockSize));
-        LE::put16(records[target].Bytes.data() + 7, sum);
+        LE::put16(records[target].Bytes.data() + 7, ByteSum16(store.data(), store.size()));
         return {};
     }
     if (Msg.PayloadSize() < 4 + BlockSize)
