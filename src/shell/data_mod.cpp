@@ -15,6 +15,7 @@
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "shell/img_panel.h"
+#include "shell/shell_logger_ui.h"
 #include "shell/velkor_main_form.h"
 
 #include <QAction>
@@ -85,6 +86,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     ConGenericAuxDevice = generic(NodeAux);
     ConGenericBarometer = generic(NodeBarometer);
 
+    loggerUi = std::make_unique<TShellLoggerUi>();
+    Logger->Ui = loggerUi.get();
     Logger->UseRegistry = true;
     Logger->SetRegCtrl(AppReg);
     Logger->SetConnection(MainConnection);
@@ -93,6 +96,7 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
 
 TDataMod::~TDataMod()
 {
+    Logger->Ui = nullptr;
     SonarSound->SetActive(false);
     for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, ConGenericGPS, ConGenericCompass, ConGenericPTrk,
                                                      ConGenericAuxDevice, ConGenericBarometer})
