@@ -37,21 +37,28 @@ bool TAuxCTDProcessor::LoadCoefficients(const QString& FileName)
     return true;
 }
 
-bool TAuxCTDProcessor::readCounts(QStringView Counts, double& x) const
+// The polynomial of the coefficients from First on at the counts; False when the counts are no
+// whole number or the result is not finite (a damaged coefficient file).
+bool TAuxCTDProcessor::fromCounts(QStringView Counts, int First, int Terms, double& Value) const
 {
     int n = 0;
     if (!SentenceFields::ReadInt(Counts, n))
         return false;
-    x = n;
+    double v = 0;
+    for (int i = First + Terms - 1; i >= First; --i)
+        v = v * n + c[size_t(i - 2)];
+    if (!std::isfinite(v))
+        return false;
+    Value = v;
     return true;
 }
 
 bool TAuxCTDProcessor::SetRawPressure(QStringView Counts)
 {
-    double x = 0;
-    if (!readCounts(Counts, x))
+    double v = 0;
+    if (!fromCounts(Counts, 2, 3, v))
         return false;
-    Pressure = (c[0] + c[1] * x + c[2] * x * x) / 10.0;
+    Pressure = v / 10.0;
     return true;
 }
 
@@ -62,20 +69,12 @@ void TAuxCTDProcessor::CalcSeaPressure()
 
 bool TAuxCTDProcessor::SetRawConductivity(QStringView Counts)
 {
-    double x = 0;
-    if (!readCounts(Counts, x))
-        return false;
-    Conductivity = c[3] + c[4] * x + c[5] * x * x + c[6] * x * x * x;
-    return true;
+    return fromCounts(Counts, 5, 4, Conductivity);
 }
 
 bool TAuxCTDProcessor::SetRawTemperature(QStringView Counts)
 {
-    double x = 0;
-    if (!readCounts(Counts, x))
-        return false;
-    Temperature = x * c[8] + c[7];
-    return true;
+    return fromCounts(Counts, 9, 2, Temperature);
 }
 
 void TAuxCTDProcessor::CalcSalinity()

@@ -25,7 +25,8 @@ public:
     bool LoadCoefficients(const QString& FileName);
     double Coefficient(int i) const { return i >= 2 && i <= 10 ? c[size_t(i - 2)] : 0.0; }
 
-    // Raw counts must be whole numbers: False, and nothing changed, otherwise.
+    // Raw counts must be whole numbers and give a finite value: False, and nothing changed,
+    // otherwise.
     bool SetRawPressure(QStringView Counts);
     void CalcSeaPressure();
     bool SetRawConductivity(QStringView Counts);
@@ -59,7 +60,7 @@ public:
     double MeanDensity = 0;       // g/cm³ from the surface to the current index
 
 private:
-    bool readCounts(QStringView Counts, double& x) const;
+    bool fromCounts(QStringView Counts, int First, int Terms, double& Value) const;
 
     std::array<double, 9> c{};   // c2 .. c10
     std::vector<double> profile = std::vector<double>(ProfileSize, 0.0);

@@ -62,6 +62,11 @@ bool TAuxProcessor::HasData() const
     return !Rec.Text.isEmpty() || Rec.AltitudeValid || Rec.HeadingValid || Rec.PressureValid || Rec.TurnsValid;
 }
 
+bool TAuxProcessor::ParseSentence(const uint8_t* Data, size_t Len)
+{
+    return ParseSentence(FromBytes(Data, Len));
+}
+
 bool TAuxProcessor::ParseSentence(const QString& S)
 {
     for (QChar c : S)

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -30,6 +31,7 @@ public:
     bool ProcessAux(std::span<const uint8_t> Payload, TDateTime TimeStamp);
     // A line with a character outside the accepted set is refused whole: False, nothing changes.
     bool ParseSentence(const QString& S);
+    bool ParseSentence(const uint8_t* Data, size_t Len);   // raw line bytes (a NUL ends the line)
     bool HasData() const;
 
     TAuxCTDProcessor& CTD() { return ctd; }

@@ -4,6 +4,12 @@
 #include "core/con_exchange.h"
 #include "core/head_records.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSensors, "velkor.sensors", QtInfoMsg)
+}
+
 TConGeneric::TConGeneric(QObject* owner) : TConNode(owner)
 {
     SetNode(NodeGenericDefault);
@@ -33,7 +39,9 @@ void TConGeneric::Write(const TConMsgView& Msg)
             OnAux(this, text);
     } else if (Msg.MsgType() == mtGenericData && OnGenericWrite) {
         const TGenericDataRec g = TGenericDataRec::decode(Msg);
-        if (g.DataLength != 0 && g.Data.size() == g.DataLength)
+        if (g.Data.size() != g.DataLength)
+            qCDebug(lcSensors, "Node %d: line of %d bytes in %d dropped", Node(), g.DataLength, int(g.Data.size()));
+        else if (g.DataLength != 0)
             OnGenericWrite(this, g.Data.data(), g.DataLength, g.Kind);
     }
     TConNode::Write(Msg);

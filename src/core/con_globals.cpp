@@ -1,12 +1,14 @@
 #include "core/con_globals.h"
 
+#include "core/aux_processor.h"
+#include "core/compass_processor.h"
 #include "core/con_exchange.h"
+#include "core/gps_processor.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QTimeZone>
 
 #include <cerrno>
 #include <cmath>
@@ -42,7 +44,7 @@ bool inRange(int Index, int Count) { return Index >= 0 && Index < Count; }
 TConGlobals::TConGlobals(QObject* owner) : TConNode(owner)
 {
     init();
-    if (!current || current->isDefault)
+    if (!current)   // the built-in instance gives way to the first real one
         current = this;
 }
 
@@ -53,6 +55,9 @@ TConGlobals::TConGlobals(DefaultTag) : TConNode(nullptr), isDefault(true)
 
 void TConGlobals::init()
 {
+    auxProcessor = std::make_unique<TAuxProcessor>();
+    compassProcessor = std::make_unique<TCompassProcessor>();
+    gpsProcessor = std::make_unique<TGPSProcessor>();
     ClockSetter = &TConGlobals::SetSystemClock;
     InitMsgHeader(globalMsg, GlobalMsg::Size);
     globalMsg.setTx(NodeGlobals);
@@ -188,16 +193,16 @@ void TConGlobals::applyGlobal(const TConMsgView& Msg)
 
 void TConGlobals::handleAux(const TConMsgView& Msg)
 {
-    constexpr int CountAt = 15, TextAt = 17;
-    const int said = Msg.u16(CountAt);
-    const int held = std::max(0, int(Msg.Length()) - TextAt);
-    if (said > held) {
-        qCDebug(lcGlobals, "Aux text of %d characters in %d bytes dropped", said, held);
+    QString text;
+    if (!ReadAuxText(Msg, text)) {
+        qCDebug(lcGlobals, "Aux text whose count runs past its message dropped");
         return;
     }
-    if (said == 0)
+    if (text.isEmpty())
         return;
-    auxText = QString::fromLatin1(reinterpret_cast<const char*>(Msg.data() + TextAt), said);
+    auxText = text;
+    auxProcessor->ProcessAux(PayloadOf(Msg), Msg.Time());
+    compassProcessor->ProcessSentence(text, Msg.Time());
     AuxTextNotify.Notify();
     if (TBasicConExchange* ex = Connection())
         ex->LogMsg(Msg);
@@ -644,6 +649,12 @@ void TConGlobals::SetEventStr(const QString& S)
 }
 
 // --- GPS -------------------------------------------------------------------------------------
+
+void TConGlobals::ProcessGPS(const QString& S)
+{
+    gpsProcessor->ProcessSentence(S);
+    ApplyGPSRecord(S, gpsProcessor->Rec);
+}
 
 void TConGlobals::ApplyGPSRecord(const QString& S, const TGPSRec& Rec)
 {

@@ -20,8 +20,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class TAuxProcessor;
+class TCompassProcessor;
 class TConGlobals;
+class TGPSProcessor;
 
 // mtGlobal: 24 bytes; subtype at 15, the value (f64) at 16.
 namespace GlobalMsg {
@@ -73,8 +77,8 @@ public:
     explicit TConGlobals(QObject* owner = nullptr);
     ~TConGlobals() override;
 
-    // The current instance: the newest one created while the built-in default was current,
-    // else the built-in default (built-in values, no registry, never active). Never null.
+    // The current instance: one created while no other was current (it stays current until
+    // it is destroyed), else the built-in one (built-in values, no registry, never active).
     static TConGlobals& Current();
     bool IsDefaultInstance() const { return isDefault; }
 
@@ -177,7 +181,15 @@ public:
     const QString& EventStr() const { return eventStr; }
     void SetEventStr(const QString& S);
 
+    // The processors of the aux text delivered to this node and of the GPS sentences; the aux
+    // device window reads the first two.
+    TAuxProcessor& AuxProcessor() { return *auxProcessor; }
+    TCompassProcessor& CompassProcessor() { return *compassProcessor; }
+    TGPSProcessor& GPSProcessor() { return *gpsProcessor; }
+
     // --- GPS --------------------------------------------------------------------------------
+    // Parses S and applies what it brings (ApplyGPSRecord).
+    void ProcessGPS(const QString& S);
     // What a parsed sentence S changes: the sentence choices still 0 take its sources, the
     // items it brings are taken when chosen, the clock is set from its time when chosen (not
     // while replaying), and GPSNotify runs. A record without flags changes nothing.
@@ -296,6 +308,9 @@ private:
     std::array<int, IconCount> iconIndexes{};
     std::array<int, SerInputCount> serInputs{};
 
+    std::unique_ptr<TAuxProcessor> auxProcessor;
+    std::unique_ptr<TCompassProcessor> compassProcessor;
+    std::unique_ptr<TGPSProcessor> gpsProcessor;
     std::array<QPointer<QObject>, 256> sonPlots;
     QPointer<QObject> environmentMainForm;
     TConMsg globalMsg;

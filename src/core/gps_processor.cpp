@@ -28,6 +28,13 @@ int digits(QStringView s, qsizetype From, qsizetype Count)
     return v;
 }
 
+// A field without the checksum that may hang on it when it ends the sentence.
+QStringView beforeChecksum(QStringView s)
+{
+    const qsizetype star = s.indexOf(u'*');
+    return star < 0 ? s : s.first(star);
+}
+
 double field(const QStringList& f, int i)
 {
     return i < f.size() ? ReadFloatDef(f[i], 0) : 0;
@@ -157,8 +164,9 @@ void TGPSProcessor::ProcessSentence(const QString& S)
             Rec.CourseSource = TGPSRec::CourseRMC;
             QDate date;
             if (n > 9) {
-                const int dd = digits(f[9], 1, 2), mo = digits(f[9], 3, 2), yy = digits(f[9], 5, 2);
-                if (f[9].size() == 6 && dd >= 0 && mo >= 0 && yy >= 0)
+                const QStringView ddmmyy = beforeChecksum(f[9]);
+                const int dd = digits(ddmmyy, 1, 2), mo = digits(ddmmyy, 3, 2), yy = digits(ddmmyy, 5, 2);
+                if (ddmmyy.size() == 6 && dd >= 0 && mo >= 0 && yy >= 0)
                     date = QDate(fullYear(yy, utcNow().date().year()), mo, dd);
             }
             time(f[1], date);
@@ -180,7 +188,7 @@ void TGPSProcessor::ProcessSentence(const QString& S)
     case GPSDefs::gsZDA: {
         QDate date;
         int dd = 0, mo = 0, yyyy = 0;
-        if (n > 4 && ReadInt(f[2], dd) && ReadInt(f[3], mo) && ReadInt(f[4], yyyy))
+        if (n > 4 && ReadInt(f[2], dd) && ReadInt(f[3], mo) && ReadInt(beforeChecksum(f[4]), yyyy))
             date = QDate(yyyy, mo, dd);
         time(f[1], date);
         Rec.TimeSource = TGPSRec::TimeZDA;

@@ -1,7 +1,6 @@
 #include "sim/sim_head.h"
 
 #include "core/device_defs.h"
-#include "core/sonar_processor.h"
 
 #include <algorithm>
 
@@ -245,23 +244,23 @@ void TSimHead::sendLine()
 {
     if (linesRequested > 0)
         --linesRequested;
-    const int maxSamples = ConMsgMaxLength - HeadData::Samples;
+    const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 
     if (!fastScan) {
-        TConMsg m = newMessage(uint16_t(HeadData::Samples + bins), mtHeadData);
+        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
         m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + bins));
         writeLineHeader(m);
         m.setU16(HeadData::Bearing, bearing);
         m.setU16(HeadData::D, uint16_t(bins));
-        uint8_t* s = m.data() + HeadData::Samples;
+        uint8_t* s = m.data() + HeadDataHeaderSize;
         for (int i = 0; i < bins; ++i)
             s[i] = Sample(bearing, i);
         putOut(std::move(m));
     } else {
         const int zeros = std::min<int>(fastZeros, bins);
         if (!headerSent) {
-            TConMsg h = newMessage(HeadData::Samples, mtScanHeader);
+            TConMsg h = newMessage(HeadDataHeaderSize, mtScanHeader);
             h.setU16(HeadData::N, HeadData::SonarOverhead);
             writeLineHeader(h);
             h.setU16(HeadData::ZeroSamples, uint16_t(zeros));

@@ -23,6 +23,7 @@
 #include "core/con_msg.h"
 #include "core/head_records.h"
 #include "core/sonar_params.h"
+#include "core/sonar_processor.h"
 
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,7 @@
 class TSimHead
 {
 public:
+    static constexpr int HeadDataHeaderSize = HeadData::Samples;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
 
     explicit TSimHead(TNodes node = 2);

@@ -1,5 +1,7 @@
 #include "globals_fixture.h"
 
+#include "core/aux_processor.h"
+#include "core/compass_processor.h"
 #include "core/con_globals.h"
 #include "core/regedit4.h"
 #include "support/hive_test_util.h"
@@ -512,6 +514,20 @@ TEST_F(GlobalValues, GpsSentenceChoices)
     EXPECT_EQ(count(notified), 2);
 }
 
+TEST_F(GlobalValues, GpsSentencesThroughTheProcessor)
+{
+    g.ProcessGPS("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    EXPECT_EQ(g.GPS.LatLonMsg, TGPSRec::PosRMC);
+    EXPECT_NEAR(g.GPSLatitude(), 48 + 7.038 / 60, 1e-9);
+    EXPECT_NEAR(g.GPSCourse(), 84.4, 1e-9);
+    g.ProcessGPS("$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+    EXPECT_NEAR(g.GPSRecord().Latitude, 49, 1e-9);
+    EXPECT_NEAR(g.GPSLatitude(), 48 + 7.038 / 60, 1e-9);   // the position stays with RMC
+    g.ProcessGPS("not a sentence");
+    EXPECT_TRUE(g.GPSSentence().startsWith("$GPGGA"));
+    EXPECT_TRUE(clockSets.empty());
+}
+
 TEST_F(GlobalValues, GpsTimeSetsTheClockOnlyWhenChosen)
 {
     TGPSRec zda;
@@ -708,6 +724,16 @@ TEST_F(GlobalValues, AuxTextIsKeptNotifiedAndLogged)
     EXPECT_EQ(g.AuxText(), "12.5M");
     EXPECT_EQ(count(notified), 1);
     EXPECT_EQ(logger.Count(mtAuxData), 1);
+}
+
+TEST_F(GlobalValues, AuxTextGoesToTheAuxAndCompassProcessors)
+{
+    g.Write(auxMsg("12.5M", 5));
+    EXPECT_TRUE(g.AuxProcessor().Rec.AltitudeValid);
+    EXPECT_DOUBLE_EQ(g.AuxProcessor().Rec.Altitude, 12.5);
+    g.Write(auxMsg("H1234*", 6));
+    EXPECT_NEAR(g.CompassProcessor().Rec.Heading, 123.4, 1e-9);
+    EXPECT_EQ(g.AuxText(), "H1234*");
 }
 
 TEST_F(GlobalValues, AuxDataCanBecomeTheEventLine)

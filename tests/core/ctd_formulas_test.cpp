@@ -125,6 +125,16 @@ TEST_F(CtdFormulas, CoefficientFile)
     for (int i = 2; i <= 10; ++i)
         EXPECT_EQ(probe.Coefficient(i), expected[i - 2]) << "c" << i;
 
+    // Counts: whole numbers only, and a damaged file that overflows gives nothing.
+    EXPECT_TRUE(probe.SetRawPressure(u" 10 "));
+    EXPECT_DOUBLE_EQ(probe.Pressure, (1.5 - 2e-3 * 10) / 10);
+    EXPECT_FALSE(probe.SetRawPressure(u"10.5"));
+    EXPECT_TRUE(probe.SetRawTemperature(u"-3"));
+    EXPECT_EQ(probe.Temperature, 0.0);   // c9 + c10 x with both 0
+    ASSERT_TRUE(probe.LoadCoefficients(data.write("huge.txt", "t\n0\n0\n1e308\n")));
+    EXPECT_FALSE(probe.SetRawPressure(u"100000"));
+    EXPECT_DOUBLE_EQ(probe.Pressure, (1.5 - 2e-3 * 10) / 10);
+
     EXPECT_FALSE(probe.LoadCoefficients(data.write("x", "") + ".missing"));
     EXPECT_FALSE(probe.CoefficientsLoaded);
 }

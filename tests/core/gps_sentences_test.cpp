@@ -141,6 +141,11 @@ TEST_F(GpsSentences, DateAtMidnight)
     EXPECT_EQ(gps.Rec.Time, at(1999, 1, 1, 12, 0, 0));
     gps.ProcessSentence("$GPZDA,235958.00,xx,03,2024");
     EXPECT_EQ(gps.Rec.Time, at(2024, 3, 9, 23, 59, 58));
+    // A date that ends the sentence carries the checksum.
+    gps.ProcessSentence("$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,080324*5C");
+    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 8, 23, 59, 58));
+    gps.ProcessSentence("$GPZDA,235958.00,07,03,2024*6F");
+    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 7, 23, 59, 58));
 }
 
 TEST_F(GpsSentences, CommaTextSplitting)

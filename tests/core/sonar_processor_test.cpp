@@ -56,6 +56,13 @@ Bytes type5(uint16_t valid, uint32_t interval)
     return r;
 }
 
+// A change to a well-formed line and whether the line stays valid.
+struct HeaderCase {
+    const char* name;
+    std::function<void(TConMsg&)> change;
+    bool valid;
+};
+
 Bytes type1(uint32_t timeBase)
 {
     Bytes r = subRecord(1, 10);
@@ -82,12 +89,7 @@ TEST(HeadData, SmallestSonarLine)
 // Header checks: every length field is held against the bytes really there.
 TEST(HeadData, SonarHeaderChecks)
 {
-    struct Case {
-        const char* name;
-        std::function<void(TConMsg&)> change;
-        bool valid;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<HeaderCase> cases = {
         {"as built", [](TConMsg&) {}, true},
         {"N one short of D + 31", [](TConMsg& m) { m.setU16(HD::N, 40); }, false},
         {"N one past the message", [](TConMsg& m) { m.setU16(HD::N, uint16_t(m.u16(HD::N) + 1)); }, false},
@@ -102,7 +104,7 @@ TEST(HeadData, SonarHeaderChecks)
         {"head type 6", [](TConMsg& m) { m.setU8(HD::HeadType, 6); }, true},
         {"head type 17", [](TConMsg& m) { m.setU8(HD::HeadType, 17); }, true},
     };
-    for (const Case& c : cases) {
+    for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         TConMsg m = sonarWith(10, subRecord(2, 5)).build();
         c.change(m);
@@ -319,12 +321,7 @@ TEST(HeadData, RecordDetails)
 
 TEST(HeadData, ProfileHeaderChecks)
 {
-    struct Case {
-        const char* name;
-        std::function<void(TConMsg&)> change;
-        bool valid;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<HeaderCase> cases = {
         {"as built", [](TConMsg&) {}, true},
         {"S above 800", [](TConMsg& m) { m.setU16(HD::ProfileCount, 801); }, false},
         {"zero mark", [](TConMsg& m) { m.setU8(HD::ProfileMark, 0); }, false},
@@ -332,7 +329,7 @@ TEST(HeadData, ProfileHeaderChecks)
         {"N past the message", [](TConMsg& m) { m.setU16(HD::N, uint16_t(m.u16(HD::N) + 1)); }, false},
         {"sonar head type", [](TConMsg& m) { m.setU8(HD::HeadType, 1); }, false},
     };
-    for (const Case& c : cases) {
+    for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         TConMsg m = profileWith(3, subRecord(2, 5)).build();
         c.change(m);

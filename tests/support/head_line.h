@@ -28,6 +28,21 @@ inline void append(Bytes& to, const Bytes& more)
     to.insert(to.end(), more.begin(), more.end());
 }
 
+// A head-data message of len bytes from head tx: header, N, head type and range word.
+inline TConMsg headDataMsg(int len, TNodes tx, uint8_t headType, uint16_t range)
+{
+    TConMsg m{uint16_t(len)};
+    m.setTx(tx);
+    m.setRx(NodeConsole);
+    m.setMsgType(mtHeadData);
+    m.setSeq(SeqSingle);
+    m.setNode(tx);
+    m.setU16(HeadData::N, uint16_t(len - HeadData::N));
+    m.setU8(HeadData::HeadType, headType);
+    m.setU16(HeadData::Range, range);
+    return m;
+}
+
 struct SonarLine {
     uint8_t headType = 1;
     uint16_t control = HeadData::CtlEightBit;
@@ -42,18 +57,9 @@ struct SonarLine {
     TConMsg build() const
     {
         const int d = int(samples.size());
-        const int len = HeadData::Samples + d + int(records.size());
-        TConMsg m{uint16_t(len)};
-        m.setTx(tx);
-        m.setRx(NodeConsole);
-        m.setMsgType(mtHeadData);
-        m.setSeq(SeqSingle);
-        m.setNode(tx);
-        m.setU16(HeadData::N, uint16_t(len - HeadData::N));
-        m.setU8(HeadData::HeadType, headType);
+        TConMsg m = headDataMsg(HeadData::Samples + d + int(records.size()), tx, headType, range);
         m.setU8(HeadData::Flags, records.empty() ? 0 : HeadData::RecordsFollow);
         m.setU16(HeadData::Control, control);
-        m.setU16(HeadData::Range, range);
         m.setU8(HeadData::AdSpan, adSpan);
         m.setU8(HeadData::AdLow, adLow);
         m.setU16(HeadData::Bearing, bearing);
@@ -73,16 +79,8 @@ struct ProfileLine {
     TConMsg build() const
     {
         const int s = int(samples.size());
-        const int len = HeadData::ProfileSamples + 2 * s + int(records.size());
-        TConMsg m{uint16_t(len)};
-        m.setTx(tx);
-        m.setRx(NodeConsole);
-        m.setMsgType(mtHeadData);
-        m.setSeq(SeqSingle);
-        m.setNode(tx);
-        m.setU16(HeadData::N, uint16_t(len - HeadData::N));
-        m.setU8(HeadData::HeadType, HeadData::ProfileHeadType);
-        m.setU16(HeadData::Range, range);
+        TConMsg m = headDataMsg(HeadData::ProfileSamples + 2 * s + int(records.size()), tx, HeadData::ProfileHeadType,
+                                range);
         m.setU8(HeadData::ProfileMark, 1);
         m.setU16(HeadData::ProfileCount, uint16_t(s));
         for (int i = 0; i < s; ++i)
