@@ -4,7 +4,7 @@
 #include "core/con_globals.h"
 #include "core/data_folder.h"
 #include "core/seawater.h"
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -32,7 +32,7 @@ bool TAuxCTDProcessor::LoadCoefficients(const QString& FileName)
     QTextStream in(&f);
     in.readLine();   // title
     for (double& v : c)
-        v = in.atEnd() ? 0.0 : SentenceFields::ReadFloatDef(in.readLine(), 0.0);
+        v = in.atEnd() ? 0.0 : TextFields::ReadFloatDef(in.readLine(), 0.0);
     CoefficientsLoaded = true;
     return true;
 }
@@ -42,7 +42,7 @@ bool TAuxCTDProcessor::LoadCoefficients(const QString& FileName)
 bool TAuxCTDProcessor::fromCounts(QStringView Counts, int First, int Terms, double& Value) const
 {
     int n = 0;
-    if (!SentenceFields::ReadInt(Counts, n))
+    if (!TextFields::ReadInt(Counts, n))
         return false;
     double v = 0;
     for (int i = First + Terms - 1; i >= First; --i)

@@ -1,10 +1,10 @@
 #include "core/aux_processor.h"
 
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <cmath>
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 namespace {
 
@@ -43,7 +43,7 @@ bool ReadAuxPayload(std::span<const uint8_t> Payload, QString& Text)
 
 bool ReadAuxText(const TConMsgView& Msg, QString& Text)
 {
-    if (!Msg.valid() || Msg.Length() < AuxCountAt)
+    if (!Msg.valid())
         return false;
     return ReadAuxPayload({Msg.data() + AuxCountAt, size_t(Msg.Length() - AuxCountAt)}, Text);
 }

@@ -1,10 +1,10 @@
 #include "core/barometer_processor.h"
 
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <algorithm>
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 void TBarometerProcessor::ProcessSentence(const uint8_t* Data, size_t Len)
 {

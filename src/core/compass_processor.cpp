@@ -1,14 +1,14 @@
 #include "core/compass_processor.h"
 
 #include "core/data_folder.h"
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <array>
 #include <climits>
 #include <cmath>
 #include <numbers>
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "core/gps_processor.h"
 
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <cmath>
 #include <cstdlib>
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 namespace GPSDefs {
 const std::array<const char*, SentenceCount> SentenceIds = {"$GPGLL", "$GPRMC", "$GPGGA", "$GPZDA", "$GPVTG", "$GPHDT"};

@@ -33,15 +33,7 @@ double wrapTwoPi(double a)   // into 0..2pi
 
 int clampChannel(int i) { return std::clamp(i, 0, TMiniAttRawRec::ChannelCount - 1); }
 
-int decodeHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
+bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
 
 } // namespace
 
@@ -81,17 +73,11 @@ bool TMiniAttSenProcessor::ProcessSentence(const TMiniAttRawHexDatRec& Rec)
         return false;
     // "$AS", the hex digits, then two characters that are not part of the record.
     const QString hex = Rec.Text.mid(3, Rec.Text.size() - 5).toLower();
-    if (hex.size() != 2 * TMiniAttRawRec::ChannelBytes)
+    if (hex.size() != 2 * TMiniAttRawRec::ChannelBytes || !std::all_of(hex.begin(), hex.end(), isHexDigit))
         return false;
-    uint8_t bytes[TMiniAttRawRec::ChannelBytes];
-    for (int i = 0; i < TMiniAttRawRec::ChannelBytes; ++i) {
-        const int hi = decodeHexDigit(hex[2 * i]);
-        const int lo = decodeHexDigit(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        bytes[i] = uint8_t(hi << 4 | lo);
-    }
-    ProcessRaw(TMiniAttRawRec::fromChannelBytes(1, bytes), Inverted(), true, Rec.Time);
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    ProcessRaw(TMiniAttRawRec::fromChannelBytes(1, reinterpret_cast<const uint8_t*>(bytes.constData())), Inverted(),
+               true, Rec.Time);
     return true;
 }
 

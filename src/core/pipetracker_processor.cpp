@@ -1,8 +1,8 @@
 #include "core/pipetracker_processor.h"
 
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
-using namespace SentenceFields;
+using namespace TextFields;
 
 void TPipetrackerProcessor::ProcessSentence(const uint8_t* Data, size_t Len)
 {

@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/regedit4.h"
-#include "core/sys_utils.h"
+#include "core/text_fields.h"
 #include "platform/reg_tree.h"
 
 #include <QFile>
@@ -53,17 +53,10 @@ bool isRawType(uint32_t type)
     return type != Registry::REG_SZ && type != Registry::REG_EXPAND_SZ && type != Registry::REG_DWORD;
 }
 
-QLocale decimalLocale()
-{
-    QLocale loc = QLocale::c();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return loc;
-}
-
 template <typename T>
 QString joinDecimal(std::span<const T> values)
 {
-    const QLocale loc = decimalLocale();
+    const QLocale loc = TextFields::DecimalLocale();
     QStringList parts;
     parts.reserve(qsizetype(values.size()));
     for (const T v : values)
@@ -250,8 +243,8 @@ namespace {
 template <typename T>
 void fillFromCommaText(const QString& text, std::span<T> values)
 {
-    const QStringList items = SplitCommaText(text);
-    const QLocale loc = decimalLocale();
+    const QStringList items = TextFields::SplitCommaText(text);
+    const QLocale loc = TextFields::DecimalLocale();
     const size_t n = std::min(values.size(), size_t(items.size()));
     for (size_t i = 0; i < n; ++i) {
         bool ok = false;

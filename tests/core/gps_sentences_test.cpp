@@ -131,21 +131,22 @@ TEST_F(GpsSentences, DateAtMidnight)
     gps.ProcessSentence("$GPGGA,000001,5030.5,N,00012.0,W,1");
     EXPECT_EQ(gps.Rec.Time, at(2024, 3, 10, 0, 0, 1));
 
-    gps.ProcessSentence("$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,080324");
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 8, 23, 59, 58));
-    gps.ProcessSentence("$GPZDA,235958.00,07,03,2024,00,00");
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 7, 23, 59, 58));
-    gps.ProcessSentence("$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,310299");   // 31 Feb: nearest day
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 9, 23, 59, 58));
-    gps.ProcessSentence("$GPRMC,120000,A,5030.5,N,00012.0,W,3.5,271.0,010199");   // 1999, not 2099
-    EXPECT_EQ(gps.Rec.Time, at(1999, 1, 1, 12, 0, 0));
-    gps.ProcessSentence("$GPZDA,235958.00,xx,03,2024");
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 9, 23, 59, 58));
-    // A date that ends the sentence carries the checksum.
-    gps.ProcessSentence("$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,080324*5C");
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 8, 23, 59, 58));
-    gps.ProcessSentence("$GPZDA,235958.00,07,03,2024*6F");
-    EXPECT_EQ(gps.Rec.Time, at(2024, 3, 7, 23, 59, 58));
+    const struct {
+        const char* line;
+        TDateTime expect;
+    } dated[] = {
+        {"$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,080324", at(2024, 3, 8, 23, 59, 58)},
+        {"$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,080324*5C", at(2024, 3, 8, 23, 59, 58)},   // checksum
+        {"$GPRMC,235958,A,5030.5,N,00012.0,W,3.5,271.0,310299", at(2024, 3, 9, 23, 59, 58)},    // 31 Feb
+        {"$GPRMC,120000,A,5030.5,N,00012.0,W,3.5,271.0,010199", at(1999, 1, 1, 12, 0, 0)},      // not 2099
+        {"$GPZDA,235958.00,07,03,2024,00,00", at(2024, 3, 7, 23, 59, 58)},
+        {"$GPZDA,235958.00,07,03,2024*6F", at(2024, 3, 7, 23, 59, 58)},
+        {"$GPZDA,235958.00,xx,03,2024", at(2024, 3, 9, 23, 59, 58)},                           // nearest day
+    };
+    for (const auto& c : dated) {
+        gps.ProcessSentence(c.line);
+        EXPECT_EQ(gps.Rec.Time, c.expect) << c.line;
+    }
 }
 
 TEST_F(GpsSentences, CommaTextSplitting)

@@ -1,28 +1,28 @@
-#include "core/sentence_fields.h"
+#include "core/text_fields.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-namespace SentenceFields {
+namespace TextFields {
 
 namespace {
-bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; }
+bool isBlank(QChar c) { return c.unicode() <= ' '; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+} // namespace
 
-// "1,000" is no number here: a comma always separates fields.
-const QLocale& numberLocale()
+const QLocale& DecimalLocale()
 {
     static const QLocale loc = [] {
         QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
         return c;
     }();
     return loc;
 }
-} // namespace
 
 QString FromBytes(const uint8_t* Data, size_t Len)
 {
@@ -44,7 +44,7 @@ QStringList SplitCommaText(QStringView S)
             ++i;
     };
     skipBlanks();
-    while (i < n && S[i] != QChar(0)) {
+    while (i < n) {
         QString field;
         if (S[i] == u'"') {
             ++i;
@@ -62,7 +62,7 @@ QStringList SplitCommaText(QStringView S)
             }
         } else {
             const qsizetype start = i;
-            while (i < n && S[i].unicode() > ' ' && S[i] != u',')
+            while (i < n && !isBlank(S[i]) && S[i] != u',')
                 ++i;
             field = S.mid(start, i - start).toString();
         }
@@ -82,7 +82,7 @@ QStringList SplitCommaText(QStringView S)
 bool ReadFloat(QStringView S, double& Value)
 {
     bool ok = false;
-    const double v = numberLocale().toDouble(S.trimmed(), &ok);
+    const double v = DecimalLocale().toDouble(S.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return false;
     Value = v;
@@ -98,7 +98,7 @@ double ReadFloatDef(QStringView S, double Default)
 bool ReadInt(QStringView S, int& Value)
 {
     bool ok = false;
-    const qlonglong v = numberLocale().toLongLong(S.trimmed(), &ok);
+    const qlonglong v = DecimalLocale().toLongLong(S.trimmed(), &ok);
     if (!ok || v < INT_MIN || v > INT_MAX)
         return false;
     Value = int(v);
@@ -124,4 +124,4 @@ QStringView UpToLastDigitOrPoint(QStringView S)
     return {};
 }
 
-} // namespace SentenceFields
+} // namespace TextFields

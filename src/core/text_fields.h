@@ -1,8 +1,10 @@
 #pragma once
 
-// Text helpers shared by the instrument sentence parsers: the comma-text split, numbers read
-// with a "." decimal point whatever the locale, and bounds-safe character cuts.
+// Text helpers shared by the settings store and the instrument sentence parsers: the comma-text
+// split, numbers read and written with a "." decimal point whatever the locale, and bounds-safe
+// character cuts.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -10,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace SentenceFields {
+namespace TextFields {
 
 // Instrument lines arrive as 8-bit text; a NUL ends the line as it does on the wire.
 QString FromBytes(const uint8_t* Data, size_t Len);
@@ -19,6 +21,9 @@ QString FromBytes(const uint8_t* Data, size_t Len);
 // fields, a double quote groups up to the next one ("" inside stands for one quote), an empty
 // field between two commas is kept, a comma at the very end gives a last empty field.
 QStringList SplitCommaText(QStringView S);
+
+// The C locale without group separators, either way: "1,000" is no number.
+const QLocale& DecimalLocale();
 
 // A decimal number with a "." point (blanks around it allowed). Empty text, any other
 // character, and values that are not finite (inf, nan, overflow) do not read.
@@ -34,4 +39,4 @@ QStringView Cut(QStringView S, qsizetype From, qsizetype Count);
 // Everything up to and including the last digit or point; nothing when there is none.
 QStringView UpToLastDigitOrPoint(QStringView S);
 
-} // namespace SentenceFields
+} // namespace TextFields
