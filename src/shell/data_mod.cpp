@@ -211,12 +211,15 @@ void TDataMod::connectLogger()
         for (QAction* a : {f->RecordAction, f->PlayAction, f->ApplicationsMenu->menuAction()})
             a->setEnabled(false);
         f->PlayAction->setChecked(true);
-        f->StopAction->setEnabled(true);
         f->CloseApplication();
     };
     Logger->OnReplayStart = [this, form](TLogger*) {
-        if (TVelkorMainForm* f = form())
-            f->OpenApplication(AppReg->CurrentApp());
+        TVelkorMainForm* f = form();
+        if (!f)
+            return;
+        f->OpenApplication(AppReg->CurrentApp());
+        // Play is down while replaying, and with it the Stop items work.
+        f->StopAction->setEnabled(f->PlayAction->isChecked());
     };
     Logger->OnReplayClose = [form](TLogger*) {
         if (TVelkorMainForm* f = form()) {
