@@ -11,6 +11,7 @@
 #include "shell/data_mod.h"
 #include "shell/shell_prompts.h"
 #include "shell/velkor_main_form.h"
+#include "support/hive_test_util.h"
 #include "support/scoped_env.h"
 
 #include "shell_test_util.h"
