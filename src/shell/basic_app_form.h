@@ -11,6 +11,7 @@
 #include <functional>
 
 class QMenuBar;
+class TALed;
 class TQXSplitterPane;
 class TRegistryCtrl;
 
@@ -37,6 +38,8 @@ public:
     // --- operations ------------------------------------------------------------------------
     bool HasRegistry() const;
     void DoAppMessage(const QString& Text);
+    // The LED turns on: lime for the master of its node, yellow otherwise.
+    static void SetMasterLed(TALed* Led, bool IsMaster);
     // Made the active pane: the previous one is deactivated and this pane's bar merged.
     void Activate();
     void Deactivate();

@@ -15,6 +15,7 @@
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "shell/img_panel.h"
+#include "shell/panel_images.h"
 #include "shell/shell_logger_ui.h"
 #include "shell/velkor_main_form.h"
 
@@ -62,6 +63,10 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     SonarSound->Key = QStringLiteral("Sound");
     SpinImages2 = new TImageList(62, 19, this);
     BoolImages2 = new TImageList(44, 19, this);
+    for (TImageList* l : {SpinImages, SpinImages2})
+        AddSpinPanelImages(*l);
+    for (TImageList* l : {BoolImages, BoolImages2})
+        AddBoolPanelImages(*l);
 
     const auto generic = [this](TNodes node) {
         auto* g = new TConGeneric(this);
