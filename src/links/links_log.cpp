@@ -1,0 +1,3 @@
+#include "links/links_log.h"
+
+Q_LOGGING_CATEGORY(lcLinks, "velkor.links", QtInfoMsg)

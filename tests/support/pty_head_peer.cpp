@@ -1,0 +1,72 @@
+#include "support/pty_head_peer.h"
+
+namespace TestSupport {
+
+PtyHeadPeer::PtyHeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
+{
+    pair.onReceive = [this](QByteArrayView chunk) {
+        cutter.Append(chunk);
+        QByteArrayView rec;
+        while (cutter.Next(rec)) {
+            frames.push_back(QByteArray(1, V4Sync) + QByteArray::number(rec.size(), 16).toUpper().rightJustified(4, '0') + rec.toByteArray());
+            TConMsg m;
+            if (RebuildV4Message(rec, m))
+                head.receive(m);
+        }
+        cutter.Compact();
+        flush();
+    };
+}
+
+void PtyHeadPeer::tick()
+{
+    head.tick();
+    flush();
+}
+
+void PtyHeadPeer::flush()
+{
+    QByteArray out, f;
+    TConMsg m;
+    while (head.TakeOutput(m)) {
+        BuildV4Frame(m, f);
+        out += f;
+    }
+    if (!out.isEmpty())
+        pair.write(out);
+}
+
+PtyV3HeadPeer::PtyV3HeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
+{
+    pair.onReceive = [this](QByteArrayView chunk) {
+        pending.append(chunk);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end + 1);
+            pending.remove(0, end + 1);
+            const qsizetype start = line.indexOf('*');
+            if (start < 0)
+                continue;   // keep-alive spaces and the like
+            lines.push_back(line.mid(start));
+            const QByteArray hex = line.mid(start + 1, line.size() - start - 2);
+            const QByteArray block = QByteArray::fromHex(hex);
+            if (hex.size() % 2 != 0 || block.size() * 2 != hex.size()) {
+                ++badLines;
+                continue;
+            }
+            head.receive(block);
+        }
+        flush();
+    };
+}
+
+void PtyV3HeadPeer::flush()
+{
+    QByteArray out, rec;
+    while (head.TakeReply(rec))
+        out += '%' + QByteArray::number(rec.size(), 16).toUpper().rightJustified(4, '0') + rec;
+    if (!out.isEmpty())
+        pair.write(out);
+}
+
+} // namespace TestSupport

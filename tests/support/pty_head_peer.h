@@ -1,0 +1,54 @@
+#pragma once
+
+// Simulated heads at the device end of a pseudo-terminal.
+//
+// PtyHeadPeer: a TSimHead speaking "@" frames. Frames that arrive are cut, rebuilt and handed to
+// the head; its answers (rx 255) go back as frames at once. Bytes between frames (the link's
+// keep-alive spaces) are ignored. tick() is one alive period of the head.
+//
+// PtyV3HeadPeer: a TSimV3Head speaking the older protocol: "*" command lines in, "%" replies out.
+//
+// Both keep working across unplug()/replug() of their pair.
+
+#include "links/v4_frame.h"
+#include "sim/sim_head.h"
+#include "sim/sim_v3_head.h"
+#include "support/pty_pair.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace TestSupport {
+
+class PtyHeadPeer
+{
+public:
+    PtyHeadPeer(PtyPair& pair, TNodes node = 2);
+
+    TSimHead head;
+    std::vector<QByteArray> frames;   // every frame the head received, whole
+    void tick();                      // one alive, then whatever else is due
+    void flush();                     // sends what the head has queued
+
+private:
+    PtyPair& pair;
+    TV4FrameCutter cutter;
+};
+
+class PtyV3HeadPeer
+{
+public:
+    PtyV3HeadPeer(PtyPair& pair, TNodes node = 5);
+
+    TSimV3Head head;
+    std::vector<QByteArray> lines;    // every "*" line received, with its LF
+    int badLines = 0;                 // lines that were not whole hex blocks
+    void flush();
+
+private:
+    PtyPair& pair;
+    QByteArray pending;
+};
+
+} // namespace TestSupport
