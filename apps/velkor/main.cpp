@@ -1,4 +1,6 @@
 #include "core/logger.h"
+#include "links/dialogs/com_dialog_hooks.h"
+#include "links/link_hooks.h"
 #include "core/registry_ctrl_v4.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -10,6 +12,7 @@
 #include "shell/velkor_main_form.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -55,6 +58,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
         return 2;
     }
+
+    // What the links have to say, and their port dialogs.
+    LinkHooks().ShowMessage = [](const QString& text) {
+        QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
+    };
+    LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
+    InstallComDialogHooks();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

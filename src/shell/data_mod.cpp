@@ -14,6 +14,7 @@
 #include "core/registry_ctrl_v4.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "links/com_port_table.h"
 #include "shell/img_panel.h"
 #include "shell/panel_images.h"
 #include "shell/shell_logger_ui.h"
@@ -40,6 +41,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     AppReg = new TRegistryCtrlV4(this, Hive);
     AppReg->SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
     AppReg->SetRegRoot(rpCurrentUser);
+    // COM numbers of new adapters are kept in the console's settings.
+    TComPortTable::Instance().SetRegistry(AppReg);
     TimerList = new TTimerList(this);
     Logger = new TLogger(this);
     TimeNow = new TTimeNow(this);

@@ -9,6 +9,7 @@
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "shell/app_form_classes.h"
+#include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"
 #include "shell/save_configs_form.h"
@@ -73,6 +74,11 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     setMinimumSize(20, 20);
     setObjectName(QStringLiteral("VelkorMainForm"));
     ShippedLayout = shippedLayout;
+    ShowChannelSetup = [](TVelkorMainForm* f) {
+        f->lbCom()->setText(QStringLiteral("No Com"));
+        TChannelSetupForm dialog(f, f->data.AppReg);
+        dialog.exec();
+    };
     ShowSaveConfigs = [](TVelkorMainForm* f) {
         TfrmSaveConfigs dialog(f, f->data.AppReg);
         dialog.exec();
