@@ -10,7 +10,6 @@
 namespace TextFields {
 
 namespace {
-bool isBlank(QChar c) { return c.unicode() <= ' '; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 } // namespace
 

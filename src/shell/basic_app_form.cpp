@@ -56,6 +56,24 @@ void TBasicAppForm::DoAppMessage(const QString& Text)
         OnAppMessage(this, Text);
 }
 
+void TBasicAppForm::SendNodePos(const TAppCmdNodePos& Pos)
+{
+    if (OnNodePos)
+        OnNodePos(this, Pos);
+}
+
+void TBasicAppForm::SendAux(const TAppCmdAuxString& Rec)
+{
+    if (OnAux)
+        OnAux(this, Rec);
+}
+
+void TBasicAppForm::SendCursorReport(const TAppCmdCursor& Rec)
+{
+    if (OnCursorReport)
+        OnCursorReport(this, Rec);
+}
+
 void TBasicAppForm::SetMasterLed(TALed* Led, bool IsMaster)
 {
     if (!Led)

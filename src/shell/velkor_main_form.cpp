@@ -5,6 +5,8 @@
 #include "core/logger.h"
 #include "core/registry_ctrl_v4.h"
 #include "core/timer_list.h"
+#include "links/app_comms_server.h"
+#include "links/con_qelm_group.h"
 #include "platform/hive_codec.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -75,9 +77,14 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     setObjectName(QStringLiteral("VelkorMainForm"));
     ShippedLayout = shippedLayout;
     ShowChannelSetup = [](TVelkorMainForm* f) {
+        // The card group makes its devices again from what the dialog leaves in "Comms".
+        f->data.QelmGroup->SetActive(false);
         f->lbCom()->setText(QStringLiteral("No Com"));
-        TChannelSetupForm dialog(f, f->data.AppReg);
-        dialog.exec();
+        {
+            TChannelSetupForm dialog(f, f->data.AppReg);
+            dialog.exec();
+        }
+        f->data.QelmGroup->SetActive(true);
     };
     ShowSaveConfigs = [](TVelkorMainForm* f) {
         TfrmSaveConfigs dialog(f, f->data.AppReg);
@@ -110,6 +117,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     Applicata1->OnParams = [this](QObject* s, const QStringList& p) { Applicata1Params(s, p); };
 
     // FormCreate
+    AppList.Server = data.AppCommsServer;
     serverEnabled = true;
     allowRemote = true;
     loadingConfig = false;
@@ -139,6 +147,8 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     } else {
         OpenApplication(cmdLineApp);
     }
+    if (serverEnabled)
+        data.AppCommsServer->Open();
     Applicata1->Loaded();
     created = true;
 }
@@ -529,6 +539,25 @@ void TVelkorMainForm::TimerClientTimer()
     StatusPanels[0]->setText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")));
     if (statusHold > 0 && --statusHold == 0)
         StatusPanels[5]->setText(stickyStatus);
+    reportFormPos();
+}
+
+// State 2 maximised, 0 shown, 1 anything else; the normal bounds. Sent when either changed.
+void TVelkorMainForm::reportFormPos()
+{
+    const int state = isVisible() ? (isMaximized() ? 2 : (isMinimized() ? 1 : 0)) : 1;
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const std::array<int, 5> now{state, r.x(), r.y(), r.width(), r.height()};
+    if (now == lastFormPos)
+        return;
+    lastFormPos = now;
+    TAppCmdFormPos pos;
+    pos.WindowState = uint8_t(state);
+    pos.Left = r.x();
+    pos.Top = r.y();
+    pos.Width = r.width();
+    pos.Height = r.height();
+    data.AppCommsServer->NotifyFormPos(pos);
 }
 
 void TVelkorMainForm::HandleVuskKey(uint8_t Key)

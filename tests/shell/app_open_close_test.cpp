@@ -5,6 +5,7 @@
 #include "core/con_globals.h"
 #include "core/con_sonar_sound.h"
 #include "core/logger.h"
+#include "links/con_qelm_group.h"
 #include "shell/app_form_classes.h"
 #include "shell/v4_splitter_panel.h"
 
@@ -132,10 +133,13 @@ TEST_F(AppOpenClose, LoadingAConfigurationSavesOnlyThePlacement)
     EXPECT_FALSE(form->LoadingConfig());
 }
 
-// The real module: the node objects are up while an application is open, and down after.
+// The real module with the simulated card: the node objects are up while an application is
+// open, and down after.
 TEST_F(AppOpenClose, TheModulesNodesFollowTheApplication)
 {
     start({QStringLiteral("-P"), QStringLiteral("-R"), QStringLiteral("Two")});
+    EXPECT_TRUE(data->QelmGroup->Active());
+    EXPECT_TRUE(ShellTest::pumpUntil([&] { return data->QelmGroup->CardActive(); }));
     EXPECT_TRUE(data->MainConnection->Active());
     EXPECT_FALSE(data->MainConnection->AllowRemoteConnects);
     EXPECT_TRUE(data->ConGlobals1->Active());
@@ -147,6 +151,7 @@ TEST_F(AppOpenClose, TheModulesNodesFollowTheApplication)
     }
 
     form->CloseApplication();
+    EXPECT_FALSE(data->QelmGroup->Active());
     EXPECT_FALSE(data->MainConnection->Active());
     EXPECT_FALSE(data->ConGlobals1->Active());
     EXPECT_FALSE(data->SonarSound->Active());

@@ -40,8 +40,10 @@ TEST_F(ShellStart, FirstStartOpensTheDefaultApplication)
     ASSERT_TRUE(form->ApplicationsGroup->checkedAction());
     EXPECT_EQ(form->ApplicationsGroup->checkedAction()->text(), QStringLiteral("Sonar"));
     EXPECT_EQ(form->SoundMenu->actions().last()->text(), QStringLiteral("Sonar"));
-    EXPECT_EQ(form->StatusPanels[1]->text(), QStringLiteral("Qelm N/A"));
-    EXPECT_EQ(form->StatusPanels[4]->text(), QStringLiteral("Vusk N/A"));
+    // The shipped settings put a simulated card with its hand controller on the bus.
+    EXPECT_TRUE(ShellTest::pumpUntil([&] {
+        return form->lbQelm()->text() == QLatin1String("Qelm OK") && form->lbVusk()->text() == QLatin1String("Vusk OK");
+    })) << qPrintable(form->lbQelm()->text() + u' ' + form->lbVusk()->text());
 }
 
 TEST_F(ShellStart, ARejectedLayoutFallsBackToTheShippedOne)
