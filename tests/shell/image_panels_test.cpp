@@ -6,10 +6,10 @@
 #include "shell/spin_img_panel.h"
 #include "shell/transparent_panel.h"
 
+#include "widget_events.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 
 #include <vector>
 
@@ -116,8 +116,7 @@ std::vector<int> columns(const QImage& img)
 
 void press(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held = Qt::LeftButton)
 {
-    QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
+    ShellTest::mouse(&w, type, at, Qt::LeftButton, held);
 }
 
 } // namespace
