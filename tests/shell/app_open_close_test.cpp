@@ -9,6 +9,9 @@
 #include "shell/app_form_classes.h"
 #include "shell/v4_splitter_panel.h"
 
+#include <QMenuBar>
+#include <QToolBar>
+
 using namespace ShellTest;
 
 namespace {
@@ -193,4 +196,66 @@ TEST_F(AppOpenClose, CycleAndZoomNeedTwoPanes)
     form->AppList.ToggleZoom();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(form->AppList.GetPane(i)->isHidden());
+}
+
+namespace {
+
+// A pane with a bar of its own.
+class BarForm : public TBasicAppForm
+{
+public:
+    explicit BarForm(const TAppFormArgs& a) : TBasicAppForm(a.Owner, a.RegCtrl, a.RegPath, a.AppKey, a.Replaying)
+    {
+        auto* bar = new QToolBar(this);
+        bar->addAction(a.AppKey + QStringLiteral(" One"));
+        bar->addAction(a.AppKey + QStringLiteral(" Two"));
+        AppBar = bar;
+    }
+};
+
+QStringList menuTexts(QMenuBar* bar)
+{
+    QStringList out;
+    for (QAction* a : bar->actions())
+        out << a->text();
+    return out;
+}
+
+} // namespace
+
+TEST_F(AppOpenClose, TheActivePanesBarJoinsTheMenuBarAtPositionSix)
+{
+    SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new BarForm(a); });
+    addApp(QStringLiteral("Mixed"), QStringLiteral("3,2,50,50,S1,Plain,S2,,,"),
+           {{QStringLiteral("S1"), atSonar}, {QStringLiteral("Plain"), atSpectrum}, {QStringLiteral("S2"), atSonar}});
+    start({QStringLiteral("-P"), QStringLiteral("Mixed")});
+    const QStringList bare = {"&File", "&Settings", "&Applications", "&Utilities", "&View", "&Log", "&Window", "Sound", "&Help"};
+    QStringList s1 = bare;
+    s1.insert(6, "S1 One");
+    s1.insert(7, "S1 Two");
+    EXPECT_EQ(menuTexts(form->menuBar()), s1) << "the first pane is active";
+
+    form->AppList.GetApp(2)->Activate();
+    QStringList s2 = bare;
+    s2.insert(6, "S2 One");
+    s2.insert(7, "S2 Two");
+    EXPECT_EQ(menuTexts(form->menuBar()), s2);
+    form->AppList.GetApp(1)->Activate();   // no bar of its own: the other's items still go
+    EXPECT_EQ(menuTexts(form->menuBar()), bare);
+    EXPECT_EQ(TBasicAppForm::ActiveAppForm(), form->AppList.GetApp(1));
+
+    // Only Sonar panes have a Sound menu entry; every pane a Window menu entry.
+    QStringList sound, window;
+    for (QAction* a : form->SoundMenu->actions())
+        sound << a->text();
+    for (QAction* a : form->WindowMenu->actions())
+        window << a->text();
+    EXPECT_EQ(sound, (QStringList{"S1", "S2"}));
+    EXPECT_EQ(window.mid(window.size() - 3), (QStringList{"S1", "Plain", "S2"}));
+
+    form->AppList.GetApp(0)->Activate();
+    form->CloseApplication();   // the panes go and take their items and entries with them
+    EXPECT_EQ(menuTexts(form->menuBar()), bare);
+    EXPECT_TRUE(form->SoundMenu->actions().isEmpty());
+    SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
 }
