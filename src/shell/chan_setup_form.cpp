@@ -380,43 +380,37 @@ void TChannelSetupForm::EditChannel(int Row)
     RefreshStatus();
 }
 
-void TChannelSetupForm::EnableQelmOn(int Port)
+// The first channel of Type that is not enabled (or, with Reuse false, a new one) is enabled on
+// Port at Baud.
+int TChannelSetupForm::enableOn(int Type, int Port, uint8_t Baud, bool Reuse)
 {
     int row = -1;
-    for (int r = 0; r < int(chans.size()) && row < 0; ++r)
-        if (chans[size_t(r)].ComDevice == cdQelm && !chans[size_t(r)].Enabled)
+    for (int r = 0; Reuse && r < int(chans.size()) && row < 0; ++r)
+        if (chans[size_t(r)].ComDevice == Type && !chans[size_t(r)].Enabled)
             row = r;
     if (row < 0)
-        row = appendChannel(cdQelm);
+        row = appendChannel(Type);
     TChanInfo& c = chans[size_t(row)];
     c.Port = Port;
-    c.Baud = br115200;
+    c.Baud = Baud;
     c.Enabled = true;
     fillRow(row);
+    return row;
+}
+
+void TChannelSetupForm::EnableQelmOn(int Port)
+{
+    enableOn(cdQelm, Port, br115200, true);
     ::RefreshStatus(chans, comPorts, devices);
     fixLatency();
     updateMenu();
 }
 
+// The hub's high-speed link, and a card link on the port below it.
 void TChannelSetupForm::EnableHsOn(int Port)
 {
-    int row = -1;
-    for (int r = 0; r < int(chans.size()) && row < 0; ++r)
-        if (chans[size_t(r)].ComDevice == cdQuorNavRuvelHS && !chans[size_t(r)].Enabled)
-            row = r;
-    if (row < 0)
-        row = appendChannel(cdQuorNavRuvelHS);
-    TChanInfo& hs = chans[size_t(row)];
-    hs.Port = Port;
-    hs.Baud = br115200;
-    hs.Enabled = true;
-    fillRow(row);
-    const int card = appendChannel(cdQelm);
-    TChanInfo& c = chans[size_t(card)];
-    c.Port = Port - 1;
-    c.Baud = br57600;
-    c.Enabled = true;
-    fillRow(card);
+    enableOn(cdQuorNavRuvelHS, Port, br115200, true);
+    enableOn(cdQelm, Port - 1, br57600, false);
     updateMenu();
     RefreshStatus();
 }

@@ -73,6 +73,7 @@ private:
     void checkAutomaticChannels();
     void EnableQelmOn(int Port);
     void EnableHsOn(int Port);
+    int enableOn(int Type, int Port, uint8_t Baud, bool Reuse);
     int appendChannel(int Type);   // the new row
     void fixLatency();
     void updateMenu();
