@@ -432,11 +432,6 @@ void TChannelSetupForm::fixLatency()
     latency->setText(failed.join(u'\n'));
 }
 
-QString TChannelSetupForm::LatencyText() const
-{
-    return latency->text();
-}
-
 void TChannelSetupForm::updateMenu()
 {
     for (QAction* a : NewActions) {

@@ -55,7 +55,6 @@ public:
     void Poll();
     bool PollRunning() const { return poll.isActive(); }
 
-    QString LatencyText() const;
     QTableWidget* tsgChans = nullptr;
     QMenu* NewMenu = nullptr;
     QAction* DeleteAction = nullptr;

@@ -116,7 +116,6 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     Applicata1->HivePath = Registry::HiveFile::defaultPath(QStringLiteral("Velkor"));
     Applicata1->OnParams = [this](QObject* s, const QStringList& p) { Applicata1Params(s, p); };
 
-    // FormCreate
     AppList.Server = data.AppCommsServer;
     serverEnabled = true;
     allowRemote = true;
@@ -141,7 +140,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     if (!replayFileName.isEmpty()) {
         // A log that cannot be replayed still leaves the console with its application.
         if (!data.Logger->ReplayFromFile(replayFileName)) {
-            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+            replayFailed();
             OpenApplication(cmdLineApp);
         }
     } else {
@@ -155,7 +154,6 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
 
 TVelkorMainForm::~TVelkorMainForm()
 {
-    // FormDestroy
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
@@ -318,7 +316,7 @@ void TVelkorMainForm::Applicata1Params(QObject*, const QStringList& Params)
     applyCommandLine(ParseCommandLine(Params, [this](const QString& n) { return data.AppReg->AppExists(n); }));
     if (!replayFileName.isEmpty()) {
         if (!data.Logger->ReplayFromFile(replayFileName))
-            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+            replayFailed();
     } else if (!cmdLineApp.isEmpty() && cmdLineApp != data.AppReg->CurrentApp()) {
         OpenApplication(cmdLineApp);
     }
@@ -525,6 +523,14 @@ void TVelkorMainForm::ShowAppMessage(QObject*, const QString& Text)
 {
     StatusPanels[5]->setText(Text);
     statusHold = 2;
+}
+
+// The logger has said why when it could; the file is named either way.
+void TVelkorMainForm::replayFailed()
+{
+    const QString text = QStringLiteral("Replay of %1 failed").arg(replayFileName);
+    if (!StatusPanels[5]->text().startsWith(text))
+        ShowAppMessage(this, text);
 }
 
 void TVelkorMainForm::ShowStatusText(const QString& Text)

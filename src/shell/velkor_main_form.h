@@ -121,6 +121,7 @@ private:
     void markApplication();
     void saveEverything();
     void reportFormPos();
+    void replayFailed();
     bool replaying() const;
     bool logging() const;
 

@@ -69,13 +69,14 @@ TEST_F(ShellStart, AFailedReplayOpensTheApplication)
     const QString log = dir.filePath(QStringLiteral("broken.V4LOG"));
     ASSERT_TRUE(HiveTest::writeBytes(log, "not a log"));
     start({QStringLiteral("-P"), log});
-    EXPECT_EQ(form->StatusPanels[5]->text(), QStringLiteral("Replay of %1 failed").arg(log));
+    const QString failed = form->StatusPanels[5]->text();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Replay of %1 failed").arg(log))) << qPrintable(failed);
     EXPECT_EQ(form->OpenAppName(), QStringLiteral("Sonar"));
     EXPECT_FALSE(data->Logger->IsReplaying());
     // The message goes at the second tick, back to what the hive said.
     form->ShowStatusText(QStringLiteral("hive saved"));
     form->TimerClientTimer();
-    EXPECT_EQ(form->StatusPanels[5]->text(), QStringLiteral("Replay of %1 failed").arg(log));
+    EXPECT_EQ(form->StatusPanels[5]->text(), failed);
     form->TimerClientTimer();
     EXPECT_EQ(form->StatusPanels[5]->text(), QStringLiteral("hive saved"));
     form->TimerClientTimer();
