@@ -12,6 +12,7 @@
 #include "shell/velkor_main_form.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -29,12 +30,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
 
-    // Before any lock, so a quit request that arrives early is still orderly: with the main
-    // window up it closes it (which saves), else it just ends the loop.
+    // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
+    // for an answer is turned down, then the main window closes (which saves), or the loop ends.
     SignalQuit quit;
     bool quitRequested = false;
     quit.OnSignal = [&quitRequested](int) {
         quitRequested = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
         if (VelkorMainForm && VelkorMainForm->isVisible())
             VelkorMainForm->close();
         else
@@ -60,8 +64,12 @@ int main(int argc, char** argv)
     }
 
     // What the links have to say, and their port dialogs.
-    LinkHooks().ShowMessage = [](const QString& text) {
-        QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
+    // Once asked to quit, nothing waits for an answer any more.
+    LinkHooks().ShowMessage = [&quitRequested](const QString& text) {
+        if (quitRequested)
+            std::fprintf(stderr, "Velkor: %s\n", qPrintable(text));
+        else
+            QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
     InstallComDialogHooks();
