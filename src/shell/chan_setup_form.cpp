@@ -333,24 +333,33 @@ void TChannelSetupForm::DeleteChannel(int Row)
     RefreshStatus();
 }
 
-void TChannelSetupForm::SetChannelPort(int Row, int Port)
+TChanInfo* TChannelSetupForm::channel(int Row)
 {
-    if (Row < 0 || Row >= int(chans.size()))
-        return;
-    chans[size_t(Row)].Port = Port;
-    if (IsLatencyPortKind(chans[size_t(Row)].PortKind))
+    return Row >= 0 && Row < int(chans.size()) ? &chans[size_t(Row)] : nullptr;
+}
+
+// A port or the enabled state changed: the hub's adapters keep their short latency.
+void TChannelSetupForm::edited(const TChanInfo& Chan)
+{
+    if (IsLatencyPortKind(Chan.PortKind))
         fixLatency();
     RefreshStatus();
 }
 
+void TChannelSetupForm::SetChannelPort(int Row, int Port)
+{
+    if (TChanInfo* c = channel(Row)) {
+        c->Port = Port;
+        edited(*c);
+    }
+}
+
 void TChannelSetupForm::SetChannelEnabled(int Row, bool Enabled)
 {
-    if (Row < 0 || Row >= int(chans.size()))
-        return;
-    chans[size_t(Row)].Enabled = Enabled;
-    if (IsLatencyPortKind(chans[size_t(Row)].PortKind))
-        fixLatency();
-    RefreshStatus();
+    if (TChanInfo* c = channel(Row)) {
+        c->Enabled = Enabled;
+        edited(*c);
+    }
 }
 
 void TChannelSetupForm::EditChannel(int Row)

@@ -73,6 +73,8 @@ private:
     void EnableQelmOn(int Port);
     void EnableHsOn(int Port);
     int enableOn(int Type, int Port, uint8_t Baud, bool Reuse);
+    TChanInfo* channel(int Row);   // none outside the list
+    void edited(const TChanInfo& Chan);
     int appendChannel(int Type);   // the new row
     void fixLatency();
     void updateMenu();
