@@ -1,6 +1,8 @@
 #include "core/logger.h"
 #include "links/dialogs/com_dialog_hooks.h"
 #include "links/link_hooks.h"
+#include "media/alsa_midi_out.h"
+#include "media/qt_audio_devices.h"
 #include "core/registry_ctrl_v4.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "platform/hive_file.h"
@@ -78,6 +80,11 @@ int main(int argc, char** argv)
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
     InstallComDialogHooks();
+
+    // The system's sound devices and MIDI sequencer in place of the silent stand-ins.
+    static TQtAudioDevices audioDevices;
+    TAudioDevices::Install(&audioDevices);
+    AlsaMidiOut::Install();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();
