@@ -91,6 +91,13 @@ void TSimHead::SetFastScan(bool on)
     fastScan = on;
 }
 
+void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
+{
+    scene.reset();
+    if (seed)
+        scene.emplace(*seed);
+}
+
 void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}; }
 void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
 void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
@@ -247,7 +254,23 @@ void TSimHead::sendLine()
     const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 
-    if (!fastScan) {
+    if (scene && !fastScan) {
+        const bool eightBit = params.HeadControlBit(adc8on);
+        const int ch = params.HeadControlBit(chan2) ? 1 : 0;
+        static constexpr double UnitFactor[4] = {1.0, 3.2808399, 0.5468067, 1.0936130};
+        const double range = params.RangeValue() / 10.0 / UnitFactor[params.RangeUnit()];
+        const std::vector<uint8_t> data = scene->Ping(bearing, bins, range, params.ChanGain(ch), eightBit);
+        const int d = int(data.size());
+        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d), mtHeadData);
+        m.setU16(15, uint16_t(31 + d));
+        writeLineHeader(m);
+        if (!eightBit)
+            m.setU16(20, uint16_t(m.view().u16(20) & ~CtlAdc8On));
+        m.setU16(42, bearing);
+        m.setU16(44, uint16_t(d));
+        m.setBytes(HeadDataHeaderSize, data.data(), data.size());
+        putOut(std::move(m));
+    } else if (!fastScan) {
         TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
         m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + bins));
         writeLineHeader(m);

@@ -24,9 +24,11 @@
 #include "core/head_records.h"
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
+#include "sim/seabed_scene.h"
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class TSimHead
@@ -100,6 +102,9 @@ public:
     // change), then one scan-data message per line.
     void SetFastScan(bool on);
     bool FastScan() const { return fastScan; }
+    // Head-data lines echo a seabed scene of this seed for the block's range, bins, gain and
+    // adc8on (clear: two 4-bit samples per byte) instead of Sample's pattern; nullopt: the pattern.
+    void SetSeabedScene(std::optional<uint32_t> seed);
     // Zero samples that a fast-scan header asks to be put before the data; the data then
     // carry bins - zeros samples, so the rebuilt line still has the bins count.
     void SetFastScanZeros(uint16_t n) { fastZeros = n; headerSent = false; }
@@ -155,6 +160,7 @@ private:
     bool fastScan = false;
     bool headerSent = false;
     uint16_t fastZeros = 0;
+    std::optional<TSeabedScene> scene;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

@@ -1,0 +1,540 @@
+#include "sim/sim_qelm_card.h"
+
+#include "core/byte_order.h"
+#include "sim/sim_vusk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr size_t MaxQueued = 1000;       // what a semaphore can count
+constexpr size_t MaxWrittenLog = 10000;  // written messages kept for tests
+
+// Where the start record keeps each semaphore handle.
+namespace Sem {
+constexpr int LanRx = 4, LanTx = 8, LanStatus = 12, VuskData = 20, VuskStatus = 24, Aux1Rx = 36,
+              Aux1Status = 40, Aux1Activity = 44, Aux2Rx = 52, Aux2Status = 56, Aux2Activity = 60,
+              SdlcRx = 68;
+}
+
+template <class T>
+void pushBounded(std::deque<T>& q, T v)
+{
+    if (q.size() >= MaxWrittenLog)
+        q.pop_front();
+    q.push_back(std::move(v));
+}
+
+} // namespace
+
+struct TSimQelmCard::Card
+{
+    explicit Card(TNodes node) : head(node) {}
+
+    struct AuxChannel
+    {
+        std::deque<QByteArray> rx;
+        std::deque<QByteArray> written;
+        uint8_t status = 0;
+    };
+
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    bool quit = false;
+
+    // identity
+    uint16_t driverVersion = DefaultDriverVersion;
+    uint16_t fpgaVersion = DefaultFpgaVersion;
+    uint32_t adc = 0x80001234;
+    int tickMs = DefaultTickMs;
+
+    // open and started state
+    bool open = false;
+    bool started = false;
+    QByteArray startRecord;
+    Clock::time_point nextTick;
+
+    // LAN
+    TSimHead head;
+    std::deque<QByteArray> lanRx;
+    std::deque<std::pair<Clock::time_point, TConMsg>> dataRequests;   // answered one ping later
+    std::deque<TConMsg> lanWritten;
+    std::deque<std::array<uint8_t, 2>> lanStatus;   // reports not read yet
+    std::array<uint8_t, 2> lanStatusNow{};            // the last one read
+
+    // hand controller
+    TSimVusk vusk;
+    bool vuskPlugged = true;
+    bool vuskOutstanding = false;   // an output record not answered yet
+    std::optional<Clock::time_point> vuskDue;
+    Clock::time_point lastVuskAnswer{};
+    std::array<uint8_t, TSimVusk::DataSize> vuskData{};
+    std::array<uint8_t, VuskRecordSize> vuskRecord{};
+    int vuskWrites = 0;
+
+    AuxChannel aux[2];
+    std::deque<QByteArray> sdlc;
+
+    // --- all below run with the lock held ---
+
+    void release(int at) const
+    {
+        if (started && startRecord.size() >= StartRecordSize)
+            TSemaphore::ReleaseHandle(LE::get32(reinterpret_cast<const uint8_t*>(startRecord.constData()) + at));
+    }
+
+    void queueLan(QByteArray bytes)
+    {
+        if (!started)
+            return;
+        if (lanRx.size() >= MaxQueued)
+            return;   // a full card loses what it cannot hold
+        lanRx.push_back(std::move(bytes));
+        release(Sem::LanRx);
+    }
+
+    void drainHead()
+    {
+        TConMsg m;
+        while (head.TakeOutput(m))
+            queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+    }
+
+    // One ping's travel time at the head's range, so a master that asks for the next line as
+    // soon as one arrives gets lines at a head's pace.
+    milliseconds pingTime() const
+    {
+        static constexpr double UnitFactor[4] = {1.0, 3.2808399, 0.5468067, 1.0936130};
+        const TSonarParamsRec& p = head.Params();
+        const double metres = p.RangeValue() / 10.0 / UnitFactor[p.RangeUnit()];
+        return milliseconds(std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5)));
+    }
+
+    void scheduleVusk(Clock::time_point now)
+    {
+        if (!vuskPlugged || !vuskOutstanding || !started)
+            return;
+        vuskDue = std::max(now, lastVuskAnswer + milliseconds(VuskAnswerGapMs));
+        wake.notify_all();
+    }
+
+    void close()
+    {
+        open = started = false;
+        lanRx.clear();
+        dataRequests.clear();
+        lanStatus.clear();
+        vuskDue.reset();
+        vuskOutstanding = false;
+        for (AuxChannel& a : aux)
+            a.rx.clear();
+        sdlc.clear();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        while (!quit) {
+            Clock::time_point until = Clock::now() + std::chrono::hours(1);
+            if (started) {
+                until = std::min(until, nextTick);
+                if (vuskDue)
+                    until = std::min(until, *vuskDue);
+                if (!dataRequests.empty())
+                    until = std::min(until, dataRequests.front().first);
+            }
+            wake.wait_until(g, until);
+            if (quit || !started)
+                continue;
+            const Clock::time_point now = Clock::now();
+            if (now >= nextTick) {
+                head.tick();
+                nextTick = std::max(nextTick + milliseconds(tickMs), now);
+            }
+            while (!dataRequests.empty() && dataRequests.front().first <= now) {
+                head.receive(dataRequests.front().second);
+                dataRequests.pop_front();
+            }
+            drainHead();
+            if (vuskDue && *vuskDue <= now) {
+                vuskDue.reset();
+                vuskOutstanding = false;
+                lastVuskAnswer = now;
+                vuskData = vusk.TakeData();
+                release(Sem::VuskData);
+            }
+        }
+    }
+};
+
+namespace {
+
+class SimDriver : public TQelmDriver
+{
+public:
+    explicit SimDriver(std::shared_ptr<TSimQelmCard::Card> c) : card(std::move(c)) {}
+    ~SimDriver() override
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        card->close();
+    }
+
+    bool Ioctl(uint32_t Code, std::span<const uint8_t> In, std::span<uint8_t> Out, uint32_t& Returned) override
+    {
+        Returned = 0;
+        std::lock_guard<std::mutex> g(card->lock);
+        TSimQelmCard::Card& c = *card;
+        auto put = [&](const void* src, size_t n) {
+            const size_t k = std::min(n, Out.size());
+            if (k)
+                std::memcpy(Out.data(), src, k);
+            Returned = uint32_t(k);
+        };
+        auto putU32 = [&](uint32_t v) {
+            uint8_t b[4];
+            LE::put32(b, v);
+            put(b, 4);
+        };
+        if (Code != QelmIoctl::Start && Code != QelmIoctl::Versions && !c.started)
+            return fail("device not started");
+        switch (Code) {
+        case QelmIoctl::Versions:
+            putU32(uint32_t(c.driverVersion) | uint32_t(c.fpgaVersion) << 16);
+            return true;
+        case QelmIoctl::Start:
+            return start(In);
+        case QelmIoctl::LanRevision:
+            putU32(TSimQelmCard::DefaultLanRevision);
+            return true;
+        case QelmIoctl::LanRead: {
+            if (c.lanRx.empty())
+                return fail("no LAN message waiting");
+            const QByteArray m = c.lanRx.front();
+            c.lanRx.pop_front();
+            put(m.constData(), size_t(m.size()));
+            Returned = uint32_t(m.size());   // the message's own size, even past the buffer
+            return true;
+        }
+        case QelmIoctl::LanWrite:
+            return lanWrite(In);
+        case QelmIoctl::LanStatus: {
+            if (!c.lanStatus.empty()) {
+                c.lanStatusNow = c.lanStatus.front();
+                c.lanStatus.pop_front();
+            }
+            put(c.lanStatusNow.data(), c.lanStatusNow.size());
+            return true;
+        }
+        case QelmIoctl::VuskRead:
+            put(c.vuskData.data(), c.vuskData.size());
+            return true;
+        case QelmIoctl::VuskWrite: {
+            if (In.size() != TSimQelmCard::VuskRecordSize)
+                return fail("bad hand-controller record");
+            std::copy(In.begin(), In.end(), c.vuskRecord.begin());
+            ++c.vuskWrites;
+            c.vuskOutstanding = true;
+            c.scheduleVusk(Clock::now());
+            return true;
+        }
+        case QelmIoctl::VuskStatus: {
+            const uint8_t s = c.vuskPlugged ? 2 : 1;
+            put(&s, 1);
+            return true;
+        }
+        case QelmIoctl::Aux1Length:
+        case QelmIoctl::Aux2Length: {
+            const auto& q = c.aux[Code == QelmIoctl::Aux1Length ? 0 : 1].rx;
+            putU32(q.empty() ? 0 : uint32_t(q.front().size()));
+            return true;
+        }
+        case QelmIoctl::Aux1Read:
+        case QelmIoctl::Aux2Read: {
+            auto& q = c.aux[Code == QelmIoctl::Aux1Read ? 0 : 1].rx;
+            if (q.empty())
+                return fail("no Aux message waiting");
+            put(q.front().constData(), size_t(q.front().size()));
+            q.pop_front();
+            return true;
+        }
+        case QelmIoctl::Aux1Write:
+        case QelmIoctl::Aux2Write:
+            pushBounded(c.aux[Code == QelmIoctl::Aux1Write ? 0 : 1].written,
+                        QByteArray(reinterpret_cast<const char*>(In.data()), qsizetype(In.size())));
+            return true;
+        case QelmIoctl::Aux1Status:
+        case QelmIoctl::Aux2Status:
+            put(&c.aux[Code == QelmIoctl::Aux1Status ? 0 : 1].status, 1);
+            return true;
+        case QelmIoctl::AdcRead:
+            putU32(c.adc);
+            return true;
+        case QelmIoctl::SdlcRead: {
+            if (c.sdlc.empty())
+                return fail("no SDLC frame waiting");
+            put(c.sdlc.front().constData(), size_t(c.sdlc.front().size()));
+            c.sdlc.pop_front();
+            return true;
+        }
+        default:
+            return fail("invalid function");
+        }
+    }
+
+    QString ErrorText() const override { return error; }
+
+private:
+    bool fail(const char* why)
+    {
+        error = QString::fromLatin1(why);
+        return false;
+    }
+
+    bool start(std::span<const uint8_t> In)
+    {
+        TSimQelmCard::Card& c = *card;
+        if (In.size() < size_t(TSimQelmCard::StartRecordSize) || In[0] != 0xFF)
+            return fail("bad start record");
+        c.startRecord = QByteArray(reinterpret_cast<const char*>(In.data()), qsizetype(In.size()));
+        c.started = true;
+        c.nextTick = Clock::now() + milliseconds(c.tickMs);
+        c.lanStatus.push_back({1, 0});
+        c.release(Sem::LanStatus);
+        c.release(Sem::LanTx);   // the transmitter is free
+        c.wake.notify_all();
+        return true;
+    }
+
+    bool lanWrite(std::span<const uint8_t> In)
+    {
+        TSimQelmCard::Card& c = *card;
+        const TConMsgView m(In.data(), In.size());
+        if (!m.valid() || m.Length() != In.size() || In.size() > size_t(TSimQelmCard::MaxLanMessage))
+            return fail("bad LAN message");
+        pushBounded(c.lanWritten, TConMsg::copyOf(m));
+        if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData)
+            c.dataRequests.emplace_back(Clock::now() + c.pingTime(), TConMsg::copyOf(m));
+        else
+            c.head.receive(m);
+        c.drainHead();
+        c.release(Sem::LanTx);   // ready for the next one
+        c.wake.notify_all();
+        return true;
+    }
+
+    std::shared_ptr<TSimQelmCard::Card> card;
+    QString error;
+};
+
+} // namespace
+
+// --- TSimQelmCard ----------------------------------------------------------------------------
+
+TSimQelmCard::TSimQelmCard(TNodes sonarNode, std::optional<uint32_t> sceneSeed)
+    : card(std::make_shared<Card>(sonarNode))
+{
+    // Lines go out in LAN-sized parts.
+    card->head.SetMaxPartPayload(MaxLanMessage - ConMsgHeaderSize);
+    card->head.SetSeabedScene(sceneSeed);
+    card->thread = std::thread([c = card.get()] { c->run(); });
+}
+
+TSimQelmCard::~TSimQelmCard()
+{
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        card->quit = true;
+    }
+    card->wake.notify_all();
+    card->thread.join();
+}
+
+std::unique_ptr<TQelmDriver> TSimQelmCard::Open(const QString& Path)
+{
+    if (Path != QelmPciDevicePath)
+        return nullptr;
+    std::lock_guard<std::mutex> g(card->lock);
+    if (card->open)
+        return nullptr;
+    card->open = true;
+    return std::make_unique<SimDriver>(card);
+}
+
+void TSimQelmCard::SetVersions(uint16_t Driver, uint16_t Fpga)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->driverVersion = Driver;
+    card->fpgaVersion = Fpga;
+}
+
+void TSimQelmCard::SetAdc(uint32_t Value)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->adc = Value;
+}
+
+void TSimQelmCard::SetTickInterval(int Ms)
+{
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        card->tickMs = std::max(1, Ms);
+        card->nextTick = std::min(card->nextTick, Clock::now() + milliseconds(card->tickMs));
+    }
+    card->wake.notify_all();
+}
+
+bool TSimQelmCard::Started() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->started;
+}
+
+QByteArray TSimQelmCard::StartRecord() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->startRecord;
+}
+
+void TSimQelmCard::WithHead(const std::function<void(TSimHead&)>& f)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    f(card->head);
+    card->drainHead();
+}
+
+void TSimQelmCard::InjectLan(const TConMsgView& Msg)
+{
+    if (Msg.valid())
+        InjectLanRaw(QByteArray(reinterpret_cast<const char*>(Msg.data()), Msg.Length()));
+}
+
+void TSimQelmCard::InjectLanRaw(const QByteArray& Bytes)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->queueLan(Bytes);
+}
+
+std::vector<TConMsg> TSimQelmCard::TakeLanWritten()
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    std::vector<TConMsg> out(std::make_move_iterator(card->lanWritten.begin()),
+                             std::make_move_iterator(card->lanWritten.end()));
+    card->lanWritten.clear();
+    return out;
+}
+
+void TSimQelmCard::SetLanStatus(uint8_t Status, uint8_t Extra)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (!card->started)
+        return;
+    card->lanStatus.push_back({Status, Extra});
+    card->release(Sem::LanStatus);
+}
+
+void TSimQelmCard::PressKey(int Key)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->vusk.PressKey(Key);
+}
+
+void TSimQelmCard::ReleaseKey(int Key)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->vusk.ReleaseKey(Key);
+}
+
+void TSimQelmCard::TurnKnob(int Knob, int Counts)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    card->vusk.TurnKnob(Knob, Counts);
+}
+
+void TSimQelmCard::UnplugVusk()
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (!card->vuskPlugged)
+        return;
+    card->vuskPlugged = false;
+    card->vuskDue.reset();
+    card->release(Sem::VuskStatus);
+}
+
+void TSimQelmCard::PlugVusk()
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (card->vuskPlugged)
+        return;
+    card->vuskPlugged = true;
+    card->scheduleVusk(Clock::now());
+}
+
+int TSimQelmCard::VuskWrites() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->vuskWrites;
+}
+
+std::array<uint8_t, TSimQelmCard::VuskRecordSize> TSimQelmCard::LastVuskRecord() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->vuskRecord;
+}
+
+void TSimQelmCard::PushAux(int Channel, const QByteArray& Bytes)
+{
+    if (Channel != 1 && Channel != 2)
+        return;
+    std::lock_guard<std::mutex> g(card->lock);
+    if (!card->started || card->aux[Channel - 1].rx.size() >= MaxQueued)
+        return;
+    card->aux[Channel - 1].rx.push_back(Bytes);
+    card->release(Channel == 1 ? Sem::Aux1Rx : Sem::Aux2Rx);
+}
+
+std::vector<QByteArray> TSimQelmCard::TakeAuxWritten(int Channel)
+{
+    if (Channel != 1 && Channel != 2)
+        return {};
+    std::lock_guard<std::mutex> g(card->lock);
+    auto& w = card->aux[Channel - 1].written;
+    std::vector<QByteArray> out(w.begin(), w.end());
+    w.clear();
+    return out;
+}
+
+void TSimQelmCard::SetAuxStatus(int Channel, uint8_t Status)
+{
+    if (Channel != 1 && Channel != 2)
+        return;
+    std::lock_guard<std::mutex> g(card->lock);
+    card->aux[Channel - 1].status = Status;
+    card->release(Channel == 1 ? Sem::Aux1Status : Sem::Aux2Status);
+}
+
+void TSimQelmCard::SignalAuxActivity(int Channel)
+{
+    if (Channel != 1 && Channel != 2)
+        return;
+    std::lock_guard<std::mutex> g(card->lock);
+    card->release(Channel == 1 ? Sem::Aux1Activity : Sem::Aux2Activity);
+}
+
+void TSimQelmCard::PushSdlc(const QByteArray& Frame)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (!card->started || card->sdlc.size() >= MaxQueued)
+        return;
+    card->sdlc.push_back(Frame.left(MaxSdlcFrame));
+    card->release(Sem::SdlcRx);
+}

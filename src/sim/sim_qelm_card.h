@@ -1,0 +1,89 @@
+#pragma once
+
+// A simulated interface card behind the card driver layer, so the card link runs over it
+// unchanged: it answers the control calls, takes the semaphores the start record names and
+// releases them as a card would. On its LAN a simulated sonar head answers the console (its data
+// requests answered after one ping time of its range) and sends an alive every period; on its
+// hand-controller port a simulated hand controller answers each output record with data, at most
+// ten times a second. Aux 1, Aux 2 and SDLC are queues that tests fill and read.
+//
+// The card runs a thread of its own for the head's period and the hand controller's pace. Every
+// public call may come from any thread.
+
+#include "core/con_defs.h"
+#include "core/con_msg.h"
+#include "platform/qelm_driver.h"
+#include "sim/sim_head.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TSimQelmCard : public TQelmDriverBackend
+{
+public:
+    static constexpr uint16_t DefaultDriverVersion = 3;
+    static constexpr uint16_t DefaultFpgaVersion = 0x0207;
+    static constexpr uint32_t DefaultLanRevision = 0x0112;
+    static constexpr int MaxLanMessage = 265;
+    static constexpr int MaxSdlcFrame = 1024;
+    static constexpr int StartRecordSize = 92;
+    static constexpr int VuskRecordSize = 26;
+    static constexpr int DefaultTickMs = 1000;
+    static constexpr int VuskAnswerGapMs = 100;   // at most ten answers a second
+
+    // The head's node; sceneSeed: its lines echo that seabed scene (nullopt: the test pattern).
+    explicit TSimQelmCard(TNodes sonarNode = 2, std::optional<uint32_t> sceneSeed = 1);
+    ~TSimQelmCard() override;
+
+    // The PCI device only; none for any other path or while it is open already.
+    std::unique_ptr<TQelmDriver> Open(const QString& Path) override;
+
+    // --- the card ---------------------------------------------------------------------------
+    void SetVersions(uint16_t Driver, uint16_t Fpga);
+    void SetAdc(uint32_t Value);
+    void SetTickInterval(int Ms);          // the head's alive period
+    bool Started() const;                  // the driver took a start record and is open
+    QByteArray StartRecord() const;        // the last start record, as received
+
+    // --- the LAN ----------------------------------------------------------------------------
+    // Runs f(head) with the card locked (f must not call back into the card); what the head
+    // wrote meanwhile goes out on the LAN.
+    void WithHead(const std::function<void(TSimHead&)>& f);
+    // A message as if a LAN node sent it (tx and origin as given).
+    void InjectLan(const TConMsgView& Msg);
+    // Bytes handed to the next LAN read as they are, with their own size as the count.
+    void InjectLanRaw(const QByteArray& Bytes);
+    // What the console wrote to the LAN since the last call.
+    std::vector<TConMsg> TakeLanWritten();
+    // A LAN status report (status 9 carries an extra value).
+    void SetLanStatus(uint8_t Status, uint8_t Extra = 0);
+
+    // --- the hand controller ----------------------------------------------------------------
+    void PressKey(int Key);
+    void ReleaseKey(int Key);
+    void TurnKnob(int Knob, int Counts);
+    void UnplugVusk();   // announces a status change; the controller answers nothing more
+    void PlugVusk();     // answers the output record it was last sent
+    int VuskWrites() const;   // output records received
+    std::array<uint8_t, VuskRecordSize> LastVuskRecord() const;
+
+    // --- Aux 1 (channel 1) and Aux 2 (channel 2) ---------------------------------------------
+    void PushAux(int Channel, const QByteArray& Bytes);       // a message the channel received
+    std::vector<QByteArray> TakeAuxWritten(int Channel);      // what the console wrote to it
+    void SetAuxStatus(int Channel, uint8_t Status);
+    void SignalAuxActivity(int Channel);
+
+    // --- SDLC -------------------------------------------------------------------------------
+    void PushSdlc(const QByteArray& Frame);
+
+    struct Card;   // the state the driver handles share
+
+private:
+    std::shared_ptr<Card> card;
+};
