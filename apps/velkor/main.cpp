@@ -1,36 +1,91 @@
+#include "core/logger.h"
+#include "core/registry_ctrl_v4.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
+#include "shell/applicata.h"
+#include "shell/data_mod.h"
+#include "shell/shell_start.h"
+#include "shell/splash_screen.h"
+#include "shell/velkor_main_form.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // Qt aborts without a display; a machine without a screen gets a clear word instead.
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "Velkor: no display (DISPLAY and WAYLAND_DISPLAY are unset); on a machine "
+                             "without a screen run it under xvfb-run\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
+    QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
 
-    // Before the hive is locked, so a quit request that arrives early is still orderly.
+    // Before any lock, so a quit request that arrives early is still orderly: with the main
+    // window up it closes it (which saves), else it just ends the loop.
     SignalQuit quit;
+    bool quitRequested = false;
+    quit.OnSignal = [&quitRequested](int) {
+        quitRequested = true;
+        if (VelkorMainForm && VelkorMainForm->isVisible())
+            VelkorMainForm->close();
+        else
+            QCoreApplication::quit();   // ends the splash's wait too
+    };
+
+    const QString hivePath = Registry::HiveFile::defaultPath(QStringLiteral("Velkor"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    TApplicata::THandOver handOver = TApplicata::hoNone;
+    QString handOverError;
+    if (!CheckSingleInstance(TVelkorMainForm::ProgramID, hivePath, args, &handOver, &handOverError)) {
+        if (handOver == TApplicata::hoNoAnswer) {
+            std::fprintf(stderr, "Velkor: %s\n", qPrintable(handOverError));
+            return 1;
+        }
+        return 0;
+    }
 
     Registry::HiveFile hiveFile(Registry::hive());
-    if (!hiveFile.open(Registry::HiveFile::defaultPath(QStringLiteral("Velkor")))) {
+    if (!hiveFile.open(hivePath)) {
         std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
         return 2;
     }
 
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Velkor"));
-    // A damaged or unwritable hive is worth the operator's eye, not only the log's.
-    const auto showStatus = [&w](const QString& text) { w.statusBar()->showMessage(text); };
-    QObject::connect(&hiveFile, &Registry::HiveFile::statusChanged, &w, showStatus);
-    if (!hiveFile.statusText().isEmpty())
-        showStatus(hiveFile.statusText());
-    w.show();
-    const int rc = app.exec();
+    auto data = std::make_unique<TDataMod>();
+    data->Loaded();
+
+    int rc = 0;
+    {
+        TSplashScreen splash(data->AboutVersion());
+        splash.show();
+        splash.WaitOut();
+        splash.close();
+    }
+    auto form = std::make_unique<TVelkorMainForm>(*data, args);
+    if (!form->Created()) {
+        std::fprintf(stderr, "Velkor: Registry Not Loaded, Exiting\n");
+        if (!data->AppReg->LastError().isEmpty())
+            std::fprintf(stderr, "Velkor: %s\n", qPrintable(data->AppReg->LastError()));
+        rc = 3;
+    } else {
+        // The hive's state stays in view until something replaces it.
+        QObject::connect(&hiveFile, &Registry::HiveFile::statusChanged, form.get(),
+                         [&form](const QString& text) { form->ShowStatusText(text); });
+        if (!hiveFile.statusText().isEmpty())
+            form->ShowStatusText(hiveFile.statusText());
+        if (!quitRequested) {
+            form->show();
+            rc = app.exec();
+        }
+    }
+    form.reset();
+    data.reset();
+    TApplicata::StopServing();
 
     if (!hiveFile.close()) {
         std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));

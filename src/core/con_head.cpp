@@ -1,11 +1,15 @@
 #include "core/con_head.h"
 
 #include "core/con_exchange.h"
+#include "core/control_word_props.h"
 #include "core/fast_scan_processor.h"
 #include "core/lan_processor.h"
+#include "core/prop_info_list.h"
 #include "core/sys_utils.h"
 
 #include <QEventLoop>
+#include <QLocale>
+#include <QMetaProperty>
 
 #include <algorithm>
 #include <array>
@@ -249,6 +253,71 @@ void TConHead::GetParamsRec(TNodeParamsRec& Rec)
 void TConHead::GetVersionRec(TNodeVersionRec& Rec)
 {
     Rec.Assign(versionMsg.view());
+}
+
+// --- parameters by name ----------------------------------------------------------------------
+
+namespace {
+
+// A parameter object behind a pointer property: the object and the Value its declared class
+// publishes. Only these declared classes, matched exactly, carry a value by name.
+struct ParamByName
+{
+    bool isPointer = false;
+    QObject* object = nullptr;
+    QMetaProperty value;
+    bool boolean = false;
+};
+
+ParamByName paramByName(QObject* owner, const QString& Name)
+{
+    ParamByName r;
+    const QMetaObject* mo = owner->metaObject();
+    const int idx = IndexOfPropertyName(mo, Name);
+    if (idx < 0)
+        return r;
+    const QMetaProperty p = mo->property(idx);
+    if (!(p.metaType().flags() & QMetaType::PointerToQObject))
+        return r;
+    r.isPointer = true;
+    const QMetaObject* declared = p.metaType().metaObject();
+    static const QMetaObject* const valueClasses[] = {
+        &TIntProp::staticMetaObject, &TBooProp::staticMetaObject, &TBitProp::staticMetaObject,
+        &THdControlBitsProp::staticMetaObject, &THdControl2BitsProp::staticMetaObject,
+        &TPrfHdControlBitsProp::staticMetaObject, &TPrfControl2BitsProp::staticMetaObject};
+    if (std::find(std::begin(valueClasses), std::end(valueClasses), declared) == std::end(valueClasses))
+        return r;
+    r.object = p.read(owner).value<QObject*>();
+    r.value = declared->property(declared->indexOfProperty("Value"));
+    r.boolean = declared == &TBooProp::staticMetaObject;
+    return r;
+}
+
+} // namespace
+
+QString TConHead::GetRemoteProperty(const QString& Name)
+{
+    const ParamByName p = paramByName(this, Name);
+    if (!p.isPointer)
+        return TConNode::GetRemoteProperty(Name);
+    if (!p.object)
+        return QStringLiteral("0");
+    return QString::number(p.value.read(p.object).toLongLong());
+}
+
+bool TConHead::SetRemoteProperty(const QString& Name, const QString& Value)
+{
+    const ParamByName p = paramByName(this, Name);
+    if (!p.isPointer)
+        return TConNode::SetRemoteProperty(Name, Value);
+    if (!p.object)
+        return false;
+    // Text that is no number must not reach a device parameter as 0.
+    bool ok = false;
+    const int n = QLocale::c().toInt(Value.trimmed(), &ok);
+    if (!ok)
+        return false;
+    return p.value.write(p.object, p.boolean ? QVariant(n != 0) : QVariant(n));
 }
 
 // --- receiving -------------------------------------------------------------------------------

@@ -80,6 +80,13 @@ public:
     void Invalidate(TNodes nd) override;
     void GetParamsRec(TNodeParamsRec& Rec) override;
     void GetVersionRec(TNodeVersionRec& Rec) override;
+    // Parameter objects published as pointer properties read as their Value in decimal, by
+    // the property's declared class: TIntProp its value, TBooProp 0 or 1, TBitProp 0, the
+    // control words their words; any other class "0". A write takes decimal text only (other
+    // text changes nothing; TBooProp: non-zero is True) and notifies the bound displays.
+    // Other properties as TConNode.
+    QString GetRemoteProperty(const QString& Name) override;
+    bool SetRemoteProperty(const QString& Name, const QString& Value) override;
     bool IsHead() const override { return true; }
 
     // --- hooks for descendants --------------------------------------------------------------

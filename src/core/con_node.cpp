@@ -1,6 +1,7 @@
 #include "core/con_node.h"
 
 #include "core/con_exchange.h"
+#include "core/prop_info_list.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
@@ -349,7 +350,7 @@ void TConNode::GetVersionRec(TNodeVersionRec& Rec)
 QString TConNode::GetRemoteProperty(const QString& Name)
 {
     const QMetaObject* mo = metaObject();
-    const int idx = mo->indexOfProperty(Name.toLatin1().constData());
+    const int idx = IndexOfPropertyName(mo, Name);
     if (idx < 0)
         return {};
     const QMetaProperty p = mo->property(idx);
@@ -391,7 +392,7 @@ QString TConNode::GetRemoteProperty(const QString& Name)
 bool TConNode::SetRemoteProperty(const QString& Name, const QString& Value)
 {
     const QMetaObject* mo = metaObject();
-    const int idx = mo->indexOfProperty(Name.toLatin1().constData());
+    const int idx = IndexOfPropertyName(mo, Name);
     if (idx < 0)
         return false;
     const QMetaProperty p = mo->property(idx);
@@ -458,6 +459,31 @@ bool TConNode::SetRemoteProperty(const QString& Name, const QString& Value)
     if (!ok)
         return false;
     return p.write(this, v);
+}
+
+TBasicConExchange* TConNode::Connection() const
+{
+    return connection.data();
+}
+
+void TConNode::SetConnection(TBasicConExchange* Value)
+{
+    connection = Value;
+}
+
+TTimeNow* TConNode::timeNowProp() const
+{
+    return TimeNow.data();
+}
+
+TTimerList* TConNode::timerListProp() const
+{
+    return TimerList.data();
+}
+
+TRegistryCtrl* TConNode::regCtrlProp() const
+{
+    return RegCtrl.data();
 }
 
 // --- other operations ------------------------------------------------------------------------

@@ -70,6 +70,16 @@ class TConNode : public QObject
     Q_PROPERTY(bool ForceRemote MEMBER ForceRemote)
     Q_PROPERTY(QString IP_Addr READ IP_Addr WRITE SetIP_Addr)
     Q_PROPERTY(ConDefs::TAppClasses ConClass MEMBER ConClass)
+    // Listed by name for peers (the QObject's objectName is not listed).
+    Q_PROPERTY(QString Name READ objectName)
+    Q_PROPERTY(TBasicConExchange* Connection READ Connection)
+    Q_PROPERTY(TTimeNow* TimeNow READ timeNowProp)
+    Q_PROPERTY(TTimerList* TimerList READ timerListProp)
+    Q_PROPERTY(TRegistryCtrl* RegCtrl READ regCtrlProp)
+    Q_MOC_INCLUDE("core/con_exchange.h")
+    Q_MOC_INCLUDE("core/registry_ctrl.h")
+    Q_MOC_INCLUDE("core/time_now.h")
+    Q_MOC_INCLUDE("core/timer_list.h")
 
 public:
     explicit TConNode(QObject* owner = nullptr);
@@ -99,9 +109,10 @@ public:
     virtual void Invalidate(TNodes nd);
     virtual void GetParamsRec(TNodeParamsRec& Rec);     // base: all zero
     virtual void GetVersionRec(TNodeVersionRec& Rec);   // base: all zero
-    // A Q_PROPERTY of the object by name as text: numbers in decimal ("." point), Booleans,
-    // enumerations and sets by member names (sets comma-separated). Unknown names, unreadable
-    // properties and kinds without a text form read as empty text.
+    // A Q_PROPERTY of the object by name (exact, else ignoring case) as text: numbers in
+    // decimal ("." point), Booleans, enumerations and sets by member names (sets
+    // comma-separated). Unknown names, unreadable properties and kinds without a text form read
+    // as empty text.
     virtual QString GetRemoteProperty(const QString& Name);
     // The reverse; returns whether the property was written. An unknown name, a property
     // without write access or text that does not convert changes nothing.
@@ -112,8 +123,8 @@ public:
     virtual bool IsClientSocket() const { return false; }   // a remote-client socket
 
     // --- links ------------------------------------------------------------------------------
-    TBasicConExchange* Connection() const { return connection.data(); }
-    void SetConnection(TBasicConExchange* Value) { connection = Value; }
+    TBasicConExchange* Connection() const;
+    void SetConnection(TBasicConExchange* Value);
     QPointer<TTimeNow> TimeNow;
     QPointer<TTimerList> TimerList;
     QPointer<TRegistryCtrl> RegCtrl;
@@ -174,6 +185,10 @@ protected:
 
 private:
     friend class TBasicConExchange;
+
+    TTimeNow* timeNowProp() const;
+    TTimerList* timerListProp() const;
+    TRegistryCtrl* regCtrlProp() const;
 
     const TConNodeList* nodeList() const;   // the list of Node on Connection, null when none
 

@@ -71,6 +71,18 @@ enum TPrfCtrls2 : uint8_t {
 };
 Q_ENUM_NS(TPrfCtrls2)
 
+// The control words as the meta-object sees them: flags whose enumerator lists the bit numbers
+// (the element names) and which hold the word itself. Parameter objects publish their Value as
+// these; they are no masks, so no flag operators are declared.
+Q_DECLARE_FLAGS(TCtrlSetFlags, THdCtrls)
+Q_FLAG_NS(TCtrlSetFlags)
+Q_DECLARE_FLAGS(TPrfCtrlSetFlags, TPrfHdCtrls)
+Q_FLAG_NS(TPrfCtrlSetFlags)
+Q_DECLARE_FLAGS(TCtrl2SetFlags, TCtrls2)
+Q_FLAG_NS(TCtrl2SetFlags)
+Q_DECLARE_FLAGS(TPrfCtrl2SetFlags, TPrfCtrls2)
+Q_FLAG_NS(TPrfCtrl2SetFlags)
+
 enum TBathyMode : uint8_t { bmNull, bmManual, bmMean, bmMeasured };
 Q_ENUM_NS(TBathyMode)
 

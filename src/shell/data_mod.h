@@ -1,0 +1,97 @@
+#pragma once
+
+// TDataMod: the one container of the console's shared parts, created once by start-up before
+// the main window and alive until the program ends. Forms reach the settings store, exchange,
+// clock, tick list, logger, node objects and image lists through it. It is also the glue
+// between them: logger events become menu states and status texts, the serial instruments'
+// lines go through their processors into the global values, and opening and closing an
+// application switch its node objects (TAppParts).
+
+#include "shell/app_parts.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TAuxProcessor;
+class TBarometerProcessor;
+class TCompassProcessor;
+class TConAttitude;
+class TConExchange;
+class TConGeneric;
+class TConGlobals;
+class TConSonarSound;
+class TGPSProcessor;
+class TImageList;
+class TLogger;
+class TPipetrackerProcessor;
+class TRegistryCtrlV4;
+class TTimeNow;
+class TTimerList;
+namespace Registry {
+class RegHive;
+}
+
+class TDataMod : public QObject, public TAppParts
+{
+    Q_OBJECT
+public:
+    // Hive: the registry to keep the settings in (the process's when none).
+    explicit TDataMod(QObject* owner = nullptr, Registry::RegHive* Hive = nullptr);
+    // Nodes off, the command server closed, processors freed; the rest goes by ownership.
+    ~TDataMod() override;
+
+    // Each part completes its loading in creation order (the settings store installs the
+    // defaults on a first start and records this computer's address; the logger reads its
+    // settings and joins the exchange), then the module's own set-up. No node is active after.
+    void Loaded();
+
+    // --- parts, in creation order -----------------------------------------------------------
+    TRegistryCtrlV4* AppReg = nullptr;
+    TTimerList* TimerList = nullptr;
+    TLogger* Logger = nullptr;
+    TTimeNow* TimeNow = nullptr;
+    TConExchange* MainConnection = nullptr;
+    TImageList* ToolImages = nullptr;
+    TImageList* SpinImages = nullptr;
+    TImageList* BoolImages = nullptr;
+    TConGlobals* ConGlobals1 = nullptr;
+    TConSonarSound* SonarSound = nullptr;
+    TImageList* SpinImages2 = nullptr;
+    TImageList* BoolImages2 = nullptr;
+    TConGeneric* ConGenericGPS = nullptr;
+    TConGeneric* ConGenericCompass = nullptr;
+    TConGeneric* ConGenericPTrk = nullptr;
+    TConAttitude* ConAttitude1 = nullptr;
+    TConGeneric* ConGenericAuxDevice = nullptr;
+    TConGeneric* ConGenericBarometer = nullptr;
+
+    // The About texts, from the program's version.
+    QString AboutVersion() const { return aboutVersion; }
+    QString AboutBuild() const { return aboutBuild; }
+    QString AboutDescription() const { return aboutDescription; }
+    void SetVersionTexts(const QString& FileVersion, const QString& Comments);
+
+    // --- TAppParts ------------------------------------------------------------------------------
+    void SetPartActive(TAppPart Part, bool Active) override;
+    void SetAllowRemoteConnects(bool Allow) override;
+    bool IsReplaying() const override;
+    void LogOff() override;
+
+private:
+    void connectLogger();
+    void connectInstruments();
+
+    QString aboutVersion;
+    QString aboutBuild;
+    QString aboutDescription;
+    std::unique_ptr<TPipetrackerProcessor> FPipeTracker;
+    std::unique_ptr<TCompassProcessor> FCompass;
+    std::unique_ptr<TAuxProcessor> FAux;
+    std::unique_ptr<TBarometerProcessor> FBarometer;
+    std::unique_ptr<TGPSProcessor> FGPS;
+};
+
+// The one data module, while it exists.
+extern TDataMod* DataMod;

@@ -1,0 +1,63 @@
+#include "shell/shell_prompts.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+class TBoxPrompts : public TShellPrompts
+{
+public:
+    bool Ask(QWidget* Parent, const QString& Text, TKind Kind) override
+    {
+        const QString title = QGuiApplication::applicationDisplayName();
+        const auto buttons = QMessageBox::Yes | QMessageBox::No;
+        return (Kind == pkWarning ? QMessageBox::warning(Parent, title, Text, buttons)
+                                  : QMessageBox::question(Parent, title, Text, buttons)) == QMessageBox::Yes;
+    }
+
+    void Tell(QWidget* Parent, const QString& Text, TKind Kind) override
+    {
+        const QString title = QGuiApplication::applicationDisplayName();
+        switch (Kind) {
+        case pkWarning: QMessageBox::warning(Parent, title, Text); break;
+        case pkError: QMessageBox::critical(Parent, title, Text); break;
+        default: QMessageBox::information(Parent, title, Text); break;
+        }
+    }
+
+    bool AskText(QWidget* Parent, const QString& Title, const QString& Prompt, QString& Value) override
+    {
+        bool ok = false;
+        const QString v = QInputDialog::getText(Parent, Title, Prompt, QLineEdit::Normal, Value, &ok);
+        if (ok)
+            Value = v;
+        return ok;
+    }
+
+    bool AskFolder(QWidget* Parent, const QString& Title, QString& Folder) override
+    {
+        const QString f = QFileDialog::getExistingDirectory(Parent, Title, Folder);
+        if (f.isEmpty())
+            return false;
+        Folder = f;
+        return true;
+    }
+};
+
+TShellPrompts* installed = nullptr;
+
+} // namespace
+
+TShellPrompts& Prompts()
+{
+    static TBoxPrompts boxes;
+    return installed ? *installed : boxes;
+}
+
+void InstallPrompts(TShellPrompts* Prompts)
+{
+    installed = Prompts;
+}

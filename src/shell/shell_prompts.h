@@ -1,0 +1,28 @@
+#pragma once
+
+// The questions and notices the shell puts to the operator, behind one interface so tests can
+// answer them. The default asks with message boxes and dialogs.
+
+#include <QString>
+
+class QWidget;
+
+class TShellPrompts
+{
+public:
+    enum TKind { pkWarning, pkConfirmation, pkInformation, pkError };
+
+    virtual ~TShellPrompts() = default;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(QWidget* Parent, const QString& Text, TKind Kind) = 0;
+    // A notice with OK.
+    virtual void Tell(QWidget* Parent, const QString& Text, TKind Kind) = 0;
+    // A line of text; false when cancelled.
+    virtual bool AskText(QWidget* Parent, const QString& Title, const QString& Prompt, QString& Value) = 0;
+    // A folder; false when cancelled.
+    virtual bool AskFolder(QWidget* Parent, const QString& Title, QString& Folder) = 0;
+};
+
+// The prompts in use (message boxes unless replaced); Install(nullptr) restores them.
+TShellPrompts& Prompts();
+void InstallPrompts(TShellPrompts* Prompts);

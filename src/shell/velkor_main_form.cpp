@@ -1,0 +1,561 @@
+#include "shell/velkor_main_form.h"
+
+#include "core/con_exchange.h"
+#include "core/con_globals.h"
+#include "core/logger.h"
+#include "core/registry_ctrl_v4.h"
+#include "core/timer_list.h"
+#include "platform/hive_codec.h"
+#include "platform/hive_file.h"
+#include "platform/reg_tree.h"
+#include "shell/app_form_classes.h"
+#include "shell/applicata.h"
+#include "shell/data_mod.h"
+#include "shell/shell_prompts.h"
+#include "shell/v4_splitter_panel.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+QPointer<TVelkorMainForm> VelkorMainForm;
+
+const QString TVelkorMainForm::ProgramID = QStringLiteral("VKLRMXQSTB");
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMainForm, "velkor.shell.main", QtWarningMsg)
+
+const QString ToolBarsKey = QStringLiteral("ToolBars");
+const QString SavedConfigsKey = QStringLiteral("SavedConfigs");
+
+// The application's layout as the shipped default settings hold it.
+QString shippedLayout(const QString& App)
+{
+    static const Registry::RegHive* shipped = [] {
+        auto* hive = new Registry::RegHive;
+        QFile f(QStringLiteral(":/V4Registry"));
+        if (f.open(QIODevice::ReadOnly))
+            Registry::HiveCodec::read(f.readAll(), *hive);
+        return hive;
+    }();
+    const Registry::RegKey* key = const_cast<Registry::RegHive*>(shipped)->openKey(
+        Registry::Root::CurrentUser, QStringLiteral("Software\\Brantel\\Velkor\\Apps\\") + App, false);
+    const Registry::RegValue* v = key ? key->value(QStringLiteral("AppConfig")) : nullptr;
+    return v ? v->toText() : QString();
+}
+
+TWindowState windowStateOf(const QWidget* w)
+{
+    if (w->isMaximized())
+        return wsMaximized;
+    if (w->isMinimized())
+        return wsMinimized;
+    return wsNormal;
+}
+
+} // namespace
+
+TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppParts* Parts)
+    : data(Data), parts(Parts ? Parts : &Data)
+{
+    VelkorMainForm = this;
+    setWindowTitle(QStringLiteral("Velkor"));
+    setMinimumSize(20, 20);
+    setObjectName(QStringLiteral("VelkorMainForm"));
+    ShippedLayout = shippedLayout;
+
+    buildMenus();
+    buildStatusBar();
+    spMain = new TV4SplitterPanel(this);
+    spMain->SetOrientation(spVertLeft);
+    spMain->BarColor = Qt::red;
+    spMain->BarWidth = 3;
+    spMain->RegCtrl = data.AppReg;
+    spMain->OnFormCreate = [this](TV4SplitterPanel* s, TFormDisplay* d, const QString& k) { spMainFormCreate(s, d, k); };
+    spMain->OnLoading = [this](TV4SplitterPanel*, const QString&) { AppList.Clear(); };
+    spMain->OnLayoutRejected = [this](TV4SplitterPanel*, const QString& App, const QString& Reason) {
+        ShowAppMessage(this, QStringLiteral("Layout of %1 rejected: %2").arg(App, Reason));
+    };
+    spMain->DefaultLayout = [this](const QString& App) { return ShippedLayout ? ShippedLayout(App) : QString(); };
+    setCentralWidget(spMain);
+
+    timerClient = new TTimerClient(this, [this](QObject*) { TimerClientTimer(); });
+    timerClient->SetTimerList(data.TimerList);
+    timerClient->SetEnabled(true);
+
+    Applicata1 = new TApplicata(this);
+    Applicata1->Title = QStringLiteral("Velkor");
+    Applicata1->ProgramID = ProgramID;
+    Applicata1->HivePath = Registry::HiveFile::defaultPath(QStringLiteral("Velkor"));
+    Applicata1->OnParams = [this](QObject* s, const QStringList& p) { Applicata1Params(s, p); };
+
+    // FormCreate
+    serverEnabled = true;
+    allowRemote = true;
+    loadingConfig = false;
+    const QString cmdLine = data.AppReg->ReadString(QStringLiteral("#ROOT"), QStringLiteral("CmdLine"), QString());
+    applyCommandLine(ParseCommandLine(ReadCommandLine(cmdLine, Args),
+                                      [this](const QString& n) { return data.AppReg->AppExists(n); }));
+    if (!data.AppReg->RegistryLoaded()) {
+        qCWarning(lcMainForm) << "Registry Not Loaded, Exiting";
+        return;
+    }
+    BuildApplicationsMenu();
+    QLocale::setDefault(QLocale::c());
+    for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
+        data.AppReg->SetConfigName(i, data.AppReg->ReadString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), QString()));
+    QByteArray bars(data.AppReg->BinarySize(ToolBarsKey, QStringLiteral("State")), '\0');
+    if (!bars.isEmpty() && data.AppReg->ReadBinary(ToolBarsKey, QStringLiteral("State"), bars.data(), int(bars.size())) > 0)
+        restoreState(bars);
+    loadPlacement = true;
+    if (cmdLineApp.isEmpty())
+        cmdLineApp = data.AppReg->CurrentApp();
+    if (!replayFileName.isEmpty()) {
+        // A log that cannot be replayed still leaves the console with its application.
+        if (!data.Logger->ReplayFromFile(replayFileName)) {
+            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+            OpenApplication(cmdLineApp);
+        }
+    } else {
+        OpenApplication(cmdLineApp);
+    }
+    Applicata1->Loaded();
+    created = true;
+}
+
+TVelkorMainForm::~TVelkorMainForm()
+{
+    // FormDestroy
+    if (data.TimerList)
+        data.TimerList->SetEnabled(false);
+    if (created) {
+        for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
+            data.AppReg->WriteString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), data.AppReg->GetConfigName(i));
+        const QByteArray bars = saveState();
+        data.AppReg->WriteBinary(ToolBarsKey, QStringLiteral("State"), bars.constData(), int(bars.size()));
+        CloseApplication();
+    }
+    AppList.Clear();
+    if (!savedCurrentApp.isEmpty())
+        data.AppReg->SetCurrentApp(savedCurrentApp);
+    if (VelkorMainForm == this)
+        VelkorMainForm = nullptr;
+}
+
+bool TVelkorMainForm::replaying() const
+{
+    return parts->IsReplaying();
+}
+
+bool TVelkorMainForm::logging() const
+{
+    return data.Logger && data.Logger->IsLogging();
+}
+
+// ---- window parts ------------------------------------------------------------------------------
+
+void TVelkorMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    FileMenu = bar->addMenu(QStringLiteral("&File"));
+    FileMenu->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
+
+    SettingsMenu = bar->addMenu(QStringLiteral("&Settings"));
+    LoadSettingsMenu = SettingsMenu->addMenu(QStringLiteral("Load Settings"));
+    connect(LoadSettingsMenu, &QMenu::aboutToShow, this, &TVelkorMainForm::buildLoadSettingsMenu);
+    SettingsMenu->addAction(QStringLiteral("Save Settings"), this, &TVelkorMainForm::SaveSettingsClick);
+
+    ApplicationsMenu = bar->addMenu(QStringLiteral("&Applications"));
+    ApplicationsGroup = new QActionGroup(this);
+    ApplicationsGroup->setExclusive(true);
+
+    UtilitiesMenu = bar->addMenu(QStringLiteral("&Utilities"));
+    ComSetupAction = UtilitiesMenu->addAction(QStringLiteral("Com Setup"), this, [this] {
+        if (ShowChannelSetup)
+            ShowChannelSetup(this);
+    });
+    connect(UtilitiesMenu, &QMenu::aboutToShow, this, [this] { ComSetupAction->setEnabled(!replaying()); });
+
+    ViewMenu = bar->addMenu(QStringLiteral("&View"));
+
+    LogMenu = bar->addMenu(QStringLiteral("&Log"));
+    PlayAction = LogMenu->addAction(QStringLiteral("&Play"));
+    PlayAction->setToolTip(QStringLiteral("Play log file"));
+    connect(PlayAction, &QAction::triggered, this, [this] {
+        AppList.SaveAll();
+        data.Logger->Replay();
+        PlayAction->setChecked(replaying());
+        StopAction->setEnabled(replaying());
+    });
+    RecordAction = LogMenu->addAction(QStringLiteral("&Record"));
+    RecordAction->setToolTip(QStringLiteral("Record log file"));
+    connect(RecordAction, &QAction::triggered, this, [this] {
+        if (logging()) {
+            data.Logger->LogOff();
+        } else {
+            AppList.SaveAll();
+            data.Logger->LogOn();
+        }
+        SetLogStatusText(logging() ? QStringLiteral("Logging") : QString());
+        RecordAction->setChecked(logging());
+        StopAction->setEnabled(logging());
+    });
+    StopAction = LogMenu->addAction(QStringLiteral("Stop"));
+    StopAction->setToolTip(QStringLiteral("Stop Logging/Playback"));
+    connect(StopAction, &QAction::triggered, this, [this] {
+        if (replaying())
+            data.Logger->CloseReplay();
+        else if (logging())
+            data.Logger->LogOff();
+        StopAction->setEnabled(false);
+        if (data.Logger->AutoLogOn())
+            data.Logger->SetAutoLogOn(false);
+    });
+    LogSetupAction = LogMenu->addAction(QStringLiteral("Setup"));
+    LogSetupAction->setToolTip(QStringLiteral("Log file setup"));
+    connect(LogSetupAction, &QAction::triggered, this, [this] { data.Logger->ShowSetup(); });
+
+    WindowMenu = bar->addMenu(QStringLiteral("&Window"));
+    CycleAction = WindowMenu->addAction(QStringLiteral("Cycle (F1)"), this, [this] { AppList.Cycle(); });
+    CycleAction->setShortcut(Qt::Key_F1);
+    ZoomAction = WindowMenu->addAction(QStringLiteral("Zoom (F2)"), this, [this] { AppList.ToggleZoom(); });
+    ZoomAction->setShortcut(Qt::Key_F2);
+    ZoomAction->setCheckable(true);
+    WindowMenu->addSeparator();
+    AppList.OnZoom = [this](TAppList*, bool Zoomed) { ZoomAction->setChecked(Zoomed); };
+
+    SoundMenu = bar->addMenu(QStringLiteral("Sound"));
+    HelpMenu = bar->addMenu(QStringLiteral("&Help"));
+
+    LogBar = addToolBar(QStringLiteral("Log"));
+    LogBar->setObjectName(QStringLiteral("Log"));
+    LogBar->addActions({PlayAction, RecordAction, StopAction, LogSetupAction});
+    addToolBar(Qt::LeftToolBarArea, LogBar);
+    PrintBar = addToolBar(QStringLiteral("Print"));
+    PrintBar->setObjectName(QStringLiteral("Print"));
+    addToolBar(Qt::LeftToolBarArea, PrintBar);
+
+    for (QAction* a : {PlayAction, RecordAction})
+        a->setCheckable(true);
+    StopAction->setEnabled(false);
+    LogMenu->setEnabled(false);
+    WindowMenu->setEnabled(false);
+}
+
+void TVelkorMainForm::buildStatusBar()
+{
+    struct Panel { const char* text; const char* hint; int width; };
+    const Panel panels[7] = {
+        {"", "Date And Time", 150}, {"Qelm N/A", "Qelm Status", 0}, {"Lan", "Lan Reset Count", 0},
+        {"Com N/A", "Com Status", 0}, {"Vusk N/A", "Vusk Status", 0}, {"", "", 150}, {"", "", 50},
+    };
+    for (int i = 0; i < 7; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(panels[i].text), this);
+        l->setToolTip(QString::fromLatin1(panels[i].hint));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (panels[i].width > 0)
+            l->setMinimumWidth(panels[i].width);
+        statusBar()->addWidget(l, i == 5 ? 1 : 0);
+        StatusPanels[size_t(i)] = l;
+    }
+    StatusPanels[0]->setText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")));
+}
+
+// ---- command line --------------------------------------------------------------------------------
+
+void TVelkorMainForm::applyCommandLine(const TCommandLine& Line)
+{
+    cmdLineApp = Line.CmdLineApp;
+    replayFileName = Line.ReplayFileName;
+    if (Line.ServiceMode && data.ConGlobals1)
+        data.ConGlobals1->SetServiceMode(true);
+    if (Line.NoServer)
+        serverEnabled = false;
+    if (Line.NoRemote)
+        allowRemote = false;
+    if (Line.AppMenuVisible)
+        ApplicationsMenu->menuAction()->setVisible(*Line.AppMenuVisible);
+    if (!cmdLineApp.isEmpty() && savedCurrentApp.isEmpty())
+        savedCurrentApp = data.AppReg->CurrentApp();
+    for (const TStartProgram& p : Line.Programs)
+        StartProgram(p);
+}
+
+void TVelkorMainForm::Applicata1Params(QObject*, const QStringList& Params)
+{
+    if (logging() || replaying())
+        return;
+    applyCommandLine(ParseCommandLine(Params, [this](const QString& n) { return data.AppReg->AppExists(n); }));
+    if (!replayFileName.isEmpty()) {
+        if (!data.Logger->ReplayFromFile(replayFileName))
+            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+    } else if (!cmdLineApp.isEmpty() && cmdLineApp != data.AppReg->CurrentApp()) {
+        OpenApplication(cmdLineApp);
+    }
+}
+
+// ---- applications --------------------------------------------------------------------------------
+
+void TVelkorMainForm::BuildApplicationsMenu()
+{
+    for (QAction* a : ApplicationsGroup->actions())
+        delete a;
+    QStringList apps;
+    data.AppReg->GetApps(&apps);
+    for (const QString& app : apps) {
+        QAction* a = ApplicationsMenu->addAction(app);
+        a->setToolTip(app);
+        a->setCheckable(true);
+        ApplicationsGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { ApplicationsMenuClick(a); });
+    }
+}
+
+void TVelkorMainForm::markApplication()
+{
+    for (QAction* a : ApplicationsGroup->actions())
+        if (a->text() == openAppName)
+            a->setChecked(true);
+}
+
+void TVelkorMainForm::ApplicationsMenuClick(QAction* Entry)
+{
+    const QString name = Entry->text();
+    if (name == openAppName) {
+        markApplication();
+        return;
+    }
+    loadPlacement = true;
+    if (logging()) {
+        if (!Prompts().Ask(this, QStringLiteral("Currently Logging! The Log will close when changing Application... Continue?"),
+                           TShellPrompts::pkWarning)) {
+            markApplication();
+            return;
+        }
+        data.Logger->LogOff();
+        Prompts().Tell(this, QStringLiteral("Log Closed. You will need to start a new Log when the new Application loads."),
+                       TShellPrompts::pkInformation);
+    }
+    OpenApplication(name);
+}
+
+void TVelkorMainForm::OpenApplication(const QString& Name)
+{
+    CloseApplication();
+    if (Name.isEmpty())
+        return;
+    openAppName = Name;
+    data.AppReg->SetCurrentApp(Name);
+    ActivateAppParts(*parts, allowRemote);
+
+    spMain->BeginUpdate();
+    spMain->LoadLayoutFromRegistry(Name);
+    if (loadPlacement) {
+        const QSize screenSize = screen() ? screen()->geometry().size() : QSize(800, 600);
+        const TAppPlacement p = data.AppReg->LoadWindowPlacement(Name, screenSize, windowTitle());
+        setWindowState(Qt::WindowNoState);
+        setGeometry(p.Bounds);
+        if (p.State == wsMaximized)
+            setWindowState(Qt::WindowMaximized);
+        setWindowTitle(p.Caption);
+        if (!data.AppReg->IconFile().isEmpty())
+            setWindowIcon(QIcon(data.AppReg->IconFile()));
+        loadPlacement = false;
+    }
+    spMain->EndUpdate(true);
+
+    markApplication();
+    LogMenu->setEnabled(true);
+    StopAction->setEnabled(false);
+    WindowMenu->setEnabled(true);
+    CycleAction->setEnabled(AppList.Count() > 1);
+    ZoomAction->setEnabled(AppList.Count() > 1);
+    AppList.ActivateFirst();
+}
+
+void TVelkorMainForm::spMainFormCreate(TV4SplitterPanel*, TFormDisplay* Display, const QString& AppKey)
+{
+    const QString regPath = QStringLiteral("Apps\\") + data.AppReg->CurrentApp() + u'\\' + AppKey;
+    const auto cls = TAppClasses(data.AppReg->GetPaneAppClass(openAppName, AppKey));
+    if (int(cls) >= AppClassCount)
+        return;
+    const TAppFormClass& formClass = AppFormClasses()[cls];
+    if (!formClass)
+        return;
+    TBasicAppForm* form = CreateAppForm(
+        this, Display, data.AppReg, replaying(), [](TBasicAppForm*) { QApplication::beep(); }, SoundMenu,
+        [](TBasicAppForm* f) { f->Activate(); }, WindowMenu, menuBar(), formClass, cls, AppKey, regPath);
+    if (!form)
+        return;
+    form->Pane = qobject_cast<TQXSplitterPane*>(Display->parentWidget());
+    form->OnAppMessage = [this](TBasicAppForm* s, const QString& t) { ShowAppMessage(s, t); };
+    AppList.Add(form);
+}
+
+void TVelkorMainForm::CloseApplication()
+{
+    if (openAppName.isEmpty())
+        return;
+    const bool saving = !replaying() && !loadingConfig;
+    if (saving) {
+        AppList.SaveAll();
+        if (data.ConGlobals1)
+            data.ConGlobals1->SaveSettings();
+    }
+    DeactivateAppParts(*parts);
+    spMain->BeginUpdate();
+    if (!replaying()) {
+        const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+        data.AppReg->SaveWindowPlacement(openAppName, normal, windowStateOf(this));
+        if (!loadingConfig)
+            spMain->SaveLayout();
+    }
+    spMain->ClearPanes();
+    spMain->EndUpdate(false);
+    AppList.Clear();
+    DeactivateMainConnection(*parts);
+    openAppName.clear();
+    if (QAction* a = ApplicationsGroup->checkedAction()) {
+        ApplicationsGroup->setExclusive(false);
+        a->setChecked(false);
+        ApplicationsGroup->setExclusive(true);
+    }
+    LogMenu->setEnabled(false);
+    WindowMenu->setEnabled(false);
+}
+
+// ---- saved configurations --------------------------------------------------------------------------
+
+void TVelkorMainForm::buildLoadSettingsMenu()
+{
+    LoadSettingsMenu->clear();
+    const auto add = [this](const QString& caption, int n) {
+        LoadSettingsMenu->addAction(caption, this, [this, n] { LoadSettingsClick(n); });
+    };
+    add(QStringLiteral("Default"), 0);
+    TRegistryCtrlV4* reg = data.AppReg;
+    for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i) {
+        const bool exists = reg->ConfigExists(i);
+        if (!reg->GetConfigName(i).isEmpty() && !exists)
+            reg->SetConfigName(i, QString());
+        else if (reg->GetConfigName(i).isEmpty() && exists)
+            reg->SetConfigName(i, QStringLiteral("User %1").arg(i));
+        if (exists)
+            add(reg->GetConfigName(i), i);
+    }
+}
+
+void TVelkorMainForm::LoadSettingsClick(int Number)
+{
+    TRegistryCtrlV4* reg = data.AppReg;
+    if (!reg->ConfigExists(Number)) {
+        if (Number != 0)
+            reg->SetConfigName(Number, QString());
+        return;
+    }
+    // A file that does not import leaves the settings as they are and the application open.
+    if (!reg->LoadConfig(Number)) {
+        ShowAppMessage(this, reg->LastError());
+        return;
+    }
+    loadingConfig = true;
+    loadPlacement = true;
+    OpenApplication(reg->CurrentApp());
+    loadingConfig = false;
+}
+
+void TVelkorMainForm::saveEverything()
+{
+    AppList.SaveAll();
+    if (data.ConGlobals1)
+        data.ConGlobals1->SaveSettings();
+    spMain->SaveLayout();
+}
+
+void TVelkorMainForm::SaveSettingsClick()
+{
+    saveEverything();
+    if (ShowSaveConfigs)
+        ShowSaveConfigs(this);
+}
+
+// ---- status ----------------------------------------------------------------------------------------
+
+void TVelkorMainForm::SetLogStatusText(const QString& Text)
+{
+    StatusPanels[6]->setText(Text);
+}
+
+QString TVelkorMainForm::GetUserMessage() const
+{
+    return StatusPanels[6]->text();
+}
+
+void TVelkorMainForm::ShowAppMessage(QObject*, const QString& Text)
+{
+    StatusPanels[5]->setText(Text);
+    statusHold = 2;
+}
+
+void TVelkorMainForm::ShowStatusText(const QString& Text)
+{
+    stickyStatus = Text;
+    if (statusHold == 0)
+        StatusPanels[5]->setText(Text);
+}
+
+void TVelkorMainForm::TimerClientTimer()
+{
+    StatusPanels[0]->setText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")));
+    if (statusHold > 0 && --statusHold == 0)
+        StatusPanels[5]->setText(stickyStatus);
+}
+
+void TVelkorMainForm::HandleVuskKey(uint8_t Key)
+{
+    switch (Key) {
+    case 10: AppList.Cycle(); break;
+    case 9: AppList.ToggleZoom(); break;
+    case 11:
+        if (data.Logger->VuskF7On)
+            ToggleAutoLog();
+        break;
+    default: break;
+    }
+}
+
+void TVelkorMainForm::ToggleAutoLog()
+{
+    if (logging()) {
+        data.Logger->SetAutoLogOn(false);
+        data.Logger->LogOff();
+    } else if (!replaying()) {
+        data.Logger->SetAutoLogOn(true);
+    }
+}
+
+// ---- window events ---------------------------------------------------------------------------------
+
+void TVelkorMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    AppList.ActivateFirst();
+}
+
+void TVelkorMainForm::closeEvent(QCloseEvent* e)
+{
+    if (replaying()) {
+        Closing = true;
+        data.Logger->CloseReplay();
+    }
+    e->accept();
+}

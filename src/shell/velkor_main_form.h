@@ -1,0 +1,143 @@
+#pragma once
+
+// TVelkorMainForm: the console's one main window. It hosts the panes of the open application in
+// spMain, reads the command line (also a later start's), opens and closes applications in the
+// fixed order of the shared parts, and keeps the status bar, the Applications, Window and Sound
+// menus and the saved configurations.
+
+#include "shell/app_list.h"
+#include "shell/app_parts.h"
+#include "shell/command_line.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TApplicata;
+class TDataMod;
+class TFormDisplay;
+class TTimerClient;
+class TV4SplitterPanel;
+
+class TVelkorMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The console's program identifier: the same in every build that is to find another.
+    static const QString ProgramID;
+
+    // Args: the program's arguments (without the program itself). Parts drives opening and
+    // closing; none is the data module itself.
+    TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppParts* Parts = nullptr);
+    ~TVelkorMainForm() override;
+
+    // False when the settings did not load: the program must end ("Registry Not Loaded, Exiting").
+    bool Created() const { return created; }
+
+    void OpenApplication(const QString& Name);
+    void CloseApplication();
+    QString OpenAppName() const { return openAppName; }
+    void SetLogStatusText(const QString& Text);
+    void SetUserMessage(const QString& Text) { SetLogStatusText(Text); }
+    QString GetUserMessage() const;
+    // Panel 5 for two ticks.
+    void ShowAppMessage(QObject* Sender, const QString& Text);
+    // Panel 5 until another status replaces it (the hive's state).
+    void ShowStatusText(const QString& Text);
+    void HandleVuskKey(uint8_t Key);
+    // A later start's arguments.
+    void Applicata1Params(QObject* Sender, const QStringList& Params);
+    void ApplicationsMenuClick(QAction* Entry);
+    void LoadSettingsClick(int Number);
+    void SaveSettingsClick();
+    // One tick of the shared timer list.
+    void TimerClientTimer();
+    void ToggleAutoLog();
+
+    TAppList AppList;
+    bool Closing = false;
+    bool LoadingConfig() const { return loadingConfig; }
+    bool ServerEnabled() const { return serverEnabled; }
+    bool AllowRemote() const { return allowRemote; }
+    QString CmdLineApp() const { return cmdLineApp; }
+    QString SavedCurrentApp() const { return savedCurrentApp; }
+
+    // --- parts of the window ----------------------------------------------------------------
+    TV4SplitterPanel* spMain = nullptr;
+    std::array<QLabel*, 7> StatusPanels{};
+    QLabel* lbQelm() const { return StatusPanels[1]; }
+    QLabel* lbLan() const { return StatusPanels[2]; }
+    QLabel* lbCom() const { return StatusPanels[3]; }
+    QLabel* lbVusk() const { return StatusPanels[4]; }
+    QMenu* FileMenu = nullptr;
+    QMenu* SettingsMenu = nullptr;
+    QMenu* LoadSettingsMenu = nullptr;
+    QMenu* ApplicationsMenu = nullptr;
+    QActionGroup* ApplicationsGroup = nullptr;
+    QMenu* UtilitiesMenu = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QMenu* LogMenu = nullptr;
+    QMenu* WindowMenu = nullptr;
+    QMenu* SoundMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* PlayAction = nullptr;      // "&Play", tool button "Play"
+    QAction* RecordAction = nullptr;    // "&Record", tool button "Record"
+    QAction* StopAction = nullptr;      // "Stop"
+    QAction* LogSetupAction = nullptr;  // "Setup"
+    QAction* CycleAction = nullptr;     // "Cycle (F1)"
+    QAction* ZoomAction = nullptr;      // "Zoom (F2)"
+    QAction* ComSetupAction = nullptr;  // "Com Setup"
+    QToolBar* LogBar = nullptr;
+    QToolBar* PrintBar = nullptr;
+    TApplicata* Applicata1 = nullptr;
+
+    // Settings text of the application as the shipped defaults hold it (for a stored layout that
+    // is rejected); empty when none.
+    std::function<QString(const QString& App)> ShippedLayout;
+    // Shows the channel setup (the card group is set inactive around it).
+    std::function<void(TVelkorMainForm* Sender)> ShowChannelSetup;
+    // Shows the saved-configurations dialog (after everything was saved).
+    std::function<void(TVelkorMainForm* Sender)> ShowSaveConfigs;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void applyCommandLine(const TCommandLine& Line);
+    void BuildApplicationsMenu();
+    void buildLoadSettingsMenu();
+    void spMainFormCreate(TV4SplitterPanel* Sender, TFormDisplay* Display, const QString& AppKey);
+    void markApplication();
+    void saveEverything();
+    bool replaying() const;
+    bool logging() const;
+
+    TDataMod& data;
+    TAppParts* parts;
+    TTimerClient* timerClient = nullptr;
+    bool created = false;
+    QString openAppName;
+    QString cmdLineApp;
+    QString savedCurrentApp;
+    QString replayFileName;
+    bool serverEnabled = true;
+    bool allowRemote = true;
+    bool loadPlacement = false;
+    bool loadingConfig = false;
+    int statusHold = 0;
+    QString stickyStatus;
+};
+
+// The one main window, while it exists.
+extern QPointer<TVelkorMainForm> VelkorMainForm;
