@@ -33,13 +33,23 @@ protected:
         return got;
     }
 
-    // A copy of the log being written, with its work files, as a crash would leave it.
-    QString crashCopy(const QString& name)
+    // Logs n messages and keeps a copy of the log, with its work files, as a crash would have
+    // left it; then closes the log. Index gets where each record begins.
+    QString crashedCopy(const QString& name, int n, std::vector<TConMsg>* sent = nullptr,
+                        std::vector<int64_t>* index = nullptr)
     {
-        const QString from = logger.FileName();
+        EXPECT_TRUE(logger.LogOnFile(logFile(QStringLiteral("live"))));
+        const auto logged = logSome(n);
         const QString to = logFile(name);
         for (const char* suffix : {"", "IDX", "NODES"})
-            EXPECT_TRUE(QFile::copy(from + suffix, to + suffix)) << suffix;
+            EXPECT_TRUE(QFile::copy(logger.FileName() + suffix, to + suffix)) << suffix;
+        logger.LogOff();
+        LogFormat::TLogContents finished;
+        recordsOf(logFile(QStringLiteral("live.V4LOG")), nullptr, &finished);
+        if (sent)
+            *sent = logged;
+        if (index)
+            *index = finished.Index;
         return to;
     }
 
@@ -84,15 +94,12 @@ TEST_F(LogRecovery, KilledWriterLosesNothingAccepted)
 // node table from its work file.
 TEST_F(LogRecovery, CutMidRecordWithTheHeaderUnfinished)
 {
-    ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("live"))));
-    const auto sent = logSome(10);
-    const QString copy = crashCopy(QStringLiteral("cut.V4LOG"));
-    logger.LogOff();
-    LogFormat::TLogContents finished;
-    recordsOf(logFile(QStringLiteral("live.V4LOG")), nullptr, &finished);
+    std::vector<TConMsg> sent;
+    std::vector<int64_t> index;
+    const QString copy = crashedCopy(QStringLiteral("cut.V4LOG"), 10, &sent, &index);
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.resize(finished.Index[7] + 9));
+    ASSERT_TRUE(f.resize(index[7] + 9));
     f.close();
 
     const auto got = replayAll(copy);
@@ -104,7 +111,7 @@ TEST_F(LogRecovery, CutMidRecordWithTheHeaderUnfinished)
     LogFormat::TLogContents fixed;
     recordsOf(copy, nullptr, &fixed);
     EXPECT_DOUBLE_EQ(fixed.Header.EndTime, sent[6].Time());
-    EXPECT_DOUBLE_EQ(fixed.Header.StartTime, finished.Header.StartTime);
+    EXPECT_DOUBLE_EQ(fixed.Header.StartTime, timeAt(0));
 }
 
 // Cut anywhere: recovered as a byte-identical prefix of its records, or refused, unchanged,
@@ -166,17 +173,9 @@ TEST_F(LogRecovery, SeededByteFlips)
 // Records listed past a bad one: the file was damaged, not cut. It is left as it is.
 TEST_F(LogRecovery, DamagedLogIsRefusedAndLeftAlone)
 {
-    ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("live"))));
-    logSome(8);
-    const QString copy = crashCopy(QStringLiteral("damaged.V4LOG"));
-    logger.LogOff();
-    LogFormat::TLogContents finished;
-    recordsOf(logFile(QStringLiteral("live.V4LOG")), nullptr, &finished);
-    QFile f(copy);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek(finished.Index[4]);
-    f.write("\0\0", 2);
-    f.close();
+    std::vector<int64_t> index;
+    const QString copy = crashedCopy(QStringLiteral("damaged.V4LOG"), 8, nullptr, &index);
+    patch(copy, index[4], QByteArray(2, '\0'));
     const QByteArray before = readBytes(copy);
     const QByteArray idxBefore = readBytes(copy + "IDX");
 
@@ -205,10 +204,7 @@ TEST_F(LogRecovery, ReadOnlyLogIsNotFinished)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write a read-only file";
-    ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("live"))));
-    logSome(5);
-    const QString copy = crashCopy(QStringLiteral("ro.V4LOG"));
-    logger.LogOff();
+    const QString copy = crashedCopy(QStringLiteral("ro.V4LOG"), 5);
     ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner));
     EXPECT_TRUE(replayAll(copy).empty());
     EXPECT_TRUE(logger.LastStatus().contains(QLatin1String("cannot be finished"))) << qPrintable(logger.LastStatus());

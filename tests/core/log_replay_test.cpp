@@ -42,13 +42,6 @@ protected:
         return Registry::HiveCodec::write(copy);
     }
 
-    void patch(const QString& file, qint64 at, const QByteArray& bytes)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(at));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
     static QByteArray le32(int32_t v)
     {
         QByteArray b(4, '\0');

@@ -222,6 +222,14 @@ protected:
 
     QByteArray hiveText() { return Registry::HiveCodec::write(hive); }
 
+    static void patch(const QString& file, qint64 at, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
     QTemporaryDir dir;
     TestSupport::ScopedEnv env;
     QString logs;
