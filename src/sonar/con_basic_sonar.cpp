@@ -334,8 +334,10 @@ void TConBasicSonar::SetParams(const TSonarParamsRec& Block)
         d += Turn;
     if (d == 0)
         d = Turn - 1;
-    scanWidthProp->SetValue(d * 360 / Turn);
-    scanDirProp->SetValue(RoundInt(rotation + ((left + d / 2) % Turn) * 360 / Turn + 180));
+    // Rounded, not cut: the limits came from whole degrees, so rounding gets them back, where
+    // cutting lost a degree of width or direction on every load, replay or peer update.
+    scanWidthProp->SetValue(RoundInt(d * 360.0 / Turn));
+    scanDirProp->SetValue(RoundInt(rotation + RoundInt((left + d / 2) % Turn * 360.0 / Turn) + 180));
 
     tiltProp->SetValue(StepsToDeg(params.Tilt()));
     SetUnits(uint8_t(params.RangeWord() >> HeadData::RangeUnitShift));
