@@ -48,9 +48,6 @@ TSimHead::TSimHead(TNodes node_)
     : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
 {
     userCfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
-    // Two channels (transmit kHz), no AD-low offsets.
-    LE::put16(userCfg.Bytes.data() + Channel0KHzAt, 325);
-    LE::put16(userCfg.Bytes.data() + Channel1KHzAt, 675);
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
 }
@@ -93,6 +90,12 @@ void TSimHead::SetFastScan(bool on)
     if (on != fastScan)
         headerSent = false;
     fastScan = on;
+}
+
+void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
+{
+    LE::put16(userCfg.Bytes.data() + Channel0KHzAt, kHz0);
+    LE::put16(userCfg.Bytes.data() + Channel1KHzAt, kHz1);
 }
 
 void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)

@@ -36,7 +36,7 @@ class TSimHead
 public:
     static constexpr int HeadDataHeaderSize = HeadData::Samples;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
-    // What its configuration holds: the transmit frequency of each channel in kHz.
+    // Where its configuration holds the transmit frequency of each channel, in kHz.
     static constexpr int Channel0KHzAt = 88, Channel1KHzAt = 90;
     // Speed of sound the head times its echo lists with (m/s), and the most echoes a list holds.
     static constexpr double SoundSpeed = 1475;
@@ -51,6 +51,8 @@ public:
     void SetVersionWord(uint32_t v) { versionWord = v; }
     const TUserCfg& UserCfg() const { return userCfg; }
     void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
+    // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
+    void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head

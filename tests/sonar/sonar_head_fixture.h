@@ -46,6 +46,7 @@ struct Rig
         sim.SetConnection(&ex);
         sim.Synchronous = true;
         sim.Head().SetLinesPerTick(1);
+        sim.Head().SetChannelFrequencies(325, 675);
         sim.SetActive(true);
         reg.WriteInteger(HeadKey, QStringLiteral("Node"), HeadNode);
         reg.WriteInteger(HeadKey, QStringLiteral("Priority"), 100);
