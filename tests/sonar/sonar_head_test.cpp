@@ -2,6 +2,7 @@
 
 #include "core/con_globals.h"
 #include "core/disp_prop.h"
+#include "core/regedit4.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
 #include "sim/seabed_scene.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QWidget>
 
 #include <cmath>
@@ -76,6 +78,22 @@ TEST(SonarHead, StartsUpAndTheHeadTakesItsBlock)
 
     EXPECT_EQ(r.lines.back().view().u16(HeadData::Range), 50) << "the head's lines echo the block";
     EXPECT_EQ(r.logger.Count(mtHeadData), int(r.lines.size())) << "every line is logged";
+}
+
+TEST(SonarHead, ShippedHeadKeyStartsAPingingHead)
+{
+    Rig r;
+    r.hive.clear();   // only what ships
+    const QString shipped = QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults/60_sonar.reg"));
+    ASSERT_TRUE(ImportRegEdit4(QString(), shipped, HKEY_CURRENT_USER, false, &r.hive));
+    EXPECT_EQ(r.reg.ReadString(AppKey, QStringLiteral("Head"), QString()), QStringLiteral("Sonar"));
+    TConSonar& s = r.bringUp();
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(s.Node(), HeadNode);
+    EXPECT_GT(s.Priority, 0);
+    EXPECT_GT(r.lines.back().view().u8(HeadData::Step), 0) << "without a step no ping is drawn";
+    EXPECT_GT(s.Params().TxPulse(), 0);
+    EXPECT_EQ(s.RangeCount(), 7);
 }
 
 TEST(SonarHead, SettingsReadAsTheHeadKeyHoldsThem)
@@ -448,6 +466,7 @@ TEST(SonarHead, PendingCommandsGoInOrderAndPeersFollowWithoutSending)
     };
     peer->SetActive(true);
     ASSERT_EQ(r.ex.GetMaster(HeadNode), &s);
+    EXPECT_EQ(peer->Params().RangeWord(), s.Params().RangeWord()) << "a newcomer gets the master's block";
     QString shownWidth;
     TIntDispProp width([&](const QString& t) { shownWidth = t; });
     width.IntParam = QStringLiteral("ScanWidth");
