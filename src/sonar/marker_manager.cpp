@@ -2,6 +2,7 @@
 
 #include "sonar/scan_utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 TMarkerManager::TMarkerManager(std::function<TIndexCanvas*()> GetCanvas, const QPoint* CentreRef,
@@ -27,7 +28,7 @@ TMarkerRec* TMarkerManager::rec(int Index) const
 
 int TMarkerManager::FirstFree() const
 {
-    for (int i = 0; i < MaxMarkers; ++i)
+    for (int i = lowestFree; i < MaxMarkers; ++i)
         if (!markers[size_t(i)])
             return i;
     return -1;
@@ -45,6 +46,8 @@ int TMarkerManager::AddMarker(uint8_t Shape, bool CentreCross, double SizeX, dou
     r->PixelSize = PixelSize;
     r->CentreCross = CentreCross;
     markers[size_t(i)] = std::move(r);
+    lowestFree = i + 1;
+    top = std::max(top, i + 1);
     return i;
 }
 
@@ -72,11 +75,12 @@ void TMarkerManager::DeleteMarker(int Index)
         return;
     SetMarkerOn(Index, false);
     markers[size_t(Index)].reset();
+    lowestFree = std::min(lowestFree, Index);
 }
 
 void TMarkerManager::DeleteFrom(int Start)
 {
-    for (int i = std::max(Start, 0); i < MaxMarkers; ++i)
+    for (int i = std::max(Start, 0); i < top; ++i)
         DeleteMarker(i);
 }
 
@@ -109,7 +113,7 @@ void TMarkerManager::hide(int Index)
     if (!canDraw())
         return;
     const QRect erased = drawnBounds(*r);
-    for (int i = 0; i < MaxMarkers; ++i) {
+    for (int i = 0; i < top; ++i) {
         const TMarkerRec* other = markers[size_t(i)].get();
         if (other && other->Shown && drawnBounds(*other).intersects(erased))
             DrawMarker(i);
@@ -312,7 +316,7 @@ void TMarkerManager::DrawMarker(int Index)
 
 void TMarkerManager::RedrawMarkers()
 {
-    for (int i = 0; i < MaxMarkers; ++i)
+    for (int i = 0; i < top; ++i)
         if (GetMarkerOn(i))
             DrawMarker(i);
 }
@@ -338,7 +342,7 @@ bool TMarkerManager::PointOnMarker(const TDblPair& Pos, int Index) const
 
 int TMarkerManager::MarkerAt(const TDblPair& Pos) const
 {
-    for (int i = 0; i < MaxMarkers; ++i)
+    for (int i = 0; i < top; ++i)
         if (PointOnMarker(Pos, i))
             return i;
     return -1;

@@ -109,4 +109,6 @@ private:
     bool invertY;
     std::function<void()> invalidate;
     std::array<std::unique_ptr<TMarkerRec>, MaxMarkers> markers;
+    int lowestFree = 0;   // every slot below it holds a marker
+    int top = 0;          // no marker at or above it
 };
