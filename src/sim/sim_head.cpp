@@ -3,6 +3,7 @@
 #include "core/device_defs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +48,9 @@ TSimHead::TSimHead(TNodes node_)
     : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
 {
     userCfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
+    // Two channels (transmit kHz), no AD-low offsets.
+    LE::put16(userCfg.Bytes.data() + Channel0KHzAt, 325);
+    LE::put16(userCfg.Bytes.data() + Channel1KHzAt, 675);
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
 }
@@ -260,15 +264,19 @@ void TSimHead::sendLine()
         static constexpr double UnitFactor[4] = {1.0, 3.2808399, 0.5468067, 1.0936130};
         const double range = params.RangeValue() / 10.0 / UnitFactor[params.RangeUnit()];
         const std::vector<uint8_t> data = scene->Ping(bearing, bins, range, params.ChanGain(ch), eightBit);
+        const std::vector<double> echoes = TSeabedScene::Echoes(bearing, range);
         const int d = int(data.size());
-        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d), mtHeadData);
-        m.setU16(15, uint16_t(31 + d));
+        const int records = echoes.empty() ? 0 : HeadData::RecordSize(5);
+        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d + records), mtHeadData);
+        m.setU16(15, uint16_t(31 + d + records));
         writeLineHeader(m);
         if (!eightBit)
             m.setU16(20, uint16_t(m.view().u16(20) & ~CtlAdc8On));
         m.setU16(42, bearing);
         m.setU16(44, uint16_t(d));
         m.setBytes(HeadDataHeaderSize, data.data(), data.size());
+        if (records > 0)
+            writeEchoList(m, HeadDataHeaderSize + d, echoes);
         putOut(std::move(m));
     } else if (!fastScan) {
         TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
@@ -303,6 +311,19 @@ void TSimHead::sendLine()
     }
     ++linesSent;
     advanceBearing();
+}
+
+// The detections record: how many echoes, then each echo's two-way time in sampling ticks.
+void TSimHead::writeEchoList(TConMsg& m, int at, const std::vector<double>& echoes)
+{
+    m.setU8(HeadData::Flags, HeadData::RecordsFollow);
+    m.setU8(size_t(at), 5);
+    const int n = std::min<int>(int(echoes.size()), MaxEchoes);
+    m.setU16(size_t(at + HeadData::Type5Valid), uint16_t(n));
+    for (int k = 0; k < n; ++k) {
+        const double seconds = 2 * echoes[size_t(k)] / SoundSpeed;
+        m.setU32(size_t(at + HeadData::Type5Interval + 4 * k), uint32_t(std::nearbyint(seconds / 0.64e-6)));
+    }
 }
 
 void TSimHead::advanceBearing()

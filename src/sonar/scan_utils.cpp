@@ -2,6 +2,7 @@
 
 #include "core/sys_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -18,10 +19,67 @@ int RoundInt(double V)
     return int(r);
 }
 
+namespace {
+
+// The step a pixel offset files under: straight down 0, left 1600, up 3200, right 4800.
+int stepOf(int64_t x, int64_t y)
+{
+    const double a = std::atan2(double(x), double(-y));
+    return PosMod(ScanSteps, RoundInt(a * 3200 / std::numbers::pi) + 3200);
+}
+
+void addPoint(TCirclePoints& Table, int64_t x, int64_t y)
+{
+    Table[size_t(stepOf(x, y))].push_back(QPoint(int(x), int(y)));
+}
+
+void addMirrors(TCirclePoints& Table, int64_t x, int64_t y)
+{
+    addPoint(Table, x, y);
+    addPoint(Table, -x, y);
+    addPoint(Table, x, -y);
+    addPoint(Table, -x, -y);
+}
+
+// Every step gets a point: taken from a neighbour that can spare one, else copied.
+void fillEmptyBearings(TCirclePoints& Table)
+{
+    for (int i = 0; i < ScanSteps; ++i) {
+        std::vector<QPoint>& list = Table[size_t(i)];
+        if (!list.empty())
+            continue;
+        std::vector<QPoint>& prev = Table[size_t((i + ScanSteps - 1) % ScanSteps)];
+        std::vector<QPoint>& next = Table[size_t((i + 1) % ScanSteps)];
+        if (prev.size() >= 2) {
+            list.push_back(prev.back());
+            prev.pop_back();
+        } else if (next.size() < 2) {
+            if (!prev.empty())   // only with a zero radius
+                list.push_back(prev.back());
+        } else {
+            list.push_back(next.back());
+            next.pop_back();
+        }
+    }
+}
+
+void reserveBlack(TPaletteEntries& Pal, std::initializer_list<int> Black)
+{
+    for (uint32_t& e : Pal)
+        if (PalEntryColor(e) == 0)
+            e |= 0x010101u;
+    for (int i : Black)
+        Pal[size_t(i)] &= 0xFF000000u;
+}
+
+} // namespace
+
 void ScreenToReal(QPoint P, QPoint Origin, bool InvertY, double Scale, TDblPair& R)
 {
-    const double y = (double(P.y()) - Origin.y()) * Scale;
-    R = {(double(P.x()) - Origin.x()) * Scale, InvertY ? -y : y};
+    R[0] = (P.x() - Origin.x()) * Scale;
+    R[1] = (P.y() - Origin.y()) * Scale;
+    if (InvertY)
+        R[1] = -R[1];
 }
 
 void RealToScreen(const TDblPair& R, QPoint Origin, bool InvertY, double Scale, QPoint& P)
@@ -32,66 +90,31 @@ void RealToScreen(const TDblPair& R, QPoint Origin, bool InvertY, double Scale, 
 
 void IntPointToScreen(QPoint R, QPoint Origin, bool InvertY, double Scale, QPoint& P)
 {
-    RealToScreen({double(R.x()), double(R.y())}, Origin, InvertY, Scale, P);
+    RealToScreen(TDblPair{double(R.x()), double(R.y())}, Origin, InvertY, Scale, P);
 }
 
 void ClearCirclePoints(TCirclePoints& Table)
 {
-    for (auto& list : Table)
-        list.clear();
+    for (std::vector<QPoint>& l : Table)
+        l.clear();
 }
 
-namespace {
-
-int stepOf(int64_t x, int64_t y)
-{
-    const double a = std::atan2(double(x), double(-y));
-    const int s = RoundInt(a * (ScanSteps / 2) / std::numbers::pi) + ScanSteps / 2;
-    return ((s % ScanSteps) + ScanSteps) % ScanSteps;
-}
-
-void addMirrored(TCirclePoints& t, int64_t x, int64_t y)
-{
-    for (const auto& [px, py] : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}})
-        t[size_t(stepOf(px, py))].emplace_back(int(px), int(py));
-}
-
-// A step without points borrows one from a neighbour, so every step has a ray to draw.
-void fillEmptyBearings(TCirclePoints& t)
-{
-    for (int i = 0; i < ScanSteps; ++i) {
-        auto& list = t[size_t(i)];
-        if (!list.empty())
-            continue;
-        auto& prev = t[size_t((i + ScanSteps - 1) % ScanSteps)];
-        auto& next = t[size_t((i + 1) % ScanSteps)];
-        if (prev.size() >= 2) {
-            list.push_back(prev.back());
-            prev.pop_back();
-        } else if (next.size() < 2) {
-            if (!prev.empty())
-                list.push_back(prev.back());
-        } else {
-            list.push_back(next.back());
-            next.pop_back();
-        }
-    }
-}
-
-} // namespace
-
-// Midpoint ellipse, with the corner pixels that keep the outline 4-connected.
+// Midpoint ellipse in 64-bit integers, with the corner pixel of every diagonal step added, so
+// the outline is 4-connected and a ray reaches every pixel of the rim.
 void MakeCirclePoints(int Rx, int Ry, TCirclePoints& Table)
 {
     ClearCirclePoints(Table);
-    const int64_t rx2 = int64_t(Rx) * Rx, ry2 = int64_t(Ry) * Ry;
+    const int64_t a = std::max(Rx, 0), b = std::max(Ry, 0);
+    const int64_t rx2 = a * a, ry2 = b * b;
     const int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
-    int64_t x = 0, y = Ry, px = 0, py = twoRx2 * Ry;
-    int64_t p = ry2 - rx2 * Ry + rx2 / 4;
+    int64_t x = 0, y = b;
+    int64_t px = 0, py = twoRx2 * b;
+    int64_t p = ry2 - rx2 * b + rx2 / 4;
+
     while (px < py) {
-        addMirrored(Table, x, y);
+        addMirrors(Table, x, y);
         if (p > 0) {
-            addMirrored(Table, x, y - 1);
+            addMirrors(Table, x, y - 1);
             --y;
             py -= twoRx2;
             p -= py;
@@ -100,11 +123,12 @@ void MakeCirclePoints(int Rx, int Ry, TCirclePoints& Table)
         px += twoRy2;
         p += ry2 + px;
     }
+
     p += ((3 * (rx2 - ry2)) / 2 - (px + py)) / 2;
     while (y >= 0) {
-        addMirrored(Table, x, y);
+        addMirrors(Table, x, y);
         if (p < 0) {
-            addMirrored(Table, x, y - 1);
+            addMirrors(Table, x, y - 1);
             ++x;
             px += twoRy2;
             p += px;
@@ -113,44 +137,33 @@ void MakeCirclePoints(int Rx, int Ry, TCirclePoints& Table)
         py -= twoRx2;
         p += rx2 - py;
     }
+
     fillEmptyBearings(Table);
 }
 
 int BearingOfPoint(QPoint Centre, QPoint P)
 {
-    TDblPair polar;
+    TDblPair polar{};
     VectorToPolar(Centre, P, polar);
     return ScanSteps - DegToSteps(RoundInt(polar[1]));
 }
 
 void MakeLevelTable(int Low, int Span, TLevelTable& Table)
 {
-    if (Span == 0)
-        Span = 1;
-    const int high = std::min(Low + Span, 255);
+    const int64_t low = Low, span = Span == 0 ? 1 : Span;
+    const int64_t high = std::min<int64_t>(low + span, 255);
     for (int v = 0; v < 256; ++v) {
-        if (v <= Low)
-            Table[size_t(v)] = 6;
+        int64_t level;
+        if (v <= low)
+            level = 6;
         else if (v >= high)
-            Table[size_t(v)] = 126;
+            level = 126;
         else
-            Table[size_t(v)] = uint8_t((v - Low) * 121 / Span + 6);
+            level = (v - low) * 121 / span + 6;
+        Table[size_t(v)] = uint8_t(level);
     }
     Table[255] = 126;
 }
-
-namespace {
-
-void reserveBlack(TPaletteEntries& Pal, std::initializer_list<int> Black)
-{
-    for (uint32_t& e : Pal)
-        if (PalEntryColor(e) == 0)
-            e |= 0x010101u;
-    for (int i : Black)
-        Pal[size_t(i)] &= ~0x00FFFFFFu;
-}
-
-} // namespace
 
 void ReservePaletteBlack128(TPaletteEntries& Pal)
 {

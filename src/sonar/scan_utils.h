@@ -1,11 +1,11 @@
 #pragma once
 
-// Geometry shared by the polar and waterfall pictures: screen pixels to and from plane
-// co-ordinates, the circle of ray ends per bearing step, the bearing of a screen point, the
-// echo level table and the marker layer's black. Nothing here keeps state.
+// Geometry shared by the polar and waterfall pictures: screen pixels to plane coordinates and
+// back, the ray end points of every bearing step, the bearing of a screen point, the echo level
+// table and the black entries the marker layer needs. Nothing here keeps state.
 //
-// Bearing steps on the screen: 0 straight down from the centre, 1600 left, 3200 up, 4800
-// right (clockwise). Pixel offsets: X right, Y down.
+// Bearing steps are 1/6400 of a turn counted on the screen from straight down, clockwise (1600
+// left, 3200 up, 4800 right). Pixel offsets are relative to a centre, X right, Y down.
 
 #include "core/sonar_units.h"
 #include "shell/v4_bitmap.h"
@@ -18,14 +18,14 @@
 
 constexpr int ScanSteps = 6400;
 
-// Outline pixels of a circle (or ellipse) round the centre, listed under the step their
-// direction rounds to. After MakeCirclePoints no list is empty (radii of at least 1).
+// Per bearing step, the outline pixels of a circle (or ellipse) whose direction rounds to that
+// step. Large (6400 lists): owners keep it on the heap.
 using TCirclePoints = std::array<std::vector<QPoint>, ScanSteps>;
 
 // Echo level 0..255 to palette index 6..126.
 using TLevelTable = std::array<uint8_t, 256>;
 
-// Rounded to the nearest integer, halves to even, held inside int.
+// Rounded to the nearest integer, halves to even, held inside int (NaN gives 0).
 int RoundInt(double V);
 
 // R = (P - Origin) * Scale, Y negated when InvertY.
@@ -34,15 +34,19 @@ void ScreenToReal(QPoint P, QPoint Origin, bool InvertY, double Scale, TDblPair&
 void RealToScreen(const TDblPair& R, QPoint Origin, bool InvertY, double Scale, QPoint& P);
 void IntPointToScreen(QPoint R, QPoint Origin, bool InvertY, double Scale, QPoint& P);
 
+// Rebuilds Table for the ellipse of semi-axes Rx, Ry (negative taken as 0); afterwards no
+// list is empty unless a radius is 0.
 void MakeCirclePoints(int Rx, int Ry, TCirclePoints& Table);
 void ClearCirclePoints(TCirclePoints& Table);
 
-// 1..6400: straight down from Centre gives 6400, not 0.
+// Bearing step of P seen from Centre, 1..6400: straight down gives 6400, not 0.
 int BearingOfPoint(QPoint Centre, QPoint P);
 
+// Levels up to Low give 6, from Low + Span (at most 255) on 126, between them a linear ramp.
 void MakeLevelTable(int Low, int Span, TLevelTable& Table);
 
-// Pure black becomes (1, 1, 1) everywhere, then entry 128 (the marker layer) is pure black.
+// Pure black entries become (1, 1, 1), then entry 128 is made black: the marker layer's colour
+// is then the only black in the picture. Flags bytes are kept.
 void ReservePaletteBlack128(TPaletteEntries& Pal);
-// The same with entries 8 and 16 black (the profiler picture's marker bits).
+// The same with entries 8 and 16 (the profiler picture's marker and overlay bits).
 void ReservePaletteBlack8And16(TPaletteEntries& Pal);
