@@ -64,11 +64,15 @@ void TV4BitmapControl::resizeEvent(QResizeEvent* e)
 
 void TV4BitmapControl::paintEvent(QPaintEvent* e)
 {
-    const QImage image = bitmap.Image();
-    if (image.isNull())
+    PaintImage(this, e, bitmap.Image());
+}
+
+void TV4BitmapControl::PaintImage(QWidget* Widget, const QPaintEvent* e, const QImage& Image)
+{
+    if (Image.isNull())
         return;
-    QPainter p(this);
+    QPainter p(Widget);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect r = e->rect() & image.rect();
-    p.drawImage(r.topLeft(), image, r);
+    const QRect r = e->rect() & Image.rect();
+    p.drawImage(r.topLeft(), Image, r);
 }

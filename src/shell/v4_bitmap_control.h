@@ -40,6 +40,9 @@ public:
 
     void Invalidate() { update(); }
 
+    // Copies the part of Image that e asks for onto Widget, erasing nothing.
+    static void PaintImage(QWidget* Widget, const QPaintEvent* e, const QImage& Image);
+
 protected:
     virtual void InitPalette();   // 256 black entries, flags 5
     virtual void CreatePalette(); // once: InitPalette, then the scheme's table over it

@@ -2,7 +2,6 @@
 
 #include "core/con_globals.h"
 #include "core/national_grid.h"
-#include "core/sonar_processor.h"
 
 #include <QLocale>
 
@@ -35,33 +34,55 @@ public:
     int64_t bin() const { return q - start; }
     void next()
     {
-        q += step;
+        // Without a branch: the carry comes irregularly and would be mispredicted.
         r += stepRem;
-        if (r >= l) {
-            ++q;
-            r -= l;
-        }
+        const int64_t carry = r >= l;
+        q += step + carry;
+        r -= carry * l;
     }
 
 private:
     int64_t step, stepRem, l, start, q = 0, r = 0;
 };
 
-// Palette index of one bin of a record (5 outside its data).
-uint8_t binIndex(const TSonarPingRec& Rec, const TLevelTable& Levels, int64_t Bin)
+enum class SampleFormat { Eight, Dual, Four };
+
+// Where a ray's colours come from. Copied out of the record and the picture so that the pixel
+// loop keeps them in registers: its byte stores could alias any of them.
+struct TRaySource
 {
-    const int64_t at = Rec.EightBit || Rec.Dual ? Bin : Bin / 2;
-    if (at < 0 || at >= Rec.Capacity)
+    const uint8_t* Data;
+    int64_t Capacity;
+    const uint8_t* Levels;
+};
+
+// Palette index of one bin (5 outside the data). Levels are 6..126 already.
+template <SampleFormat F>
+uint8_t binIndex(const TRaySource& Src, int64_t Bin)
+{
+    const int64_t at = F == SampleFormat::Four ? Bin / 2 : Bin;
+    if (at < 0 || at >= Src.Capacity)
         return IxBackground;
-    const uint8_t v = Rec.Data[size_t(at)];
-    uint8_t ix;
-    if (Rec.EightBit)
-        ix = Levels[v];
-    else if (Rec.Dual)
-        ix = uint8_t(v >> 1);
+    const uint8_t v = Src.Data[at];
+    if constexpr (F == SampleFormat::Eight)
+        return Src.Levels[v];
+    else if constexpr (F == SampleFormat::Dual)
+        return std::max(uint8_t(v >> 1), IxEchoLow);
     else
-        ix = uint8_t(8 * ((Bin % 2 != 0) ? (v & 0x0F) : (v >> 4)) + 6);
-    return std::max(ix, IxEchoLow);
+        return uint8_t(8 * ((Bin % 2 != 0) ? (v & 0x0F) : (v >> 4)) + 6);
+}
+
+// Calls Draw.template operator()<F>() with the record's sample format, so that the pixel loops
+// are compiled once per format.
+template <class Draw>
+void withFormat(const TSonarPingRec& Rec, Draw&& draw)
+{
+    if (Rec.EightBit)
+        draw.template operator()<SampleFormat::Eight>();
+    else if (Rec.Dual)
+        draw.template operator()<SampleFormat::Dual>();
+    else
+        draw.template operator()<SampleFormat::Four>();
 }
 
 // Pixels of data before Skip belong to bins outside an acoustic zoom window.
@@ -274,6 +295,7 @@ void TBasicSonPlot::SetRadius(int Pixels)
         radiusPct = RoundInt(radiusPixels * 100.0 / m);
     updateScale();
     pixStrip.assign(radiusPixels + 1, IxBackground);
+    stripMarked = false;
     Rebuild(true);
 }
 
@@ -398,13 +420,18 @@ void TBasicSonPlot::DrawBearing(int Bearing, int StoreIndex, bool Mark)
     const int r = int(radiusPixels);
     for (int j = 0; j < int(points.size()); ++j) {
         // The whole strip, its outermost entry too: a ray reaches max(|x|, |y|) + 1 pixels.
-        std::fill(pixStrip.begin(), pixStrip.end(), IxBackground);
+        if (stripMarked) {
+            std::fill(pixStrip.begin(), pixStrip.end(), IxBackground);
+            stripMarked = false;
+        }
         if (echoes > 0 && rec->RangeM > 0) {
             const double perPixel = rec->RangeM / rayLength(points[size_t(j)]);
             for (int k = 0; k < echoes; ++k) {
                 const double pos = std::nearbyint(AdIntervalToBinSize(rec->EchoTime(k)) / perPixel);
-                if (pos < r)
+                if (pos < r) {
                     pixStrip[size_t(pos)] = IxDetected;
+                    stripMarked = true;
+                }
             }
         }
         const bool markRay = Mark && j == int(points.size()) - 1;
@@ -457,25 +484,22 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
         return;
     if (Mode != RayMode::Data) {
         const uint8_t index = Mode == RayMode::Mark ? IxBearMark : IxBackground;
-        WalkClipped(walk, [&](int x, int y, int64_t i) {
-            if (i >= skip) {
-                uint8_t& p = raster.Row(y)[x];
-                p = RayPixel(p, index);
-            }
-        });
+        WalkClippedPixels(walk, raster, [index](uint8_t& p, int64_t) { p = RayPixel(p, index); });
         return;
     }
     const int64_t mult = !rec->AcoZoom ? int64_t(rec->Samples) : rec->EightBit ? int64_t(rec->Count) : 2 * int64_t(rec->Count);
-    BinWalk bins(mult, l, rec->Start, walk.first);
-    const int64_t strip = int64_t(pixStrip.size());
-    WalkClipped(walk, [&](int x, int y, int64_t i) {
-        if (i >= skip) {
-            const uint8_t marked = i < strip ? pixStrip[size_t(i)] : IxBackground;
-            const uint8_t index = marked != IxBackground ? marked : binIndex(*rec, levelTable, bins.bin());
-            uint8_t& p = raster.Row(y)[x];
-            p = RayPixel(p, index);
-        }
-        bins.next();
+    const TRaySource src{rec->Data.get(), rec->Capacity, levelTable.data()};
+    const uint8_t* marks = pixStrip.data();
+    const int64_t strip = stripMarked ? int64_t(pixStrip.size()) : 0;   // no marks: never looked at
+    withFormat(*rec, [&]<SampleFormat F>() {
+        BinWalk bins(mult, l, rec->Start, walk.first);
+        WalkClippedPixels(walk, raster, [&](uint8_t& p, int64_t i) {
+            if (i >= skip) {
+                const uint8_t marked = i < strip ? marks[i] : IxBackground;
+                p = RayPixel(p, marked != IxBackground ? marked : binIndex<F>(src, bins.bin()));
+            }
+            bins.next();
+        });
     });
 }
 
@@ -524,16 +548,19 @@ void TBasicSonPlot::DrawToBitmap(QImage& Graphic) const
                 const TLineWalk walk = ClipLine(from, from + pt, Graphic.size(), true);
                 if (walk.empty)
                     continue;
-                BinWalk bins(rec->Samples, l, rec->Start, walk.first);
-                WalkClipped(walk, [&](int x, int y, int64_t n) {
-                    if (n >= skip) {
-                        const QRgb c = PaletteRgb(palette[binIndex(*rec, levelTable, bins.bin())]);
-                        uchar* p = Graphic.scanLine(y) + 3 * x;
-                        p[0] = uchar(qRed(c));
-                        p[1] = uchar(qGreen(c));
-                        p[2] = uchar(qBlue(c));
-                    }
-                    bins.next();
+                const TRaySource src{rec->Data.get(), rec->Capacity, levelTable.data()};
+                withFormat(*rec, [&]<SampleFormat F>() {
+                    BinWalk bins(rec->Samples, l, rec->Start, walk.first);
+                    WalkClipped(walk, [&](int x, int y, int64_t n) {
+                        if (n >= skip) {
+                            const QRgb c = PaletteRgb(palette[binIndex<F>(src, bins.bin())]);
+                            uchar* p = Graphic.scanLine(y) + 3 * x;
+                            p[0] = uchar(qRed(c));
+                            p[1] = uchar(qGreen(c));
+                            p[2] = uchar(qBlue(c));
+                        }
+                        bins.next();
+                    });
                 });
             }
         }

@@ -12,6 +12,7 @@
 // over indexes whose low seven bits are 4 or more and keep bit 7.
 
 #include "core/mercator.h"
+#include "core/sonar_processor.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
 #include "shell/basic_colours.h"
@@ -32,9 +33,9 @@
 #include <optional>
 #include <vector>
 
-// Bytes of a type-5 echo list kept with a ping, and the most echo times read from it.
-constexpr int EchoBlockSize = 91;
-constexpr int MaxEchoTimes = 20;
+// A ping keeps its type-5 echo list whole; the echo times fill it from their offset on.
+constexpr int EchoBlockSize = HeadData::RecordSize(5);
+constexpr int MaxEchoTimes = (EchoBlockSize - HeadData::Type5Interval) / 4;
 
 // One stored ping, per occupied bearing step.
 struct TSonarPingRec
@@ -252,7 +253,6 @@ public:
     double CursorBearing() const { return cursorBearing; }
     bool LeftDown() const { return leftDown; }
     const TSonarPingRec* Ping(int Slot) const;
-    const TLevelTable& LevelTable() const { return levelTable; }
 
 protected:
     virtual void InitPalette();
@@ -332,5 +332,6 @@ private:
     uint32_t range = 100;
     double scale = 100;
     std::vector<uint8_t> pixStrip;   // RadiusPixels + 1: 5 = from the data, else the index
+    bool stripMarked = false;        // some entry of pixStrip is not 5
     TPingStore pingStore;
 };

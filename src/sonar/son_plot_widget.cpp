@@ -1,8 +1,8 @@
 #include "sonar/son_plot_widget.h"
 
+#include "shell/v4_bitmap_control.h"
+
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QToolTip>
 
 TSonPlotWidget::TSonPlotWidget(QWidget* parent) : QWidget(parent)
@@ -23,13 +23,7 @@ TSonPlotWidget::~TSonPlotWidget()
 
 void TSonPlotWidget::paintEvent(QPaintEvent* e)
 {
-    const QImage image = plot.Bitmap().Image();
-    if (image.isNull())
-        return;
-    QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect r = e->rect() & image.rect();
-    p.drawImage(r.topLeft(), image, r);
+    TV4BitmapControl::PaintImage(this, e, plot.Bitmap().Image());
 }
 
 void TSonPlotWidget::resizeEvent(QResizeEvent* e)
