@@ -72,13 +72,27 @@ TAttData TAttData::decode(const TConMsgView& msg)
 {
     std::array<uint8_t, HeadRec::AttSize> b{};
     copyPayload(msg, b);
+    return fromBytes(b.data());
+}
+
+TAttData TAttData::fromBytes(const uint8_t* p)
+{
     TAttData a;
-    a.MsOfDay = LE::get32(b.data());
+    a.MsOfDay = LE::get32(p);
     for (size_t i = 0; i < a.Other.size(); ++i)
-        a.Other[i] = b[4 + i];
-    a.Roll1000 = LE::getI32(b.data() + 10);
-    a.Pitch1000 = LE::getI32(b.data() + 14);
+        a.Other[i] = p[4 + i];
+    a.Roll1000 = LE::getI32(p + 10);
+    a.Pitch1000 = LE::getI32(p + 14);
     return a;
+}
+
+void TAttData::toBytes(uint8_t* p) const
+{
+    LE::put32(p, MsOfDay);
+    for (size_t i = 0; i < Other.size(); ++i)
+        p[4 + i] = Other[i];
+    LE::put32(p + 10, uint32_t(Roll1000));
+    LE::put32(p + 14, uint32_t(Pitch1000));
 }
 
 TFpgaVersionInfo TFpgaVersionInfo::decode(const uint8_t* p, size_t n)

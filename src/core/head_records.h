@@ -64,6 +64,9 @@ struct TAttData {
     int32_t Pitch1000 = 0;
 
     static TAttData decode(const TConMsgView& msg);
+    static TAttData fromBytes(const uint8_t* p);   // reads AttSize bytes
+    void toBytes(uint8_t* p) const;                // writes AttSize bytes
+    friend bool operator==(const TAttData&, const TAttData&) = default;
 };
 
 // mtFpgaVersion: three words and a short; the block count and byte sum of the loaded image sit

@@ -243,7 +243,7 @@ namespace {
 template <typename T>
 void fillFromCommaText(const QString& text, std::span<T> values)
 {
-    const QStringList items = TextFields::SplitCommaText(text);
+    const QStringList items = SplitCommaText(text);
     const QLocale loc = TextFields::DecimalLocale();
     const size_t n = std::min(values.size(), size_t(items.size()));
     for (size_t i = 0; i < n; ++i) {

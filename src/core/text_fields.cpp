@@ -10,7 +10,6 @@
 namespace TextFields {
 
 namespace {
-bool isBlank(QChar c) { return c.unicode() <= ' '; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 } // namespace
 
@@ -32,51 +31,6 @@ QString FromBytes(const uint8_t* Data, size_t Len)
     if (nul)
         Len = size_t(static_cast<const uint8_t*>(nul) - Data);
     return QString::fromLatin1(reinterpret_cast<const char*>(Data), qsizetype(Len));
-}
-
-QStringList SplitCommaText(QStringView S)
-{
-    QStringList out;
-    const qsizetype n = S.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(S[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString field;
-        if (S[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (S[i] == u'"') {
-                    if (i + 1 < n && S[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += S[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && !isBlank(S[i]) && S[i] != u',')
-                ++i;
-            field = S.mid(start, i - start).toString();
-        }
-        out << field;
-        skipBlanks();
-        if (i < n && S[i] == u',') {
-            if (i + 1 == n)
-                out << QString();
-            do
-                ++i;
-            while (i < n && isBlank(S[i]));
-        }
-    }
-    return out;
 }
 
 bool ReadFloat(QStringView S, double& Value)

@@ -4,6 +4,8 @@
 // split, numbers read and written with a "." decimal point whatever the locale, and bounds-safe
 // character cuts.
 
+#include "core/sys_utils.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,8 @@ namespace TextFields {
 // Instrument lines arrive as 8-bit text; a NUL ends the line as it does on the wire.
 QString FromBytes(const uint8_t* Data, size_t Len);
 
-// Splits like a comma-text list: commas and blanks (any control character or space) separate
-// fields, a double quote groups up to the next one ("" inside stands for one quote), an empty
-// field between two commas is kept, a comma at the very end gives a last empty field.
-QStringList SplitCommaText(QStringView S);
+// Comma text splits with the one ::SplitCommaText of sys_utils.h.
+using ::SplitCommaText;
 
 // The C locale without group separators, either way: "1,000" is no number.
 const QLocale& DecimalLocale();

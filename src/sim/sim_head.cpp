@@ -261,19 +261,18 @@ void TSimHead::sendLine()
     if (scene && !fastScan) {
         const bool eightBit = params.HeadControlBit(adc8on);
         const int ch = params.HeadControlBit(chan2) ? 1 : 0;
-        static constexpr double UnitFactor[4] = {1.0, 3.2808399, 0.5468067, 1.0936130};
-        const double range = params.RangeValue() / 10.0 / UnitFactor[params.RangeUnit()];
+        const double range = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
         const std::vector<uint8_t> data = scene->Ping(bearing, bins, range, params.ChanGain(ch), eightBit);
         const std::vector<double> echoes = TSeabedScene::Echoes(bearing, range);
         const int d = int(data.size());
         const int records = echoes.empty() ? 0 : HeadData::RecordSize(5);
         TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d + records), mtHeadData);
-        m.setU16(15, uint16_t(31 + d + records));
+        m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + d + records));
         writeLineHeader(m);
         if (!eightBit)
-            m.setU16(20, uint16_t(m.view().u16(20) & ~CtlAdc8On));
-        m.setU16(42, bearing);
-        m.setU16(44, uint16_t(d));
+            m.setU16(HeadData::Control, uint16_t(m.view().u16(HeadData::Control) & ~CtlAdc8On));
+        m.setU16(HeadData::Bearing, bearing);
+        m.setU16(HeadData::D, uint16_t(d));
         m.setBytes(HeadDataHeaderSize, data.data(), data.size());
         if (records > 0)
             writeEchoList(m, HeadDataHeaderSize + d, echoes);

@@ -114,9 +114,8 @@ struct TSimQelmCard::Card
     // soon as one arrives gets lines at a head's pace.
     milliseconds pingTime() const
     {
-        static constexpr double UnitFactor[4] = {1.0, 3.2808399, 0.5468067, 1.0936130};
         const TSonarParamsRec& p = head.Params();
-        const double metres = p.RangeValue() / 10.0 / UnitFactor[p.RangeUnit()];
+        const double metres = p.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(p.RangeUnit());
         return milliseconds(std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5)));
     }
 

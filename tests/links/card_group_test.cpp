@@ -4,6 +4,7 @@
 
 #include "card_group_fixture.h"
 #include "core/head_records.h"
+#include "core/sonar_processor.h"
 #include "links/con_qelm_vxd_isa.h"
 #include "links/con_quor_nav_ruvel_hs_comms.h"
 #include "links/con_quor_nav_scope_hs4.h"
@@ -19,27 +20,21 @@
 
 namespace {
 
+using TestSupport::countingMsg;
 using TestSupport::headRequest;
 using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 using TestSupport::TestSonarHead;
 using TestSupport::TRecordingNode;
-using WdmTest::message;
 
-// The rules a sonar line is held to before anything reads it.
+// A line as the sonar's processor takes it: a header it knows and data that fit.
 ::testing::AssertionResult validSonarLine(const TConMsg& m)
 {
-    const TConMsgView v = m.view();
-    const int type = v.u8(17);
-    const int n = v.u16(15);
-    const int d = v.u16(44);
-    if (v.MsgType() != mtHeadData || v.Length() <= 45)
-        return ::testing::AssertionFailure() << "not a head-data line of more than 45 bytes";
-    if (!(type >= 1 && type <= 4) && type != 6 && type != 17)
-        return ::testing::AssertionFailure() << "header type " << type;
-    if (d > 4096 || n < d + 31 || n != v.Length() - 15)
-        return ::testing::AssertionFailure() << "N " << n << ", D " << d << ", length " << v.Length();
-    return ::testing::AssertionSuccess();
+    TConMsg copy = m;   // the processor may limit bearings in place
+    TSonarProcessor p;
+    if (m.MsgType() == mtHeadData && p.Process(copy) && p.Valid())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "type " << int(m.MsgType()) << ", length " << m.Length();
 }
 
 } // namespace
@@ -150,7 +145,7 @@ TEST_F(CardGroup, EveryMessageIsStampedAndReported)
     EXPECT_EQ(reports, int(head.Messages().size())) << "each one reported after it went on";
 
     // A device that does not stamp: the group does.
-    TConMsg unstamped = message(23, 77, 255, mtAlive, 77);
+    TConMsg unstamped = countingMsg(23, 77, 255, mtAlive, 77);
     ASSERT_EQ(unstamped.Time(), 0.0);
     g.PciLink()->Connection()->Send(g.PciLink(), 77, false, unstamped);
     ASSERT_EQ(far.Count(mtAlive), 1);
@@ -293,8 +288,8 @@ TEST_F(CardGroup, WritesFollowTheDeviceThatLastHeardTheNode)
     ASSERT_EQ(g.CardComLinks().size(), 1);
     TConQelmCom* com = g.CardComLinks()[0];
     ASSERT_TRUE(com->Active());
-    const TConMsg alive = message(23, 20, 255, mtAlive, 20);
-    const TConMsg cmd = message(15, 255, 20, mtSendVersion, 20);
+    const TConMsg alive = countingMsg(23, 20, 255, mtAlive, 20);
+    const TConMsg cmd = countingMsg(15, 255, 20, mtSendVersion, 20);
     auto command = [&] {
         sim().TakeLanWritten();
         pty.received.clear();
@@ -342,7 +337,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
     g.HubLinks()[0]->OnWrite = [&](TConNode*, const TConMsgView&) { ++hubWrites; };
     sim().TakeLanWritten();
 
-    const TConMsg cmd = message(15, 255, 42, mtSendVersion, 42);
+    const TConMsg cmd = countingMsg(15, 255, 42, mtSendVersion, 42);
     main.Send(&master, NodeConsole, false, cmd);
     const QByteArray frame = frameOf(cmd);
     ASSERT_TRUE(first.waitForReceived(frame.size()));
@@ -360,7 +355,7 @@ TEST_F(CardGroup, AnUnheardNodeIsTriedOnEveryCardLinkOnly)
 
     // A broadcast goes to the hub alone, after the card has taken it as a command.
     TRecordingNode& console = listen(255, 0);
-    main.Send(&master, NodeConsole, false, message(15, 255, 0, mtSendVersion, 0));
+    main.Send(&master, NodeConsole, false, countingMsg(15, 255, 0, mtSendVersion, 0));
     EXPECT_EQ(hubWrites, 1);
     EXPECT_EQ(console.Count(mtVersionData), 1);
     EXPECT_TRUE(sim().TakeAuxWritten(1).empty());
@@ -376,13 +371,13 @@ TEST_F(CardGroup, HandControllerStaysPresentWhileAnyLinkHasIt)
     ASSERT_TRUE(pumpUntil([&] { return vusk.Count(mtVuskData) > 0; }));
     EXPECT_EQ(g.VuskStatus(), 2);
 
-    ASSERT_TRUE(pty.write(frameOf(message(19, 253, 255, mtTimeout, 253))));
+    ASSERT_TRUE(pty.write(frameOf(countingMsg(19, 253, 255, mtTimeout, 253))));
     ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 1; }));
     pumpPending();
     EXPECT_EQ(vusk.Count(mtTimeout), 0) << "the card's own port still has the hand controller";
     EXPECT_EQ(g.VuskStatus(), 2);
 
-    TConMsg data = message(39, 253, 255, mtVuskData, 253);
+    TConMsg data = countingMsg(39, 253, 255, mtVuskData, 253);
     data.setU16(15, 0x5678);
     ASSERT_TRUE(pty.write(frameOf(data)));
     ASSERT_TRUE(pumpUntil([&] { return com->VuskState() == 2; }));

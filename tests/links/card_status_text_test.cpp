@@ -84,7 +84,7 @@ TEST_F(CardStatusText, ASerialCardLinkWithItsLanUpIsNoCard)
     channel(QStringLiteral("Qelm_1"), 1, 7);
     run();
     EXPECT_EQ(bar.com, QStringLiteral("Com OK"));
-    TConMsg lan = WdmTest::message(16, 253, 255, mtLanStatus, 253);
+    TConMsg lan = TestSupport::countingMsg(16, 253, 255, mtLanStatus, 253);
     lan.setU8(15, 1);
     QByteArray frame;
     BuildV4Frame(lan, frame);

@@ -10,6 +10,7 @@
 #include "sim/sim_qelm_card.h"
 #include "support/pump.h"
 #include "support/recording_node.h"
+#include "support/test_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@
 namespace WdmTest {
 
 using TestSupport::TRecordingNode;
-
-inline TConMsg message(uint16_t len, TNodes tx, TNodes rx, uint8_t type, TNodes origin)
-{
-    TConMsg m(len);
-    m.setTx(tx);
-    m.setRx(rx);
-    SetMsgType(m, type, origin);
-    for (int i = ConMsgHeaderSize; i < len; ++i)
-        m.setU8(size_t(i), uint8_t(i));
-    return m;
-}
 
 inline QByteArray bytesOf(const TConMsgView& m)
 {

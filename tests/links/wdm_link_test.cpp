@@ -14,12 +14,12 @@
 
 namespace {
 
+using TestSupport::countingMsg;
 using TestSupport::LinkHookCapture;
 using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 using TestSupport::TRecordingNode;
 using WdmTest::bytesOf;
-using WdmTest::message;
 using WdmTest::ScriptedBackend;
 
 } // namespace
@@ -136,7 +136,7 @@ TEST_F(WdmLink, LanTrafficIsStampedAndDeliveredFromItsSender)
     EXPECT_EQ(link.ChannelOf(2), TConQelmWdm::chLan);
 
     // The console asks the head over the LAN, and gets its answer.
-    link.Write(message(15, 255, 2, mtSendVersion, 2));
+    link.Write(countingMsg(15, 255, 2, mtSendVersion, 2));
     ASSERT_TRUE(pumpUntil([&] { return head.Count(mtVersionData) > 0; }));
     EXPECT_EQ(lanReports, 1);
 }
@@ -145,11 +145,11 @@ TEST_F(WdmLink, RelayedNodeIsAnsweredThroughItsRelay)
 {
     TRecordingNode& far = listen(40);
     ASSERT_TRUE(open());
-    card.InjectLan(message(23, 12, 255, mtAlive, 40));
+    card.InjectLan(countingMsg(23, 12, 255, mtAlive, 40));
     ASSERT_TRUE(pumpUntil([&] { return far.Count(mtAlive) > 0; }));
     EXPECT_EQ(far.Last(mtAlive)->Tx(), 40) << "delivered as from the node it speaks for";
 
-    const TConMsg cmd = message(15, 255, 40, mtSendVersion, 40);
+    const TConMsg cmd = countingMsg(15, 255, 40, mtSendVersion, 40);
     const QByteArray before = bytesOf(cmd);
     link.Write(cmd);
     const auto sent = lanWritten();
@@ -165,7 +165,7 @@ TEST_F(WdmLink, LanStatusReportsAndReconfiguration)
     std::vector<uint8_t> reports;
     link.OnLanStatus = [&](TConQelmWdm* l) { reports.push_back(l->LanStatus()); };
     ASSERT_TRUE(open());
-    card.InjectLan(message(23, 40, 255, mtAlive, 40));
+    card.InjectLan(countingMsg(23, 40, 255, mtAlive, 40));
     ASSERT_TRUE(pumpUntil([&] { return far.Count(mtAlive) > 0; }));
     reports.clear();
 
@@ -178,7 +178,7 @@ TEST_F(WdmLink, LanStatusReportsAndReconfiguration)
     EXPECT_EQ(far.invalidated, (std::vector<TNodes>{40})) << "7 forgets the LAN's nodes; the second finds none";
     EXPECT_EQ(link.ChannelOf(40), TConQelmWdm::chUnknown);
 
-    link.Write(message(15, 255, 40, mtSendVersion, 40));
+    link.Write(countingMsg(15, 255, 40, mtSendVersion, 40));
     EXPECT_TRUE(lanWritten().empty()) << "forgotten: not on the LAN until heard again";
     EXPECT_EQ(card.TakeAuxWritten(1).size(), 1u);
 }
@@ -187,9 +187,9 @@ TEST_F(WdmLink, WritesGoWhereTheNodeWasHeardAndOnlyWhenTheyFit)
 {
     TRecordingNode& head = listen(2);
     ASSERT_TRUE(open());
-    card.InjectLan(message(23, 2, 255, mtAlive, 2));
+    card.InjectLan(countingMsg(23, 2, 255, mtAlive, 2));
     ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) > 0; }));
-    card.PushAux(1, bytesOf(message(23, 33, 255, mtAlive, 33)));
+    card.PushAux(1, bytesOf(countingMsg(23, 33, 255, mtAlive, 33)));
     ASSERT_TRUE(pumpUntil([&] { return link.ChannelOf(33) == TConQelmWdm::chAux1; }));
     EXPECT_EQ(link.LastAux1Node(), 33);
     card.TakeLanWritten();
@@ -202,7 +202,7 @@ TEST_F(WdmLink, WritesGoWhereTheNodeWasHeardAndOnlyWhenTheyFit)
     };
     for (const Case& c : {Case{250, 2, 1, 0}, Case{251, 2, 0, 0}, Case{23, 33, 0, 1}, Case{15, 0, 1, 1},
                           Case{15, 42, 0, 1}, Case{15, 251, 0, 0}}) {
-        link.Write(message(c.len, 255, c.rx, mtSendVersion, c.rx));
+        link.Write(countingMsg(c.len, 255, c.rx, mtSendVersion, c.rx));
         EXPECT_EQ(lanWritten().size(), c.lan) << "length " << c.len << " to node " << int(c.rx);
         EXPECT_EQ(card.TakeAuxWritten(1).size(), c.aux1) << "length " << c.len << " to node " << int(c.rx);
     }
@@ -226,7 +226,7 @@ TEST_F(WdmLink, HandControllerReachesItsMasterAndIsMissedWhenUnplugged)
     EXPECT_EQ(link.VuskState(), 2);
 
     // A request from the controller's master shapes the next output record.
-    TConMsg req = message(37, 255, 253, mtVuskReq, 253);
+    TConMsg req = countingMsg(37, 255, 253, mtVuskReq, 253);
     link.Write(req);
     const int writes = card.VuskWrites();
     ASSERT_TRUE(pumpUntil([&] { return card.VuskWrites() > writes; }));
@@ -234,7 +234,7 @@ TEST_F(WdmLink, HandControllerReachesItsMasterAndIsMissedWhenUnplugged)
     EXPECT_EQ(rec[0], 22);
     EXPECT_EQ(rec[2], 24);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(rec[size_t(4 + i)], uint8_t(15 + i));
+        EXPECT_EQ(rec[size_t(4 + i)], req.u8(size_t(15 + i)));
     int sum = 0;
     for (int i = 4; i < 26; ++i)
         sum += rec[size_t(i)];
@@ -254,15 +254,15 @@ TEST_F(WdmLink, HandControllerTimeoutOnAuxIsDroppedWhileTheCardPortHasIt)
     TRecordingNode& master = listen(253, 10);
     ASSERT_TRUE(open());
     ASSERT_TRUE(pumpUntil([&] { return master.Count(mtVuskData) > 0; }));
-    card.PushAux(1, bytesOf(message(19, 253, 255, mtTimeout, 253)));
-    card.PushAux(1, bytesOf(message(23, 33, 255, mtAlive, 33)));
+    card.PushAux(1, bytesOf(countingMsg(19, 253, 255, mtTimeout, 253)));
+    card.PushAux(1, bytesOf(countingMsg(23, 33, 255, mtAlive, 33)));
     ASSERT_TRUE(pumpUntil([&] { return link.LastAux1Node() == 33; }));
     EXPECT_EQ(master.Count(mtTimeout), 0);
     EXPECT_EQ(link.VuskState(), 2);
 
     unplugBetweenAnswers(master);
     ASSERT_TRUE(pumpUntil([&] { return master.Count(mtTimeout) == 1; }));
-    card.PushAux(1, bytesOf(message(19, 253, 255, mtTimeout, 253)));
+    card.PushAux(1, bytesOf(countingMsg(19, 253, 255, mtTimeout, 253)));
     ASSERT_TRUE(pumpUntil([&] { return master.Count(mtTimeout) == 2; })) << "now the serial channel's word counts";
 }
 
@@ -306,18 +306,18 @@ TEST_F(WdmLink, ReadsOfABadSizeAreDroppedAndTrafficGoesOn)
 {
     TRecordingNode& head = listen(2);
     ASSERT_TRUE(open());
-    QByteArray lying = bytesOf(message(23, 2, 255, mtAlive, 2));
+    QByteArray lying = bytesOf(countingMsg(23, 2, 255, mtAlive, 2));
     lying[0] = 24;
-    const QByteArray lan[] = {QByteArray(10, '\0'), bytesOf(message(300, 2, 255, mtAlive, 2)), lying};
+    const QByteArray lan[] = {QByteArray(10, '\0'), bytesOf(countingMsg(300, 2, 255, mtAlive, 2)), lying};
     for (const QByteArray& b : lan)
         card.InjectLanRaw(b);
-    card.InjectLan(message(23, 2, 255, mtAlive, 2));
+    card.InjectLan(countingMsg(23, 2, 255, mtAlive, 2));
     ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) == 1; }));
     EXPECT_EQ(link.DroppedReads(), 3);
 
     card.PushAux(2, QByteArray(10, '\0'));
-    card.PushAux(2, bytesOf(message(300, 2, 255, mtAlive, 2)));
-    card.PushAux(2, bytesOf(message(23, 2, 255, mtAlive, 2)));
+    card.PushAux(2, bytesOf(countingMsg(300, 2, 255, mtAlive, 2)));
+    card.PushAux(2, bytesOf(countingMsg(23, 2, 255, mtAlive, 2)));
     ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) == 2; }));
     EXPECT_EQ(link.DroppedReads(), 5);
     EXPECT_EQ(link.ChannelOf(2), TConQelmWdm::chAux2) << "heard last on Aux 2";
@@ -328,7 +328,7 @@ TEST_F(WdmLink, ClosingDropsEventsAlreadyPosted)
     TRecordingNode& head = listen(2);
     ASSERT_TRUE(open());
     for (int i = 0; i < 20; ++i)
-        card.InjectLan(message(23, 2, 255, mtAlive, 2));
+        card.InjectLan(countingMsg(23, 2, 255, mtAlive, 2));
     link.SetActive(false);
     pumpPending();
     EXPECT_EQ(head.Count(mtAlive), 0);

@@ -10,4 +10,10 @@ bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 // Processes the events already queued (a few turns of the loop), without waiting.
 void pumpPending();
 
+// As pumpUntil, but runs an event loop, so objects freed with deleteLater go at their turn as
+// they do in the program (pumpUntil leaves them to an explicit turn).
+bool runUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+// The same for the events already queued.
+void runPending();
+
 } // namespace TestSupport
