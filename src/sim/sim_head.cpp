@@ -52,6 +52,12 @@ TSimHead::TSimHead(TNodes node_)
     motoringLeft = motoringAfterReboot;
 }
 
+int TSimHead::PingTimeMs() const
+{
+    const double metres = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
+    return std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5));
+}
+
 uint8_t TSimHead::Sample(uint16_t bearing, int bin)
 {
     return uint8_t((bearing * 7u + unsigned(bin) * 13u + (bearing >> 3) * unsigned(bin)) & 0xFF);

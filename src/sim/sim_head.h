@@ -88,6 +88,9 @@ public:
     int LinesRequested() const { return linesRequested; }   // requested and not yet sent
     int LinesSent() const { return linesSent; }
     int Reboots() const { return reboots; }
+    // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
+    // answers data requests after it gives lines at a head's pace.
+    int PingTimeMs() const;
     bool Silent() const { return silentLeft > 0; }
 
     // The sample at one bin of the line at one bearing: what every line carries.
