@@ -3,8 +3,8 @@
 // 6400 bearing steps. Radius 500 and 1000 pixels; the picture has no window, so the figures
 // are the drawing itself.
 
+#include "son_plot_setup.h"
 #include "sonar/scan_utils.h"
-#include "sonar/son_plot.h"
 #include "support/head_line.h"
 
 #include <benchmark/benchmark.h>
@@ -15,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A centred picture of radius R with its rings and cross; the labels want a font, which the
-// benchmark program (no GUI application) cannot load.
-void loadPicture(TSonPlot& plot, int R)
-{
-    plot.SetRangeLabelsOn(false);
-    plot.SetClientSize(2 * R + 5, 2 * R + 5);
-    plot.Loaded();
-}
 
 // A sweep of pings stepping Step at a time round the turn.
 std::vector<TConMsg> sweep(int Step)
@@ -59,7 +50,7 @@ void BM_SonarAddPing(benchmark::State& state)
 {
     const int r = int(state.range(0)), step = int(state.range(1));
     TSonPlot plot;
-    loadPicture(plot, r);
+    loadSonarPicture(plot, r);
     const std::vector<TConMsg> pings = sweep(step);
     size_t next = 0;
     for (auto _ : state) {
@@ -77,7 +68,7 @@ void BM_SonarRebuild(benchmark::State& state)
 {
     const int r = int(state.range(0));
     TSonPlot plot;
-    loadPicture(plot, r);
+    loadSonarPicture(plot, r);
     for (const TConMsg& ping : sweep(1))
         plot.AddPing(ping, false);
     for (auto _ : state)
