@@ -10,6 +10,7 @@
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
+#include "sonar/sonar_form.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
     InstallComDialogHooks();
 
+    TbaSonarForm::Register();
     auto data = std::make_unique<TDataMod>();
     data->Loaded();
 
