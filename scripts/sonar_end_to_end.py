@@ -6,7 +6,8 @@ sonar picture with echoes on it, and ends the console with SIGTERM, which must g
 
   1. Fresh settings, `run.sh Sonar` (the shipped defaults: the simulated card). A client of
      the application command server (port 4001) starts a log in a temporary folder, then stops it.
-  2. `run.sh <that log>` replays it.
+  2. `run.sh <that log>` replays it: the replay window, which opens over the main window, is
+     moved aside and the replay unpaused over port 4001.
   3. The settings changed to a console without its card ("CardDriver" "None") whose head answers
      on a pseudo-terminal (velkor_pty_head) mapped to a COM number; run and log as in 1.
   4. That log replayed.
@@ -33,7 +34,7 @@ import time
 SCRIPTS = os.path.dirname(os.path.abspath(__file__))
 BACKGROUND = (0, 0, 64)
 COMMAND_PORT = 4001
-OP_START_LOG, OP_STOP_LOG = 33, 35
+OP_REPLAY_PAUSE, OP_START_LOG, OP_STOP_LOG = 29, 33, 35
 COM_PORT = 7
 ROOT_KEY = 'HKEY_CURRENT_USER\\Software\\Brantel\\Velkor'
 
@@ -158,8 +159,7 @@ def log_session(proc, folder, name):
         client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
         logs = lambda: glob.glob(os.path.join(folder, name + '*.V4LOG'))
         wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
-                 '%s: no log in %s after the start command (is port %d another console\'s?)'
-                 % (name, folder, COMMAND_PORT))
+                 '%s: no log in %s after the start command' % (name, folder))
         log = logs()[0]
         grown = os.path.getsize(log) + 20000
         wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the log does not grow' % name)
@@ -174,7 +174,18 @@ def log_session(proc, folder, name):
     return log
 
 
+def port_free(port):
+    """The command server must be the console's own: nothing else may hold its port."""
+    with socket.socket() as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(('', port))
+        except OSError:
+            raise Failure('port %d is held by another program, so the command server would not be ours' % port)
+
+
 def run_and_log(env, folder, name, head=None):
+    port_free(COMMAND_PORT)
     proc = start(env, ['Sonar'])
     try:
         if head is not None:
@@ -186,10 +197,32 @@ def run_and_log(env, folder, name, head=None):
     return log
 
 
+def uncover(title, timeout=30):
+    """Moves the replay window (titled after its log) off the main window, as a user would drag it."""
+    from Xlib import display   # python3-xlib
+    d = display.Display()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for w in d.screen().root.query_tree().children:
+            try:
+                if w.get_wm_name() == title:
+                    w.configure(x=d.screen().width_in_pixels - w.get_geometry().width, y=0)
+                    d.sync()
+                    return
+            except Exception:   # the window went while we looked
+                continue
+        time.sleep(0.5)
+    raise Failure('no replay window titled %s' % title)
+
+
 def replay(env, folder, name, log):
+    port_free(COMMAND_PORT)
     proc = start(env, [log])
     try:
-        wait_for_echoes(proc, folder, name)
+        uncover(os.path.basename(log))
+        with command_client(proc, name) as client:
+            client.sendall(frame(OP_REPLAY_PAUSE, b'\0'))   # play
+            wait_for_echoes(proc, folder, name)
     finally:
         stop(proc, name)
 
@@ -243,7 +276,7 @@ def main():
     opts = ap.parse_args()
 
     with tempfile.TemporaryDirectory() as root:
-        folder = opts.keep or root
+        folder = os.path.abspath(opts.keep or root)
         os.makedirs(folder, exist_ok=True)
         run = os.path.join(root, 'run')
         os.mkdir(run, 0o700)
