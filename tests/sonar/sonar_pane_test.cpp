@@ -511,3 +511,37 @@ TEST_F(SonarPane, RegisteredAsTheSonarApplicationsForm)
     f.reset();
     SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
 }
+
+TEST_F(SonarPane, ThreeDModeNeedsAGenericBoardOfSubtypeFiveOrFifteenOrByte76)
+{
+    struct Case
+    {
+        int board, subtype, byte76;
+        bool capable;
+    };
+    const Case cases[] = {
+        {15, 5, 0, true}, {15, 15, 0, true}, {15, 40, 0, false}, {15, 40, 3, true}, {2, 5, 0, false}, {2, 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        rig.sim.Head().SetVersionWord(uint32_t(c.board) << 8 | 3);
+        TUserCfg cfg = rig.sim.Head().UserCfg();
+        cfg.Bytes[TUserCfg::GenericSubtypeAt] = uint8_t(c.subtype);
+        cfg.Bytes[76] = uint8_t(c.byte76);
+        rig.sim.Head().SetUserCfg(cfg);
+        open();
+        ASSERT_TRUE(rig.tickUntil([&] { return messages.contains(QStringLiteral("BBUser From Head 2")); }));
+        EXPECT_EQ(pane().Is3D, c.capable) << c.board << " " << c.subtype << " " << c.byte76;
+        EXPECT_EQ(form->Phase3DItem()->isVisible(), c.capable);
+    }
+}
+
+TEST_F(SonarPane, TheActivePaneHighlightsItsHeadControls)
+{
+    open();
+    form->Activate();
+    EXPECT_TRUE(form->GainPanel()->Highlight());
+    EXPECT_TRUE(form->RangePanel()->Highlight());
+    form->Deactivate();
+    EXPECT_FALSE(form->GainPanel()->Highlight());
+}
