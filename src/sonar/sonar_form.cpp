@@ -144,7 +144,6 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
     sonPlotter->Plot().Loaded();
     sonPlotter->Plot().OnRebuild = [this](QObject*) { pane->PlotRebuild(radius()); };
-    sonPlotter->installEventFilter(this);
 
     // 4-14 in the pane: settings, nodes on, range and bins, the global picture, rotation.
     pane->Start();
@@ -414,6 +413,28 @@ void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
     pane->VuskKey(Key, radius());
 }
 
+void TbaSonarForm::Activate()
+{
+    TBasicAppForm::Activate();
+    highlightHeadControls(true);
+    if (TSonarHandTool* hand = pane ? pane->Hand() : nullptr)
+        hand->TakeControl();
+}
+
+void TbaSonarForm::Deactivate()
+{
+    TBasicAppForm::Deactivate();
+    highlightHeadControls(false);
+}
+
+void TbaSonarForm::highlightHeadControls(bool On)
+{
+    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
+                                                          bpFrequency, spTilt})
+        if (p)
+            p->SetHighlight(On);
+}
+
 void TbaSonarForm::SetColour(int Scheme)
 {
     sonarColours->SelectScheme(Scheme);
@@ -498,6 +519,10 @@ void TbaSonarForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
 {
+    // Hints off: no tool tip anywhere in the pane.
+    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
+        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+        return true;
     if (watched == sonPlotter) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
             popupAtCursor();

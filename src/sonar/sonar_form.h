@@ -47,6 +47,9 @@ public:
     void AfterFirstPaint() override;
     void SaveSettings() override;
     void VuskKey(QObject* Sender, uint8_t Key) override;
+    // Active: the head controls highlighted, the hand controller sends here.
+    void Activate() override;
+    void Deactivate() override;
     void SetColour(int Scheme) override;
     void GetColours(QString& Names) override;
     int GetColour() override;
@@ -104,6 +107,7 @@ private:
     void buildVuskPanel();
     void bindControls();
     void popupAtCursor();
+    void highlightHeadControls(bool On);
     bool mouseOverHeadControls() const;
     int radius() const;
 

@@ -26,6 +26,18 @@ inline const QString VelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString HeadKey = QStringLiteral("Heads\\Sonar");
 inline const QString AppKey = QStringLiteral("Apps\\Sonar\\Sonar");
 
+// The head's aux text as it arrives on the head's list.
+inline TConMsg auxLine(const QByteArray& Text)
+{
+    TConMsg m(uint16_t(17 + Text.size()));
+    m.setTx(HeadNode);
+    m.setRx(NodeConsole);
+    SetMsgType(m, mtAuxData, HeadNode);
+    m.setU16(15, uint16_t(Text.size()));
+    m.setBytes(17, Text.constData(), size_t(Text.size()));
+    return m;
+}
+
 struct Rig
 {
     Registry::RegHive hive;

@@ -787,13 +787,7 @@ TEST(SonarHead, AuxTextReachesTheAuxProcessor)
 {
     Rig r;
     TConSonar& s = r.bringUp();
-    const QByteArray text("ALT 12.5");
-    TConMsg m(uint16_t(17 + text.size()));
-    m.setTx(HeadNode);
-    m.setRx(NodeConsole);
-    SetMsgType(m, mtAuxData, HeadNode);
-    m.setU16(15, uint16_t(text.size()));
-    m.setBytes(17, text.constData(), size_t(text.size()));
+    const TConMsg m = auxLine("ALT 12.5");
     QString raised;
     s.OnAux = [&](TConHead*, TNodes, const QString& t) { raised = t; };
     r.fromHead(m);

@@ -72,31 +72,34 @@ public:
     bool& on;
 };
 
-class FakePicture : public TSonarPictureTool
+// Popup flags kept in a store the test reads.
+template <class Base>
+class FlagTool : public Base
 {
 public:
-    explicit FakePicture(FlagStore& S) : store(S) {}
+    explicit FlagTool(FlagStore& S) : store(S) {}
     bool FormEnabled(const QString& Flag) const override { return store.enabledOf(Flag); }
     void SetFormEnabled(const QString& Flag, bool Value) override { store.enabled[Flag] = Value; }
     bool FormVisible(const QString& Flag) const override { return store.visibleOf(Flag); }
     void ToggleForm(const QString& Flag) override { store.visible[Flag] = !store.visibleOf(Flag); }
-    bool MagnifierVisible() const override { return store.visibleOf(QStringLiteral("ZoomEnable")); }
-    void SetMagnifierVisible(bool Value) override { store.visible[QStringLiteral("ZoomEnable")] = Value; }
-    double MagnifierZoom() const override { return 2.4; }
     FlagStore& store;
 };
 
-class FakeAcoZoom : public TSonarAcoZoomTool
+class FakePicture : public FlagTool<TSonarPictureTool>
 {
 public:
-    explicit FakeAcoZoom(FlagStore& S) : store(S) {}
-    bool FormEnabled(const QString& Flag) const override { return store.enabledOf(Flag); }
-    void SetFormEnabled(const QString& Flag, bool Value) override { store.enabled[Flag] = Value; }
-    bool FormVisible(const QString& Flag) const override { return store.visibleOf(Flag); }
-    void ToggleForm(const QString& Flag) override { store.visible[Flag] = !store.visibleOf(Flag); }
+    using FlagTool::FlagTool;
+    bool MagnifierVisible() const override { return store.visibleOf(QStringLiteral("ZoomEnable")); }
+    void SetMagnifierVisible(bool Value) override { store.visible[QStringLiteral("ZoomEnable")] = Value; }
+    double MagnifierZoom() const override { return 2.4; }
+};
+
+class FakeAcoZoom : public FlagTool<TSonarAcoZoomTool>
+{
+public:
+    using FlagTool::FlagTool;
     void ShowForm(bool Value) override { store.visible[QStringLiteral("AcoZoomFormEnable")] = Value; }
     TAcoZoomRequest ZoomRequest() const override { return TAcoZoomRequest{}; }
-    FlagStore& store;
 };
 
 // A pane on the simulated head, with the fake tools when asked for.
@@ -163,17 +166,6 @@ protected:
         for (int slot = 0; slot < 6400; ++slot)
             n += form->PlotWidget().Plot().Ping(slot) != nullptr;
         return n;
-    }
-
-    TConMsg auxMessage(const QByteArray& text)
-    {
-        TConMsg m(uint16_t(17 + text.size()));
-        m.setTx(HeadNode);
-        m.setRx(NodeConsole);
-        SetMsgType(m, mtAuxData, HeadNode);
-        m.setU16(15, uint16_t(text.size()));
-        m.setBytes(17, text.constData(), size_t(text.size()));
-        return m;
     }
 
     QStringList messages;
@@ -348,18 +340,18 @@ TEST_F(SonarPane, AuxValuesShowAndTheirReadOutGoesAfterTenTicks)
 {
     open();
     ASSERT_TRUE(pings(1));
-    rig.fromHead(auxMessage("12.5M"));
+    rig.fromHead(auxLine("12.5M"));
     EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("12.500m"));
     EXPECT_TRUE(form->AuxItem()->isVisible());
     ASSERT_EQ(auxSent.size(), 1u);
     EXPECT_EQ(auxSent[0].Node, HeadNode);
     EXPECT_EQ(auxSent[0].Text, QStringLiteral("12.5M"));
 
-    rig.fromHead(auxMessage("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
+    rig.fromHead(auxLine("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
     EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("123.4\u00B0"));
     EXPECT_DOUBLE_EQ(plot().Heading(), 123.4) << "the course turns the picture";
 
-    rig.fromHead(auxMessage("hello"));   // nothing to show: the hold runs on
+    rig.fromHead(auxLine("hello"));   // nothing to show: the hold runs on
     for (int i = 0; i < 9; ++i)
         form->TimerTick(false, false);
     EXPECT_TRUE(form->AuxItem()->isVisible());
@@ -367,7 +359,7 @@ TEST_F(SonarPane, AuxValuesShowAndTheirReadOutGoesAfterTenTicks)
     EXPECT_FALSE(form->AuxItem()->isVisible());
 
     const QByteArray longText(300, 'x');
-    rig.fromHead(auxMessage(longText));
+    rig.fromHead(auxLine(longText));
     EXPECT_EQ(auxSent.back().Text.size(), TAppCmdAuxString::MaxChars);
 }
 
@@ -510,4 +502,54 @@ TEST_F(SonarPane, RegisteredAsTheSonarApplicationsForm)
     EXPECT_NE(qobject_cast<TbaSonarForm*>(f.get()), nullptr);
     f.reset();
     SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
+}
+
+TEST_F(SonarPane, ThreeDModeNeedsAGenericBoardOfSubtypeFiveOrFifteenOrByte76)
+{
+    struct Case
+    {
+        int board, subtype, byte76;
+        bool capable;
+    };
+    const Case cases[] = {
+        {15, 5, 0, true}, {15, 15, 0, true}, {15, 40, 0, false}, {15, 40, 3, true}, {2, 5, 0, false}, {2, 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        rig.sim.Head().SetVersionWord(uint32_t(c.board) << 8 | 3);
+        TUserCfg cfg = rig.sim.Head().UserCfg();
+        cfg.Bytes[TUserCfg::GenericSubtypeAt] = uint8_t(c.subtype);
+        cfg.Bytes[76] = uint8_t(c.byte76);
+        rig.sim.Head().SetUserCfg(cfg);
+        open();
+        ASSERT_TRUE(rig.tickUntil([&] { return messages.contains(QStringLiteral("BBUser From Head 2")); }));
+        EXPECT_EQ(pane().Is3D, c.capable) << c.board << " " << c.subtype << " " << c.byte76;
+        EXPECT_EQ(form->Phase3DItem()->isVisible(), c.capable);
+    }
+}
+
+TEST_F(SonarPane, TheActivePaneHighlightsItsHeadControls)
+{
+    open();
+    form->Activate();
+    EXPECT_TRUE(form->GainPanel()->Highlight());
+    EXPECT_TRUE(form->RangePanel()->Highlight());
+    form->Deactivate();
+    EXPECT_FALSE(form->GainPanel()->Highlight());
+}
+
+TEST_F(SonarPane, ZoomFrameAsksTheHeadForAZoomedScanWhileThePopupIsOpen)
+{
+    withTools();
+    open();
+    ASSERT_TRUE(pings(1));
+    TConSonar& s = pane().SonClient();
+    pane().AcoZoom()->OnAcoZoom();
+    EXPECT_TRUE(s.ZoomOffPending()) << "no popup: zoom off";
+    flags.visible[QStringLiteral("AcoZoomFormEnable")] = true;
+    pane().AcoZoom()->OnAcoZoom();
+    EXPECT_TRUE(s.ZoomPending());
+    ASSERT_TRUE(rig.tickUntil([&] { return !rig.commands(HeadCommand::AcoZoom).empty(); }));
+    EXPECT_EQ(rig.commands(HeadCommand::AcoZoom).back().u8(HeadCommand::PayloadOffset + 8), 2)
+        << "the magnifier's factor to the nearest whole number";
 }
