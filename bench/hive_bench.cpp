@@ -1,13 +1,13 @@
 // Load and save of a settings hive of 20,000 values: the codec alone, and the hive file with its
 // lock, temporary file, fsync and rename.
 
+#include "bench_app.h"
 #include "platform/hive_codec.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,18 +62,6 @@ const QByteArray& hiveText()
     return text;
 }
 
-// The hive file's timers want an application object; the bench runner has none of its own.
-void ensureApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "velkor_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-}
-
 void BM_HiveCodecSave(benchmark::State& state)
 {
     RegHive h;
@@ -103,7 +91,7 @@ BENCHMARK(BM_HiveCodecLoad)->Unit(benchmark::kMillisecond);
 
 void BM_HiveFileOpen(benchmark::State& state)
 {
-    ensureApp();
+    ensureBenchApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
     QFile f(path);
@@ -123,7 +111,7 @@ BENCHMARK(BM_HiveFileOpen)->Unit(benchmark::kMillisecond);
 
 void BM_HiveFileSave(benchmark::State& state)
 {
-    ensureApp();
+    ensureBenchApp();
     QTemporaryDir dir;
     RegHive h;
     HiveFile file(h);

@@ -51,8 +51,8 @@ public:
     // The LED turns on: lime for the master of its node, yellow otherwise.
     static void SetMasterLed(TALed* Led, bool IsMaster);
     // Made the active pane: the previous one is deactivated and this pane's bar merged.
-    void Activate();
-    void Deactivate();
+    virtual void Activate();
+    virtual void Deactivate();
 
     QPointer<TRegistryCtrl> RegCtrl;   // set by the pane form itself
     QString AppKey() const { return appKey; }

@@ -43,6 +43,11 @@ class TSimHead
 public:
     static constexpr int HeadDataHeaderSize = HeadData::Samples;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
+    // Where its configuration holds the transmit frequency of each channel, in kHz.
+    static constexpr int Channel0KHzAt = 88, Channel1KHzAt = 90;
+    // Speed of sound the head times its echo lists with (m/s), and the most echoes a list holds.
+    static constexpr double SoundSpeed = 1475;
+    static constexpr int MaxEchoes = 20;
 
     explicit TSimHead(TNodes node = 2);
 
@@ -60,6 +65,8 @@ public:
     const TSimHeadFlash& Flash() const { return flash; }
     // With an FPGA: its version (the record of target 2) follows each configuration.
     void SetHasFpga(bool on) { hasFpga = on; }
+    // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
+    void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -95,6 +102,9 @@ public:
     int LinesRequested() const { return linesRequested; }   // requested and not yet sent
     int LinesSent() const { return linesSent; }
     int Reboots() const { return reboots; }
+    // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
+    // answers data requests after it gives lines at a head's pace.
+    int PingTimeMs() const;
     bool Silent() const { return silentLeft > 0; }
 
     // The sample at one bin of the line at one bearing: what every line carries.
@@ -118,6 +128,7 @@ public:
     bool FastScan() const { return fastScan; }
     // Head-data lines echo a seabed scene of this seed for the block's range, bins, gain and
     // adc8on (clear: two 4-bit samples per byte) instead of Sample's pattern; nullopt: the pattern.
+    // A line whose bearing crosses one of the scene's targets ends in a detections record.
     void SetSeabedScene(std::optional<uint32_t> seed);
     // Zero samples that a fast-scan header asks to be put before the data; the data then
     // carry bins - zeros samples, so the rebuilt line still has the bins count.
@@ -154,6 +165,7 @@ private:
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
+    static void writeEchoList(TConMsg& m, int at, const std::vector<double>& echoes);
     TConMsg newMessage(uint16_t length, uint8_t msgType) const;
     // Applies a due fault, splits into parts and queues.
     void putOut(TConMsg msg);

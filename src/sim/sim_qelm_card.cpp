@@ -110,15 +110,6 @@ struct TSimQelmCard::Card
             queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
     }
 
-    // One ping's travel time at the head's range, so a master that asks for the next line as
-    // soon as one arrives gets lines at a head's pace.
-    milliseconds pingTime() const
-    {
-        const TSonarParamsRec& p = head.Params();
-        const double metres = p.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(p.RangeUnit());
-        return milliseconds(std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5)));
-    }
-
     void scheduleVusk(Clock::time_point now)
     {
         if (!vuskPlugged || !vuskOutstanding || !started)
@@ -322,7 +313,7 @@ private:
             return fail("bad LAN message");
         pushBounded(c.lanWritten, TConMsg::copyOf(m));
         if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData)
-            c.dataRequests.emplace_back(Clock::now() + c.pingTime(), TConMsg::copyOf(m));
+            c.dataRequests.emplace_back(Clock::now() + milliseconds(c.head.PingTimeMs()), TConMsg::copyOf(m));
         else
             c.head.receive(m);
         c.drainHead();

@@ -3,6 +3,8 @@
 #include "support/head_request.h"
 #include "support/pty_head_peer.h"
 
+#include <QFileInfo>
+
 using namespace QelmLink;
 using TestSupport::headRequest;
 using TestSupport::PtyHeadPeer;
@@ -128,6 +130,32 @@ TEST_F(QelmComV4, UnplugAndReplug)
     command(head, headRequest(mtSendVersion, 7));
     EXPECT_TRUE(pumpUntil([&] { return head.Count(mtVersionData) == 1; }));
     EXPECT_EQ(peer.frames.size(), 1u);   // the command sent while unplugged never went out
+}
+
+// A far end in another process publishes its terminal at a path of its own; the settings map a
+// COM number to that path. Paced, it answers a data request one ping time later.
+TEST_F(QelmComV4, PacedHeadAtAPublishedPath)
+{
+    const QString path = ports.path(QStringLiteral("head-tty"));
+    {
+        TestSupport::PtyPair far(path);
+        ASSERT_TRUE(far.ok());
+        EXPECT_TRUE(QFileInfo(path).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
+        ports.table().SetDevicePath(8, path);
+        ports.reg.WriteInteger(LinkKey, QStringLiteral("Port"), 8);
+        PtyHeadPeer peer(far, 7);
+        peer.paced = true;
+        TRecordingNode& head = node(7);
+        start();
+        peer.tick();
+        ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) == 1; }));
+        command(head, headRequest(mtSendData, 7));
+        ASSERT_TRUE(pumpUntil([&] { return head.Count(mtHeadData) == 1; }));
+        EXPECT_EQ(peer.head.LinesSent(), 1);
+        link.reset();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));   // the published link goes with its terminal
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(QelmComV4, BadInputIsDroppedAndCountedAndTrafficAroundItArrives)

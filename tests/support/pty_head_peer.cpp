@@ -1,5 +1,7 @@
 #include "support/pty_head_peer.h"
 
+#include <QTimer>
+
 namespace TestSupport {
 
 PtyHeadPeer::PtyHeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
@@ -10,8 +12,16 @@ PtyHeadPeer::PtyHeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
         while (cutter.Next(rec)) {
             frames.push_back(QByteArray(1, V4Sync) + QByteArray::number(rec.size(), 16).toUpper().rightJustified(4, '0') + rec.toByteArray());
             TConMsg m;
-            if (RebuildV4Message(rec, m))
+            if (!RebuildV4Message(rec, m))
+                continue;
+            if (paced && m.MsgType() == mtSendData && m.Rx() == head.Node()) {
+                QTimer::singleShot(head.PingTimeMs(), &pending, [this, m] {
+                    head.receive(m);
+                    flush();
+                });
+            } else {
                 head.receive(m);
+            }
         }
         cutter.Compact();
         flush();

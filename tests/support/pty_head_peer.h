@@ -4,7 +4,8 @@
 //
 // PtyHeadPeer: a TSimHead speaking "@" frames. Frames that arrive are cut, rebuilt and handed to
 // the head; its answers (rx 255) go back as frames at once. Bytes between frames (the link's
-// keep-alive spaces) are ignored. tick() is one alive period of the head.
+// keep-alive spaces) are ignored. tick() is one alive period of the head. With paced set, a data
+// request reaches the head one ping time later (from the event loop), as a head pings.
 //
 // PtyV3HeadPeer: a TSimV3Head speaking the older protocol: "*" command lines in, "%" replies out.
 //
@@ -16,6 +17,7 @@
 #include "support/pty_pair.h"
 
 #include <QByteArray>
+#include <QObject>
 
 #include <vector>
 
@@ -28,12 +30,14 @@ public:
 
     TSimHead head;
     std::vector<QByteArray> frames;   // every frame the head received, whole
+    bool paced = false;
     void tick();                      // one alive, then whatever else is due
     void flush();                     // sends what the head has queued
 
 private:
     PtyPair& pair;
     TV4FrameCutter cutter;
+    QObject pending;   // owns the paced requests' timers
 };
 
 class PtyV3HeadPeer

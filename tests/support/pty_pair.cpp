@@ -21,15 +21,23 @@ PtyPair::PtyPair(int comPort) : com(comPort)
         TComPortTable::Instance().SetDevicePath(com, linkPath());
 }
 
+PtyPair::PtyPair(const QString& linkPath) : link(linkPath)
+{
+    open();
+}
+
 PtyPair::~PtyPair()
 {
     close();
-    TComPortTable::Instance().SetDevicePath(com, QString());
+    if (com)
+        TComPortTable::Instance().SetDevicePath(com, QString());
+    else
+        QFile::remove(link);
 }
 
 QString PtyPair::linkPath() const
 {
-    return dir.filePath(QStringLiteral("COM%1").arg(com));
+    return com ? dir.filePath(QStringLiteral("COM%1").arg(com)) : link;
 }
 
 bool PtyPair::open()
@@ -50,7 +58,7 @@ bool PtyPair::open()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { readable(); });
 
     // Point the link at the new terminal in one step.
-    const QString tmp = dir.filePath(QStringLiteral("next-link"));
+    const QString tmp = linkPath() + QStringLiteral(".next");
     QFile::remove(tmp);
     if (!QFile::link(QString::fromLocal8Bit(name), tmp) || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(linkPath()).constData()) != 0) {
         close();

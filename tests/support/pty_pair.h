@@ -25,6 +25,9 @@ class PtyPair
 {
 public:
     explicit PtyPair(int comPort = 7);
+    // The terminal published at linkPath instead, no COM number mapped: the device end of a
+    // console in another process, whose settings map a COM number to that path.
+    explicit PtyPair(const QString& linkPath);
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
@@ -52,7 +55,8 @@ private:
     void readable();
 
     QTemporaryDir dir;
-    int com;
+    int com = 0;
+    QString link;   // set: the published path
     int master = -1;
     int slave = -1;   // held open so the terminal keeps its settings between opens of the port
     QSocketNotifier* notifier = nullptr;

@@ -1,0 +1,319 @@
+// The main road end to end: a head (on the simulated card's LAN, or on a pseudo-terminal behind
+// a serial card link) through the card group and the main exchange to a Sonar pane's head
+// controller and picture, and into a log; the operator's changes back to the head; the log
+// replayed into a new pane.
+
+#include "core/con_exchange.h"
+#include "core/logger.h"
+#include "core/regedit4.h"
+#include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
+#include "links/con_qelm_group.h"
+#include "links/v4_frame.h"
+#include "platform/reg_tree.h"
+#include "shell/head_controls.h"
+#include "sim/sim_qelm_card.h"
+#include "sonar/son_plot_widget.h"
+#include "sonar/sonar_form.h"
+#include "support/link_hook_capture.h"
+#include "support/port_table_scope.h"
+#include "support/pty_head_peer.h"
+#include "support/pump.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using TestSupport::pumpUntil;
+
+constexpr TNodes HeadNode = 2;
+constexpr int SerialPort = 9;
+const QString AppKey = QStringLiteral("Apps\\Sonar\\Sonar");
+const QString HeadKey = QStringLiteral("Heads\\Sonar");
+
+// The gain byte of channel Chan in a command 30.
+uint8_t gainByte(const TConMsg& m, int Chan)
+{
+    return m.u8(HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + Chan);
+}
+
+enum class Path { Card, Serial };
+
+class SonarMainRoad : public ::testing::TestWithParam<Path>
+{
+protected:
+    TestSupport::PortTableScope ports;
+    TestSupport::LinkHookCapture hooks;
+    TRegistryCtrl& reg = ports.reg;
+    TConExchange main;
+    TConExchange replayEx;   // the replay's, apart from the devices
+    TTimeNow clock;
+    TTimerList timers;
+    QTemporaryDir logDir;
+    std::unique_ptr<TLogger> logger;
+    std::unique_ptr<TConQelmGroup> group;
+    std::unique_ptr<TestSupport::PtyPair> pty;
+    std::unique_ptr<TestSupport::PtyHeadPeer> peer;
+    std::vector<std::unique_ptr<TbaSonarForm>> panes;
+
+    SonarMainRoad()
+    {
+        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
+        // The shipped defaults, fragment by fragment, as the console installs them.
+        const QDir defaults(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults")));
+        EXPECT_GT(defaults.entryList({QStringLiteral("*.reg")}).size(), 1);
+        for (const QString& f : defaults.entryList({QStringLiteral("*.reg")}, QDir::Files, QDir::Name))
+            EXPECT_TRUE(ImportRegEdit4(QString(), defaults.filePath(f), HKEY_CURRENT_USER, true, &ports.hive)) << f.toStdString();
+        if (GetParam() == Path::Serial) {
+            reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
+            const QString key = QStringLiteral("Comms\\Sonar");
+            reg.WriteByte(key, QStringLiteral("ComDevice"), 1);
+            reg.WriteBool(key, QStringLiteral("Enabled"), true);
+            reg.WriteInteger(key, QStringLiteral("Port"), SerialPort);
+            pty = std::make_unique<TestSupport::PtyPair>(SerialPort);
+            peer = std::make_unique<TestSupport::PtyHeadPeer>(*pty, HeadNode);
+            peer->head.SetSeabedScene(1);
+        }
+    }
+    ~SonarMainRoad() override
+    {
+        panes.clear();
+        if (logger && logger->IsLogging())
+            logger->LogOff();
+        group.reset();
+        logger.reset();
+    }
+
+    void startGroup()
+    {
+        logger = std::make_unique<TLogger>();
+        logger->UseRegistry = false;
+        logger->SetRegCtrl(&reg);
+        logger->SetConnection(&main);
+        logger->Loaded();
+        group = std::make_unique<TConQelmGroup>();
+        group->RegCtrl = &reg;
+        group->Key = QStringLiteral("System");
+        group->SetConnection(&main);
+        group->TimeNow = &clock;
+        group->TimerList = &timers;
+        group->Loaded();
+        group->SetActive(true);
+        if (GetParam() == Path::Card) {
+            ASSERT_NE(group->SimCard(), nullptr);
+            group->SimCard()->SetTickInterval(20);
+        }
+    }
+
+    TbaSonarForm& open(TBasicConExchange& ex, bool replaying)
+    {
+        TSonarPaneParts parts;
+        parts.Connection = &ex;
+        parts.Timers = &timers;
+        parts.Clock = &clock;
+        panes.push_back(std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &reg, AppKey, QStringLiteral("Sonar"), replaying},
+                                                       parts));
+        TbaSonarForm& f = *panes.back();
+        f.resize(320, 280);
+        f.show();
+        return f;
+    }
+
+    // The head's received messages, oldest first.
+    std::vector<TConMsg> received()
+    {
+        if (peer)
+            return {peer->head.Received().begin(), peer->head.Received().end()};
+        std::vector<TConMsg> out;
+        group->SimCard()->WithHead([&](TSimHead& h) { out.assign(h.Received().begin(), h.Received().end()); });
+        return out;
+    }
+    std::vector<TConMsg> commands(uint8_t sub)
+    {
+        std::vector<TConMsg> out;
+        for (const TConMsg& m : received())
+            if (m.MsgType() == mtHeadCommand && m.u8(HeadCommand::SubCommandOffset) == sub)
+                out.push_back(m);
+        return out;
+    }
+
+    // Runs the road until Done; the pseudo-terminal head is ticked by hand (an alive period
+    // a loop), the card's by its own clock.
+    bool runUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
+    {
+        return pumpUntil([&] {
+            if (peer)
+                peer->tick();
+            return Done();
+        }, TimeoutMs);
+    }
+
+    int pingsSeen = 0;
+    std::vector<std::pair<double, int>> pingStamps;   // time and bearing of each ping seen
+    void countPings(TbaSonarForm& f)
+    {
+        TConSonar& s = f.Pane().SonClient();
+        auto prev = s.OnData;
+        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+            ++pingsSeen;
+            pingStamps.emplace_back(m.Time(), m.u16(HeadData::Bearing));
+            prev(h, nd, m);
+        };
+    }
+};
+
+// The bearing of a pixel of the picture in head steps (0 down, 1600 left, 3200 up).
+int stepOf(QPoint P, QPoint Centre)
+{
+    const double x = P.x() - Centre.x(), y = P.y() - (Centre.y() - 1);
+    return int(std::lround(std::atan2(x, -y) * 3200 / M_PI + 3200)) % 6400;
+}
+
+bool insideSector(int Step, int LL, int RL, int Slack)
+{
+    const auto dist = [](int a, int b) { return std::min((a - b + 6400) % 6400, (b - a + 6400) % 6400); };
+    const int width = (RL - LL + 6400) % 6400;
+    return (Step - LL + 6400) % 6400 <= width || dist(Step, LL) <= Slack || dist(Step, RL) <= Slack;
+}
+
+} // namespace
+
+TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
+{
+    startGroup();
+    // Logged from the start, so that the replay meets every ping the live picture holds.
+    ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("road"))));
+    TbaSonarForm& f = open(main, false);
+    TConSonar& s = f.Pane().SonClient();
+    countPings(f);
+    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 0; })) << "the head comes alive and sends data";
+    ASSERT_FALSE(commands(HeadCommand::Params).empty()) << "the head key's block went out";
+    EXPECT_EQ(commands(HeadCommand::Params).front().u16(HeadCommand::PayloadOffset + SonarParamsOffset::RangeWord),
+              s.Params().RangeWord());
+
+    // A narrow sector, scanned through more than once.
+    s.ScanWidth()->SetValue(30);
+    ASSERT_TRUE(runUntil([&] { return !s.ParamsPending(); }));
+    const int ll = s.Params().LeftLimit(), rl = s.Params().RightLimit();
+    const int sweep = ((rl - ll + 6400) % 6400) / std::max(1, int(s.Params().Step())) + 1;
+    const int target = pingsSeen + 2 * sweep + 2;
+    ASSERT_TRUE(runUntil([&] { return pingsSeen >= target; }, 60000));
+    // The head is cut off first: closing the log lets events run.
+    group->SetActive(false);
+    const int logged = pingsSeen;
+    const QString logFile = logger->FileName();
+    logger->LogOff();
+    ASSERT_EQ(pingsSeen, logged);
+
+    // Echoes inside the sector only; background elsewhere (decorations aside).
+    TSonPlot& plot = f.PlotWidget().Plot();
+    TV4Bitmap& bmp = plot.Bitmap();
+    int echoes = 0, stray = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) {
+            const uint8_t v = bmp.GetBits()[y * bmp.BytesPerLine() + x] & 0x7F;
+            // Next to the centre a pixel's bearing says little.
+            if (v < 6 || std::hypot(x - plot.Centre().x(), y - plot.Centre().y()) < 6)
+                continue;
+            ++echoes;
+            const int step = (stepOf({x, y}, plot.Centre()) - int(std::lround(plot.GetTotalRotation() * 6400 / 360)) + 6400) % 6400;
+            stray += !insideSector(step, ll, rl, 2 * s.Params().Step() + 8);
+        }
+    EXPECT_GT(echoes, 50);
+    EXPECT_EQ(stray, 0) << "echoes outside the scanned sector";
+    const QByteArray picture(reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height());
+
+    // The log holds every ping; replayed into a new pane it draws the same picture.
+    TLogger player;
+    player.UseRegistry = false;
+    player.SetRegCtrl(&reg);
+    player.SetConnection(&replayEx);
+    player.Loaded();
+    const auto live = pingStamps;
+    TbaSonarForm& r = open(replayEx, true);
+    pingsSeen = 0;
+    pingStamps.clear();
+    countPings(r);
+    ASSERT_TRUE(player.ReplayFromFile(logFile)) << player.ReplayFileName().toStdString();
+    for (int64_t i = 0; i < player.RecordCount(); ++i)
+        player.PlayRecord(i);
+    // A line that came before the head's configuration was logged, not drawn; the replay
+    // starts with the configuration and draws it.
+    EXPECT_GE(pingsSeen, logged);
+    for (const auto& p : live)
+        EXPECT_NE(std::find(pingStamps.begin(), pingStamps.end(), p), pingStamps.end())
+            << "every ping drawn live is in the log: bearing " << p.second;
+    TV4Bitmap& again = r.PlotWidget().Plot().Bitmap();
+    ASSERT_EQ(again.BytesPerLine() * again.Height(), int(picture.size()));
+    const QByteArray replayed(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
+    EXPECT_TRUE(replayed == picture) << "the replayed picture differs from the live one";
+    player.CloseReplay();
+}
+
+TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
+{
+    startGroup();
+    TbaSonarForm& f = open(main, false);
+    TConSonar& s = f.Pane().SonClient();
+    countPings(f);
+    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 0; }));
+    const size_t frames0 = peer ? peer->frames.size() : 0;
+
+    // Gain 50 %: command 30 with 105 in the current channel's byte.
+    s.Gain()->SetValue(50);
+    ASSERT_TRUE(runUntil([&] {
+        const auto c = commands(HeadCommand::Gains);
+        return !c.empty() && gainByte(c.back(), s.GetChannel()) == 105;
+    }));
+    if (peer) {
+        bool seen = false;
+        for (size_t i = frames0; i < peer->frames.size(); ++i) {
+            TConMsg m;   // "@" and four length digits, then the record
+            if (RebuildV4Message(QByteArrayView(peer->frames[i]).sliced(5), m) && m.MsgType() == mtHeadCommand
+                && m.u8(HeadCommand::SubCommandOffset) == HeadCommand::Gains)
+                seen = seen || gainByte(m, s.GetChannel()) == 105;
+        }
+        EXPECT_TRUE(seen) << "the gain byte in the frame off the pseudo-terminal";
+    }
+
+    // A step of the range panel: command 29 with the new range and what CalcBins made of it.
+    const uint16_t rangeBefore = s.Params().RangeWord();
+    f.RangePanel()->Spin(1);
+    ASSERT_NE(s.Params().RangeWord(), rangeBefore);
+    ASSERT_TRUE(runUntil([&] {
+        const auto c = commands(HeadCommand::Params);
+        return !c.empty() && c.back().u16(HeadCommand::PayloadOffset + SonarParamsOffset::RangeWord) == s.Params().RangeWord();
+    }));
+    const TConMsg last = commands(HeadCommand::Params).back();
+    EXPECT_EQ(last.u16(HeadCommand::PayloadOffset + SonarParamsOffset::AdInterval), s.Params().AdInterval());
+    EXPECT_EQ(last.u16(HeadCommand::PayloadOffset + SonarParamsOffset::Bins), s.Params().Bins());
+    EXPECT_EQ(last.u16(HeadCommand::PayloadOffset + SonarParamsOffset::TxPulse), s.Params().TxPulse());
+
+    // A second pane on the same head follows the master's 29 and sends nothing itself.
+    TbaSonarForm& g = open(main, false);
+    TConSonar& second = g.Pane().SonClient();
+    ASSERT_TRUE(runUntil([&] { return second.Active() && second.Params().RangeWord() == s.Params().RangeWord(); }));
+    EXPECT_FALSE(second.CanSend());
+    EXPECT_FALSE(g.RangePanel()->isEnabled()) << "head controls are off where the console may not send";
+    const size_t before = received().size();
+    second.Gain()->SetValue(20);
+    const int lines = pingsSeen;
+    ASSERT_TRUE(runUntil([&] { return pingsSeen >= lines + 3; }));
+    for (size_t i = before; i < received().size(); ++i)
+        EXPECT_FALSE(received()[i].MsgType() == mtHeadCommand && gainByte(received()[i], second.GetChannel()) == 20 * 210 / 100);
+    s.RangeIdx()->SetValue(s.RangeIdx()->GetValue() + 1);
+    ASSERT_TRUE(runUntil([&] { return second.Params().RangeWord() == s.Params().RangeWord(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, SonarMainRoad, ::testing::Values(Path::Card, Path::Serial),
+                         [](const ::testing::TestParamInfo<Path>& i) {
+                             return std::string(i.param == Path::Card ? "SimulatedCard" : "PseudoTerminal");
+                         });

@@ -1,0 +1,92 @@
+// velkor_pty_head <path> [--node N] [--tick MS] [--scene SEED]
+//
+// Makes a pseudo-terminal, publishes its terminal end as a symbolic link at <path> and runs the
+// simulated head behind it speaking "@" frames: an alive every tick, data requests answered one
+// ping time later. A console reaches it through a serial channel whose COM number its settings
+// map to <path> ("COM<n>"="<path>" on the "Comms" key). Prints "ready <path>" once the link is
+// there and "console on the line" when the first bytes come; ends on SIGTERM or SIGINT, removing
+// the link.
+
+#include "support/pty_head_peer.h"
+#include "support/pty_pair.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("A simulated sonar head behind a pseudo-terminal."));
+    args.addHelpOption();
+    args.addPositionalArgument(QStringLiteral("path"), QStringLiteral("Where the terminal is published."));
+    const QCommandLineOption nodeOpt(QStringLiteral("node"), QStringLiteral("The head's node (2)."), QStringLiteral("N"), QStringLiteral("2"));
+    const QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Alive period in ms (1000)."), QStringLiteral("MS"), QStringLiteral("1000"));
+    const QCommandLineOption sceneOpt(QStringLiteral("scene"), QStringLiteral("Seabed scene seed (1); -1 for the test pattern."), QStringLiteral("SEED"), QStringLiteral("1"));
+    args.addOptions({nodeOpt, tickOpt, sceneOpt});
+    args.process(app);
+    bool nodeOk = false, tickOk = false, sceneOk = false;
+    const int node = args.value(nodeOpt).toInt(&nodeOk);
+    const int tickMs = args.value(tickOpt).toInt(&tickOk);
+    const int seed = args.value(sceneOpt).toInt(&sceneOk);
+    if (args.positionalArguments().size() != 1 || !nodeOk || node < 1 || node > 254 || !tickOk || tickMs < 1 || !sceneOk)
+        args.showHelp(2);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        std::perror("velkor_pty_head: socketpair");
+        return 1;
+    }
+    QSocketNotifier quit(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+
+    const QString path = args.positionalArguments().constFirst();
+    TestSupport::PtyPair pair(path);
+    if (!pair.ok()) {
+        std::fprintf(stderr, "velkor_pty_head: no pseudo-terminal at %s\n", qPrintable(path));
+        return 1;
+    }
+    TestSupport::PtyHeadPeer peer(pair, TNodes(node));
+    peer.paced = true;
+    if (seed >= 0)
+        peer.head.SetSeabedScene(uint32_t(seed));
+
+    QTimer ticker;
+    bool heard = false;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!heard && !pair.received.isEmpty()) {
+            heard = true;
+            std::printf("console on the line\n");
+            std::fflush(stdout);
+        }
+        // What the tests keep for inspection is of no use here.
+        pair.received.clear();
+        peer.frames.clear();
+        peer.tick();
+    });
+    ticker.start(tickMs);
+
+    std::printf("ready %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return app.exec();
+}
