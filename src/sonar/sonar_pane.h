@@ -25,7 +25,6 @@ class TRegistryCtrl;
 class TSonCols;
 class TSonPlot;
 class TTimeNow;
-class TTimerClient;
 class TTimerList;
 
 // The shared parts a pane's head controller runs on.
