@@ -88,6 +88,9 @@ struct TFpgaCalibrationData {
     static TFpgaCalibrationData decode(const TConMsgView& msg);
 };
 
+// mtPrgAck codes. PrgDone is never sent by a head: the console raises it when an operation ends.
+enum TPrgAckCode : uint8_t { PrgNull, PrgErase, PrgBlk, PrgCopyBoot, PrgCopyUser, PrgDone, PrgEraseProgress, PrgError };
+
 // mtPrgAck.
 struct TPrgReplyRec {
     uint8_t Code = 0;

@@ -213,6 +213,7 @@ private:
 
     // writing
     QString fileName;
+    QString logFolder;
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> idxFile;
     LogFormat::THeader header;

@@ -15,6 +15,7 @@
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "shell/img_panel.h"
+#include "shell/shell_logger_ui.h"
 #include "shell/velkor_main_form.h"
 
 #include <QAction>
@@ -85,6 +86,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     ConGenericAuxDevice = generic(NodeAux);
     ConGenericBarometer = generic(NodeBarometer);
 
+    loggerUi = std::make_unique<TShellLoggerUi>();
+    Logger->Ui = loggerUi.get();
     Logger->UseRegistry = true;
     Logger->SetRegCtrl(AppReg);
     Logger->SetConnection(MainConnection);
@@ -93,6 +96,7 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
 
 TDataMod::~TDataMod()
 {
+    Logger->Ui = nullptr;
     SonarSound->SetActive(false);
     for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, ConGenericGPS, ConGenericCompass, ConGenericPTrk,
                                                      ConGenericAuxDevice, ConGenericBarometer})
@@ -207,12 +211,15 @@ void TDataMod::connectLogger()
         for (QAction* a : {f->RecordAction, f->PlayAction, f->ApplicationsMenu->menuAction()})
             a->setEnabled(false);
         f->PlayAction->setChecked(true);
-        f->StopAction->setEnabled(true);
         f->CloseApplication();
     };
     Logger->OnReplayStart = [this, form](TLogger*) {
-        if (TVelkorMainForm* f = form())
-            f->OpenApplication(AppReg->CurrentApp());
+        TVelkorMainForm* f = form();
+        if (!f)
+            return;
+        f->OpenApplication(AppReg->CurrentApp());
+        // Play is down while replaying, and with it the Stop items work.
+        f->StopAction->setEnabled(f->PlayAction->isChecked());
     };
     Logger->OnReplayClose = [form](TLogger*) {
         if (TVelkorMainForm* f = form()) {

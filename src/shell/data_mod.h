@@ -27,6 +27,7 @@ class TImageList;
 class TLogger;
 class TPipetrackerProcessor;
 class TRegistryCtrlV4;
+class TShellLoggerUi;
 class TTimeNow;
 class TTimerList;
 namespace Registry {
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<TAuxProcessor> FAux;
     std::unique_ptr<TBarometerProcessor> FBarometer;
     std::unique_ptr<TGPSProcessor> FGPS;
+    std::unique_ptr<TShellLoggerUi> loggerUi;
 };
 
 // The one data module, while it exists.

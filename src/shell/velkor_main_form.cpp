@@ -11,6 +11,7 @@
 #include "shell/app_form_classes.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"
+#include "shell/save_configs_form.h"
 #include "shell/shell_prompts.h"
 #include "shell/v4_splitter_panel.h"
 
@@ -72,6 +73,10 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     setMinimumSize(20, 20);
     setObjectName(QStringLiteral("VelkorMainForm"));
     ShippedLayout = shippedLayout;
+    ShowSaveConfigs = [](TVelkorMainForm* f) {
+        TfrmSaveConfigs dialog(f, f->data.AppReg);
+        dialog.exec();
+    };
 
     buildMenus();
     buildStatusBar();

@@ -74,6 +74,30 @@ std::vector<TSeabedScene::Span> TSeabedScene::spans(double sinB, double cosB) co
     return out;
 }
 
+namespace {
+int stepsApart(int a, int b)
+{
+    const int d = ((a - b) % 6400 + 6400) % 6400;
+    return d > 3200 ? 6400 - d : d;
+}
+} // namespace
+
+std::vector<double> TSeabedScene::Echoes(uint16_t bearing, double rangeMetres)
+{
+    std::vector<double> out;
+    for (const Target& t : Targets)
+        if (stepsApart(bearing, t.bearing) <= t.halfWidth && t.range <= rangeMetres)
+            out.push_back(t.range);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+double TSeabedScene::WallRange(uint16_t bearing)
+{
+    const int off = stepsApart(bearing, Wall.bearing);
+    return off <= Wall.halfWidth ? Wall.range / std::cos(off * 2 * Pi / 6400.0) : 0;
+}
+
 uint32_t TSeabedScene::noise(uint16_t bearing, int bin) const
 {
     Rng rng{(uint64_t(seed) << 32) ^ (uint64_t(bearing) << 16) ^ uint64_t(uint32_t(bin))};
@@ -86,6 +110,10 @@ std::vector<uint8_t> TSeabedScene::Ping(uint16_t bearing, int bins, double range
     const double b = (bearing % 6400) * 2 * Pi / 6400.0;
     const double sinB = std::sin(b), cosB = std::cos(b);
     const std::vector<Span> across = spans(sinB, cosB);
+    const std::vector<double> targets = Echoes(bearing, rangeMetres);
+    const double wall = WallRange(bearing);
+    // A target or the wall is at least one bin thick, however coarse the bins.
+    const double thick = bins > 0 ? std::max(0.15, 0.5 * rangeMetres / bins) : 0;
 
     std::vector<uint8_t> samples(size_t(bins), 0);
     for (int i = 0; i < bins; ++i) {
@@ -114,6 +142,11 @@ std::vector<uint8_t> TSeabedScene::Ping(uint16_t bearing, int bins, double range
                     }
             }
         }
+        if (wall > 0 && r >= wall - thick)
+            level = r <= wall + thick ? EchoLevel : 3;
+        for (const double t : targets)
+            if (std::fabs(r - t) <= thick)
+                level = EchoLevel;
         const double v = (level + double(noise(bearing, i)) - 16) * gain / 50.0;
         samples[size_t(i)] = uint8_t(std::clamp(v, 0.0, 255.0));
     }

@@ -3,7 +3,10 @@
 // A seabed for a simulated scanning head to look at: a sloping, rippled bottom a few metres
 // below the head, boulders that stand up from it and throw acoustic shadows, and a pipeline
 // lying across it. The same seed always gives the same scene, and the same ping the same bytes.
+// Every scene also holds the same few objects at known places, so that tests can predict their
+// echoes: point targets in mid-water and a straight wall.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +19,25 @@ public:
     // (high nibble first) when eightBit is false; gain in per cent of full echo (50 = as is).
     // Returns the data bytes.
     std::vector<uint8_t> Ping(uint16_t bearing, int bins, double rangeMetres, uint8_t gain, bool eightBit) const;
+
+    // A point target: bright at its slant range (metres) on the head bearings (steps) within
+    // halfWidth of its own.
+    struct Target
+    {
+        double range;
+        uint16_t bearing, halfWidth;
+    };
+    static constexpr std::array<Target, 3> Targets = {{{7.5, 800, 40}, {15.0, 3200, 40}, {25.0, 5600, 40}}};
+    // The wall: nearest (range metres) on its normal bearing, seen within halfWidth of it; a
+    // bright face, nothing behind it.
+    static constexpr Target Wall = {40.0, 1600, 800};
+    static constexpr double EchoLevel = 230;   // of a target or the wall, at gain 50
+
+    // Slant ranges of the targets that a ping at bearing crosses within rangeMetres, nearest
+    // first.
+    static std::vector<double> Echoes(uint16_t bearing, double rangeMetres);
+    // Where the ray at bearing meets the wall; 0 when it misses it.
+    static double WallRange(uint16_t bearing);
 
 private:
     struct Boulder

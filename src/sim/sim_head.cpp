@@ -3,6 +3,7 @@
 #include "core/device_defs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -89,6 +90,12 @@ void TSimHead::SetFastScan(bool on)
     if (on != fastScan)
         headerSent = false;
     fastScan = on;
+}
+
+void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
+{
+    LE::put16(userCfg.Bytes.data() + Channel0KHzAt, kHz0);
+    LE::put16(userCfg.Bytes.data() + Channel1KHzAt, kHz1);
 }
 
 void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
@@ -259,15 +266,19 @@ void TSimHead::sendLine()
         const int ch = params.HeadControlBit(chan2) ? 1 : 0;
         const double range = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
         const std::vector<uint8_t> data = scene->Ping(bearing, bins, range, params.ChanGain(ch), eightBit);
+        const std::vector<double> echoes = TSeabedScene::Echoes(bearing, range);
         const int d = int(data.size());
-        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d), mtHeadData);
-        m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + d));
+        const int records = echoes.empty() ? 0 : HeadData::RecordSize(5);
+        TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d + records), mtHeadData);
+        m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + d + records));
         writeLineHeader(m);
         if (!eightBit)
             m.setU16(HeadData::Control, uint16_t(m.view().u16(HeadData::Control) & ~CtlAdc8On));
         m.setU16(HeadData::Bearing, bearing);
         m.setU16(HeadData::D, uint16_t(d));
         m.setBytes(HeadDataHeaderSize, data.data(), data.size());
+        if (records > 0)
+            writeEchoList(m, HeadDataHeaderSize + d, echoes);
         putOut(std::move(m));
     } else if (!fastScan) {
         TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + bins), mtHeadData);
@@ -302,6 +313,19 @@ void TSimHead::sendLine()
     }
     ++linesSent;
     advanceBearing();
+}
+
+// The detections record: how many echoes, then each echo's two-way time in sampling ticks.
+void TSimHead::writeEchoList(TConMsg& m, int at, const std::vector<double>& echoes)
+{
+    m.setU8(HeadData::Flags, HeadData::RecordsFollow);
+    m.setU8(size_t(at), 5);
+    const int n = std::min<int>(int(echoes.size()), MaxEchoes);
+    m.setU16(size_t(at + HeadData::Type5Valid), uint16_t(n));
+    for (int k = 0; k < n; ++k) {
+        const double seconds = 2 * echoes[size_t(k)] / SoundSpeed;
+        m.setU32(size_t(at + HeadData::Type5Interval + 4 * k), uint32_t(std::nearbyint(seconds / 0.64e-6)));
+    }
 }
 
 void TSimHead::advanceBearing()

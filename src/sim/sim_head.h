@@ -36,6 +36,11 @@ class TSimHead
 public:
     static constexpr int HeadDataHeaderSize = HeadData::Samples;   // samples start here
     static constexpr int ScanDataHeaderSize = 24;
+    // Where its configuration holds the transmit frequency of each channel, in kHz.
+    static constexpr int Channel0KHzAt = 88, Channel1KHzAt = 90;
+    // Speed of sound the head times its echo lists with (m/s), and the most echoes a list holds.
+    static constexpr double SoundSpeed = 1475;
+    static constexpr int MaxEchoes = 20;
 
     explicit TSimHead(TNodes node = 2);
 
@@ -46,6 +51,8 @@ public:
     void SetVersionWord(uint32_t v) { versionWord = v; }
     const TUserCfg& UserCfg() const { return userCfg; }
     void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
+    // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
+    void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -104,6 +111,7 @@ public:
     bool FastScan() const { return fastScan; }
     // Head-data lines echo a seabed scene of this seed for the block's range, bins, gain and
     // adc8on (clear: two 4-bit samples per byte) instead of Sample's pattern; nullopt: the pattern.
+    // A line whose bearing crosses one of the scene's targets ends in a detections record.
     void SetSeabedScene(std::optional<uint32_t> seed);
     // Zero samples that a fast-scan header asks to be put before the data; the data then
     // carry bins - zeros samples, so the rebuilt line still has the bins count.
@@ -137,6 +145,7 @@ private:
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
+    static void writeEchoList(TConMsg& m, int at, const std::vector<double>& echoes);
     TConMsg newMessage(uint16_t length, uint8_t msgType) const;
     // Applies a due fault, splits into parts and queues.
     void putOut(TConMsg msg);
