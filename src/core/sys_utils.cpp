@@ -506,3 +506,71 @@ void KeepInsideParent(QRect& R, const QSize& ParentClient)
 {
     pullInside(R, ParentClient);
 }
+
+namespace {
+
+bool isCommaBlank(QChar c) { return c.unicode() <= ' '; }
+
+} // namespace
+
+QStringList SplitCommaText(const QString& s)
+{
+    QStringList out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && isCommaBlank(s[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (s[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (s[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isCommaBlank(s[i]) && s[i] != QLatin1Char(','))
+                ++i;
+            item = s.mid(start, i - start);
+        }
+        out.append(item);
+        while (i < n && isCommaBlank(s[i]))
+            ++i;
+        if (i < n && s[i] == QLatin1Char(',')) {
+            if (i + 1 == n)
+                out.append(QString());
+            do
+                ++i;
+            while (i < n && isCommaBlank(s[i]));
+        }
+    }
+    return out;
+}
+
+QString JoinCommaText(const QStringList& Items)
+{
+    QStringList out;
+    out.reserve(Items.size());
+    for (const QString& item : Items) {
+        const bool quote = std::any_of(item.begin(), item.end(), [](QChar c) {
+            return isCommaBlank(c) || c == QLatin1Char('"') || c == QLatin1Char(',');
+        });
+        if (!quote) {
+            out.append(item);
+            continue;
+        }
+        QString q = item;
+        q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        out.append(QLatin1Char('"') + q + QLatin1Char('"'));
+    }
+    return out.join(QLatin1Char(','));
+}

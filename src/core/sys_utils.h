@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -145,3 +147,9 @@ void KeepRectOnScreen(QRect& R, const QSize& Screen);
 void KeepPlacementOnScreen(QRect& R, const QSize& Screen);
 // A child window inside its parent's client area: when it sticks out it moves left and up.
 void KeepInsideParent(QRect& R, const QSize& ParentClient);
+
+// Comma text as settings and command replies carry lists: commas and blanks separate items,
+// double quotes group (a doubled quote inside is one quote), a trailing comma adds an empty
+// item. Joining quotes an item that holds a blank, a comma or a quote.
+QStringList SplitCommaText(const QString& s);
+QString JoinCommaText(const QStringList& Items);
