@@ -26,6 +26,7 @@ constexpr int Range = 22;           // u16: bits 0-13 tenths of the unit, 14-15 
 constexpr int AdSpan = 31;
 constexpr int AdLow = 32;
 constexpr int ZeroSamples = 33;     // u16, in a fast-scan header
+constexpr int AdInterval = 35;      // u16, ticks of 0.64 us
 constexpr int LeftLimit = 37;       // u16, 1/6400 turn
 constexpr int RightLimit = 39;
 constexpr int Step = 41;

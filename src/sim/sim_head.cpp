@@ -98,6 +98,20 @@ void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
     LE::put16(userCfg.Bytes.data() + Channel1KHzAt, kHz1);
 }
 
+void TSimHead::SetMiniAttSensor(bool on)
+{
+    miniAtt = on;
+    versionWord = on ? uint32_t(15 << 8 | 0x15) : uint32_t(headType) << 8 | 0x15;
+    userCfg = TUserCfg();
+    userCfg.Bytes[TUserCfg::HeadTypeAt] = on ? 15 : headType;
+    if (!on)
+        return;
+    userCfg.Bytes[TUserCfg::GenericSubtypeAt] = MiniAttSubtype;
+    // A calibration the console can recognise: every byte after the subtype counts on.
+    for (size_t i = TUserCfg::GenericSubtypeAt + 1; i < userCfg.Bytes.size(); ++i)
+        userCfg.Bytes[i] = uint8_t(i * 3);
+}
+
 void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
 {
     scene.reset();
@@ -137,6 +151,13 @@ void TSimHead::handle(const TConMsgView& msg)
         break;
     case mtSendBBUser:
         queueUserCfg();
+        break;
+    case mtMiniAtt_Cmd:
+        if (miniAtt) {
+            msg.copyOut(ConMsgOffset::Payload, miniAttParams.data(), miniAttParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
         break;
     case mtHeadCommand:
         if (ReadParamsCommand(msg, params)) {
@@ -254,10 +275,25 @@ void TSimHead::writeLineHeader(TConMsg& m) const
     m.setU8(HeadData::Step, p.Step());
 }
 
+void TSimHead::sendMiniAttData()
+{
+    TConMsg m = newMessage(ConMsgHeaderSize + MiniAttDataSize, mtMiniAtt_Data);
+    m.setU8(ConMsgOffset::Payload, miniAttParams[0]);
+    for (int k = 0; k < 12; ++k)
+        m.setU16(size_t(ConMsgOffset::Payload + 1 + 2 * k), uint16_t(int16_t(linesSent * 10 + k - 6)));
+    m.setU32(ConMsgOffset::Payload + 25, uint32_t(linesSent));
+    putOut(std::move(m));
+    ++linesSent;
+}
+
 void TSimHead::sendLine()
 {
     if (linesRequested > 0)
         --linesRequested;
+    if (miniAtt) {
+        sendMiniAttData();
+        return;
+    }
     const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 

@@ -26,6 +26,7 @@
 #include "core/sonar_processor.h"
 #include "sim/seabed_scene.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -53,6 +54,17 @@ public:
     void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
     // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
     void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
+
+    // ---- as a mini attitude sensor: board type 15 with the attitude subtype and a calibration
+    // in its configuration; it takes its parameter block (mtMiniAtt_Cmd) where a sonar takes
+    // head command 29 and answers each data request with one reading (mtMiniAtt_Data: the
+    // block's mode, twelve channels, the count of readings sent before).
+    static constexpr int MiniAttSubtype = 23;
+    static constexpr int MiniAttParamsSize = 117;
+    static constexpr int MiniAttDataSize = 29;
+    void SetMiniAttSensor(bool on);
+    bool MiniAttSensor() const { return miniAtt; }
+    const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -142,6 +154,7 @@ private:
     void queueVersion();
     void queueUserCfg();
     void sendLine();
+    void sendMiniAttData();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -170,6 +183,8 @@ private:
     bool headerSent = false;
     uint16_t fastZeros = 0;
     std::optional<TSeabedScene> scene;
+    bool miniAtt = false;
+    std::array<uint8_t, MiniAttParamsSize> miniAttParams{};
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width
