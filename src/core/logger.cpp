@@ -4,7 +4,6 @@
 #include "core/con_node.h"
 #include "core/logger_ui.h"
 #include "core/registry_ctrl.h"
-#include "core/text_fields.h"
 #include "core/timer_list.h"
 #include "core/wave_file.h"
 
@@ -15,8 +14,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVarLengthArray>
-
-#include <algorithm>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,21 +51,6 @@ QString withLogExtension(const QFileInfo& fi)
     if (fi.suffix().compare(QLatin1String("V4LOG"), Qt::CaseInsensitive) == 0)
         return fi.absoluteFilePath();
     return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1String(Extension);
-}
-
-// Comma text as command clients read it: an item with a blank, comma or quote is quoted.
-QString joinCommaText(const QStringList& Items)
-{
-    QStringList out;
-    for (QString item : Items) {
-        const bool quote = std::any_of(item.begin(), item.end(), [](QChar c) {
-            return c.unicode() <= ' ' || c == QLatin1Char('"') || c == QLatin1Char(',');
-        });
-        if (quote)
-            item = QLatin1Char('"') + item.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        out.append(item);
-    }
-    return out.join(QLatin1Char(','));
 }
 
 bool nameIsFree(const QString& Name)
@@ -630,13 +612,13 @@ void TLogger::SetReplaySpeed(int Value)
 
 QString TLogger::GetLogInfo() const
 {
-    return joinCommaText({logPath, autoLogBaseName, autoLogOn ? QStringLiteral("1") : QStringLiteral("0"),
+    return JoinCommaText({logPath, autoLogBaseName, autoLogOn ? QStringLiteral("1") : QStringLiteral("0"),
                           QString::number(maxSize), QString::number(replaySpeed)});
 }
 
 void TLogger::SetLogInfo(const QString& Text)
 {
-    const QStringList items = TextFields::SplitCommaText(Text);
+    const QStringList items = SplitCommaText(Text);
     const QString on = items.value(2);
     logPath = items.value(0);
     autoLogBaseName = items.value(1);

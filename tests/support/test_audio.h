@@ -20,13 +20,7 @@ public:
         explicit Output(TestAudioDevices& d) : devices(d) {}
         bool Open(const TWaveFormat& Format, QString* Error) override
         {
-            if (!devices.canOpen) {
-                if (Error)
-                    *Error = QStringLiteral("Failed to open output device");
-                return false;
-            }
-            devices.opened.push_back(Format);
-            return open = true;
+            return open = devices.open(Format, Error, "Failed to open output device");
         }
         bool Play(const QByteArray& Data, QString*) override
         {
@@ -51,13 +45,7 @@ public:
         }
         bool Open(const TWaveFormat& Format, QString* Error) override
         {
-            if (!devices.canOpen) {
-                if (Error)
-                    *Error = QStringLiteral("No sound input");
-                return false;
-            }
-            devices.opened.push_back(Format);
-            return open = true;
+            return open = devices.open(Format, Error, "No sound input");
         }
         bool Start() override { return running = open; }
         void Stop() override { running = false; }
@@ -80,6 +68,18 @@ public:
     {
         if (input && input->running && input->OnData)
             input->OnData(data.constData(), data.size());
+    }
+
+    // Either device opens when canOpen says so, noting the format; else Refusal is the error.
+    bool open(const TWaveFormat& Format, QString* Error, const char* Refusal)
+    {
+        if (!canOpen) {
+            if (Error)
+                *Error = QString::fromLatin1(Refusal);
+            return false;
+        }
+        opened.push_back(Format);
+        return true;
     }
 
     bool canOpen = true;
