@@ -31,6 +31,11 @@ T roundTo(double v)
 }
 } // namespace
 
+int RoundInt(double V)
+{
+    return roundTo<int>(V);
+}
+
 double SampleToDb(int Value)
 {
     return (Value - 217) * 5.0 / 14.0;

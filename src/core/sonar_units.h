@@ -16,6 +16,8 @@ using TDblPair = std::array<double, 2>;
 // X1, Y1, X2, Y2.
 using TDblRect = std::array<double, 4>;
 
+// Nearest whole number, halves to even, held inside int (NaN gives 0).
+int RoundInt(double V);
 double SampleToDb(int Value);
 void SetDblPair(TDblPair& P, double First, double Second);
 void XYToPolar(const TDblPair& XY, TDblPair& Polar);

@@ -1,5 +1,7 @@
 #include "sim/seabed_scene.h"
 
+#include "core/sys_utils.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,19 +76,11 @@ std::vector<TSeabedScene::Span> TSeabedScene::spans(double sinB, double cosB) co
     return out;
 }
 
-namespace {
-int stepsApart(int a, int b)
-{
-    const int d = ((a - b) % 6400 + 6400) % 6400;
-    return d > 3200 ? 6400 - d : d;
-}
-} // namespace
-
 std::vector<double> TSeabedScene::Echoes(uint16_t bearing, double rangeMetres)
 {
     std::vector<double> out;
     for (const Target& t : Targets)
-        if (stepsApart(bearing, t.bearing) <= t.halfWidth && t.range <= rangeMetres)
+        if (CyclicDistance(bearing, t.bearing, 6400) <= t.halfWidth && t.range <= rangeMetres)
             out.push_back(t.range);
     std::sort(out.begin(), out.end());
     return out;
@@ -94,7 +88,7 @@ std::vector<double> TSeabedScene::Echoes(uint16_t bearing, double rangeMetres)
 
 double TSeabedScene::WallRange(uint16_t bearing)
 {
-    const int off = stepsApart(bearing, Wall.bearing);
+    const int off = CyclicDistance(bearing, Wall.bearing, 6400);
     return off <= Wall.halfWidth ? Wall.range / std::cos(off * 2 * Pi / 6400.0) : 0;
 }
 

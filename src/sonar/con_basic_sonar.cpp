@@ -7,7 +7,6 @@
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
 #include "core/text_fields.h"
-#include "sonar/scan_utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +223,13 @@ void TConBasicSonar::RefreshAll()
 {
     for (TProp* p : propList)
         p->Changed();
+}
+
+void TConBasicSonar::refreshChannel(int Chan, TProp* Current, TProp* OfChannel)
+{
+    if (Chan == GetChannel())
+        Current->Changed();
+    OfChannel->Changed();
 }
 
 void TConBasicSonar::vosChanged()
@@ -562,9 +568,7 @@ void TConBasicSonar::SetGain(int Chan, int Value)
         return;
     gainPct[size_t(ch)] = uint8_t(Value);
     params.SetChanGain(ch, byte);
-    if (ch == GetChannel())
-        gainProp->Changed();
-    gainChanProp[size_t(ch)]->Changed();
+    refreshChannel(ch, gainProp, gainChanProp[size_t(ch)]);
     SendGain();
 }
 
@@ -575,9 +579,7 @@ void TConBasicSonar::setSlope(int Chan, int Value)
     if (Value == params.ChanSlope(ch))
         return;
     params.SetChanSlope(ch, uint16_t(Value));
-    if (ch == GetChannel())
-        slopeProp->Changed();
-    slopeChanProp[size_t(ch)]->Changed();
+    refreshChannel(ch, slopeProp, slopeChanProp[size_t(ch)]);
     SendParams();
 }
 

@@ -193,6 +193,8 @@ protected:
 
     void SetControls2(uint8_t Value);
     void RefreshAll();
+    // A per-channel value changed: its control, and the current-channel one when it shows it.
+    void refreshChannel(int Chan, TProp* Current, TProp* OfChannel);
 
 private:
     void buildCommandMessages();

@@ -3,7 +3,6 @@
 #include "core/registry_ctrl.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "sonar/scan_utils.h"
 
 #include <algorithm>
 #include <span>
@@ -182,22 +181,13 @@ void TConSonar::SetAdLowSpan(int Low, int Span, int Chan)
 
 void TConSonar::refreshFrontEnd(int Chan, bool LowChanged, bool SpanChanged)
 {
-    const bool current = Chan == GetChannel();
     if (LowChanged) {
-        adLowChanProp[size_t(Chan)]->Changed();
-        sensitivityChanProp[size_t(Chan)]->Changed();
-        if (current) {
-            adLowProp->Changed();
-            sensitivityProp->Changed();
-        }
+        refreshChannel(Chan, adLowProp, adLowChanProp[size_t(Chan)]);
+        refreshChannel(Chan, sensitivityProp, sensitivityChanProp[size_t(Chan)]);
     }
     if (SpanChanged) {
-        adSpanChanProp[size_t(Chan)]->Changed();
-        dynRangeChanProp[size_t(Chan)]->Changed();
-        if (current) {
-            adSpanProp->Changed();
-            dynRangeProp->Changed();
-        }
+        refreshChannel(Chan, adSpanProp, adSpanChanProp[size_t(Chan)]);
+        refreshChannel(Chan, dynRangeProp, dynRangeChanProp[size_t(Chan)]);
     }
 }
 

@@ -4,20 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
-
-int RoundInt(double V)
-{
-    if (std::isnan(V))
-        return 0;
-    const double r = std::nearbyint(V);
-    if (r <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(r);
-}
 
 namespace {
 

@@ -25,9 +25,6 @@ using TCirclePoints = std::array<std::vector<QPoint>, ScanSteps>;
 // Echo level 0..255 to palette index 6..126.
 using TLevelTable = std::array<uint8_t, 256>;
 
-// Rounded to the nearest integer, halves to even, held inside int (NaN gives 0).
-int RoundInt(double V);
-
 // R = (P - Origin) * Scale, Y negated when InvertY.
 void ScreenToReal(QPoint P, QPoint Origin, bool InvertY, double Scale, TDblPair& R);
 // P = Origin + Round(R / Scale), Y negated when InvertY.

@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -62,6 +63,14 @@ TEST(ScanUtils, ScreenAndPlaneCoordinatesConvertBothWays)
     EXPECT_EQ(p, QPoint(2, 0)) << "halves go to the even neighbour";
     IntPointToScreen(QPoint(30, 10), QPoint(100, 100), true, 10.0, p);
     EXPECT_EQ(p, QPoint(103, 99));
+}
+
+TEST(ScanUtils, RoundingHalvesToEvenInsideInt)
+{
+    const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.4, 0}, {1e20, INT_MAX},
+                                            {-1e20, INT_MIN}, {std::nan(""), 0}};
+    for (const auto& [v, r] : cases)
+        EXPECT_EQ(RoundInt(v), r) << v;
 }
 
 TEST(ScanUtils, UnitCircleFillsEveryStep)

@@ -426,6 +426,44 @@ TEST(SonarHead, UserConfigurationSetsFrequenciesAndLockedAdLow)
     EXPECT_EQ(loose->GetFreqDev(0), 0);
 }
 
+TEST(SonarHead, DigitalHeadTakesItsBandsAndMinimumInterval)
+{
+    for (const uint8_t subtype : {1, 6}) {
+        Rig r;
+        r.reg.WriteInteger(HeadKey, QStringLiteral("MinADInterval"), 50);
+        r.sim.Head().SetVersionWord(15u << 8 | 3);
+        TUserCfg cfg{};
+        cfg.Bytes[TUserCfg::GenericSubtypeAt] = subtype;
+        const auto put32 = [&](int at, uint32_t v) { LE::put32(cfg.Bytes.data() + at, v); };
+        put32(76, 890000), put32(80, 910000);    // channel 0 transmit band
+        put32(119, 300000), put32(123, 340000);  // channel 1
+        put32(47, 880000), put32(51, 920000);    // receive bands
+        put32(90, 1000000), put32(94, 1200000);
+        put32(98, 1);                            // a second channel
+        LE::put16(cfg.Bytes.data() + 65, 111);
+        LE::put16(cfg.Bytes.data() + 108, 122);
+        r.sim.Head().SetUserCfg(cfg);
+
+        auto s = r.make(QStringLiteral("sonar"));
+        s->SetActive(true);
+        ASSERT_TRUE(r.tickUntil([&] { return s->HasUserCfg; }));
+        ASSERT_TRUE(s->IsDigitalSonar);
+        EXPECT_EQ(s->Params().HeadType(), 17);
+        const uint32_t tx0 = subtype == 6 ? 890000 : 900000, tx1 = subtype == 6 ? 300000 : 320000;
+        EXPECT_EQ(s->Params().TxDds(0), FreqToDdsWord(tx0, 1)) << int(subtype);
+        EXPECT_EQ(s->Params().TxDds(1), FreqToDdsWord(tx1, 1)) << int(subtype);
+        EXPECT_EQ(s->Params().MixDds(0), FreqToDdsWord(900000, 1)) << "the receive band's centre, no offset";
+        EXPECT_EQ(s->Params().MixDds(1), FreqToDdsWord(1100000, 1));
+        EXPECT_EQ(s->Params().ChanSlope(0), 111);
+        EXPECT_EQ(s->Params().ChanSlope(1), 122);
+
+        s->SetScreenBins(800);
+        s->SetScreenLock(true);   // 800 bins over 5 m want an interval of 13
+        EXPECT_EQ(s->Params().AdInterval(), 50);
+        EXPECT_EQ(s->Params().Bins(), 212);
+    }
+}
+
 // --- commands ----------------------------------------------------------------------------------
 
 TEST(SonarHead, GainGoesOutAsCommand30UnlessParametersWait)
