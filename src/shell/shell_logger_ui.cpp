@@ -60,8 +60,3 @@ TReplayWindow* TShellLoggerUi::CreateReplayWindow(TLogger* Logger)
 {
     return new TReplayForm(VelkorMainForm, Logger);
 }
-
-TfrmLoggerSetup* TShellLoggerUi::OpenSetup() const
-{
-    return setup.data();
-}

@@ -18,7 +18,6 @@ public:
     void RefreshSetup(TLogger* Logger) override;
     TReplayWindow* CreateReplayWindow(TLogger* Logger) override;
 
-    TfrmLoggerSetup* OpenSetup() const;
 
 private:
     QPointer<TfrmLoggerSetup> setup;

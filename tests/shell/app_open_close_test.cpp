@@ -5,8 +5,12 @@
 #include "core/con_globals.h"
 #include "core/con_sonar_sound.h"
 #include "core/logger.h"
+#include "links/con_qelm_group.h"
 #include "shell/app_form_classes.h"
 #include "shell/v4_splitter_panel.h"
+
+#include <QMenuBar>
+#include <QToolBar>
 
 using namespace ShellTest;
 
@@ -132,10 +136,13 @@ TEST_F(AppOpenClose, LoadingAConfigurationSavesOnlyThePlacement)
     EXPECT_FALSE(form->LoadingConfig());
 }
 
-// The real module: the node objects are up while an application is open, and down after.
+// The real module with the simulated card: the node objects are up while an application is
+// open, and down after.
 TEST_F(AppOpenClose, TheModulesNodesFollowTheApplication)
 {
     start({QStringLiteral("-P"), QStringLiteral("-R"), QStringLiteral("Two")});
+    EXPECT_TRUE(data->QelmGroup->Active());
+    EXPECT_TRUE(ShellTest::pumpUntil([&] { return data->QelmGroup->CardActive(); }));
     EXPECT_TRUE(data->MainConnection->Active());
     EXPECT_FALSE(data->MainConnection->AllowRemoteConnects);
     EXPECT_TRUE(data->ConGlobals1->Active());
@@ -147,6 +154,7 @@ TEST_F(AppOpenClose, TheModulesNodesFollowTheApplication)
     }
 
     form->CloseApplication();
+    EXPECT_FALSE(data->QelmGroup->Active());
     EXPECT_FALSE(data->MainConnection->Active());
     EXPECT_FALSE(data->ConGlobals1->Active());
     EXPECT_FALSE(data->SonarSound->Active());
@@ -188,4 +196,66 @@ TEST_F(AppOpenClose, CycleAndZoomNeedTwoPanes)
     form->AppList.ToggleZoom();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(form->AppList.GetPane(i)->isHidden());
+}
+
+namespace {
+
+// A pane with a bar of its own.
+class BarForm : public TBasicAppForm
+{
+public:
+    explicit BarForm(const TAppFormArgs& a) : TBasicAppForm(a.Owner, a.RegCtrl, a.RegPath, a.AppKey, a.Replaying)
+    {
+        auto* bar = new QToolBar(this);
+        bar->addAction(a.AppKey + QStringLiteral(" One"));
+        bar->addAction(a.AppKey + QStringLiteral(" Two"));
+        AppBar = bar;
+    }
+};
+
+QStringList menuTexts(QMenuBar* bar)
+{
+    QStringList out;
+    for (QAction* a : bar->actions())
+        out << a->text();
+    return out;
+}
+
+} // namespace
+
+TEST_F(AppOpenClose, TheActivePanesBarJoinsTheMenuBarAtPositionSix)
+{
+    SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new BarForm(a); });
+    addApp(QStringLiteral("Mixed"), QStringLiteral("3,2,50,50,S1,Plain,S2,,,"),
+           {{QStringLiteral("S1"), atSonar}, {QStringLiteral("Plain"), atSpectrum}, {QStringLiteral("S2"), atSonar}});
+    start({QStringLiteral("-P"), QStringLiteral("Mixed")});
+    const QStringList bare = {"&File", "&Settings", "&Applications", "&Utilities", "&View", "&Log", "&Window", "Sound", "&Help"};
+    QStringList s1 = bare;
+    s1.insert(6, "S1 One");
+    s1.insert(7, "S1 Two");
+    EXPECT_EQ(menuTexts(form->menuBar()), s1) << "the first pane is active";
+
+    form->AppList.GetApp(2)->Activate();
+    QStringList s2 = bare;
+    s2.insert(6, "S2 One");
+    s2.insert(7, "S2 Two");
+    EXPECT_EQ(menuTexts(form->menuBar()), s2);
+    form->AppList.GetApp(1)->Activate();   // no bar of its own: the other's items still go
+    EXPECT_EQ(menuTexts(form->menuBar()), bare);
+    EXPECT_EQ(TBasicAppForm::ActiveAppForm(), form->AppList.GetApp(1));
+
+    // Only Sonar panes have a Sound menu entry; every pane a Window menu entry.
+    QStringList sound, window;
+    for (QAction* a : form->SoundMenu->actions())
+        sound << a->text();
+    for (QAction* a : form->WindowMenu->actions())
+        window << a->text();
+    EXPECT_EQ(sound, (QStringList{"S1", "S2"}));
+    EXPECT_EQ(window.mid(window.size() - 3), (QStringList{"S1", "Plain", "S2"}));
+
+    form->AppList.GetApp(0)->Activate();
+    form->CloseApplication();   // the panes go and take their items and entries with them
+    EXPECT_EQ(menuTexts(form->menuBar()), bare);
+    EXPECT_TRUE(form->SoundMenu->actions().isEmpty());
+    SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 using namespace ShellTest;

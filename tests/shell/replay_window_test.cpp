@@ -36,7 +36,7 @@ protected:
         return path;
     }
 
-    TReplayForm* window() { return dynamic_cast<TReplayForm*>(data->Logger->ReplayWindow()); }
+    TReplayForm* window() { return form->findChild<TReplayForm*>(); }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/con_exchange.h"
 #include "core/logger.h"
+#include "links/app_comms_server.h"
 #include "core/registry_ctrl_v4.h"
 #include "platform/reg_tree.h"
 #include "shell/applicata.h"
@@ -93,6 +94,9 @@ protected:
     void makeData()
     {
         data = std::make_unique<TDataMod>(nullptr, &hive);
+        // Other tests on this machine use the console's own ports: any free one here.
+        data->SharingPort = 0;
+        data->AppCommsServer->SetPort(0);
         data->AppReg->HostInfo = [] { return TLocalHostInfo{QStringLiteral("TESTHOST"), QStringLiteral("127.0.0.1")}; };
         data->Loaded();
     }
