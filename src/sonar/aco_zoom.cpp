@@ -191,6 +191,82 @@ void TAcoZoom::PlaceZoomPlot()
     ZoomPlot->SetRadius(RoundInt(k));
 }
 
+namespace {
+// Rings of RingInterval metres over a range in tenths; unchanged without an interval.
+uint ringsFor(int Range, double RingInterval, uint Rings)
+{
+    return RingInterval > 0 ? uint(std::max(RoundInt(Range / 10.0 / RingInterval), 0)) : Rings;
+}
+} // namespace
+
+void TAcoZoom::ApplySettings()
+{
+    if (!ZoomPlot)
+        return;
+    TSonPlot& z = *ZoomPlot;
+    z.SetRange(display.Range());
+    z.SetRotation(display.Rotation());
+    z.SetShipHeading(display.ShipHeading());
+    z.SetNRangeRings(display.AcoUseMainPlotSet()
+                         ? display.NRangeRings()
+                         : ringsFor(z.Range(), display.AcoRangeRingInterval(), z.NRangeRings()));
+    z.SetShipCentre(display.ShipCentre());
+    z.SetShipLength(display.ShipLength());
+    z.SetShipWidth(display.ShipWidth());
+    z.SetShipBow(display.ShipBow());
+    z.SetShipOn(false);
+    z.BearMarkOn = false;
+    RecalcZoomRect();
+    z.Rebuild(false);
+}
+
+void TAcoZoom::ApplyRangeMarks()
+{
+    if (!ZoomPlot)
+        return;
+    TSonPlot& z = *ZoomPlot;
+    const TSonPlot& d = display;
+    z.SetAcoRangeRingInterval(d.AcoRangeRingInterval());
+    if (d.AcoUseMainPlotSet()) {
+        z.SetNRangeRings(d.NRangeRings());
+        z.SetRangeGridOn(d.RangeGridOn());
+        z.SetRangeRingsOn(d.RangeRingsOn());
+        z.SetRangeCrossOn(d.RangeCrossOn());
+        z.SetRangeLabelsOn(d.RangeLabelsOn());
+    } else {
+        z.SetNRangeRings(ringsFor(z.Range(), d.AcoRangeRingInterval(), z.NRangeRings()));
+        z.SetRangeGridOn(d.AcoRangeGridOn());
+        z.SetRangeRingsOn(d.AcoRangeRingsOn());
+        z.SetRangeCrossOn(d.AcoRangeCrossOn());
+        z.SetRangeLabelsOn(d.AcoRangeLabelsOn());
+    }
+}
+
+void TAcoZoom::StoreRangeMarks()
+{
+    if (!ZoomPlot)
+        return;
+    const TSonPlot& z = *ZoomPlot;
+    display.SetAcoUseMainPlotSet(z.AcoUseMainPlotSet());
+    if (z.AcoUseMainPlotSet())
+        return;
+    if (z.NRangeRings() > 0)
+        display.SetAcoRangeRingInterval(float(z.Range() / 10.0 / z.NRangeRings()));
+    display.SetAcoRangeGridOn(z.RangeGridOn());
+    display.SetAcoRangeRingsOn(z.RangeRingsOn());
+    display.SetAcoRangeCrossOn(z.RangeCrossOn());
+    display.SetAcoRangeLabelsOn(z.RangeLabelsOn());
+}
+
+void TAcoZoom::RangeChanged(int NewRange)
+{
+    if (!ZoomPlot)
+        return;
+    if (NewRange != ZoomPlot->Range())
+        UpdateZoom();
+    display.SetAcoRangeRingInterval(ZoomPlot->AcoRangeRingInterval());
+}
+
 void TAcoZoom::SetBins(int Value)
 {
     if (Value != bins) {

@@ -67,6 +67,13 @@ public:
     void RecalcZoomRect();
     // The zoom picture shows the window centre in its middle at the frame's magnification.
     void PlaceZoomPlot();
+    // The zoom picture takes range, rotation, ship and range marks from the display.
+    void ApplySettings();
+    void ApplyRangeMarks();
+    // The display keeps the zoom picture's range marks (before its settings are saved).
+    void StoreRangeMarks();
+    // The zoom picture's range changed.
+    void RangeChanged(int NewRange);
     // The display's bin count; an unchanged count re-sends the request.
     void SetBins(int Value);
     // Cursor moves with the left button down: a press on the frame drags it.

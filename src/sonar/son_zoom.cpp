@@ -142,3 +142,34 @@ bool TSonZoom::PingAdded(int Bearing, int Steps)
         Rebuild(false);
     return hit;
 }
+
+void TSonZoom::MouseMove(int X, int Y)
+{
+    const QPoint p = ToOwner(QPoint(X, Y));
+    owner->MouseMove(p.x(), p.y());
+}
+
+void TSonZoom::MouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    if (Button == Qt::LeftButton)
+        Dragging = true;
+    const QPoint p = ToOwner(QPoint(X, Y));
+    owner->MouseDown(Button, p.x(), p.y());
+}
+
+void TSonZoom::MouseUp(Qt::MouseButton Button, int X, int Y)
+{
+    if (Button == Qt::LeftButton)
+        Dragging = false;
+    const QPoint p = ToOwner(QPoint(X, Y));
+    owner->MouseUp(Button, p.x(), p.y());
+}
+
+void TSonZoom::OwnerCursorMoved()
+{
+    if (!Dragging || !visible)
+        return;
+    ZoomCentre = owner->CursorXY();
+    PlaceZoom();
+    Rebuild(false);
+}

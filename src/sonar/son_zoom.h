@@ -54,6 +54,13 @@ public:
     bool PingAdded(int Bearing, int Steps);
     // A point in the magnifier as the same point of the owner display.
     QPoint ToOwner(QPoint P) const { return P + bounds.topLeft(); }
+    // Pointing into the magnifier is pointing at the same place of the display; a left press
+    // starts dragging the zoom point, the release ends it.
+    void MouseMove(int X, int Y) override;
+    void MouseDown(Qt::MouseButton Button, int X, int Y) override;
+    void MouseUp(Qt::MouseButton Button, int X, int Y) override;
+    // The owner's cursor moved: while dragging, the zoom point follows it.
+    void OwnerCursorMoved();
 
 private:
     TSonPlot* owner;

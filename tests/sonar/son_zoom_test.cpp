@@ -240,3 +240,69 @@ TEST(SonarZoom, ReplayFollowsTheLoggedWindow)
     r.zoom->AcoZoomPing(l.build());
     EXPECT_EQ(sized, std::make_pair(320, 110));
 }
+
+TEST(SonarZoom, MagnifierPassesThePointerOnAndDragsItsPoint)
+{
+    TSonPlot plot;
+    loadedPlot(plot, 400, 1000);
+    TSonZoom zoom(&plot);
+    zoom.Loaded();
+    zoom.ResizeZoom();
+    const QPoint c = plot.Centre();
+    plot.MouseMove(c.x() + 100, c.y() + 60);
+    zoom.SetZoomVisible(true);
+    const QPoint corner = zoom.Bounds().topLeft();
+
+    zoom.MouseDown(Qt::LeftButton, 5, 7);
+    EXPECT_EQ(plot.CursorPixel(), corner + QPoint(5, 7)) << "shifted by the magnifier's place";
+    EXPECT_TRUE(plot.LeftDown());
+    EXPECT_TRUE(zoom.Dragging);
+    plot.MouseMove(c.x() + 40, c.y() - 30);
+    zoom.OwnerCursorMoved();
+    EXPECT_EQ(zoom.ZoomCentre, plot.CursorXY()) << "the zoom point follows while dragging";
+    EXPECT_EQ(zoom.Bounds().bottomRight() + QPoint(1, 1), QPoint(c.x() + 40, c.y() - 30));
+    zoom.MouseUp(Qt::LeftButton, 0, 0);
+    EXPECT_FALSE(zoom.Dragging);
+    EXPECT_FALSE(plot.LeftDown());
+    const TDblPair kept = zoom.ZoomCentre;
+    plot.MouseMove(c.x(), c.y());
+    zoom.OwnerCursorMoved();
+    EXPECT_EQ(zoom.ZoomCentre, kept);
+}
+
+TEST(SonarZoom, ZoomPictureLooksAtTheWindowAndSharesRangeMarks)
+{
+    AcoRig r;
+    TSonPlot picture;
+    loadedPlot(picture, 250, 100);
+    r.zoom->ZoomPlot = &picture;
+    r.plot.SetRange(300);
+    r.plot.SetAcoUseMainPlotSet(false);
+    r.plot.SetAcoRangeRingInterval(1.5f);
+    r.plot.SetAcoRangeGridOn(true);
+    r.plot.SetShipOn(true);
+    r.zoom->ApplySettings();
+    r.zoom->ApplyRangeMarks();
+    EXPECT_EQ(picture.Range(), 300);
+    EXPECT_EQ(picture.NRangeRings(), 20u) << "30 m in rings of 1.5 m";
+    EXPECT_TRUE(picture.RangeGridOn()) << "the acoustic zoom's own switches";
+    EXPECT_FALSE(picture.ShipOn());
+    EXPECT_FALSE(picture.BearMarkOn);
+
+    picture.SetNRangeRings(10);
+    picture.SetRangeGridOn(false);
+    r.zoom->StoreRangeMarks();
+    EXPECT_FLOAT_EQ(r.plot.AcoRangeRingInterval(), 3.0f);
+    EXPECT_FALSE(r.plot.AcoRangeGridOn());
+    picture.SetAcoUseMainPlotSet(true);
+    r.zoom->StoreRangeMarks();
+    EXPECT_TRUE(r.plot.AcoUseMainPlotSet());
+    r.zoom->ApplyRangeMarks();
+    EXPECT_EQ(picture.NRangeRings(), r.plot.NRangeRings()) << "the main picture's marks";
+
+    r.plot.SetRange(2000);
+    r.frame(52, 0, 12, 48);   // the frame is a tenth of the picture: 250 x 110 -> 25 x 11
+    r.zoom->SizeChanged(250, 110, 250, 110, 10);
+    EXPECT_EQ(picture.RadiusPixels(), 2000) << "125 / 12.5 times the display's 200";
+    EXPECT_EQ(picture.CentrePct(), QPoint(-208, 0)) << "the window centre in the middle";
+}
