@@ -1,10 +1,8 @@
 #include "core/bin_files.h"
 
+#include "core/data_folder.h"
 #include "core/head_records.h"
 #include "core/registry_ctrl.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -64,7 +62,7 @@ bool IsDirectChangeKind(int Kind)
 
 QString DefaultBinPath()
 {
-    return withSeparator(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("BinFiles"));
+    return withSeparator(DataFolder::Resolve(QStringLiteral("BinFiles")));
 }
 
 QString BinPath(TRegistryCtrl* Reg)

@@ -768,15 +768,26 @@ void TConHead::sendStoredToPeers()
 
 // --- configuration ---------------------------------------------------------------------------
 
+// A record never heard from the head is addressed as if the head had sent it.
+void TConHead::addressAsFromHead(TConMsg& Stored, int Size, uint8_t MsgType) const
+{
+    if (Stored.Length() >= ConMsgHeaderSize)
+        return;
+    Stored.setLength(uint16_t(Size));
+    Stored.setTx(Node());
+    Stored.setRx(NodeConsole);
+    ::SetMsgType(Stored, MsgType, Node());
+}
+
+void TConHead::setVersionInfo(const TVersionInfo& Ver)
+{
+    addressAsFromHead(versionMsg, VersionMsgSize, mtVersionData);
+    Ver.encode(versionMsg.data() + ConMsgHeaderSize);
+}
+
 void TConHead::SetUserCfg(const TUserCfg& Cfg)
 {
-    if (userCfgMsg.Length() < ConMsgHeaderSize) {
-        // Never heard from the head: address the record as if it had sent it.
-        userCfgMsg.setLength(UserCfgMsgSize);
-        userCfgMsg.setTx(Node());
-        userCfgMsg.setRx(NodeConsole);
-        ::SetMsgType(userCfgMsg, mtBBUserData, Node());
-    }
+    addressAsFromHead(userCfgMsg, UserCfgMsgSize, mtBBUserData);
     userCfgMsg.setBytes(ConMsgHeaderSize, Cfg.Bytes.data(), Cfg.Bytes.size());
     deriveDeviceKind();
     if (userCfgMsg.u8(UserCfgHeadTypeAt) == 0)

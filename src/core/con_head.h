@@ -214,18 +214,16 @@ public:
     void PrgDone(uint16_t Code);   // OnPrgAck with code 5
     static bool ProgrammingBusy();  // an operation runs somewhere in this console
 
-    bool EraseSectors(TNodes nd, uint16_t First, uint16_t Count);
     bool ProgramHead(bool Confirm);
     bool ProgramCfg();
     bool ProgramBoot(const QString& FileName);
     bool ChangeNode(TNodes NewNode);
     bool ChangeBoardType(int NewType);   // 0..15
-    bool EraseFpga(uint8_t Target);      // 1 flash, 2 FPGA, 3 daughter FPGA
+    // Targets: 1 flash, 2 FPGA, 3 daughter FPGA.
     bool ProgramFpgaFile(const QString& FileName, uint8_t Target);   // a binary image
     bool ProgramFpga(const QString& FileName, uint8_t Target, bool Confirm);   // an Intel-hex image
     bool ProgramMainFpga(bool Confirm);
     bool ProgramDaughterFpga();
-    bool ProgramUserCode(uint32_t Code, uint8_t Target);
     static uint32_t DateCode(const QDate& Day);   // hex digits reading ddmmyyyy
 
     // --- firmware files ---------------------------------------------------------------------
@@ -309,6 +307,7 @@ protected:
 private:
     class PrgSession;
     void deriveDeviceKind();
+    void addressAsFromHead(TConMsg& Stored, int Size, uint8_t MsgType) const;
     void setVersionInfo(const TVersionInfo& Ver);
     void prgInfo(const QString& S, uint16_t pmin, uint16_t pmax);
     void prgProgress(uint16_t curr);

@@ -4,6 +4,7 @@
 #include "core/con_head.h"
 
 #include "core/con_exchange.h"
+#include "core/con_globals.h"
 #include "core/core_prompts.h"
 #include "core/user_cfg_form.h"
 
@@ -40,11 +41,6 @@ uint32_t wholeHertz(double v)
     if (!(v > 0))
         return 0;
     return v >= 4294967295.0 ? 4294967295u : uint32_t(v);
-}
-
-bool consoleServiceMode()
-{
-    return false;
 }
 
 } // namespace
@@ -153,7 +149,7 @@ bool TConHead::EditConfig()
         return false;
     }
     const QPointer<TConHead> self(this);
-    if (!consoleServiceMode()
+    if (!TConGlobals::Current().ServiceMode()
         && !CorePrompts().Ask(
             QStringLiteral("This may change the behaviour of Node %1. Do you wish to continue?").arg(Node()),
             TCorePrompts::pkWarning, TCorePrompts::pbOkCancel))

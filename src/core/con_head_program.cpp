@@ -47,14 +47,6 @@ QString targetText(const char* Verb, uint8_t Target)
     return QStringLiteral("%1 %2").arg(QLatin1String(Verb), QLatin1String(what));
 }
 
-uint16_t byteSum16(const QByteArray& Bytes)
-{
-    uint16_t sum = 0;
-    for (const char c : Bytes)
-        sum = uint16_t(sum + uint8_t(c));
-    return sum;
-}
-
 } // namespace
 
 // Holds the console's one programming operation for its scope. The head may be destroyed
@@ -195,14 +187,6 @@ TConMsg prgMessage(uint8_t Type, int Length, TNodes nd)
 } // namespace
 
 // --- flash -----------------------------------------------------------------------------------
-
-bool TConHead::EraseSectors(TNodes nd, uint16_t First, uint16_t Count)
-{
-    if (!Connection() || !HasUserCfg)
-        return false;
-    PrgSession s(this);
-    return s.ok() && eraseSectors(s, nd, First, Count);
-}
 
 bool TConHead::eraseSectors(PrgSession&, TNodes nd, uint16_t First, uint16_t Count)
 {
@@ -408,18 +392,6 @@ bool TConHead::ProgramBoot(const QString& FileName)
     return true;
 }
 
-void TConHead::setVersionInfo(const TVersionInfo& Ver)
-{
-    if (versionMsg.Length() < VersionMsgSize) {
-        // Never heard from the head: address the record as if it had sent it.
-        versionMsg.setLength(VersionMsgSize);
-        versionMsg.setTx(Node());
-        versionMsg.setRx(NodeConsole);
-        ::SetMsgType(versionMsg, mtVersionData, Node());
-    }
-    Ver.encode(versionMsg.data() + ConMsgHeaderSize);
-}
-
 bool TConHead::ChangeNode(TNodes NewNode)
 {
     if (!Connection())
@@ -471,14 +443,6 @@ bool TConHead::changeVersion(PrgSession& S, const TVersionInfo& NewRec)
 }
 
 // --- FPGA ------------------------------------------------------------------------------------
-
-bool TConHead::EraseFpga(uint8_t Target)
-{
-    if (!Connection())
-        return false;
-    PrgSession s(this);
-    return s.ok() && eraseFpga(s, Target);
-}
 
 bool TConHead::eraseFpga(PrgSession&, uint8_t Target)
 {
@@ -639,14 +603,6 @@ bool TConHead::ProgramDaughterFpga()
     return ProgramFpga(GetDaughterFpgaFileName(), 3, true);
 }
 
-bool TConHead::ProgramUserCode(uint32_t Code, uint8_t Target)
-{
-    if (!Connection())
-        return false;
-    PrgSession s(this);
-    return s.ok() && programUserCode(s, Code, Target);
-}
-
 uint32_t TConHead::DateCode(const QDate& Day)
 {
     return Day.toString(QStringLiteral("ddMMyyyy")).toUInt(nullptr, 16);
@@ -748,7 +704,7 @@ bool TConHead::FpgaFileMatches(const TFpgaVersionInfo& Ver, const QString& FileN
         return false;
     }
     const auto blocks = (image.size() + BlockSize - 1) / BlockSize;
-    return blocks == Ver.BlockCount() && byteSum16(image) == Ver.ByteSum();
+    return blocks == Ver.BlockCount() && ByteSum16(image) == Ver.ByteSum();
 }
 
 bool TConHead::CheckFpgaFile()

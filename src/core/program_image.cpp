@@ -13,6 +13,14 @@ constexpr int RecordSize = HeadRec::VersionSize;
 constexpr uint32_t TypeMask = 0x0F00, TypeChangedBit = 0x1000;
 } // namespace
 
+uint16_t ByteSum16(const uint8_t* Data, size_t Size)
+{
+    uint16_t sum = 0;
+    for (size_t i = 0; i < Size; ++i)
+        sum = uint16_t(sum + Data[i]);
+    return sum;
+}
+
 void SetImageType(uint32_t& Word, int Type)
 {
     Word = (Word & ~TypeMask) | ((uint32_t(Type) & 0x0F) << 8) | TypeChangedBit;
@@ -91,10 +99,7 @@ bool TProgramImage::LoadBytes(const QByteArray& Bytes, int Kind, const QString& 
         rec.Second = uint32_t(image.size());
         rec.Node = 0;
         writeRecord(rec);
-        uint16_t sum = 0;
-        for (const char c : std::as_const(image))
-            sum = uint16_t(sum + uint8_t(c));
-        rec.Checksum = uint16_t(-sum);
+        rec.Checksum = uint16_t(-ByteSum16(image));
         writeRecord(rec);
     }
     error.clear();

@@ -13,6 +13,13 @@
 #include <array>
 #include <cstdint>
 
+// The 16-bit sum of the bytes (the FPGA record's and the generic image's checksum).
+uint16_t ByteSum16(const uint8_t* Data, size_t Size);
+inline uint16_t ByteSum16(const QByteArray& Bytes)
+{
+    return ByteSum16(reinterpret_cast<const uint8_t*>(Bytes.constData()), size_t(Bytes.size()));
+}
+
 // Bits 8-11 of a version word: the head (board) type; bit 12 marks a changed board type.
 void SetImageType(uint32_t& Word, int Type);
 int ImageTypeOf(uint32_t Word);

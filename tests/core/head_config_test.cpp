@@ -2,6 +2,7 @@
 #include "firmware_fixture.h"
 #include "head_fixture.h"
 
+#include "core/con_globals.h"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ QString kindOf(const TConHead& h)
     return k.join(',');
 }
 
-struct HeadConfigTest : ::testing::Test, Rig {
+struct HeadConfig : ::testing::Test, Rig {
     // The head hears a version of type and then the configuration.
     void configure(int type, const std::vector<uint8_t>& cfg, uint32_t firmware = 5)
     {
@@ -58,7 +59,7 @@ struct HeadConfigTest : ::testing::Test, Rig {
 
 } // namespace
 
-TEST_F(HeadConfigTest, DeviceKindAndClocksFromEachConfiguration)
+TEST_F(HeadConfig, DeviceKindAndClocksFromEachConfiguration)
 {
     EXPECT_EQ(head.SampleClock, 50500000u);   // before any configuration
     EXPECT_EQ(head.FilterClock, 101000000u);
@@ -106,7 +107,7 @@ TEST_F(HeadConfigTest, DeviceKindAndClocksFromEachConfiguration)
     }
 }
 
-TEST_F(HeadConfigTest, ClockDivider)
+TEST_F(HeadConfig, ClockDivider)
 {
     struct Case {
         uint32_t freq;
@@ -124,7 +125,7 @@ TEST_F(HeadConfigTest, ClockDivider)
         EXPECT_EQ(head.ClockDivider(c.freq), c.divider) << c.freq;
 }
 
-TEST_F(HeadConfigTest, CalcRxFilter)
+TEST_F(HeadConfig, CalcRxFilter)
 {
     struct Case {
         int type, sub;
@@ -159,7 +160,7 @@ TEST_F(HeadConfigTest, CalcRxFilter)
     }
 }
 
-TEST_F(HeadConfigTest, FpgaFileOkFromTheFileForTypes11And15Only)
+TEST_F(HeadConfig, FpgaFileOkFromTheFileForTypes11And15Only)
 {
     Files files;
     head.RegCtrl = &files.reg;
@@ -207,7 +208,7 @@ TEST_F(HeadConfigTest, FpgaFileOkFromTheFileForTypes11And15Only)
     EXPECT_EQ(image.size(), 512);
 }
 
-TEST_F(HeadConfigTest, BinFileOkComparesThePatchedChecksum)
+TEST_F(HeadConfig, BinFileOkComparesThePatchedChecksum)
 {
     Files files;
     files.setSystem("BinUserHead", "head.bin");
@@ -261,7 +262,7 @@ TEST_F(HeadConfigTest, BinFileOkComparesThePatchedChecksum)
     EXPECT_TRUE(head.BinFileOk);
 }
 
-TEST_F(HeadConfigTest, HubDaughterFpgaFromTheConfiguration)
+TEST_F(HeadConfig, HubDaughterFpgaFromTheConfiguration)
 {
     Files files;
     head.RegCtrl = &files.reg;
@@ -290,7 +291,7 @@ TEST_F(HeadConfigTest, HubDaughterFpgaFromTheConfiguration)
     EXPECT_FALSE(head.DaughterFpgaOk);
 }
 
-TEST(HeadConfig, DialogClassByTypeAndSubtype)
+TEST_F(HeadConfig, DialogClassByTypeAndSubtype)
 {
     struct Case {
         int type, sub, firmware;
@@ -316,7 +317,7 @@ TEST(HeadConfig, DialogClassByTypeAndSubtype)
         EXPECT_EQ(CfgFormClassName(c.type, c.sub, c.firmware), c.form) << c.type << "/" << c.sub << "/" << c.firmware;
 }
 
-TEST_F(HeadConfigTest, EditConfigAsksThenOpensTheDialogOfTheKind)
+TEST_F(HeadConfig, EditConfigAsksThenOpensTheDialogOfTheKind)
 {
     TScriptedPrompts prompts;
     TestProvider forms;
@@ -352,9 +353,20 @@ TEST_F(HeadConfigTest, EditConfigAsksThenOpensTheDialogOfTheKind)
     forms.requested.clear();
     EXPECT_FALSE(head.EditConfig());
     EXPECT_TRUE(forms.requested.isEmpty());
+
+    // In service mode the dialog opens without the warning.
+    TConGlobals globals;
+    ASSERT_EQ(&TConGlobals::Current(), &globals);
+    globals.SetServiceMode(true);
+    configure(1, cfgOf(1, 0));
+    prompts.asked.clear();
+    forms.onShow = [](TestForm& f) { f.SetModalResult(mrCancel); };
+    EXPECT_FALSE(head.EditConfig());
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_EQ(forms.requested, QStringList{"TfrmSonarCfgSetup"});
 }
 
-TEST_F(HeadConfigTest, OkStoresTheEditAndProgramsIt)
+TEST_F(HeadConfig, OkStoresTheEditAndProgramsIt)
 {
     TScriptedPrompts prompts;
     TestProvider forms;
@@ -380,7 +392,7 @@ TEST_F(HeadConfigTest, OkStoresTheEditAndProgramsIt)
     EXPECT_EQ(info, QStringList({"20 Erase 6", "20 Erase Failed ! 6"}));
 }
 
-TEST_F(HeadConfigTest, OpenDialogAbortedOrRefreshed)
+TEST_F(HeadConfig, OpenDialogAbortedOrRefreshed)
 {
     TScriptedPrompts prompts;
     TestProvider forms;
@@ -436,22 +448,21 @@ TEST_F(HeadConfigTest, OpenDialogAbortedOrRefreshed)
     EXPECT_EQ(refreshes, 1);
 }
 
-TEST(HeadConfig, HeadDestroyedWhileItsDialogIsOpen)
+TEST_F(HeadConfig, HeadDestroyedWhileItsDialogIsOpen)
 {
     TScriptedPrompts prompts;
     TestProvider forms;
-    TBasicConExchange ex;
-    auto* head = new TestHead("doomed");
-    head->SetConnection(&ex);
-    head->SetActive(true);
-    ex.Send(nullptr, HeadNode, false, versionOf({0x0105, 1, 2, HeadNode}));
-    ex.Send(nullptr, HeadNode, false, fromHead(mtBBUserData, cfgOf(1, 0)));
-    ASSERT_TRUE(head->HasUserCfg);
+    auto* doomed = new TestHead("doomed", 21);
+    setUp(*doomed);
+    doomed->SetActive(true);
+    deliver(versionOf({0x0105, 1, 2, 21}, 21));
+    deliver(fromHead(mtBBUserData, cfgOf(1, 0), SeqSingle, 21));
+    ASSERT_TRUE(doomed->HasUserCfg);
     int result = -1;
     forms.onShow = [&](TestForm& f) {
-        delete head;
+        delete doomed;
         result = f.ModalResult();
     };
-    EXPECT_FALSE(head->EditConfig());
+    EXPECT_FALSE(doomed->EditConfig());
     EXPECT_EQ(result, mrAbort);
 }
