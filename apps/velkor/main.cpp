@@ -14,6 +14,7 @@
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
+#include "sonar/sonar_form.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     TAudioDevices::Install(&audioDevices);
     AlsaMidiOut::Install();
 
+    TbaSonarForm::Register();
     auto data = std::make_unique<TDataMod>();
     data->Loaded();
 

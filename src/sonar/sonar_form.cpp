@@ -1,0 +1,512 @@
+#include "sonar/sonar_form.h"
+
+#include "core/con_globals.h"
+#include "core/registry_ctrl.h"
+#include "core/timer_list.h"
+#include "shell/aled.h"
+#include "shell/data_mod.h"
+#include "shell/head_controls.h"
+#include "shell/son_cols.h"
+#include "sonar/son_plot_widget.h"
+#include "sonar/sonar_form_app_setup.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A key of the on-screen hand controller: a click sends its key code.
+class TVuskKeyPanel : public TImgPanel
+{
+public:
+    TVuskKeyPanel(QWidget* parent, int Tag, const QString& Hint, std::function<void(int)> Click)
+        : TImgPanel(parent), tag(Tag), click(std::move(Click))
+    {
+        setToolTip(Hint);
+        setFixedSize(24, 18);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && click)
+            click(tag);
+    }
+
+private:
+    int tag;
+    std::function<void(int)> click;
+};
+
+struct VuskKeyDef
+{
+    const char* name;
+    const char* hint;
+};
+constexpr std::array<VuskKeyDef, 12> VuskKeys = {{{"panVuskLeft", "Look Left"},
+                                                  {"panVuskDown", "Look Down"},
+                                                  {"panVuskRight", "Look Right"},
+                                                  {"panVuskUp", "Look Up"},
+                                                  {"panVuskCentre", "Centre Display"},
+                                                  {"panVuskF6_Rev", "Reverse Scan"},
+                                                  {"panVuskF5_Freq", "Toggle Frequency"},
+                                                  {"panVuskF4_Res", "Change Resolution"},
+                                                  {"panVuskF3_Zoom", "Toggle Zoom"},
+                                                  {"panVuskF2", "Expand Application"},
+                                                  {"panVuskF1", "Cycle Application"},
+                                                  {"panVuskF7", ""}}};
+
+THeadSpinPanel* spinPanel(QWidget* parent, const char* Name, const QString& Hint, const char* Param,
+                          const QString& Format, float Scale = 0, float Offset = 0)
+{
+    auto* p = new THeadSpinPanel(parent);
+    p->setObjectName(QLatin1String(Name));
+    p->setToolTip(Hint);
+    p->setFixedSize(72, 22);
+    p->DispProp.IntParam = QLatin1String(Param);
+    p->DispProp.Format = Format;
+    p->DispProp.Scale = Scale;
+    p->DispProp.Offset = Offset;
+    if (DataMod)
+        p->SetImageList(DataMod->SpinImages);
+    return p;
+}
+
+} // namespace
+
+TSonarPaneParts TbaSonarForm::ConsoleParts()
+{
+    TSonarPaneParts p;
+    if (DataMod) {
+        p.Connection = DataMod->MainConnection;
+        p.Timers = DataMod->TimerList;
+        p.Clock = DataMod->TimeNow;
+        p.Globals = DataMod->ConGlobals1;
+    }
+    return p;
+}
+
+void TbaSonarForm::Register()
+{
+    SetAppFormClass(atSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaSonarForm(Args, ConsoleParts());
+    });
+}
+
+TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaSonarForm"));
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
+    RegCtrl = Args.RegCtrl;
+
+    sonarColours = std::make_unique<TSonCols>();
+    sonPlotter = new TSonPlotWidget(this);
+    sonPlotter->setObjectName(QStringLiteral("SonPlotter"));
+    sonPlotter->Plot().Colours = sonarColours.get();
+    colBar = new THeadColBar(this);
+    colBar->setObjectName(QStringLiteral("ColBar"));
+    colBar->setToolTip(QStringLiteral("Move(Left Button), Stretch(Right Button)"));
+    colBar->AdLowProp.IntParam = QStringLiteral("AdLow");
+    colBar->AdSpanProp.IntParam = QStringLiteral("AdSpan");
+    sonPlotter->ColBar = colBar;
+
+    buildToolBar();
+    buildMenus();
+    buildVuskPanel();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbMain);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(sonPlotter, 1);
+    row->addWidget(colBar);
+    layout->addLayout(row, 1);
+
+    // 1-3: the bar, the head key and the store, the colours with the stored scheme.
+    AppBar = bar;
+    pane = std::make_unique<TSonarPane>(*this, sonPlotter->Plot(), *sonarColours, *this, parts);
+    pane->PopupParent = sonPlotter;
+    if (RegCtrl) {
+        sonarColours->AttachRegistry(RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    }
+    sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
+    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    sonPlotter->Plot().Loaded();
+    sonPlotter->Plot().OnRebuild = [this](QObject*) { pane->PlotRebuild(radius()); };
+    sonPlotter->installEventFilter(this);
+
+    // 4-14 in the pane: settings, nodes on, range and bins, the global picture, rotation.
+    pane->Start();
+    bindControls();
+    ledMaster->setToolTip(pane->PauseHint);
+
+    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
+    timerClient->SetTimerList(parts.Timers);
+    timerClient->SetEnabled(parts.Timers != nullptr);
+}
+
+TbaSonarForm::~TbaSonarForm()
+{
+    if (timerClient)
+        timerClient->SetEnabled(false);
+    delete appSetupForm.data();
+    sonPlotter->Plot().OnRebuild = nullptr;
+    pane.reset();
+    sonPlotter->Plot().Colours = nullptr;
+}
+
+// --- widgets -----------------------------------------------------------------------------------
+
+void TbaSonarForm::buildToolBar()
+{
+    tbMain = new QToolBar(QStringLiteral("Sonar"), this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    sbSetup = new QToolButton(tbMain);
+    sbSetup->setObjectName(QStringLiteral("sbSetup"));
+    sbSetup->setText(QStringLiteral("Setup"));
+    sbSetup->setToolTip(QStringLiteral("Change Settings"));
+    connect(sbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
+    tbMain->addWidget(sbSetup)->setText(QStringLiteral("Setup"));
+
+    ledMaster = new TALed(tbMain);
+    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    ledMaster->SetTimerList(parts.Timers);
+    ledMaster->OnClick = [this](QObject*) { pane->SetPaused(!pane->SonClient().Paused); };
+    tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
+
+    spGain = spinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
+    tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
+    spDynRange = spinPanel(tbMain, "spDynRange", QStringLiteral("Dyn Range"), "DynRange", QStringLiteral("%ddB"));
+    tbMain->addWidget(spDynRange)->setText(QStringLiteral("Dynamic Range"));
+    spRange = spinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
+    spResolution = spinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    spResolution->DispProp.DispString = true;
+    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
+
+    wdScan = new THeadPanelWidDir(tbMain);
+    wdScan->setObjectName(QStringLiteral("wdScan"));
+    wdScan->setToolTip(QStringLiteral("Toggle Scan Direction"));
+    wdScan->WidProp.IntParam = QStringLiteral("ScanWidth");
+    wdScan->DirProp.IntParam = QStringLiteral("ScanDir");
+    wdScan->OnClick = [this](QObject*) {
+        if (!Replaying())
+            pane->SonClient().ReverseScan();
+    };
+    tbMain->addWidget(wdScan)->setText(QStringLiteral("Scan Width"));
+
+    bpFrequency = new THeadBooImgPanel(tbMain);
+    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
+    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
+    bpFrequency->setFixedSize(72, 22);
+    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
+    bpFrequency->DispProp.Format = QStringLiteral("%s");
+    if (DataMod)
+        bpFrequency->SetImageList(DataMod->BoolImages);
+    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+
+    ipAuxData = new TImgPanel(tbMain);
+    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
+    ipAuxData->setFixedSize(80, 22);
+    ciAuxData = tbMain->addWidget(ipAuxData);
+    ciAuxData->setText(QStringLiteral("Aux Data"));
+    ciAuxData->setVisible(false);
+
+    spTilt = spinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
+    ciTilt = tbMain->addWidget(spTilt);
+    ciTilt->setText(QStringLiteral("Tilt"));
+    ciTilt->setVisible(false);
+
+    ck_Phase3D = new THeadBitCheckbox(tbMain);
+    ck_Phase3D->setObjectName(QStringLiteral("ck_Phase3D"));
+    ck_Phase3D->setText(QStringLiteral("3D"));
+    ck_Phase3D->setToolTip(QStringLiteral("2D - 3D Control"));
+    ck_Phase3D->DispProp.BitParam = QStringLiteral("HeadControls");
+    ck_Phase3D->DispProp.Bit = QStringLiteral("toggleadcmux");
+    ck_Phase3D->OnChanged = [this](QObject*) { pane->Phase3DChanged(ck_Phase3D->isChecked()); };
+    ciPhase3D = tbMain->addWidget(ck_Phase3D);
+    ciPhase3D->setText(QStringLiteral("2D"));
+    ciPhase3D->setVisible(false);
+}
+
+void TbaSonarForm::buildMenus()
+{
+    bar = new QMenuBar(this);
+    bar->hide();   // its actions merge into the main window's bar
+    mnuSonar = bar->addMenu(QStringLiteral("Sonar"));
+    mnuColours = mnuSonar->addMenu(QStringLiteral("Colours"));
+    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
+        sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+        sonarColours->UpdateSchemeMenu(mnuColours);
+    });
+    mnuColourSetup = mnuSonar->addAction(QStringLiteral("Colour Setup"));
+    connect(mnuColourSetup, &QAction::triggered, this, [this] { sonarColours->ShowSetup(); });
+    mnuSonar->addSeparator();
+    mnuVBeam = mnuSonar->addAction(QStringLiteral("VBeam"));
+    mnuVBeam->setCheckable(true);
+    mnuVBeam->setVisible(false);
+    connect(mnuVBeam, &QAction::triggered, this, [this](bool On) { pane->SetVBeam(On); });
+
+    pmuMain = new QMenu(this);
+    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
+        const auto item = TSonarPane::TPopupItem(i);
+        const QString caption = QLatin1String(TSonarPane::PopupCaptions[size_t(i)]);
+        if (item == TSonarPane::pmMarkers) {
+            pmMarkers = pmuMain->addMenu(caption);
+            pmItems[size_t(i)] = pmMarkers->menuAction();
+            static constexpr std::array<const char*, 4> Names = {"A-B", "C-D", "E-F", "G-H"};
+            for (int m = 0; m < TSonarPane::MarkerMenus; ++m) {
+                QAction* a = pmMarkers->addAction(QLatin1String(Names[size_t(m)]));
+                a->setCheckable(true);
+                connect(a, &QAction::triggered, this, [this, m] { pane->MarkerItemClick(m); });
+                pmMarkerItems[size_t(m)] = a;
+            }
+            continue;
+        }
+        QAction* a = pmuMain->addAction(caption);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
+        pmItems[size_t(i)] = a;
+    }
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+}
+
+void TbaSonarForm::buildVuskPanel()
+{
+    panVusk = new QWidget(this);
+    panVusk->setObjectName(QStringLiteral("panVusk"));
+    panVusk->setAutoFillBackground(true);
+    auto* grid = new QHBoxLayout(panVusk);
+    grid->setContentsMargins(2, 2, 2, 2);
+    spWidth = spinPanel(panVusk, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
+    spDir = spinPanel(panVusk, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
+    grid->addWidget(spWidth);
+    grid->addWidget(spDir);
+    for (int k = 0; k < int(VuskKeys.size()); ++k) {
+        auto* p = new TVuskKeyPanel(panVusk, k, QLatin1String(VuskKeys[size_t(k)].hint),
+                                    [this](int Key) { VuskKey(this, uint8_t(Key)); });
+        p->setObjectName(QLatin1String(VuskKeys[size_t(k)].name));
+        grid->addWidget(p);
+        vuskKeys[size_t(k)] = p;
+    }
+    panVusk->adjustSize();
+    panVusk->hide();
+}
+
+void TbaSonarForm::bindControls()
+{
+    TConSonar& s = pane->SonClient();
+    for (THeadSpinPanel* p : {spGain, spDynRange, spRange, spResolution, spTilt, spWidth, spDir}) {
+        p->DispProp.SetControl(&s);
+        p->Loaded();
+    }
+    wdScan->WidProp.SetControl(&s);
+    wdScan->DirProp.SetControl(&s);
+    wdScan->Loaded();
+    bpFrequency->DispProp.SetControl(&s);
+    bpFrequency->Loaded();
+    ck_Phase3D->DispProp.SetControl(&s);
+    ck_Phase3D->Loaded();
+    colBar->AdLowProp.SetControl(&s);
+    colBar->AdSpanProp.SetControl(&s);
+    colBar->Loaded();
+    pane->SonClientMaster();
+}
+
+// --- TSonarPaneView ----------------------------------------------------------------------------
+
+void TbaSonarForm::ShowVuskPanel(bool Show)
+{
+    if (Show) {
+        panVusk->move(sonPlotter->x(), sonPlotter->y());
+        panVusk->raise();
+    }
+    panVusk->setVisible(Show);
+}
+
+void TbaSonarForm::ShowAuxData(bool Show, const QString& Text)
+{
+    ipAuxData->SetCaption(Text);
+    ciAuxData->setVisible(Show);
+}
+
+void TbaSonarForm::ShowMaster(bool CanSend, bool Paused)
+{
+    SetMasterLed(ledMaster, CanSend);
+    ledMaster->SetBlinking(Paused);
+}
+
+void TbaSonarForm::EnableHeadControls(bool Value, bool Frequency)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
+                                                      spTilt})
+        w->setEnabled(Value);
+    bpFrequency->setEnabled(Frequency);
+}
+
+void TbaSonarForm::SetRangeFormat(const QString& Format)
+{
+    spRange->DispProp.Format = Format;
+    spRange->LinkProp();
+}
+
+void TbaSonarForm::RefreshFrequency()
+{
+    bpFrequency->DispProp.Update();
+}
+
+void TbaSonarForm::ShowTilt(bool Show)
+{
+    ciTilt->setVisible(Show);
+}
+
+void TbaSonarForm::ShowPhase3D(bool Show)
+{
+    ciPhase3D->setVisible(Show);
+    ck_Phase3D->setVisible(Show);
+    ck_Phase3D->setEnabled(Show);
+}
+
+void TbaSonarForm::ShowVBeamItem()
+{
+    mnuVBeam->setVisible(true);
+}
+
+bool TbaSonarForm::FrequencyEnabled() const
+{
+    return bpFrequency->isEnabled();
+}
+
+// --- operations ------------------------------------------------------------------------------------
+
+int TbaSonarForm::radius() const
+{
+    return sonPlotter->Plot().RadiusPixels();
+}
+
+void TbaSonarForm::AfterFirstPaint()
+{
+    TBasicAppForm::AfterFirstPaint();
+    pane->AfterFirstPaint(radius());
+}
+
+void TbaSonarForm::SaveSettings()
+{
+    TBasicAppForm::SaveSettings();
+    pane->SaveSettings();
+}
+
+void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
+{
+    TBasicAppForm::VuskKey(Sender, Key);
+    pane->VuskKey(Key, radius());
+}
+
+void TbaSonarForm::SetColour(int Scheme)
+{
+    sonarColours->SelectScheme(Scheme);
+}
+
+void TbaSonarForm::GetColours(QString& Names)
+{
+    Names = sonarColours->SchemeNames().join(QLatin1Char(','));
+}
+
+int TbaSonarForm::GetColour()
+{
+    return sonarColours->CurrentIndex();
+}
+
+void TbaSonarForm::UpdatePopupMenu()
+{
+    for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
+        const auto item = TSonarPane::TPopupItem(i);
+        QAction* a = pmItems[size_t(i)];
+        a->setVisible(pane->ItemShown(item));
+        a->setEnabled(pane->ItemEnabled(item));
+        if (a->isCheckable())
+            a->setChecked(pane->ItemDown(item));
+    }
+    for (int m = 0; m < TSonarPane::MarkerMenus; ++m) {
+        pmMarkerItems[size_t(m)]->setVisible(pane->MarkerItemShown(m));
+        pmMarkerItems[size_t(m)]->setChecked(pane->MarkerItemDown(m));
+    }
+}
+
+void TbaSonarForm::popupAtCursor()
+{
+    pmuMain->popup(QCursor::pos());
+}
+
+void TbaSonarForm::ToggleAppSetupForm()
+{
+    if (appSetupForm)
+        appSetupForm->Release();
+    else
+        TfrmPopup::OpenPopup<TfrmPopupSonarAppSetup>(this, sonPlotter, &pane->AppSetupFormPosn, appSetupForm, true);
+}
+
+bool TbaSonarForm::AppSetupFormVisible() const
+{
+    return appSetupForm && appSetupForm->isVisible();
+}
+
+TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+bool TbaSonarForm::mouseOverHeadControls() const
+{
+    const QPoint at = QCursor::pos();
+    const auto over = [&](const QWidget* w) {
+        return w->isVisible() && w->rect().contains(w->mapFromGlobal(at));
+    };
+    return over(spGain) || over(spDynRange) || over(spRange) || over(spResolution) || over(bpFrequency)
+           || (ciTilt->isVisible() && over(spTilt));
+}
+
+void TbaSonarForm::TimerTick()
+{
+    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
+    TimerTick(mouseOverHeadControls(), inPanel);
+}
+
+void TbaSonarForm::TimerTick(bool Over, bool InPanel)
+{
+    pane->Tick(Over, InPanel);
+}
+
+void TbaSonarForm::resizeEvent(QResizeEvent* e)
+{
+    TBasicAppForm::resizeEvent(e);
+    if (pane)
+        pane->PlotRebuild(radius());
+}
+
+bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == sonPlotter) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            popupAtCursor();
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            sonPlotter->Plot().Rebuild(false);
+            return true;
+        }
+    }
+    return TBasicAppForm::eventFilter(watched, e);
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+// TSonarPane: what a Sonar pane does, apart from its widgets. It owns the head controller and
+// the sonar tools, routes each ping through the filter and the interpolator (when they are on)
+// to the picture, turns hand-controller keys and knobs into picture and head commands, shows the
+// head's aux values, counts down the holds of the on-screen panel, the detection rectangle and
+// the aux read-out, keeps the pane's settings and decides which popup-menu items are offered.
+// Whatever shows goes through TSonarPaneView.
+
+#include "core/compass_processor.h"
+#include "sonar/con_sonar.h"
+#include "sonar/sonar_pane_tools.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class TBasicAppForm;
+class TBasicConExchange;
+class TConGlobals;
+class TRegistryCtrl;
+class TSonCols;
+class TSonPlot;
+class TTimeNow;
+class TTimerClient;
+class TTimerList;
+
+// The shared parts a pane's head controller runs on.
+struct TSonarPaneParts
+{
+    TBasicConExchange* Connection = nullptr;
+    TTimerList* Timers = nullptr;
+    TTimeNow* Clock = nullptr;
+    TConGlobals* Globals = nullptr;   // the console's own when none
+};
+
+class TSonarPaneView
+{
+public:
+    virtual ~TSonarPaneView() = default;
+    virtual void ShowVuskPanel(bool Show) = 0;
+    virtual void ShowAuxData(bool Show, const QString& Text) = 0;
+    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
+    virtual void EnableHeadControls(bool Value, bool Frequency) = 0;
+    virtual void SetRangeFormat(const QString& Format) = 0;
+    virtual void RefreshFrequency() = 0;
+    virtual void ShowTilt(bool Show) = 0;
+    virtual void ShowPhase3D(bool Show) = 0;
+    virtual void ShowVBeamItem() = 0;
+    virtual bool FrequencyEnabled() const = 0;
+};
+
+class TSonarPane : public QObject
+{
+    Q_OBJECT
+public:
+    // The popup menu's item links, in order; entry i of "PopupMenuVisibility" is link i.
+    enum TPopupItem : uint8_t {
+        pmCursor, pmMarkers, pmAcoZoom, pmZoom, pmZoomSetup, pmPosition, pmDisplay, pmSetup, pmFrequency,
+        pmFilter, pmInterpolate, pmConfig, pmCompass, pmShip, pmShipSetup, pmOverlay, pmAppSetup
+    };
+    static constexpr int PopupItemCount = pmAppSetup + 1;
+    static constexpr int MarkerMenus = 4;
+    static constexpr std::array<const char*, PopupItemCount> PopupCaptions = {
+        "Cursor", "Markers", "Aco Zoom", "Zoom", "Zoom Setup", "Position", "Display", "Setup", "Frequency",
+        "Filter", "Interpolate", "Config", "Aux Compass", "Ship", "Ship Setup", "Overlay", "App Setup"};
+    static constexpr std::array<const char*, MarkerMenus> MarkerFlags = {
+        "MarkerFormEnable", "MarkerFormEnable2", "MarkerFormEnable3", "MarkerFormEnable4"};
+
+    static constexpr int VuskHold = 3, DetectHoldTicks = 5, AuxHoldTicks = 10;
+
+    // Form gives the keys, the replay flag, the messages and reports; Plot is the picture.
+    TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View,
+               const TSonarPaneParts& Parts);
+    ~TSonarPane() override;
+
+    // The creation steps after the widgets exist: settings, head and hand controller active,
+    // range and bins, the global picture, the tools' steps, rotation, ship compass.
+    void Start();
+    // Where the head's and the tools' popups open: the picture's window.
+    QPointer<QWidget> PopupParent;
+    void AfterFirstPaint(int RadiusPixels);
+    void LoadSettings();
+    void SaveSettings();
+
+    // --- data path ------------------------------------------------------------------------
+    void SonClientData(const TConMsgView& Msg);
+
+    // --- keys, knobs, holds ---------------------------------------------------------------
+    // After the base's handling of 9, 10 and 11.
+    void VuskKey(uint8_t Key, int RadiusPixels);
+    void VuskKnob(uint8_t Knob, int Change);
+    void ShowVuskPanel();
+    // Over: the mouse is over one of the head's panels; InPanel: over the on-screen panel.
+    void UpdateVuskPanel(bool Over, bool InPanel);
+    void Tick(bool Over, bool InPanel);
+    bool VuskPanelShown() const { return vuskShown; }
+    int VuskPanelHold() const { return vuskHold; }
+
+    void Detect(const TSonarDetectBox& Box);
+    int DetectMarker = -1;
+    int DetectHold = 0;
+    int AuxHold = 0;
+
+    // --- aux ------------------------------------------------------------------------------
+    void SonClientAux(TNodes Node, const QString& Aux);
+    QString AuxText() const { return auxText; }
+    bool AuxShown() const { return auxShown; }
+
+    // --- picture events -------------------------------------------------------------------
+    void PlotDirection();
+    void PlotRebuild(int RadiusPixels);
+    void PlotAcoZoom();
+    void ApplyRangeAndBins();
+    // The console may send: what the LED and the head controls show follows.
+    void SonClientMaster();
+    void SetPaused(bool Value);   // the LED's click flips it
+
+    // --- 3D and colours -------------------------------------------------------------------
+    bool Is3D = false;
+    bool Is3DCapable() const;
+    void Phase3DChanged(bool Ticked);
+    void SetVBeam(bool On);   // the VBeam item: palette and the head's multiplexer bit
+    void SelectScheme(int Index);
+
+    // --- popup menu -----------------------------------------------------------------------
+    // Shown: the visibility rules and "PopupMenuVisibility"; Down: the popup it toggles is open.
+    bool ItemShown(TPopupItem Item) const;
+    bool ItemDown(TPopupItem Item) const;
+    bool ItemEnabled(TPopupItem Item) const;
+    bool MarkerItemShown(int Index) const;
+    bool MarkerItemDown(int Index) const;
+    void ItemClick(TPopupItem Item);
+    void MarkerItemClick(int Index);
+    std::array<bool, PopupItemCount> LinkVisible{};   // from "PopupMenuVisibility"
+
+    // --- the flags the App Setup popup edits ------------------------------------------------
+    bool FormEnabled(const QString& Flag) const;   // of whichever part holds Flag
+    void SetFormEnabled(const QString& Flag, bool Value);
+    bool ShowHints = true;
+    bool AppSetupFormEnable = true;
+    bool AppSetupFormVisible = false;   // at the last save or as read
+    QPoint AppSetupFormPosn;
+    bool SubCompassIsGlobal = false;
+    bool AttitudeIsGlobal = false;
+    bool CTDIsGlobal = false;
+    bool AuxMiniAttSenApplyOfs = false;
+    double AuxMiniAttSenOfs = 0.0;
+    QString AuxMiniAttSenCfg;
+    QString PauseHint = QStringLiteral("Pause");
+    void ZeroMiniAttDepth();
+    std::function<void()> OnToggleAppSetup;
+    std::function<bool()> AppSetupVisible;
+
+    // --- parts ----------------------------------------------------------------------------
+    TConSonar& SonClient() { return *sonClient; }
+    TSonPlot& Plot() { return plot; }
+    TCompassProcessor& SubCompass() { return subCompass; }
+    TConGlobals& Globals() const;
+    bool ServiceMode() const;
+    TSonarFilterTool* Filter() const { return filter.get(); }
+    TSonarInterpolatorTool* Interpolator() const { return interpolator.get(); }
+    TSonarHandTool* Hand() const { return hand.get(); }
+    TSonarPictureTool* PictureTool() const { return pictureTool.get(); }
+    TSonarAcoZoomTool* AcoZoom() const { return acoZoom.get(); }
+
+private:
+    void toPlot(const TConMsgView& Msg, bool DoPaint);
+    void filtered(const TConMsgView& Msg);
+    void wireHead();
+    void bbUser(const TUserCfg& Cfg);
+    void unitChanged();
+    void setVBeamFromPing(const TConMsgView& Msg);
+    void shipCompassChanged();
+    // The tool holding popup flag Flag, or none.
+    TSonarTool* toolOf(const QString& Flag) const;
+
+    TBasicAppForm& form;
+    TSonPlot& plot;
+    TSonCols& colours;
+    TSonarPaneView& view;
+    TSonarPaneParts parts;
+    std::unique_ptr<TConSonar> sonClient;
+    TCompassProcessor subCompass;
+    std::unique_ptr<TSonarFilterTool> filter;
+    std::unique_ptr<TSonarInterpolatorTool> interpolator;
+    std::unique_ptr<TSonarHandTool> hand;
+    std::unique_ptr<TSonarPictureTool> pictureTool;
+    std::unique_ptr<TSonarAcoZoomTool> acoZoom;
+    bool vuskShown = false;
+    int vuskHold = 0;
+    QString auxText;
+    bool auxShown = false;
+    bool started = false;
+};

@@ -1,0 +1,513 @@
+// The Sonar pane on the simulated head: the road of a ping through the tools, the hand
+// controller's keys, the holds, the aux read-out, the popup menu's rules, settings, events.
+
+#include "core/con_globals.h"
+#include "shell/aled.h"
+#include "shell/head_controls.h"
+#include "shell/son_cols.h"
+#include "sonar/son_plot_widget.h"
+#include "sonar/sonar_form.h"
+#include "sonar/sonar_form_app_setup.h"
+#include "sonar_head_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace SonarHeadFixture;
+
+namespace {
+
+// What the fakes saw, by name.
+struct ToolLog
+{
+    std::vector<QString> calls;
+    int count(const QString& what) const { return int(std::count(calls.begin(), calls.end(), what)); }
+};
+
+struct FlagStore
+{
+    std::map<QString, bool> enabled, visible;
+    bool enabledOf(const QString& f) const { auto it = enabled.find(f); return it != enabled.end() && it->second; }
+    bool visibleOf(const QString& f) const { auto it = visible.find(f); return it != visible.end() && it->second; }
+};
+
+class FakeFilter : public TSonarFilterTool
+{
+public:
+    FakeFilter(ToolLog& L, bool& F, bool& D, bool& R) : log(L), filterOn(F), detectOn(D), rect(R) {}
+    bool FilterOn() const override { return filterOn; }
+    bool DetectOn() const override { return detectOn; }
+    bool RectOnDetect() const override { return rect; }
+    void FilterPing(const TConMsgView& Msg) override
+    {
+        log.calls.push_back(QStringLiteral("filter"));
+        OnFilter(Msg, true);
+    }
+    void SetLockout(int) override { log.calls.push_back(QStringLiteral("lockout")); }
+    void SetTotalRotation(float) override {}
+    ToolLog& log;
+    bool &filterOn, &detectOn, &rect;
+};
+
+class FakeInterpolator : public TSonarInterpolatorTool
+{
+public:
+    FakeInterpolator(ToolLog& L, bool& On) : log(L), on(On) {}
+    bool InterpolateOn() const override { return on; }
+    void Interpolate(const TConMsgView& Msg) override
+    {
+        log.calls.push_back(QStringLiteral("interpolate"));
+        OnInterpolate(Msg, true);
+    }
+    void SetSteps(int Fill, int Gap) override { log.calls.push_back(QStringLiteral("steps %1 %2").arg(Fill).arg(Gap)); }
+    ToolLog& log;
+    bool& on;
+};
+
+class FakePicture : public TSonarPictureTool
+{
+public:
+    explicit FakePicture(FlagStore& S) : store(S) {}
+    bool FormEnabled(const QString& Flag) const override { return store.enabledOf(Flag); }
+    void SetFormEnabled(const QString& Flag, bool Value) override { store.enabled[Flag] = Value; }
+    bool FormVisible(const QString& Flag) const override { return store.visibleOf(Flag); }
+    void ToggleForm(const QString& Flag) override { store.visible[Flag] = !store.visibleOf(Flag); }
+    bool MagnifierVisible() const override { return store.visibleOf(QStringLiteral("ZoomEnable")); }
+    void SetMagnifierVisible(bool Value) override { store.visible[QStringLiteral("ZoomEnable")] = Value; }
+    double MagnifierZoom() const override { return 2.4; }
+    FlagStore& store;
+};
+
+class FakeAcoZoom : public TSonarAcoZoomTool
+{
+public:
+    explicit FakeAcoZoom(FlagStore& S) : store(S) {}
+    bool FormEnabled(const QString& Flag) const override { return store.enabledOf(Flag); }
+    void SetFormEnabled(const QString& Flag, bool Value) override { store.enabled[Flag] = Value; }
+    bool FormVisible(const QString& Flag) const override { return store.visibleOf(Flag); }
+    void ToggleForm(const QString& Flag) override { store.visible[Flag] = !store.visibleOf(Flag); }
+    void ShowForm(bool Value) override { store.visible[QStringLiteral("AcoZoomFormEnable")] = Value; }
+    TAcoZoomRequest ZoomRequest() const override { return TAcoZoomRequest{}; }
+    FlagStore& store;
+};
+
+// A pane on the simulated head, with the fake tools when asked for.
+class SonarPane : public ::testing::Test
+{
+protected:
+    Rig rig;
+    ToolLog log;
+    FlagStore flags;
+    bool filterOn = false, detectOn = false, rectOnDetect = true, interpolateOn = false;
+    std::unique_ptr<TbaSonarForm> form;
+
+    SonarPane() { rig.reg.WriteString(AppKey, QStringLiteral("Head"), QStringLiteral("Sonar")); }
+    ~SonarPane() override
+    {
+        form.reset();
+        SonarToolFactories() = TSonarToolFactories();
+    }
+
+    void withTools()
+    {
+        TSonarToolFactories& f = SonarToolFactories();
+        f.Filter = [this](QObject*) { return std::make_unique<FakeFilter>(log, filterOn, detectOn, rectOnDetect); };
+        f.Interpolator = [this](QObject*) { return std::make_unique<FakeInterpolator>(log, interpolateOn); };
+        f.Picture = [this](TSonPlot&) { return std::make_unique<FakePicture>(flags); };
+        f.AcoZoom = [this](TSonPlot&) { return std::make_unique<FakeAcoZoom>(flags); };
+    }
+
+    TbaSonarForm& open(bool replaying = false)
+    {
+        TSonarPaneParts parts;
+        parts.Connection = &rig.ex;
+        parts.Clock = &rig.clock;
+        form = std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &rig.reg, AppKey, QStringLiteral("Sonar"), replaying},
+                                              parts);
+        form->resize(300, 260);
+        form->show();
+        messages.clear();
+        form->OnAppMessage = [this](TBasicAppForm*, const QString& t) { messages << t; };
+        form->OnAux = [this](TBasicAppForm*, const TAppCmdAuxString& a) { auxSent.push_back(a); };
+        return *form;
+    }
+    TSonarPane& pane() { return form->Pane(); }
+    TSonPlot& plot() { return form->PlotWidget().Plot(); }
+
+    // Ticks the head until the pane has drawn n more pings.
+    bool pings(int n)
+    {
+        int drawn = 0;
+        TConSonar& s = pane().SonClient();
+        auto prev = s.OnData;
+        s.OnData = [&](TConHead* h, TNodes nd, const TConMsgView& m) {
+            ++drawn;
+            prev(h, nd, m);
+        };
+        const bool ok = rig.tickUntil([&] { return drawn >= n; }, 40 + n);
+        s.OnData = prev;
+        return ok;
+    }
+
+    int storedPings() const
+    {
+        int n = 0;
+        for (int slot = 0; slot < 6400; ++slot)
+            n += form->PlotWidget().Plot().Ping(slot) != nullptr;
+        return n;
+    }
+
+    TConMsg auxMessage(const QByteArray& text)
+    {
+        TConMsg m(uint16_t(17 + text.size()));
+        m.setTx(HeadNode);
+        m.setRx(NodeConsole);
+        SetMsgType(m, mtAuxData, HeadNode);
+        m.setU16(15, uint16_t(text.size()));
+        m.setBytes(17, text.constData(), size_t(text.size()));
+        return m;
+    }
+
+    QStringList messages;
+    std::vector<TAppCmdAuxString> auxSent;
+};
+
+} // namespace
+
+TEST_F(SonarPane, WithoutToolsEveryPingIsDrawn)
+{
+    open();
+    ASSERT_TRUE(pings(5));
+    EXPECT_GE(storedPings(), 4) << "each ping stored under its bearing";
+    EXPECT_TRUE(messages.contains(QStringLiteral("Alive From Head 2")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Version From Head 2")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("BBUser From Head 2")));
+}
+
+TEST_F(SonarPane, PingsTakeTheFilterThenTheInterpolator)
+{
+    withTools();
+    struct Case
+    {
+        bool filter, detect, interpolate;
+        std::vector<QString> road;   // per ping
+    };
+    const Case cases[] = {
+        {false, false, false, {}},
+        {true, false, false, {QStringLiteral("filter")}},
+        {false, true, false, {QStringLiteral("filter")}},   // detection alone still draws through the filter
+        {false, false, true, {QStringLiteral("interpolate")}},
+        {true, false, true, {QStringLiteral("filter"), QStringLiteral("interpolate")}},
+    };
+    open();
+    for (const Case& c : cases) {
+        filterOn = c.filter;
+        detectOn = c.detect;
+        interpolateOn = c.interpolate;
+        log.calls.clear();
+        const int before = storedPings();
+        ASSERT_TRUE(pings(1));
+        std::vector<QString> road;
+        for (const QString& s : log.calls)
+            if (s == QLatin1String("filter") || s == QLatin1String("interpolate"))
+                road.push_back(s);
+        EXPECT_EQ(road, c.road) << c.filter << c.detect << c.interpolate;
+        EXPECT_GE(storedPings(), before) << "the ping reached the picture";
+    }
+    EXPECT_GT(storedPings(), 0);
+}
+
+TEST_F(SonarPane, InterpolatorStepsComeFromTheHeadsStepTable)
+{
+    withTools();
+    open();
+    EXPECT_EQ(log.count(QStringLiteral("steps 4 32")), 1) << "finest step fills, coarsest is the largest gap";
+}
+
+TEST_F(SonarPane, HandControllerKeys)
+{
+    withTools();
+    open();
+    ASSERT_TRUE(pings(1));
+    TConSonar& s = pane().SonClient();
+
+    // Keys 0-4 need the Position popup's flag; without it they only show the on-screen panel.
+    const auto modeBefore = plot().DisplayMode();
+    form->VuskKey(nullptr, 0);
+    EXPECT_EQ(plot().DisplayMode(), modeBefore);
+    EXPECT_TRUE(pane().VuskPanelShown());
+    EXPECT_TRUE(form->VuskPanel()->isVisible());
+
+    flags.enabled[QStringLiteral("PositionFormEnable")] = true;
+    struct KeyCase
+    {
+        uint8_t key;
+        TBasicSonPlot::TDisplayModes mode;
+        int dir, width;
+    };
+    for (const KeyCase& k : {KeyCase{0, TBasicSonPlot::dmRight, 270, 180}, KeyCase{1, TBasicSonPlot::dmDown, 180, 180},
+                             KeyCase{2, TBasicSonPlot::dmLeft, 90, 180}, KeyCase{3, TBasicSonPlot::dmUp, 0, 180},
+                             KeyCase{4, TBasicSonPlot::dmCentre, 0, 360}}) {
+        form->VuskKey(nullptr, k.key);
+        EXPECT_EQ(plot().DisplayMode(), k.mode) << int(k.key);
+        EXPECT_EQ(s.GetScanDir(), k.dir) << int(k.key);
+        EXPECT_EQ(s.GetScanWidth(), k.width) << int(k.key);
+    }
+
+    // Key 7 cycles the resolution 0, 1, 2, 3, 0.
+    for (int from : {0, 1, 2, 3}) {
+        s.Resolution()->SetValue(from);
+        form->VuskKey(nullptr, 7);
+        EXPECT_EQ(s.GetResolution(), from == 3 ? 0 : from + 1) << from;
+    }
+
+    // Key 8: the magnifier wins over the acoustic zoom; neither flag, nothing.
+    form->VuskKey(nullptr, 8);
+    EXPECT_FALSE(flags.visibleOf(QStringLiteral("ZoomEnable")));
+    EXPECT_FALSE(flags.visibleOf(QStringLiteral("AcoZoomFormEnable")));
+    flags.enabled[QStringLiteral("ZoomEnable")] = true;
+    flags.enabled[QStringLiteral("AcoZoomFormEnable")] = true;
+    form->VuskKey(nullptr, 8);
+    EXPECT_TRUE(flags.visibleOf(QStringLiteral("ZoomEnable")));
+    EXPECT_FALSE(flags.visibleOf(QStringLiteral("AcoZoomFormEnable")));
+
+    // Key 5 reverses the scan: the command waits for the next data request.
+    form->VuskKey(nullptr, 5);
+    EXPECT_TRUE(s.ReversePending());
+}
+
+TEST_F(SonarPane, ReplayingKeysMoveOnlyThePicture)
+{
+    withTools();
+    flags.enabled[QStringLiteral("PositionFormEnable")] = true;
+    open(true);
+    TConSonar& s = pane().SonClient();
+    const int dir = s.GetScanDir(), width = s.GetScanWidth(), res = s.GetResolution();
+    form->VuskKey(nullptr, 0);
+    EXPECT_EQ(plot().DisplayMode(), TBasicSonPlot::dmRight);
+    form->VuskKey(nullptr, 7);
+    form->VuskKey(nullptr, 5);
+    EXPECT_EQ(s.GetScanDir(), dir);
+    EXPECT_EQ(s.GetScanWidth(), width);
+    EXPECT_EQ(s.GetResolution(), res);
+    EXPECT_FALSE(s.ReversePending());
+}
+
+TEST_F(SonarPane, HoldsOfPanelDetectionAndAuxCountDownByTicks)
+{
+    withTools();
+    open();
+    // On-screen panel: three ticks away from the head's panels.
+    pane().ShowVuskPanel();
+    form->TimerTick(false, true);
+    EXPECT_TRUE(pane().VuskPanelShown()) << "the mouse in the panel holds it";
+    form->TimerTick(false, false);
+    form->TimerTick(false, false);
+    EXPECT_TRUE(pane().VuskPanelShown());
+    form->TimerTick(false, false);
+    EXPECT_FALSE(pane().VuskPanelShown());
+    EXPECT_FALSE(form->VuskPanel()->isVisible());
+    form->TimerTick(true, false);
+    EXPECT_TRUE(pane().VuskPanelShown()) << "over a head panel shows it";
+
+    // Two detections move one rectangle; five ticks after the last it goes.
+    pane().Detect({10, 20, 30, 60});
+    const int marker = pane().DetectMarker;
+    ASSERT_GE(marker, 0);
+    form->TimerTick(false, false);
+    form->TimerTick(false, false);
+    pane().Detect({-10, -20, -30, -40});
+    EXPECT_EQ(pane().DetectMarker, marker);
+    TMarkerManager& m = plot().Markers();
+    EXPECT_EQ(m.GetMarkerPos(marker), (TDblPair{-20, -30}));
+    EXPECT_EQ(m.GetMarkerSize(marker), (TDblPair{10, 10}));
+    EXPECT_EQ(m.GetMarkerShape(marker), msRectangle);
+    EXPECT_TRUE(m.GetMarkerOn(marker));
+    for (int i = 0; i < 4; ++i)
+        form->TimerTick(false, false);
+    EXPECT_EQ(pane().DetectMarker, marker);
+    form->TimerTick(false, false);
+    EXPECT_EQ(pane().DetectMarker, -1);
+
+    // Without the rectangle option the hold runs, no marker is made.
+    rectOnDetect = false;
+    pane().Detect({0, 0, 1, 1});
+    EXPECT_EQ(pane().DetectMarker, -1);
+    EXPECT_EQ(pane().DetectHold, TSonarPane::DetectHoldTicks);
+}
+
+TEST_F(SonarPane, AuxValuesShowAndTheirReadOutGoesAfterTenTicks)
+{
+    open();
+    ASSERT_TRUE(pings(1));
+    rig.fromHead(auxMessage("12.5M"));
+    EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("12.500m"));
+    EXPECT_TRUE(form->AuxItem()->isVisible());
+    ASSERT_EQ(auxSent.size(), 1u);
+    EXPECT_EQ(auxSent[0].Node, HeadNode);
+    EXPECT_EQ(auxSent[0].Text, QStringLiteral("12.5M"));
+
+    rig.fromHead(auxMessage("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
+    EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("123.4\u00B0"));
+    EXPECT_DOUBLE_EQ(plot().Heading(), 123.4) << "the course turns the picture";
+
+    rig.fromHead(auxMessage("hello"));   // nothing to show: the hold runs on
+    for (int i = 0; i < 9; ++i)
+        form->TimerTick(false, false);
+    EXPECT_TRUE(form->AuxItem()->isVisible());
+    form->TimerTick(false, false);
+    EXPECT_FALSE(form->AuxItem()->isVisible());
+
+    const QByteArray longText(300, 'x');
+    rig.fromHead(auxMessage(longText));
+    EXPECT_EQ(auxSent.back().Text.size(), TAppCmdAuxString::MaxChars);
+}
+
+TEST_F(SonarPane, PopupMenuFollowsEnableFlagsAndTheVisibilityList)
+{
+    withTools();
+    for (const char* f : {"CursorFormEnable", "MarkerFormEnable", "MarkerFormEnable3", "ZoomEnable", "DisplayFormEnable"})
+        flags.enabled[QLatin1String(f)] = true;
+    rig.reg.WriteString(AppKey, QStringLiteral("PopupMenuVisibility"), QStringLiteral("1,0,x"));
+    rig.reg.WriteBool(AppKey, QStringLiteral("SonarConfigFormEnable"), false);
+    open();
+    form->UpdatePopupMenu();
+    const auto shown = [&](TSonarPane::TPopupItem i) { return form->PopupItem(i)->isVisible(); };
+    EXPECT_TRUE(shown(TSonarPane::pmCursor));
+    EXPECT_FALSE(shown(TSonarPane::pmMarkers)) << "hidden by the list though its flags are set";
+    EXPECT_FALSE(shown(TSonarPane::pmAcoZoom)) << "a non-number counts as visible; its flag is off";
+    EXPECT_TRUE(shown(TSonarPane::pmZoom));
+    EXPECT_TRUE(shown(TSonarPane::pmDisplay));
+    EXPECT_FALSE(shown(TSonarPane::pmPosition));
+    EXPECT_TRUE(shown(TSonarPane::pmSetup)) << "the head's popup flags default to on";
+    EXPECT_FALSE(shown(TSonarPane::pmConfig));
+    EXPECT_TRUE(shown(TSonarPane::pmAppSetup));
+    EXPECT_TRUE(form->MarkerItem(0)->isVisible());
+    EXPECT_FALSE(form->MarkerItem(1)->isVisible());
+    EXPECT_TRUE(form->MarkerItem(2)->isVisible());
+
+    // Down states follow what is open; a click toggles the tool's popup.
+    form->PopupItem(TSonarPane::pmDisplay)->trigger();
+    form->UpdatePopupMenu();
+    EXPECT_TRUE(form->PopupItem(TSonarPane::pmDisplay)->isChecked());
+    form->PopupItem(TSonarPane::pmZoom)->trigger();
+    EXPECT_TRUE(flags.visibleOf(QStringLiteral("ZoomEnable")));
+
+    // The acoustic zoom item is usable only while the console may send.
+    flags.enabled[QStringLiteral("AcoZoomFormEnable")] = true;
+    form->UpdatePopupMenu();
+    EXPECT_EQ(form->PopupItem(TSonarPane::pmAcoZoom)->isEnabled(), pane().SonClient().CanSend());
+}
+
+TEST_F(SonarPane, AppSetupPopupEditsFlagsAndWritesThemBackOnClose)
+{
+    withTools();
+    open();
+    form->PopupItem(TSonarPane::pmAppSetup)->trigger();
+    TfrmPopupSonarAppSetup* setup = form->AppSetupForm();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(form->AppSetupFormVisible());
+    EXPECT_FALSE(setup->MenuVisibility()->isEnabled()) << "menu flags only in service mode";
+    EXPECT_TRUE(setup->Box(QStringLiteral("chkSetupFormEnable"))->isChecked());
+
+    setup->Box(QStringLiteral("chkIsGlobalCTD"))->setChecked(true);
+    EXPECT_TRUE(pane().CTDIsGlobal) << "at once";
+    setup->Box(QStringLiteral("chkIsGlobalCompass"))->setChecked(true);
+    EXPECT_FALSE(pane().SubCompassIsGlobal) << "on close";
+    setup->Box(QStringLiteral("chkSetupFormEnable"))->setChecked(false);
+    setup->Box(QStringLiteral("chkDisplayFormEnable"))->setChecked(true);
+    setup->ZeroButton()->click();
+    EXPECT_TRUE(setup->Box(QStringLiteral("chkAttitudeDepthOffset"))->isChecked());
+
+    form->ToggleAppSetupForm();
+    EXPECT_FALSE(form->AppSetupFormVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form->AppSetupForm(), nullptr);
+    EXPECT_TRUE(pane().SubCompassIsGlobal);
+    EXPECT_FALSE(pane().SonClient().PopupSlot(TConSonar::spSetup).Enable);
+    EXPECT_TRUE(flags.enabledOf(QStringLiteral("DisplayFormEnable")));
+    EXPECT_TRUE(pane().AuxMiniAttSenApplyOfs);
+}
+
+TEST_F(SonarPane, SettingsAreReadAndWrittenUnderTheApplicationKey)
+{
+    rig.reg.WriteBool(AppKey, QStringLiteral("CTDIsGlobal"), true);
+    rig.reg.WritePoint(AppKey, QStringLiteral("AppSetupFormPosn"), QPoint(30, 40));
+    rig.reg.WriteBool(AppKey, QStringLiteral("AppSetupFormEnable"), false);
+    rig.reg.WriteString(QStringLiteral("Hints"), QStringLiteral("SonPause"), QStringLiteral("Hold the head"));
+    rig.reg.WriteBool(HeadKey, QStringLiteral("StartPaused"), true);
+    open();
+    EXPECT_TRUE(pane().CTDIsGlobal);
+    EXPECT_EQ(pane().AppSetupFormPosn, QPoint(30, 40));
+    EXPECT_FALSE(pane().AppSetupFormEnable);
+    EXPECT_FALSE(pane().ItemShown(TSonarPane::pmAppSetup));
+    EXPECT_EQ(form->MasterLed()->toolTip(), QStringLiteral("Hold the head"));
+    EXPECT_TRUE(pane().SonClient().Paused);
+    EXPECT_TRUE(form->MasterLed()->Blinking());
+
+    pane().SubCompassIsGlobal = true;
+    pane().AppSetupFormPosn = QPoint(5, 6);
+    form->SaveSettings();
+    EXPECT_TRUE(rig.reg.ReadBool(AppKey, QStringLiteral("SubCompassIsGlobal"), false));
+    EXPECT_EQ(rig.reg.ReadPoint(AppKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(5, 6));
+    EXPECT_TRUE(rig.reg.ValueExists(AppKey, QStringLiteral("ShowHints")));
+    EXPECT_TRUE(rig.reg.ValueExists(HeadKey, QStringLiteral("Params"))) << "the head's block last";
+
+    // The LED's click lets the head run again.
+    form->MasterLed()->OnClick(form->MasterLed());
+    EXPECT_FALSE(pane().SonClient().Paused);
+    EXPECT_FALSE(form->MasterLed()->Blinking());
+}
+
+TEST_F(SonarPane, AReplayingPaneSavesNothing)
+{
+    open(true);
+    pane().SubCompassIsGlobal = true;
+    form->SaveSettings();
+    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("SubCompassIsGlobal")));
+    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("ShowHints")));
+}
+
+TEST_F(SonarPane, WithoutAStoreThePaneReadsAndWritesNothing)
+{
+    TSonarPaneParts parts;
+    parts.Connection = &rig.ex;
+    form = std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, nullptr, AppKey, QStringLiteral("Sonar"), false}, parts);
+    EXPECT_FALSE(form->HasRegistry());
+    EXPECT_FALSE(pane().SonClient().Active()) << "no key, no head";
+    form->SaveSettings();
+    form->AfterFirstPaint();
+    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("ShowHints")));
+}
+
+TEST_F(SonarPane, UnitsNameTheRangeAndTheGlobalPictureIsKnown)
+{
+    open();
+    ASSERT_TRUE(pings(1));
+    EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dM"));
+    EXPECT_EQ(TConGlobals::Current().GetNodeSonPlot(HeadNode), &plot());
+    pane().SonClient().SetUnits(1);
+    EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dFt"));
+    EXPECT_EQ(plot().RangeUnit(), 1);
+    form.reset();
+    EXPECT_EQ(TConGlobals::Current().GetNodeSonPlot(HeadNode), nullptr) << "a closed pane leaves the global picture";
+}
+
+TEST_F(SonarPane, RegisteredAsTheSonarApplicationsForm)
+{
+    TbaSonarForm::Register();
+    const TAppFormClass& make = AppFormClasses()[atSonar];
+    ASSERT_TRUE(make);
+    std::unique_ptr<TBasicAppForm> f(make(TAppFormArgs{nullptr, &rig.reg, AppKey, QStringLiteral("Sonar"), false}));
+    EXPECT_NE(qobject_cast<TbaSonarForm*>(f.get()), nullptr);
+    f.reset();
+    SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
+}
