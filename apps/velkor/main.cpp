@@ -15,6 +15,7 @@
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
 #include "sonar/sonar_form.h"
+#include "sonar/sonar_tools.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     AlsaMidiOut::Install();
 
     TbaSonarForm::Register();
+    RegisterSonarTools();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -147,6 +148,17 @@ using TVuskRec = std::array<uint8_t, VuskRecSize>;
 
 // Byte 21 := two's complement of the 8-bit sum of bytes 0..20, so all 22 bytes sum to 0.
 void SetVuskChecksum(TVuskRec& Rec);
+
+// Events of the hand controller node; the knob and key codes are its own (sonar_params.h).
+class TConVusk;
+enum TPotCodes : uint8_t;
+enum TButCodes : uint8_t;
+class TButCodeSet;
+using TVuskKnobEvent = std::function<void(TConVusk* Sender, TPotCodes Knob, int Change)>;
+using TVuskKeyEvent = std::function<void(TConVusk* Sender, TButCodes Key)>;
+using TVuskKeyStateEvent =
+    std::function<void(TConVusk* Sender, TButCodeSet KeyStat, TButCodeSet KeyDn, TButCodeSet KeyUp)>;
+using TVuskNotifyEvent = std::function<void(TConVusk* Sender)>;
 
 // Head parameter block offsets used by the channel selection; the block must hold at least
 // SelectChannelParamsSpan bytes.

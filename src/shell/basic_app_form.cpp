@@ -87,6 +87,8 @@ void TBasicAppForm::Activate()
     if (activeAppForm && activeAppForm != this)
         activeAppForm->Deactivate();
     activeAppForm = this;
+    if (OnActivated)
+        OnActivated();
     if (barsMerged || !AppBar || !MainBar)
         return;
     MainBar->setUpdatesEnabled(false);

@@ -50,8 +50,10 @@ public:
     void SendCursorReport(const TAppCmdCursor& Rec);
     // The LED turns on: lime for the master of its node, yellow otherwise.
     static void SetMasterLed(TALed* Led, bool IsMaster);
-    // Made the active pane: the previous one is deactivated and this pane's bar merged.
+    // Made the active pane: the previous one is deactivated, this pane's bar merged and
+    // OnActivated raised.
     virtual void Activate();
+    std::function<void()> OnActivated;
     virtual void Deactivate();
 
     QPointer<TRegistryCtrl> RegCtrl;   // set by the pane form itself

@@ -124,11 +124,36 @@ void TSimHead::SetFastScan(bool on)
     fastScan = on;
 }
 
+void TSimHead::SetHeadType(uint8_t type)
+{
+    headType = type;
+    versionWord = uint32_t(type) << 8 | 0x15;
+    TUserCfg cfg = UserCfg();
+    cfg.Bytes[TUserCfg::HeadTypeAt] = type;
+    SetUserCfg(cfg);
+    params.SetHeadType(type);
+}
+
 void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
 {
     TUserCfg cfg = UserCfg();
     LE::put16(cfg.Bytes.data() + Channel0KHzAt, kHz0);
     LE::put16(cfg.Bytes.data() + Channel1KHzAt, kHz1);
+    SetUserCfg(cfg);
+}
+
+void TSimHead::SetMiniAttSensor(bool on)
+{
+    miniAtt = on;
+    versionWord = on ? uint32_t(15 << 8 | 0x15) : uint32_t(headType) << 8 | 0x15;
+    TUserCfg cfg;
+    cfg.Bytes[TUserCfg::HeadTypeAt] = on ? 15 : headType;
+    if (on) {
+        cfg.Bytes[TUserCfg::GenericSubtypeAt] = MiniAttSubtype;
+        // A calibration the console can recognise: every byte after the subtype counts on.
+        for (size_t i = TUserCfg::GenericSubtypeAt + 1; i < cfg.Bytes.size(); ++i)
+            cfg.Bytes[i] = uint8_t(i * 3);
+    }
     SetUserCfg(cfg);
 }
 
@@ -171,6 +196,13 @@ void TSimHead::handle(const TConMsgView& msg)
         break;
     case mtSendBBUser:
         queueUserCfg();
+        break;
+    case mtMiniAtt_Cmd:
+        if (miniAtt) {
+            msg.copyOut(ConMsgOffset::Payload, miniAttParams.data(), miniAttParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
         break;
     case mtHeadCommand:
         if (ReadParamsCommand(msg, params)) {
@@ -348,10 +380,25 @@ void TSimHead::writeLineHeader(TConMsg& m) const
     m.setU8(HeadData::Step, p.Step());
 }
 
+void TSimHead::sendMiniAttData()
+{
+    TConMsg m = newMessage(ConMsgHeaderSize + MiniAttDataSize, mtMiniAtt_Data);
+    m.setU8(ConMsgOffset::Payload, miniAttParams[0]);
+    for (int k = 0; k < 12; ++k)
+        m.setU16(size_t(ConMsgOffset::Payload + 1 + 2 * k), uint16_t(int16_t(linesSent * 10 + k - 6)));
+    m.setU32(ConMsgOffset::Payload + 25, uint32_t(linesSent));
+    putOut(std::move(m));
+    ++linesSent;
+}
+
 void TSimHead::sendLine()
 {
     if (linesRequested > 0)
         --linesRequested;
+    if (miniAtt) {
+        sendMiniAttData();
+        return;
+    }
     const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 

@@ -33,6 +33,7 @@
 #include "sim/seabed_scene.h"
 #include "sim/sim_head_flash.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -65,8 +66,21 @@ public:
     const TSimHeadFlash& Flash() const { return flash; }
     // With an FPGA: its version (the record of target 2) follows each configuration.
     void SetHasFpga(bool on) { hasFpga = on; }
+    // Another kind of scanning head (3: sidescan): its version, configuration and block say so.
+    void SetHeadType(uint8_t type);
     // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
     void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
+
+    // ---- as a mini attitude sensor: board type 15 with the attitude subtype and a calibration
+    // in its configuration; it takes its parameter block (mtMiniAtt_Cmd) where a sonar takes
+    // head command 29 and answers each data request with one reading (mtMiniAtt_Data: the
+    // block's mode, twelve channels, the count of readings sent before).
+    static constexpr int MiniAttSubtype = 23;
+    static constexpr int MiniAttParamsSize = 117;
+    static constexpr int MiniAttDataSize = 29;
+    void SetMiniAttSensor(bool on);
+    bool MiniAttSensor() const { return miniAtt; }
+    const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -162,6 +176,7 @@ private:
     void queueAcks(const std::vector<TPrgReplyRec>& acks);
     void takeNewRecord();   // at reboot
     void sendLine();
+    void sendMiniAttData();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -196,6 +211,8 @@ private:
     bool headerSent = false;
     uint16_t fastZeros = 0;
     std::optional<TSeabedScene> scene;
+    bool miniAtt = false;
+    std::array<uint8_t, MiniAttParamsSize> miniAttParams{};
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

@@ -136,6 +136,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     AppBar = bar;
     pane = std::make_unique<TSonarPane>(*this, sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = sonPlotter;
+    OnActivated = [this] { pane->Activated(); };
     if (RegCtrl) {
         sonarColours->AttachRegistry(RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
     }

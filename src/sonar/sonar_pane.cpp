@@ -122,7 +122,7 @@ void TSonarPane::wireHead()
     s.OnData = [this](TConHead*, TNodes, const TConMsgView& m) { SonClientData(m); };
     s.OnParams = [this](TConHead*, TNodes) {
         if (filter)
-            filter->SetLockout(sonClient->Lockout()->GetValue());
+            filter->SetLockout(sonClient->Params().Lockout());   // two-way microseconds, as the head takes it
         ApplyRangeAndBins();
     };
     s.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
@@ -149,6 +149,12 @@ void TSonarPane::wireHead()
 }
 
 // --- creation and settings ---------------------------------------------------------------------
+
+void TSonarPane::Activated()
+{
+    if (hand)
+        hand->TakeControl();
+}
 
 void TSonarPane::Start()
 {

@@ -82,6 +82,8 @@ public:
     // Where the head's and the tools' popups open: the picture's window.
     QPointer<QWidget> PopupParent;
     void AfterFirstPaint(int RadiusPixels);
+    // The pane became the active one: its hand controller takes the card's data.
+    void Activated();
     void LoadSettings();
     void SaveSettings();
 

@@ -8,6 +8,7 @@
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
 #include "sonar/sonar_form_app_setup.h"
+#include "sonar/sonar_tools.h"
 #include "sonar_head_fixture.h"
 
 #include <QCheckBox>
@@ -215,6 +216,41 @@ TEST_F(SonarPane, PingsTakeTheFilterThenTheInterpolator)
         EXPECT_GE(storedPings(), before) << "the ping reached the picture";
     }
     EXPECT_GT(storedPings(), 0);
+}
+
+TEST_F(SonarPane, RealToolsLagFillAndPassPingsAsSet)
+{
+    RegisterSonarTools();
+    struct Case
+    {
+        bool filter, detect, interpolate;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, false, "no tool: each ping once"},
+        {false, true, false, "detection alone: the raw ping at once"},
+        {true, false, false, "filter: its output lags"},
+        {false, false, true, "interpolator: the gaps filled"},
+        {true, false, true, "filter, then interpolator"},
+    };
+    constexpr int N = 4;
+    for (const Case& c : cases) {
+        form.reset();
+        rig.reg.WriteBool(AppKey, QStringLiteral("FilterOn"), c.filter);
+        rig.reg.WriteBool(AppKey, QStringLiteral("DetectOn"), c.detect);
+        rig.reg.WriteInteger(AppKey, QStringLiteral("FilterDimensions"), 3);
+        rig.reg.WriteBool(AppKey, QStringLiteral("InterpolateOn"), c.interpolate);
+        open();
+        const int before = storedPings();
+        ASSERT_TRUE(pings(N)) << c.what;
+        const int added = storedPings() - before;
+        if (c.interpolate)
+            EXPECT_GT(added, N) << c.what;
+        else if (c.filter)
+            EXPECT_TRUE(added > 0 && added < N) << c.what << ": " << added;
+        else
+            EXPECT_EQ(added, N) << c.what;
+    }
 }
 
 TEST_F(SonarPane, InterpolatorStepsComeFromTheHeadsStepTable)

@@ -1,0 +1,197 @@
+#include "sonar/sonar_interpolator.h"
+
+#include "core/registry_ctrl.h"
+#include "core/sys_utils.h"
+#include "sonar/popup_sonar_interpolate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace HD = HeadData;
+
+namespace {
+
+constexpr uint16_t ChannelBits = 0x00C1;   // adc8on, toggleadcmux, chan2
+
+// A copy of Msg in Buf whose bearing word is folded onto the turn; false when it does not parse
+// (header and sub-records).
+bool takeLine(const TConMsgView& Msg, TConMsg& Buf, TSonarProcessor& Parser)
+{
+    if (!Msg.valid())
+        return false;
+    Buf.setLength(Msg.Length());
+    std::memcpy(Buf.data(), Msg.data(), Msg.Length());
+    if (Msg.has(HD::Bearing, 2))
+        Buf.setU16(HD::Bearing, uint16_t(PosMod(HD::BearingSteps, Msg.u16(HD::Bearing))));
+    if (!Parser.Process(Buf))
+        return false;
+    Parser.ParseRecords();
+    return Parser.Valid();
+}
+
+// The second channel's own data block (a type-8 record of mode above 1): offset and length,
+// or -1 when the line has none.
+std::pair<int, int> chan2Block(const TSonarProcessor& p)
+{
+    const uint8_t* r = p.Record(8);
+    if (!r || r[HD::Type8Mode] <= 1 || p.Chan2Offset() < 0)
+        return {-1, 0};
+    return {p.Chan2Offset(), LE::get16(r + HD::Type8Length)};
+}
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+TSonarInterpolator::TSonarInterpolator(QObject* owner) : QObject(owner) {}
+
+TSonarInterpolator::~TSonarInterpolator()
+{
+    // An open popup edits this interpolator: it goes now, not later.
+    delete interpolateForm.data();
+}
+
+void TSonarInterpolator::SetFillStep(int Value)
+{
+    fillStep = LimitInt(1, Turn, Value);
+}
+
+void TSonarInterpolator::SetMaxGap(int Value)
+{
+    maxGap = LimitInt(0, Turn, Value);
+    if (InterpolateFormVisible())
+        interpolateForm->FillControls();
+}
+
+void TSonarInterpolator::SetHeadSteps(const std::array<uint16_t, 4>& Steps)
+{
+    SetFillStep(Steps[3] & 0xFF);
+    SetMaxGap(Steps[0] & 0xFF);
+}
+
+void TSonarInterpolator::Interpolate(const TConMsgView& Msg)
+{
+    if (!OnInterpolate)
+        return;
+    if (!takeLine(Msg, cur, current))
+        return;
+    if (continues())
+        fill(Msg);
+    else
+        OnInterpolate(this, Msg, true);
+    keepPrevious();
+}
+
+bool TSonarInterpolator::continues() const
+{
+    if (!hasPrevious || maxGap == 0)
+        return false;
+    const uint16_t control = cur.u16(HD::Control);
+    return (control & HD::CtlEightBit) && cur.u16(HD::D) == prev.u16(HD::D)
+           && cur.u16(HD::AdInterval) == prev.u16(HD::AdInterval) && cur.u16(HD::Range) == prev.u16(HD::Range)
+           && ((control ^ prev.u16(HD::Control)) & ChannelBits) == 0;
+}
+
+void TSonarInterpolator::fill(const TConMsgView& Msg)
+{
+    int at = prev.u16(HD::Bearing);
+    const int target = cur.u16(HD::Bearing);
+    const int gap = CyclicDistance(target, at, Turn);
+    if (gap > maxGap || gap == 0)
+        return;
+    if (fillStep == cur.u8(HD::Step)) {
+        OnInterpolate(this, Msg, true);
+        return;
+    }
+    const int d = target - at;
+    const int dir = std::abs(d) == gap ? sign(d) : -sign(d);   // the short way may cross 0
+    int step = gap < fillStep ? gap : fillStep;
+    int offset = 0;
+
+    out.setLength(cur.Length());
+    std::memcpy(out.data(), cur.data(), cur.Length());
+    output.Process(out);
+    output.ParseRecords();
+    const int bins = cur.u16(HD::D);
+    const auto [c2, c2Len] = chan2Block(current);
+    const auto [p2, p2Len] = chan2Block(previous);
+    const auto [o2, o2Len] = chan2Block(output);
+    const bool second = c2 >= 0 && p2 >= 0 && o2 >= 0 && c2Len == p2Len && c2Len == o2Len;
+
+    auto blend = [&](int curAt, int prevAt, int outAt, int n) {
+        const uint8_t* c = cur.data() + curAt;
+        const uint8_t* p = prev.data() + prevAt;
+        uint8_t* o = out.data() + outAt;
+        for (int i = 0; i < n; ++i)
+            o[i] = uint8_t(p[i] + (int(c[i]) - p[i]) * offset / gap);
+    };
+    do {
+        out.setU8(HD::Step, uint8_t(step));
+        offset += step;
+        blend(HD::Samples, HD::Samples, HD::Samples, bins);
+        if (second)
+            blend(c2, p2, o2, c2Len);
+        out.setU16(HD::Bearing, uint16_t(at));
+        const int next = PosMod(Turn, at + dir * fillStep);
+        if (CyclicDistance(next, target, Turn) < fillStep) {
+            at = target;
+        } else {
+            at = next;
+            step = fillStep;
+        }
+        OnInterpolate(this, out.view(), at == target);
+    } while (at != target);
+}
+
+void TSonarInterpolator::keepPrevious()
+{
+    prev.setLength(cur.Length());
+    std::memcpy(prev.data(), cur.data(), cur.Length());
+    previous.Process(prev);
+    previous.ParseRecords();
+    hasPrevious = true;
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+void TSonarInterpolator::LoadSettings(TRegistryCtrl* Reg, const QString& Key)
+{
+    if (!Reg)
+        return;
+    InterpolateOn = Reg->ReadBool(Key, QStringLiteral("InterpolateOn"), false);
+    SetFillStep(Reg->ReadInteger(Key, QStringLiteral("InterpolateSteps"), DefaultFillStep));
+    InterpolateFormSlot.Load(*Reg, Key, QStringLiteral("Interpolate"));
+}
+
+void TSonarInterpolator::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
+{
+    if (!Reg)
+        return;
+    Reg->WriteBool(Key, QStringLiteral("InterpolateOn"), InterpolateOn);
+    Reg->WriteInteger(Key, QStringLiteral("InterpolateSteps"), fillStep);
+    InterpolateFormSlot.Save(*Reg, Key, QStringLiteral("Interpolate"), InterpolateFormVisible());
+}
+
+void TSonarInterpolator::RestorePopup(TRegistryCtrl* Reg, const QString& Key)
+{
+    if (Reg && Reg->ReadBool(Key, QStringLiteral("InterpolateFormVisible"), false))
+        ShowInterpolateForm(true);
+}
+
+bool TSonarInterpolator::InterpolateFormVisible() const
+{
+    return IsPopupVisible(interpolateForm);
+}
+
+void TSonarInterpolator::ShowInterpolateForm(bool Visible)
+{
+    ShowPopup(Visible, interpolateForm, InterpolateFormSlot, Plot.data(), this);
+}
+
+TfrmPopupSonarInterpolate* TSonarInterpolator::InterpolateForm() const
+{
+    return interpolateForm.data();
+}
