@@ -138,6 +138,60 @@ void drawRegion(TIndexRaster& r, const QRect& box, int width, Inside inside, OnO
 
 constexpr auto everywhere = [](int, int) { return true; };
 
+// drawRegion's outline of an unfilled ellipse, found row by row: each row of an ellipse is one
+// run of pixels, so only the pixels near the ends of the runs are tested, not the whole box.
+template <class OnOutline>
+void drawEllipseOutline(TIndexRaster& r, const QRect& box, int width, const EllipseBox& e, OnOutline onOutline,
+                        uint8_t pen, TPenMode mode)
+{
+    if (box.isEmpty())
+        return;
+    // Ends outside this window never decide a pixel of the box.
+    const int lo = box.left() - width - 1, hi = box.right() + width + 1;
+    struct Run
+    {
+        int l = 1, r = 0;   // empty
+    };
+    auto runOf = [&](int y) {
+        Run run;
+        const double v = (y + 0.5 - e.cy) / e.ry;
+        if (v * v > 1)
+            return run;
+        const double half = e.rx * std::sqrt(1 - v * v);
+        run.l = int(std::clamp<double>(std::floor(e.cx - 0.5 - half) - 1, lo, hi));
+        run.r = int(std::clamp<double>(std::ceil(e.cx - 0.5 + half) + 1, lo, hi));
+        while (run.l <= run.r && !e.inside(run.l, y))
+            ++run.l;
+        while (run.r >= run.l && !e.inside(run.r, y))
+            --run.r;
+        return run;
+    };
+    const int top = box.top() - width;
+    std::vector<Run> runs(size_t(box.height() + 2 * width));
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i] = runOf(top + int(i));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const Run run = runs[size_t(y - top)];
+        // The pixels whose whole diamond of neighbours is inside.
+        int coreL = run.l, coreR = run.r;
+        for (int dy = -width; dy <= width; ++dy) {
+            const Run& n = runs[size_t(y + dy - top)];
+            const int reach = width - std::abs(dy);
+            coreL = std::max(coreL, n.l + reach);
+            coreR = std::min(coreR, n.r - reach);
+        }
+        uint8_t* row = r.Row(y);
+        for (int x = std::max(run.l, box.left()); x <= std::min(run.r, box.right()); ++x) {
+            if (x >= coreL && x <= coreR) {
+                x = coreR;   // the run's inside, skipped whole
+                continue;
+            }
+            if (onOutline(x, y))
+                apply(row[x], pen, mode);
+        }
+    }
+}
+
 } // namespace
 
 void TIndexCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
@@ -183,8 +237,13 @@ void TIndexCanvas::curve(Curve Kind, int X1, int Y1, int X2, int Y2, int X3, int
     };
     // An arc is the ellipse's outline within the sector, unfilled.
     auto onOutline = [&](int x, int y) { return Kind != Curve::Arc || s.contains(x, y); };
-    drawRegion(*raster, clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size()), penWidth(), inside, onOutline, true,
-               Kind != Curve::Arc && !BrushClear, PenIndex, BrushIndex, PenMode);
+    const QRect box = clipBox(e.x1, e.y1, e.x2, e.y2, raster->Size());
+    const bool fill = Kind != Curve::Arc && !BrushClear;
+    if (!fill && (Kind == Curve::Ellipse || Kind == Curve::Arc)) {
+        drawEllipseOutline(*raster, box, penWidth(), e, onOutline, PenIndex, PenMode);
+        return;
+    }
+    drawRegion(*raster, box, penWidth(), inside, onOutline, true, fill, PenIndex, BrushIndex, PenMode);
 }
 
 void TIndexCanvas::Ellipse(int X1, int Y1, int X2, int Y2)

@@ -137,10 +137,9 @@ void DrawStripRay(TIndexRaster& Raster, QPoint From, QPoint To, std::span<const 
     l.last = std::min<int64_t>(l.last, int64_t(Strip.size()) - 1);
     if (l.empty || l.first > l.last)
         return;
-    WalkClipped(l, [&](int x, int y, int64_t i) {
-        if (i < Skip)
-            return;
-        uint8_t& p = Raster.Row(y)[x];
-        p = RayPixel(p, Strip[size_t(i)]);
+    const uint8_t* strip = Strip.data();
+    WalkClippedPixels(l, Raster, [&](uint8_t& p, int64_t i) {
+        if (i >= Skip)
+            p = RayPixel(p, strip[i]);
     });
 }

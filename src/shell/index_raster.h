@@ -120,6 +120,29 @@ void WalkClipped(const TLineWalk& l, Visit&& visit)
     }
 }
 
+// The same walk handing visit(pixel, i) each pixel of Raster itself, stepping through memory:
+// the loops that write every pixel of long lines (rays) keep no co-ordinates.
+template <class Visit>
+void WalkClippedPixels(const TLineWalk& l, TIndexRaster& Raster, Visit&& visit)
+{
+    if (l.empty)
+        return;
+    const ptrdiff_t bpl = Raster.BytesPerLine();
+    uint8_t* p = Raster.Row(l.y) + l.x;
+    const ptrdiff_t major = l.xMajor ? l.sx : l.sy * bpl, minor = l.xMajor ? l.sy * bpl : l.sx;
+    int64_t err = l.err;
+    const int64_t dMajor = l.dMajor, twoMajor = 2 * l.dMajor, twoMinor = 2 * l.dMinor;
+    for (int64_t i = l.first;; ++i) {
+        visit(*p, i);
+        if (i == l.last)
+            break;
+        err += twoMinor;
+        const bool minorStep = err > dMajor;
+        err -= minorStep ? twoMajor : 0;
+        p += major + (minorStep ? minor : 0);
+    }
+}
+
 // Calls visit(x, y, i) for every pixel of the walk inside box, in walking order.
 template <class Visit>
 void WalkLine(QPoint from, QPoint to, QSize box, bool withEnd, Visit&& visit)

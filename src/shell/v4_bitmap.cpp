@@ -2,6 +2,10 @@
 
 #include "core/sys_utils.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 TPaletteEntries BlackPalette()
 {
     TPaletteEntries p;
@@ -47,4 +51,41 @@ void TV4Bitmap::UpdateColorTable(const TPaletteEntries& Palette)
 {
     for (int i = 0; i < 256; ++i)
         table[i] = PaletteRgb(Palette[size_t(i)]);
+}
+
+namespace {
+
+int toInt(long double v)
+{
+    return int(std::clamp<long double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Ties to even, as the percent co-ordinates of a plot are rounded.
+long double roundHalfEven(long double v)
+{
+    return std::nearbyint(v);
+}
+
+} // namespace
+
+QPoint ClientToPercent(QSize Client, QPoint P)
+{
+    const int w = Client.width(), h = Client.height();
+    const int x = w == 0 ? 0 : toInt(roundHalfEven(static_cast<long double>(P.x()) * 100 / w) - 50);
+    const int y = h == 0 ? 0 : toInt(50 - roundHalfEven(static_cast<long double>(P.y()) * 100 / h));
+    return {x, y};
+}
+
+void ClientToPercentF(QSize Client, QPoint P, QPointF& Result)
+{
+    if (Client.width() > 0)
+        Result.setX(double(static_cast<long double>(P.x()) * 100 / Client.width() - 50));
+    if (Client.height() > 0)
+        Result.setY(double(50 - static_cast<long double>(P.y()) * 100 / Client.height()));
+}
+
+QPoint PercentToClient(QSize Client, QPoint P)
+{
+    const int64_t w = Client.width(), h = Client.height();
+    return QPoint(toInt(w * P.x() / 100 + w / 2), toInt(-int64_t(P.y()) * h / 100 + h / 2));
 }

@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QVector>
 
 #include <array>
@@ -21,6 +23,13 @@ using TPaletteEntries = std::array<uint32_t, 256>;
 // Every entry black with the flags byte 5.
 TPaletteEntries BlackPalette();
 QRgb PaletteRgb(uint32_t Entry);
+
+// Percent co-ordinates of a client area: X -50 (left) .. +50 (right), Y +50 (top) .. -50
+// (bottom).
+QPoint ClientToPercent(QSize Client, QPoint P);   // rounded, ties to even; 0 for an empty dimension
+// Unrounded; each half of Result is written only when its dimension is not empty.
+void ClientToPercentF(QSize Client, QPoint P, QPointF& Result);
+QPoint PercentToClient(QSize Client, QPoint P);
 
 class TV4Bitmap;
 

@@ -33,13 +33,15 @@ public:
     TV4BitmapCanvas& GetBitmapCanvas() { return bitmap.Canvas(); }
     const TPaletteEntries& Palette() const { return palette; }
 
-    // Percent co-ordinates: X -50 (left) .. +50 (right), Y +50 (top) .. -50 (bottom).
-    QPoint ClientToPercent(QPoint P) const;   // rounded, ties to even; 0 for an empty dimension
-    // Unrounded; each half of Result is written only when its dimension is not empty.
-    void ClientToPercentF(QPoint P, QPointF& Result) const;
-    QPoint PercentToClient(QPoint P) const;
+    // Percent co-ordinates of the client area (v4_bitmap.h).
+    QPoint ClientToPercent(QPoint P) const { return ::ClientToPercent(size(), P); }
+    void ClientToPercentF(QPoint P, QPointF& Result) const { ::ClientToPercentF(size(), P, Result); }
+    QPoint PercentToClient(QPoint P) const { return ::PercentToClient(size(), P); }
 
     void Invalidate() { update(); }
+
+    // Copies the part of Image that e asks for onto Widget, erasing nothing.
+    static void PaintImage(QWidget* Widget, const QPaintEvent* e, const QImage& Image);
 
 protected:
     virtual void InitPalette();   // 256 black entries, flags 5

@@ -35,8 +35,8 @@ constexpr int Subtype = 46, RxBand0 = 47, Slope0Digital = 65, TxBand0 = 76, TxKH
               AdLowOffset1 = 156;
 }
 
-// Range list values are tenths of the unit; the range word counts feet in thirds and fathoms
-// doubled, so one list reads as the same numbers in every unit.
+// The range word holds tenths of the unit; a list entry counts three times in feet and half in
+// fathoms, so each entry reads round in every unit (100: 10.0 m, 30.0 ft, 5.0 fm, 10.0 yd).
 int rangeToWord(int v, int unit)
 {
     const int w = unit == 1 ? v * 3 : unit == 2 ? v / 2 : v;
@@ -51,12 +51,15 @@ int wordToRange(int w, int unit)
 uint16_t cfg16(const TUserCfg& c, int at) { return LE::get16(c.Bytes.data() + at); }
 uint32_t cfg32(const TUserCfg& c, int at) { return LE::get32(c.Bytes.data() + at); }
 
-// Centre of the band held as two u32 in Hz, in kHz.
-int bandCentreKHz(const TUserCfg& c, int at)
+// Centre of the band held as two u32 in Hz, in kHz (bounds in either order).
+int64_t bandCentreKHz(const TUserCfg& c, int at)
 {
-    const uint32_t lo = cfg32(c, at), hi = cfg32(c, at + 4);
-    return int((lo + (hi - lo) / 2) / 1000);
+    const int64_t lo = cfg32(c, at), hi = cfg32(c, at + 4);
+    return (lo + (hi - lo) / 2) / 1000;
 }
+
+// Frequencies are worked out in 64 bits: a configuration may hold any 32-bit band.
+int64_t kHzToHz(int64_t kHz, int Dev) { return (kHz + Dev) * 1000; }
 
 TSonarGains gainsOf(const TSonarParamsRec& p)
 {
@@ -590,8 +593,13 @@ void TConBasicSonar::setLockout(int Chan, int Value)
     if (Value == lockout[size_t(ch)])
         return;
     lockout[size_t(ch)] = uint16_t(Value);
-    params.SetLockout(uint16_t(LimitInt(0, 0xFFFF, RangeToTime100Us(uint32_t(Value)))));
+    applyLockout(ch);
     SendParams();
+}
+
+void TConBasicSonar::applyLockout(int Chan)
+{
+    params.SetLockout(uint16_t(LimitInt(0, 0xFFFF, RangeToTime100Us(lockout[size_t(Chan & 1)]))));
 }
 
 void TConBasicSonar::setTilt(int Value)
@@ -601,16 +609,16 @@ void TConBasicSonar::setTilt(int Value)
     SendParams();
 }
 
-void TConBasicSonar::setTxFreq(int Chan, int Hz)
+void TConBasicSonar::setTxFreq(int Chan, int64_t Hz)
 {
-    Hz = LimitInt(10000, 4000000, Hz);
-    params.SetTxDds(Chan, FreqToDdsWord(Hz, 1));
+    Hz = std::clamp<int64_t>(Hz, 10000, 4000000);
+    params.SetTxDds(Chan, FreqToDdsWord(double(Hz), 1));
     setLoFreq(Chan, Hz + 455000);
 }
 
-void TConBasicSonar::setLoFreq(int Chan, int Hz)
+void TConBasicSonar::setLoFreq(int Chan, int64_t Hz)
 {
-    params.SetMixDds(Chan, FreqToDdsWord(LimitInt(465000, 4455000, Hz), 1));
+    params.SetMixDds(Chan, FreqToDdsWord(double(std::clamp<int64_t>(Hz, 465000, 4455000)), 1));
 }
 
 void TConBasicSonar::SetFreqDev(int Value)
@@ -626,8 +634,8 @@ void TConBasicSonar::SetFreqDev(int Value)
     if (tx + Value < 10)
         Value = 10 - tx;
     freqDev[size_t(ch)] = Value;
-    setTxFreq(ch, (tx + Value) * 1000);
-    setLoFreq(ch, (cfg16(cfg, Cfg::MixKHz + 2 * ch) + Value) * 1000 + 455000);
+    setTxFreq(ch, kHzToHz(tx, Value));
+    setLoFreq(ch, kHzToHz(cfg16(cfg, Cfg::MixKHz + 2 * ch), Value) + 455000);
     frequencyProp->Changed();
     SendParams();
 }
@@ -665,13 +673,13 @@ void TConBasicSonar::HandleBBUser(const TConMsgView& Msg)
         SetChan2(false);
     if (IsDigitalSonar) {
         const bool single = cfg.Bytes[Cfg::Subtype] == 6;
-        const std::array<int, 2> txKHz = {
-            single ? int(cfg32(cfg, Cfg::TxBand0) / 1000) : bandCentreKHz(cfg, Cfg::TxBand0),
-            single ? int(cfg32(cfg, Cfg::TxBand1) / 1000) : bandCentreKHz(cfg, Cfg::TxBand1)};
+        const std::array<int64_t, 2> txKHz = {
+            single ? cfg32(cfg, Cfg::TxBand0) / 1000 : bandCentreKHz(cfg, Cfg::TxBand0),
+            single ? cfg32(cfg, Cfg::TxBand1) / 1000 : bandCentreKHz(cfg, Cfg::TxBand1)};
         for (int ch = 0; ch < ChannelCount; ++ch)
-            setTxFreq(ch, (txKHz[size_t(ch)] + freqDev[size_t(ch)]) * 1000);
-        setLoFreq(0, (bandCentreKHz(cfg, Cfg::RxBand0) + freqDev[0]) * 1000);
-        setLoFreq(1, (bandCentreKHz(cfg, Cfg::RxBand1) + freqDev[1]) * 1000);
+            setTxFreq(ch, kHzToHz(txKHz[size_t(ch)], freqDev[size_t(ch)]));
+        setLoFreq(0, kHzToHz(bandCentreKHz(cfg, Cfg::RxBand0), freqDev[0]));
+        setLoFreq(1, kHzToHz(bandCentreKHz(cfg, Cfg::RxBand1), freqDev[1]));
         frequencyProp->Changed();
         params.SetChanSlope(0, cfg16(cfg, Cfg::Slope0Digital));
         params.SetChanSlope(1, cfg16(cfg, Cfg::Slope1Digital));
@@ -679,8 +687,8 @@ void TConBasicSonar::HandleBBUser(const TConMsgView& Msg)
     } else {
         if (IsSonar) {
             for (int ch = 0; ch < ChannelCount; ++ch) {
-                setTxFreq(ch, (cfg16(cfg, Cfg::TxKHz + 2 * ch) + freqDev[size_t(ch)]) * 1000);
-                setLoFreq(ch, (cfg16(cfg, Cfg::MixKHz + 2 * ch) + freqDev[size_t(ch)]) * 1000 + 455000);
+                setTxFreq(ch, kHzToHz(cfg16(cfg, Cfg::TxKHz + 2 * ch), freqDev[size_t(ch)]));
+                setLoFreq(ch, kHzToHz(cfg16(cfg, Cfg::MixKHz + 2 * ch), freqDev[size_t(ch)]) + 455000);
             }
             frequencyProp->Changed();
             for (int ch = 0; ch < ChannelCount; ++ch)

@@ -193,6 +193,8 @@ protected:
 
     void SetControls2(uint8_t Value);
     void RefreshAll();
+    // Block word 43: the two-way time of the channel's lockout distance.
+    void applyLockout(int Chan);
     // A per-channel value changed: its control, and the current-channel one when it shows it.
     void refreshChannel(int Chan, TProp* Current, TProp* OfChannel);
 
@@ -202,8 +204,8 @@ private:
     void composeRangeWord();
     void syncRangeIdx();
     void syncResolution();
-    void setTxFreq(int Chan, int Hz);
-    void setLoFreq(int Chan, int Hz);
+    void setTxFreq(int Chan, int64_t Hz);
+    void setLoFreq(int Chan, int64_t Hz);
     void setSlope(int Chan, int Value);
     void setLockout(int Chan, int Value);
     void setTilt(int Value);

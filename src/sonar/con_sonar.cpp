@@ -102,7 +102,7 @@ void TConSonar::SetControlWord(TCtrlSet Value)
 
 void TConSonar::channelChanged()
 {
-    block().SetLockout(uint16_t(LimitInt(0, 0xFFFF, RangeToTime100Us(GetLockout(GetChannel())))));
+    applyLockout(GetChannel());
     for (TProp* p : std::initializer_list<TProp*>{Gain(), adSpanProp, adLowProp, sensitivityProp, dynRangeProp,
                                                   Frequency(), FreqDev(), Lockout()})
         p->Changed();
@@ -195,7 +195,6 @@ void TConSonar::refreshFrontEnd(int Chan, bool LowChanged, bool SpanChanged)
 // the word beside it. Bytes 57 and 58 are the profiler's and stay.
 void TConSonar::SetGains(const TSonarGains& Gains)
 {
-    namespace O = SonarParamsOffset;
     if (!IsSonarHead())
         return;
     PushAutoSend();

@@ -434,12 +434,12 @@ TEST(SonarHead, DigitalHeadTakesItsBandsAndMinimumInterval)
         r.sim.Head().SetVersionWord(15u << 8 | 3);
         TUserCfg cfg{};
         cfg.Bytes[TUserCfg::GenericSubtypeAt] = subtype;
-        const auto put32 = [&](int at, uint32_t v) { LE::put32(cfg.Bytes.data() + at, v); };
-        put32(76, 890000), put32(80, 910000);    // channel 0 transmit band
-        put32(119, 300000), put32(123, 340000);  // channel 1
-        put32(47, 880000), put32(51, 920000);    // receive bands
-        put32(90, 1000000), put32(94, 1200000);
-        put32(98, 1);                            // a second channel
+        // Transmit bands of channels 0 and 1, receive bands, and a second channel at all.
+        const std::pair<int, uint32_t> words[] = {{76, 890000},  {80, 910000},  {119, 300000}, {123, 340000},
+                                                  {47, 880000},  {51, 920000},  {90, 1000000}, {94, 1200000},
+                                                  {98, 1}};
+        for (const auto& [at, v] : words)
+            LE::put32(cfg.Bytes.data() + at, v);
         LE::put16(cfg.Bytes.data() + 65, 111);
         LE::put16(cfg.Bytes.data() + 108, 122);
         r.sim.Head().SetUserCfg(cfg);
@@ -462,6 +462,19 @@ TEST(SonarHead, DigitalHeadTakesItsBandsAndMinimumInterval)
         EXPECT_EQ(s->Params().AdInterval(), 50);
         EXPECT_EQ(s->Params().Bins(), 212);
     }
+
+    // Bands as far apart as 32 bits go, and the wrong way round, stay inside the synthesizer.
+    Rig r;
+    r.sim.Head().SetVersionWord(15u << 8 | 3);
+    TUserCfg cfg{};
+    cfg.Bytes[TUserCfg::GenericSubtypeAt] = 1;
+    LE::put32(cfg.Bytes.data() + 76, 0xFFFFFFFF);
+    LE::put32(cfg.Bytes.data() + 80, 10);
+    r.sim.Head().SetUserCfg(cfg);
+    auto s = r.make(QStringLiteral("sonar"));
+    s->SetActive(true);
+    ASSERT_TRUE(r.tickUntil([&] { return s->HasUserCfg; }));
+    EXPECT_EQ(s->Params().TxDds(0), FreqToDdsWord(4000000, 1));
 }
 
 // --- commands ----------------------------------------------------------------------------------

@@ -48,6 +48,9 @@ struct SonarLine {
     uint16_t control = HeadData::CtlEightBit;
     uint16_t range = 300;   // 30 m
     uint16_t bearing = 0;
+    uint8_t step = 0;
+    uint16_t leftLimit = 0, rightLimit = 0;
+    uint16_t adInterval = 0;
     uint8_t adSpan = 60;
     uint8_t adLow = 10;
     uint16_t adInterval = 0;
@@ -70,6 +73,10 @@ struct SonarLine {
         m.setU16(HeadData::RightLimit, right);
         m.setU8(HeadData::Step, step);
         m.setU16(HeadData::Bearing, bearing);
+        m.setU8(HeadData::Step, step);
+        m.setU16(HeadData::LeftLimit, leftLimit);
+        m.setU16(HeadData::RightLimit, rightLimit);
+        m.setU16(HeadData::AdInterval, adInterval);
         m.setU16(HeadData::D, uint16_t(d));
         m.setBytes(HeadData::Samples, samples.data(), samples.size());
         m.setBytes(size_t(HeadData::Samples + d), records.data(), records.size());

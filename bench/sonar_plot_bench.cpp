@@ -1,0 +1,91 @@
+// The sonar picture's two loads: one ping drawn as it arrives (a sweep of 8-bit pings of 500
+// bins, the step given), and the full redraw of a picture holding a ping on every one of the
+// 6400 bearing steps. Radius 500 and 1000 pixels; the picture has no window, so the figures
+// are the drawing itself.
+
+#include "sonar/scan_utils.h"
+#include "sonar/son_plot.h"
+#include "support/head_line.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A centred picture of radius R with its rings and cross; the labels want a font, which the
+// benchmark program (no GUI application) cannot load.
+void loadPicture(TSonPlot& plot, int R)
+{
+    plot.SetRangeLabelsOn(false);
+    plot.SetClientSize(2 * R + 5, 2 * R + 5);
+    plot.Loaded();
+}
+
+// A sweep of pings stepping Step at a time round the turn.
+std::vector<TConMsg> sweep(int Step)
+{
+    std::vector<TConMsg> pings;
+    TestSupport::SonarLine l;
+    l.step = uint8_t(Step);
+    l.adLow = 10;
+    l.adSpan = 200;
+    l.samples.resize(500);
+    for (size_t i = 0; i < l.samples.size(); ++i)
+        l.samples[i] = uint8_t((i * 37) % 251);
+    for (int b = 0; b < ScanSteps; b += Step) {
+        l.bearing = uint16_t(b);
+        pings.push_back(l.build());
+    }
+    return pings;
+}
+
+// Ray pixels of one ping of Step steps, averaged over the turn.
+double pixelsPerPing(int R, int Step)
+{
+    auto circle = std::make_unique<TCirclePoints>();
+    MakeCirclePoints(R, R, *circle);
+    double total = 0;
+    for (const auto& list : *circle)
+        for (QPoint p : list)
+            total += std::max(std::abs(p.x()), std::abs(p.y())) + 1;
+    return total * Step / ScanSteps;
+}
+
+void BM_SonarAddPing(benchmark::State& state)
+{
+    const int r = int(state.range(0)), step = int(state.range(1));
+    TSonPlot plot;
+    loadPicture(plot, r);
+    const std::vector<TConMsg> pings = sweep(step);
+    size_t next = 0;
+    for (auto _ : state) {
+        plot.AddPing(pings[next], false);
+        next = (next + 1) % pings.size();
+    }
+    benchmark::DoNotOptimize(plot.Raster().Bits());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pixels"] = benchmark::Counter(pixelsPerPing(r, step) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SonarAddPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
+
+void BM_SonarRebuild(benchmark::State& state)
+{
+    const int r = int(state.range(0));
+    TSonPlot plot;
+    loadPicture(plot, r);
+    for (const TConMsg& ping : sweep(1))
+        plot.AddPing(ping, false);
+    for (auto _ : state)
+        plot.Rebuild(true);
+    benchmark::DoNotOptimize(plot.Raster().Bits());
+    state.counters["pixels"] = benchmark::Counter(pixelsPerPing(r, ScanSteps) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SonarRebuild)->Arg(500)->Arg(1000)->ArgName("R")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,834 @@
+#include "sonar/basic_son_plot.h"
+
+#include "core/con_globals.h"
+#include "core/national_grid.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr uint8_t IxShip = 0, IxMarks = 1, IxBearMark = 4, IxBackground = 5, IxEchoLow = 6, IxDetected = 127;
+
+QString fixed(double V, int Decimals)
+{
+    return QLocale::c().toString(V, 'f', Decimals);
+}
+
+// The bin and byte of ray pixel i, worked out step by step: one division per ray, not per
+// pixel. bin(i) = i * Mult / L - Start.
+class BinWalk
+{
+public:
+    BinWalk(int64_t Mult, int64_t L, int64_t Start, int64_t First)
+        : step(Mult / L), stepRem(Mult % L), l(L), start(Start)
+    {
+        const int64_t n = First * Mult;
+        q = n / L;
+        r = n % L;
+    }
+    int64_t bin() const { return q - start; }
+    void next()
+    {
+        // Without a branch: the carry comes irregularly and would be mispredicted.
+        r += stepRem;
+        const int64_t carry = r >= l;
+        q += step + carry;
+        r -= carry * l;
+    }
+
+private:
+    int64_t step, stepRem, l, start, q = 0, r = 0;
+};
+
+enum class SampleFormat { Eight, Dual, Four };
+
+// Where a ray's colours come from. Copied out of the record and the picture so that the pixel
+// loop keeps them in registers: its byte stores could alias any of them.
+struct TRaySource
+{
+    const uint8_t* Data;
+    int64_t Capacity;
+    const uint8_t* Levels;
+};
+
+// Palette index of one bin (5 outside the data). Levels are 6..126 already.
+template <SampleFormat F>
+uint8_t binIndex(const TRaySource& Src, int64_t Bin)
+{
+    const int64_t at = F == SampleFormat::Four ? Bin / 2 : Bin;
+    if (at < 0 || at >= Src.Capacity)
+        return IxBackground;
+    const uint8_t v = Src.Data[at];
+    if constexpr (F == SampleFormat::Eight)
+        return Src.Levels[v];
+    else if constexpr (F == SampleFormat::Dual)
+        return std::max(uint8_t(v >> 1), IxEchoLow);
+    else
+        return uint8_t(8 * ((Bin % 2 != 0) ? (v & 0x0F) : (v >> 4)) + 6);
+}
+
+// Calls Draw.template operator()<F>() with the record's sample format, so that the pixel loops
+// are compiled once per format.
+template <class Draw>
+void withFormat(const TSonarPingRec& Rec, Draw&& draw)
+{
+    if (Rec.EightBit)
+        draw.template operator()<SampleFormat::Eight>();
+    else if (Rec.Dual)
+        draw.template operator()<SampleFormat::Dual>();
+    else
+        draw.template operator()<SampleFormat::Four>();
+}
+
+// Pixels of data before Skip belong to bins outside an acoustic zoom window.
+int64_t dataSkip(const TSonarPingRec& Rec, int64_t L)
+{
+    return Rec.EightBit ? int64_t(Rec.Start) * L / Rec.Count : int64_t(Rec.Start) * L / (2 * int64_t(Rec.Count));
+}
+
+int rayLength(QPoint P)
+{
+    return std::max(std::abs(P.x()), std::abs(P.y())) + 1;
+}
+
+} // namespace
+
+// --- TSonarPingRec ---------------------------------------------------------------------------
+
+int TSonarPingRec::EchoCount() const
+{
+    return std::min<int>(LE::get16(Echo.data() + HeadData::Type5Valid), MaxEchoTimes);
+}
+
+uint32_t TSonarPingRec::EchoTime(int k) const
+{
+    return LE::get32(Echo.data() + HeadData::Type5Interval + 4 * k);
+}
+
+// --- TBasicSonPlot ---------------------------------------------------------------------------
+
+TBasicSonPlot::TBasicSonPlot(QObject* owner) : QObject(owner), palette(BlackPalette())
+{
+    SetLevels(0, 50);
+    updateScale();
+    pixStrip.assign(radiusPixels + 1, IxBackground);
+}
+
+TBasicSonPlot::~TBasicSonPlot()
+{
+    if (listened)
+        listened->RemoveListener(this);
+}
+
+void TBasicSonPlot::Loaded()
+{
+    if (!paletteMade) {
+        InitPalette();
+        if (Colours)
+            palette = Colours->Table();
+        paletteMade = true;
+    }
+    bitmap.UpdateColorTable(palette);
+    loaded = true;
+    listened = Colours;
+    if (listened)
+        listened->AddListener(this, [this](QObject* sender) { ColoursChanged(sender); });
+    bitmap.SetSize(clientWidth, clientHeight);
+    Layout();
+}
+
+void TBasicSonPlot::InitPalette()
+{
+    palette = BlackPalette();
+    for (int i = 0; i < 127; ++i)
+        palette[size_t(i)] = MakePalEntry(uint8_t(2 * i), uint8_t(2 * i), uint8_t(2 * i));
+    palette[IxDetected] = MakePalEntry(0, 0, 64);
+    for (int i = 128; i < 256; ++i)
+        palette[size_t(i)] = MakePalEntry(255, 0, 0);
+    palette[IxMarks] = MakePalEntry(255, 255, 0);
+    palette[IxBearMark] = MakePalEntry(255, 0, 255);
+    palette[IxBackground] = MakePalEntry(0, 0, 64);
+    ReservePaletteBlack128(palette);
+}
+
+void TBasicSonPlot::ColoursChanged(QObject* Sender)
+{
+    MakeLevelTable(int(levelLow), int(levelSpan), levelTable);
+    if (const auto* c = qobject_cast<TBasicColours*>(Sender))
+        palette = c->Table();
+    bitmap.UpdateColorTable(palette);
+    if (View)
+        View->Invalidate();
+}
+
+void TBasicSonPlot::SetClientSize(int Width, int Height)
+{
+    clientWidth = std::max(Width, 10);
+    clientHeight = std::max(Height, 10);
+    if (!loaded)
+        return;
+    bitmap.SetSize(clientWidth, clientHeight);
+    Layout();
+}
+
+QPoint TBasicSonPlot::ClientToPercent(QPoint P) const
+{
+    return ::ClientToPercent(QSize(clientWidth, clientHeight), P);
+}
+
+QPoint TBasicSonPlot::PercentToClient(QPoint P) const
+{
+    return ::PercentToClient(QSize(clientWidth, clientHeight), P);
+}
+
+void TBasicSonPlot::updateScale()
+{
+    scale = double(range) / radiusPixels;
+}
+
+void TBasicSonPlot::SetRange(int Value)
+{
+    const uint32_t r = uint32_t(std::max(Value, 1));
+    if (r == range)
+        return;
+    range = r;
+    updateScale();
+    Rebuild(false);
+}
+
+void TBasicSonPlot::SetHeading(double Value)
+{
+    heading = Value;
+}
+
+void TBasicSonPlot::SetSectorOn(bool Value)
+{
+    setAndRebuild(sectorOn, Value && sectorLL != sectorRL);
+}
+
+void TBasicSonPlot::SetSectorLL(int Value)
+{
+    setAndRebuild(sectorLL, WrapInt(0, ScanSteps - 1, Value));
+}
+
+void TBasicSonPlot::SetSectorRL(int Value)
+{
+    setAndRebuild(sectorRL, WrapInt(0, ScanSteps - 1, Value));
+}
+
+void TBasicSonPlot::SetDisplayMode(TDisplayModes Value)
+{
+    if (Value == displayMode)
+        return;
+    displayMode = Value;
+    Layout();
+}
+
+void TBasicSonPlot::SetDisplayMax(bool Value)
+{
+    if (Value == displayMax)
+        return;
+    displayMax = Value;
+    Layout();
+}
+
+void TBasicSonPlot::SetRotation(float Value)
+{
+    rotation = Value;
+    if (OnDirection)
+        OnDirection(this);
+    Rebuild(false);
+}
+
+void TBasicSonPlot::SetShipHeading(float Value)
+{
+    shipHeading = Value;
+    if (OnDirection)
+        OnDirection(this);
+    Rebuild(false);
+}
+
+// --- layout ----------------------------------------------------------------------------------
+
+void TBasicSonPlot::Layout()
+{
+    // Centre and radius are set together: only the last of them may draw.
+    const bool wasLoaded = loaded;
+    if (displayMode == dmFree) {
+        loaded = false;
+        SetCentrePct(centrePct);
+        loaded = wasLoaded;
+        SetRadiusPct(radiusPct);
+        return;
+    }
+    const int w = clientWidth, h = clientHeight;
+    int cx = w / 2, cy = h / 2;
+    int r;
+    if (displayMode == dmLeft || displayMode == dmRight)
+        r = displayMax ? w : h / 2;
+    else
+        r = displayMax ? h : w / 2;
+    switch (displayMode) {
+    case dmLeft: cx = 0; break;
+    case dmDown: cy = 0; break;
+    case dmRight: cx = w; break;
+    case dmUp: cy = h; break;
+    case dmCentre: r = std::min(cx, cy); break;
+    case dmFree: break;
+    }
+    loaded = false;
+    SetCentre(QPoint(cx, cy));
+    loaded = wasLoaded;
+    SetRadius(r - 2);
+}
+
+void TBasicSonPlot::SetRadius(int Pixels)
+{
+    radiusPixels = uint32_t(std::max(Pixels, 1));
+    const int m = std::min(clientWidth, clientHeight);
+    if (radiusPctFollows && m > 0)
+        radiusPct = RoundInt(radiusPixels * 100.0 / m);
+    updateScale();
+    pixStrip.assign(radiusPixels + 1, IxBackground);
+    stripMarked = false;
+    Rebuild(true);
+}
+
+void TBasicSonPlot::SetRadiusPct(int Percent)
+{
+    radiusPct = Percent;
+    radiusPctFollows = false;
+    SetRadius(int(int64_t(Percent) * std::min(clientWidth, clientHeight) / 100));
+    radiusPctFollows = true;
+}
+
+void TBasicSonPlot::SetCentre(QPoint P)
+{
+    centre = P;
+    if (centrePctFollows)
+        centrePct = ClientToPercent(P);
+    Rebuild(true);
+}
+
+void TBasicSonPlot::SetCentrePct(QPoint P)
+{
+    centrePct = P;
+    centrePctFollows = false;
+    SetCentre(PercentToClient(P));
+    centrePctFollows = true;
+}
+
+void TBasicSonPlot::SetLevels(int Low, int Span)
+{
+    if (uint32_t(Low) == levelLow && uint32_t(Span) == levelSpan)
+        return;
+    levelSpan = uint32_t(Span == 0 ? 1 : Span);
+    levelLow = uint32_t(Low);
+    MakeLevelTable(int(levelLow), int(levelSpan), levelTable);
+}
+
+// --- rebuild ---------------------------------------------------------------------------------
+
+void TBasicSonPlot::updateVisibleBearings()
+{
+    bearingVisible.fill(true);
+    auto hide = [this](int from, int to) { std::fill(bearingVisible.begin() + from, bearingVisible.begin() + to + 1, false); };
+    if (centre.x() <= 0)
+        hide(1, 3199);
+    if (centre.x() >= clientWidth)
+        hide(3201, 6398);
+    if (centre.y() <= 0)
+        hide(1601, 4799);
+    if (centre.y() >= clientHeight) {
+        hide(4801, 6399);
+        hide(0, 1599);
+    }
+}
+
+void TBasicSonPlot::Rebuild(bool Full)
+{
+    if (!loaded)
+        return;
+    const int r = int(radiusPixels);
+    if (circleRx != r || circleRy != r) {
+        MakeCirclePoints(r, r, circlePoints);
+        circleRx = circleRy = r;
+    }
+    if (Full)
+        updateVisibleBearings();
+    bitmap.Raster().Fill(IxBackground);
+    markShown = false;
+    drawRangeMarks();
+    drawShip();
+    lastRayEnd.reset();
+    for (int i = 0; i < ScanSteps; ++i) {
+        const TSonarPingRec* rec = pingStore[size_t(i)].get();
+        if (!bearingVisible[size_t(i)] || !rec)
+            continue;
+        for (int j = 0; j < rec->Steps; ++j)
+            DrawBearing((i + j) % ScanSteps, i, false);
+    }
+    if (OnRebuild)
+        OnRebuild(this);
+}
+
+// --- rays ------------------------------------------------------------------------------------
+
+const TSonarPingRec* TBasicSonPlot::Ping(int Slot) const
+{
+    return Slot >= 0 && Slot < ScanSteps ? pingStore[size_t(Slot)].get() : nullptr;
+}
+
+TSonarPingRec& TBasicSonPlot::SlotRecord(int Slot)
+{
+    auto& p = pingStore[size_t(PosMod(ScanSteps, Slot))];
+    if (!p)
+        p = std::make_unique<TSonarPingRec>();
+    return *p;
+}
+
+void TBasicSonPlot::FreePing(int Index)
+{
+    if (Index >= 0 && Index < ScanSteps)
+        pingStore[size_t(Index)].reset();
+}
+
+void TBasicSonPlot::DrawBearing(int Bearing, int StoreIndex, bool Mark)
+{
+    const int b = PosMod(ScanSteps, Bearing);
+    const int s = PosMod(ScanSteps, StoreIndex);
+    if (markShown) {
+        const auto& marked = circlePoints[size_t(markBearing)];
+        if (!marked.empty())
+            drawRay(markBearing, markStore, RayMode::Data, int(marked.size()) - 1);
+        markShown = false;
+    }
+    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    if (!rec || rec->Count == 0)
+        return;
+    if (Mark) {
+        markBearing = b;
+        markStore = s;
+    }
+    const auto& points = circlePoints[size_t(b)];
+    const int echoes = rec->EchoCount();
+    const int r = int(radiusPixels);
+    for (int j = 0; j < int(points.size()); ++j) {
+        // The whole strip, its outermost entry too: a ray reaches max(|x|, |y|) + 1 pixels.
+        if (stripMarked) {
+            std::fill(pixStrip.begin(), pixStrip.end(), IxBackground);
+            stripMarked = false;
+        }
+        if (echoes > 0 && rec->RangeM > 0) {
+            const double perPixel = rec->RangeM / rayLength(points[size_t(j)]);
+            for (int k = 0; k < echoes; ++k) {
+                const double pos = std::nearbyint(AdIntervalToBinSize(rec->EchoTime(k)) / perPixel);
+                if (pos < r) {
+                    pixStrip[size_t(pos)] = IxDetected;
+                    stripMarked = true;
+                }
+            }
+        }
+        const bool markRay = Mark && j == int(points.size()) - 1;
+        drawRay(b, s, markRay ? RayMode::Mark : RayMode::Data, j);
+    }
+}
+
+void TBasicSonPlot::growDirty(QPoint P)
+{
+    dirtyRect = QRect(QPoint(std::min(dirtyRect.left(), P.x()), std::min(dirtyRect.top(), P.y())),
+                      QPoint(std::max(dirtyRect.right(), P.x()), std::max(dirtyRect.bottom(), P.y())));
+}
+
+void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
+{
+    const int b = PosMod(ScanSteps, Bearing), s = PosMod(ScanSteps, Slot);
+    const auto& points = circlePoints[size_t(b)];
+    if (Point < 0 || Point >= int(points.size()))
+        return;
+    const QPoint pt = points[size_t(Point)];
+    const int64_t l = rayLength(pt);
+    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    int64_t skip = 0;
+    if (Mode == RayMode::Data) {
+        if (!rec || rec->Count == 0)
+            return;
+        skip = dataSkip(*rec, l);
+    }
+    TIndexRaster& raster = bitmap.Raster();
+    const int w = raster.Width(), h = raster.Height();
+    // Rows of the raster are screen rows: the ray starts one row above the centre.
+    const QPoint from(centre.x(), centre.y() - 1);
+    const QPoint to(centre.x() + pt.x(), centre.y() + pt.y() - 1);
+    if (Mode == RayMode::Data) {
+        if (lastRayEnd == to)
+            return;
+        lastRayEnd = to;
+    }
+    if ((from.x() < 0 && to.x() < 0) || (from.x() >= w && to.x() >= w) || (from.y() < 0 && to.y() < 0)
+        || (from.y() >= h && to.y() >= h))
+        return;
+    growDirty(QPoint(to.x(), centre.y() + pt.y()));
+    if (!raster.Bits())
+        return;
+    if (Mode == RayMode::Mark)
+        markShown = true;
+
+    const TLineWalk walk = ClipLine(from, to, raster.Size(), true);
+    if (walk.empty)
+        return;
+    if (Mode != RayMode::Data) {
+        const uint8_t index = Mode == RayMode::Mark ? IxBearMark : IxBackground;
+        WalkClippedPixels(walk, raster, [index](uint8_t& p, int64_t) { p = RayPixel(p, index); });
+        return;
+    }
+    const int64_t mult = !rec->AcoZoom ? int64_t(rec->Samples) : rec->EightBit ? int64_t(rec->Count) : 2 * int64_t(rec->Count);
+    const TRaySource src{rec->Data.get(), rec->Capacity, levelTable.data()};
+    const uint8_t* marks = pixStrip.data();
+    const int64_t strip = stripMarked ? int64_t(pixStrip.size()) : 0;   // no marks: never looked at
+    withFormat(*rec, [&]<SampleFormat F>() {
+        BinWalk bins(mult, l, rec->Start, walk.first);
+        WalkClippedPixels(walk, raster, [&](uint8_t& p, int64_t i) {
+            if (i >= skip) {
+                const uint8_t marked = i < strip ? marks[i] : IxBackground;
+                p = RayPixel(p, marked != IxBackground ? marked : binIndex<F>(src, bins.bin()));
+            }
+            bins.next();
+        });
+    });
+}
+
+void TBasicSonPlot::ClearSector(int FromStep, int ToStep, bool Erase)
+{
+    const int r = DegToSteps(RoundInt(GetTotalRotation()));
+    int i = PosMod(ScanSteps, FromStep + r);
+    const int e = PosMod(ScanSteps, ToStep + r);
+    do {
+        if (const TSonarPingRec* rec = pingStore[size_t(i)].get()) {
+            if (Erase)
+                for (int k = 0; k < rec->Steps; ++k) {
+                    const int b = (i + k) % ScanSteps;
+                    for (int j = 0; j < int(circlePoints[size_t(b)].size()); ++j)
+                        drawRay(b, i, RayMode::Erase, j);
+                }
+            FreePing(i);
+        }
+        i = (i + 1) % ScanSteps;
+    } while (i != e);
+}
+
+void TBasicSonPlot::InvalidateArea(const QRect& R)
+{
+    if (View)
+        View->InvalidateArea(R.adjusted(-1, -1, 1, 1));
+}
+
+void TBasicSonPlot::DrawToBitmap(QImage& Graphic) const
+{
+    if (Graphic.format() != QImage::Format_RGB888 || Graphic.isNull())
+        return;
+    const int w = Graphic.width(), h = Graphic.height();
+    const int r = std::min(w, h) / 2;
+    auto circle = std::make_unique<TCirclePoints>();
+    MakeCirclePoints(r, r, *circle);
+    const QPoint from(r, h - 1 - r);   // pixel (R, R) counted from the bottom row
+    for (int i = 0; i < ScanSteps; ++i) {
+        const TSonarPingRec* rec = pingStore[size_t(i)].get();
+        if (!bearingVisible[size_t(i)] || !rec || rec->Count == 0)
+            continue;
+        for (int k = 0; k < rec->Steps; ++k) {
+            for (const QPoint pt : (*circle)[size_t((i + k) % ScanSteps)]) {
+                const int64_t l = rayLength(pt);
+                const int64_t skip = dataSkip(*rec, l);
+                const TLineWalk walk = ClipLine(from, from + pt, Graphic.size(), true);
+                if (walk.empty)
+                    continue;
+                const TRaySource src{rec->Data.get(), rec->Capacity, levelTable.data()};
+                withFormat(*rec, [&]<SampleFormat F>() {
+                    BinWalk bins(rec->Samples, l, rec->Start, walk.first);
+                    WalkClipped(walk, [&](int x, int y, int64_t n) {
+                        if (n >= skip) {
+                            const QRgb c = PaletteRgb(palette[binIndex<F>(src, bins.bin())]);
+                            uchar* p = Graphic.scanLine(y) + 3 * x;
+                            p[0] = uchar(qRed(c));
+                            p[1] = uchar(qGreen(c));
+                            p[2] = uchar(qBlue(c));
+                        }
+                        bins.next();
+                    });
+                });
+            }
+        }
+    }
+}
+
+// --- decorations -----------------------------------------------------------------------------
+
+QString TBasicSonPlot::RingLabel(int Range, int K, int N)
+{
+    const double v = RoundInt(double(Range) * K / N) / 10.0;
+    return QString::asprintf("%g", RoundInt(v * 2) / 2.0);
+}
+
+void TBasicSonPlot::drawRangeMarks()
+{
+    TIndexCanvas& c = bitmap.Canvas();
+    const int r = int(radiusPixels);
+    const int cx = centre.x(), cy = centre.y();
+    const int w = clientWidth, h = clientHeight;
+    auto sectorEnd = [&](int limit) {
+        const double a = StepsToDegF(limit) * std::numbers::pi / 180;
+        return QPoint(RoundInt(-std::sin(a) * r) + cx, RoundInt(std::cos(a) * r) + cy);
+    };
+    const QPoint llEnd = sectorEnd(sectorLL), rlEnd = sectorEnd(sectorRL);
+    c.BrushClear = true;
+    c.PenMode = pmCopy;
+    c.PenWidth = 1;
+    c.PenIndex = IxMarks;
+    c.FontIndex = IxMarks;
+    c.TextBackground = -1;
+    auto line = [&c](int x1, int y1, int x2, int y2) {
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+    };
+    // Labels sit against the picture's own edges; it has no position of its own here.
+    constexpr int edge = 4;
+
+    if (rangeCrossOn) {
+        line(cx - r, cy, cx + r, cy);
+        line(cx, cy - r, cx, cy + r);
+    }
+    if (sectorOn) {
+        line(cx, cy, llEnd.x(), llEnd.y());
+        line(cx, cy, rlEnd.x(), rlEnd.y());
+    }
+    if (rangeGridOn) {
+        line(0, cy, w, cy);
+        line(cx, 0, cx, h);
+        if (rangeLabelsOn) {
+            const QString zero = QString::asprintf("%g", 0.0);
+            if (displayMode == dmFree) {
+                c.TextOut(edge, cy, zero);
+                c.TextOut(cx, edge, zero);
+            } else {
+                c.TextOut(cx, cy, zero);
+            }
+        }
+    }
+    const int n = int(nRangeRings);
+    for (int k = 1; k <= n; ++k) {
+        const int inset = int(int64_t(r) * (n - k) / n);
+        const int left = cx - r + inset, top = cy - r + inset, right = cx + r - inset, bottom = cy + r - inset;
+        if (rangeRingsOn || sectorOn) {
+            if (sectorOn)
+                c.Arc(left, top, right + 1, bottom + 1, rlEnd.x(), rlEnd.y(), llEnd.x(), llEnd.y());
+            if (rangeRingsOn)
+                c.Ellipse(left, top, right + 1, bottom + 1);
+        }
+        if (rangeGridOn) {
+            line(0, top, w, top);
+            line(0, bottom, w, bottom);
+            line(left, 0, left, h);
+            line(right, 0, right, h);
+        }
+        if (!rangeLabelsOn)
+            continue;
+        const QString label = RingLabel(int(range), k, n);
+        const QSize ext = c.TextExtent(label);
+        switch (displayMode) {
+        case dmLeft:
+        case dmCentre: c.TextOut(right - ext.width(), cy, label); break;
+        case dmDown: c.TextOut(cx, bottom - ext.height(), label); break;
+        case dmRight: c.TextOut(left, cy, label); break;
+        case dmUp: c.TextOut(cx, top, label); break;
+        case dmFree:
+            if (rangeGridOn) {
+                c.TextOut(edge, bottom - ext.height(), label);
+                c.TextOut(edge, top, label);
+                c.TextOut(right - ext.width(), edge, label);
+                c.TextOut(left, edge, label);
+            } else {
+                c.TextOut(cx, bottom - ext.height(), label);
+                c.TextOut(cx, top, label);
+                c.TextOut(right - ext.width(), cy, label);
+                c.TextOut(left, cy, label);
+            }
+            break;
+        }
+    }
+}
+
+void TBasicSonPlot::drawShip()
+{
+    if (!shipOn)
+        return;
+    TIndexCanvas& c = bitmap.Canvas();
+    c.BrushClear = true;
+    c.PenMode = pmCopy;
+    c.PenWidth = 1;
+    c.PenIndex = IxShip;
+    const QPoint mid = PercentToClient(centrePct);
+    const int ox = RoundInt(shipCentre.x() / scale), oy = RoundInt(shipCentre.y() / scale);
+    const int hl = RoundInt(shipLength / scale / 2), hw = RoundInt(shipWidth / scale / 2);
+    const int bw = RoundInt(shipBow / scale);
+    const double th = double(shipHeading) * std::numbers::pi / 180;
+    const double cs = std::cos(th), sn = std::sin(th);
+    const QPoint outline[] = {{0, -hl}, {hw, bw - hl}, {hw, hl}, {-hw, hl}, {-hw, bw - hl}, {0, -hl}};
+    QPoint pixels[6];
+    for (int i = 0; i < 6; ++i) {
+        const double qx = outline[i].x() + ox, qy = outline[i].y() + oy;
+        pixels[i] = QPoint(RoundInt(qx * cs - qy * sn) + mid.x(), RoundInt(qx * sn + qy * cs) + mid.y());
+    }
+    c.Polyline(pixels);
+}
+
+// --- cursor ----------------------------------------------------------------------------------
+
+void TBasicSonPlot::UpdateCursor()
+{
+    ScreenToReal(cursorPixel, centre, true, scale, cursorXY);
+    TDblPair polar;
+    XYToPolar(cursorXY, polar);
+    cursorRange = polar[0];
+    cursorBearing = polar[1];
+    if (OnCursor)
+        OnCursor(this, cursorRange, cursorBearing);
+}
+
+void TBasicSonPlot::MouseMove(int X, int Y)
+{
+    cursorPixel = QPoint(X, Y);
+    UpdateCursor();
+}
+
+void TBasicSonPlot::MouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    cursorPixel = QPoint(X, Y);
+    UpdateCursor();
+    if (Button == Qt::LeftButton)
+        leftDown = true;
+}
+
+void TBasicSonPlot::MouseUp(Qt::MouseButton Button, int, int)
+{
+    if (Button == Qt::LeftButton)
+        leftDown = false;
+}
+
+QString TBasicSonPlot::DegreesText(double Degrees)
+{
+    return fixed(Degrees, 1) + QChar(0x00B0);
+}
+
+QString TBasicSonPlot::MetresText(double Tenths) const
+{
+    const int decimals = range < 100 ? 3 : range >= 1000 ? 1 : 2;
+    return fixed(Tenths / 10, decimals);
+}
+
+void TBasicSonPlot::GetCursorRangeBearingText(QString& RangeText, QString& BearingText) const
+{
+    RangeText = MetresText(cursorRange);
+    double b = cursorBearing + heading;
+    if (b > 360)
+        b -= 360;
+    if (b < 0)
+        b += 360;
+    BearingText = DegreesText(b);
+}
+
+void TBasicSonPlot::GetCursorXYText(QString& XText, QString& YText) const
+{
+    XText = MetresText(cursorXY[0]);
+    YText = MetresText(cursorXY[1]);
+}
+
+// The picture counts in tenths of the head's unit; positions move in metres.
+double TBasicSonPlot::tenthsToMetres(double Tenths) const
+{
+    return Tenths / 10 / TBasicSonarProcessor::RangeUnitFactor(rangeUnit);
+}
+
+namespace {
+
+TGridPosRec toGrid(const TLatLonRec& Pos, bool Utm, uint8_t Ellipsoid, uint8_t Datum)
+{
+    TGridPosRec g;
+    if (Utm)
+        LatLonToUtm(g, Pos, Ellipsoid);
+    else
+        LatLonToOsgb(g, Pos, Datum);
+    return g;
+}
+
+TLatLonRec fromGrid(const TGridPosRec& Grid, bool Utm, uint8_t Ellipsoid, uint8_t Datum)
+{
+    TLatLonRec p;
+    if (Utm)
+        UtmToLatLon(p, Grid, Ellipsoid);
+    else
+        OsgbToLatLon(p, Grid, Datum);
+    return p;
+}
+
+void move(TGridPosRec& G, double Metres, double Degrees)
+{
+    const double a = Degrees * std::numbers::pi / 180;
+    G.Easting += Metres * std::sin(a);
+    G.Northing += Metres * std::cos(a);
+}
+
+void latLonTexts(const TLatLonRec& P, QString& Text1, QString& Text2)
+{
+    TDmsPosRec dms;
+    LatLonToDms(dms, P);
+    Text1 = FormatLat(dms);
+    Text2 = FormatLon(dms);
+}
+
+} // namespace
+
+// Pings are stored under their screen step, so the cursor's screen step finds the one
+// under it whatever the rotation.
+void TBasicSonPlot::GetCursorGeoText(QString& Text1, QString& Text2) const
+{
+    const int s = PosMod(ScanSteps, RoundInt((cursorBearing + 180) * ScanSteps / 360));
+    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    if (!rec || !rec->PosValid)
+        return;
+    const TGPSSettings& gps = TConGlobals::Current().GPS;
+    TGridPosRec g = toGrid(rec->Position, gps.IsUTM, rec->Ellipsoid, rec->Datum);
+    move(g, tenthsToMetres(cursorRange), PosMod(360, RoundInt(cursorBearing + rec->Heading - GetTotalRotation())));
+    if (gps.LLtoEN) {
+        Text1 = FormatEasting(g.Easting);
+        Text2 = FormatNorthing(g.Northing);
+        return;
+    }
+    latLonTexts(fromGrid(g, gps.IsUTM, rec->Ellipsoid, rec->Datum), Text1, Text2);
+}
+
+void TBasicSonPlot::GetCursorPosition(QString& Text1, QString& Text2, bool Grid, double& Value1, double& Value2) const
+{
+    const TReferencePos& ref = ReferencePos;
+    if (!ref.Valid || !ref.Enabled)
+        return;
+    const bool utm = TConGlobals::Current().GPS.IsUTM;
+    TGridPosRec g = toGrid(ref.Position, utm, ref.Ellipsoid, ref.Datum);
+    move(g, tenthsToMetres(cursorRange), cursorBearing + ref.Heading - GetTotalRotation());
+    if (Grid) {
+        Value1 = g.Easting;
+        Value2 = g.Northing;
+        Text1 = FormatEasting(g.Easting);
+        Text2 = FormatNorthing(g.Northing);
+        return;
+    }
+    const TLatLonRec p = fromGrid(g, utm, ref.Ellipsoid, ref.Datum);
+    Value1 = p.Lat;
+    Value2 = p.Lon;
+    latLonTexts(p, Text1, Text2);
+}

@@ -1,0 +1,337 @@
+#pragma once
+
+// The polar picture of a scanning sonar, headless: for each of the 6400 bearing steps of a turn
+// it keeps the last ping drawn there and paints pings as fans of rays from the centre into an
+// 8-bit palette bitmap, with range marks, sector lines, grid and ship outline on top, and
+// reads the cursor out as range, bearing, plane and geographic position. A window shows the
+// bitmap (son_plot_widget.h) and hands the mouse in.
+//
+// Units: picture distances are whole tenths of the range unit (Range, the cursor range);
+// Scale is tenths per pixel. Palette roles: 0 ship, 1 range marks, 2-3 overlays, 4 bearing
+// mark, 5 background, 6..126 echoes, 127 detections, bit 7 the marker layer. Rays write only
+// over indexes whose low seven bits are 4 or more and keep bit 7.
+
+#include "core/mercator.h"
+#include "core/sonar_processor.h"
+#include "core/sonar_units.h"
+#include "core/sys_utils.h"
+#include "shell/basic_colours.h"
+#include "shell/v4_bitmap.h"
+#include "sonar/scan_utils.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A ping keeps its type-5 echo list whole; the echo times fill it from their offset on.
+constexpr int EchoBlockSize = HeadData::RecordSize(5);
+constexpr int MaxEchoTimes = (EchoBlockSize - HeadData::Type5Interval) / 4;
+
+// One stored ping, per occupied bearing step.
+struct TSonarPingRec
+{
+    uint16_t Capacity = 0;   // bytes held in Data; grows, never shrinks
+    uint16_t Count = 0;      // data bytes of the ping (times the zoom factor); 0: not drawn
+    uint16_t Start = 0;      // first stored bin (an acoustic zoom window's)
+    bool EightBit = false;
+    bool Dual = false;
+    int32_t Steps = 0;       // bearing steps covered from Bearing on
+    int32_t Bearing = 0;     // the screen step it is stored under
+    double RangeM = 0;
+    std::array<uint8_t, EchoBlockSize> Echo{};
+    std::unique_ptr<uint8_t[]> Data;
+    uint32_t Samples = 0;    // across the whole range, as parsed
+    uint32_t AdInterval = 0; // ticks of 0.64 us
+    bool AcoZoom = false;
+    bool PosValid = false;
+    TLatLonRec Position;
+    double Heading = 0;      // degrees
+    uint8_t Ellipsoid = 0;
+    uint8_t Datum = 0;
+
+    int EchoCount() const;           // at most MaxEchoTimes
+    uint32_t EchoTime(int k) const;  // ticks
+};
+
+using TPingStore = std::array<std::unique_ptr<TSonarPingRec>, ScanSteps>;
+
+// Where the positioning applications say the picture centre is.
+struct TReferencePos
+{
+    bool Valid = false;
+    bool Enabled = false;
+    TLatLonRec Position;
+    double Heading = 0;
+    uint8_t Ellipsoid = 0;
+    uint8_t Datum = 0;
+};
+
+// What the window showing a picture does for it; the picture runs without one.
+class TSonPlotView
+{
+public:
+    virtual ~TSonPlotView() = default;
+    virtual void InvalidateArea(const QRect& R) = 0;   // repaint R now
+    virtual void Invalidate() = 0;                     // repaint everything soon
+    virtual void ShowHint(const QString& Text, QPoint Client) = 0;
+    virtual void HideHint() = 0;
+    virtual void ShowPeak(int Peak, int Average) = 0;  // the colour bar's meter
+};
+
+class TBasicSonPlot;
+using TCursorEvent = std::function<void(TBasicSonPlot* Sender, double Range, double Bearing)>;
+
+class TBasicSonPlot : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool BearMarkOn MEMBER BearMarkOn)
+    Q_PROPERTY(bool RangeRingsOn READ RangeRingsOn WRITE SetRangeRingsOn)
+    Q_PROPERTY(bool RangeCrossOn READ RangeCrossOn WRITE SetRangeCrossOn)
+    Q_PROPERTY(bool RangeLabelsOn READ RangeLabelsOn WRITE SetRangeLabelsOn)
+    Q_PROPERTY(bool RangeGridOn READ RangeGridOn WRITE SetRangeGridOn)
+    Q_PROPERTY(uint NRangeRings READ NRangeRings WRITE SetNRangeRings)
+    Q_PROPERTY(bool AcoRangeRingsOn READ AcoRangeRingsOn WRITE SetAcoRangeRingsOn)
+    Q_PROPERTY(bool AcoRangeCrossOn READ AcoRangeCrossOn WRITE SetAcoRangeCrossOn)
+    Q_PROPERTY(bool AcoRangeGridOn READ AcoRangeGridOn WRITE SetAcoRangeGridOn)
+    Q_PROPERTY(bool AcoRangeLabelsOn READ AcoRangeLabelsOn WRITE SetAcoRangeLabelsOn)
+    Q_PROPERTY(float AcoRangeRingInterval READ AcoRangeRingInterval WRITE SetAcoRangeRingInterval)
+    Q_PROPERTY(bool AcoUseMainPlotSet READ AcoUseMainPlotSet WRITE SetAcoUseMainPlotSet)
+    Q_PROPERTY(bool SectorOn READ SectorOn WRITE SetSectorOn)
+    Q_PROPERTY(int SectorLL READ SectorLL WRITE SetSectorLL)
+    Q_PROPERTY(int SectorRL READ SectorRL WRITE SetSectorRL)
+    Q_PROPERTY(bool ShipOn READ ShipOn WRITE SetShipOn)
+    Q_PROPERTY(TDisplayModes DisplayMode READ DisplayMode WRITE SetDisplayMode)
+    Q_PROPERTY(bool DisplayMax READ DisplayMax WRITE SetDisplayMax)
+    Q_PROPERTY(float Rotation READ Rotation WRITE SetRotation)
+    Q_PROPERTY(float TotalRotation READ GetTotalRotation)
+
+public:
+    enum TDisplayModes : uint8_t { dmLeft, dmDown, dmRight, dmUp, dmCentre, dmFree };
+    Q_ENUM(TDisplayModes)
+
+    explicit TBasicSonPlot(QObject* owner = nullptr);
+    ~TBasicSonPlot() override;
+
+    // Set up (Colours, the client size), then Loaded: only then does anything draw.
+    QPointer<TBasicColours> Colours;
+    virtual void Loaded();
+    bool IsLoaded() const { return loaded; }
+    TSonPlotView* View = nullptr;
+
+    // The window's client size, kept at least 10 x 10; the bitmap follows it, then Layout.
+    void SetClientSize(int Width, int Height);
+    int ClientWidth() const { return clientWidth; }
+    int ClientHeight() const { return clientHeight; }
+    QPoint ClientToPercent(QPoint P) const;
+    QPoint PercentToClient(QPoint P) const;
+
+    TV4Bitmap& Bitmap() { return bitmap; }
+    const TIndexRaster& Raster() const { return bitmap.Raster(); }
+    const TPaletteEntries& Palette() const { return palette; }
+
+    virtual void SetRange(int Value);        // tenths of the range unit; 0 taken as 1
+    virtual void SetHeading(double Value);   // degrees; stamped into later pings
+    virtual void Layout();
+    virtual void Rebuild(bool Full);
+    virtual const TPingStore& GetPingStore() const { return pingStore; }
+
+    void SetRadius(int Pixels);
+    void SetRadiusPct(int Percent);
+    void SetCentre(QPoint P);
+    void SetCentrePct(QPoint P);
+    void SetLevels(int Low, int Span);
+    void DrawBearing(int Bearing, int StoreIndex, bool Mark);
+    void ClearSector(int FromStep, int ToStep, bool Erase);
+    void ClearPings(bool Erase) { ClearSector(0, 0, Erase); }
+    void FreePing(int Index);
+    void InvalidateArea(const QRect& R);
+    // The stored pings into a Format_RGB888 image in the palette's colours; other formats are
+    // left alone.
+    void DrawToBitmap(QImage& Graphic) const;
+    float GetTotalRotation() const { return float(shipHeading + rotation); }
+
+    // Pointer: client pixels.
+    virtual void MouseMove(int X, int Y);
+    virtual void MouseDown(Qt::MouseButton Button, int X, int Y);
+    virtual void MouseUp(Qt::MouseButton Button, int X, int Y);
+    void UpdateCursor();
+    void GetCursorRangeBearingText(QString& RangeText, QString& BearingText) const;
+    void GetCursorXYText(QString& XText, QString& YText) const;
+    // From the ping stored under the cursor; the texts stay as they are without one.
+    void GetCursorGeoText(QString& Text1, QString& Text2) const;
+    // Relative to ReferencePos when it is valid and enabled.
+    void GetCursorPosition(QString& Text1, QString& Text2, bool Grid, double& Value1, double& Value2) const;
+    // Tenths of the range unit as metres text, with the precision the range calls for.
+    QString MetresText(double Tenths) const;
+    static QString DegreesText(double Degrees);   // "12.5°"
+    // The label of ring K of N over Range, in whole or half units.
+    static QString RingLabel(int Range, int K, int N);
+
+    // Published settings.
+    bool BearMarkOn = true;
+    bool RangeRingsOn() const { return rangeRingsOn; }
+    void SetRangeRingsOn(bool Value) { setAndRebuild(rangeRingsOn, Value); }
+    bool RangeCrossOn() const { return rangeCrossOn; }
+    void SetRangeCrossOn(bool Value) { setAndRebuild(rangeCrossOn, Value); }
+    bool RangeLabelsOn() const { return rangeLabelsOn; }
+    void SetRangeLabelsOn(bool Value) { setAndRebuild(rangeLabelsOn, Value); }
+    bool RangeGridOn() const { return rangeGridOn; }
+    void SetRangeGridOn(bool Value) { setAndRebuild(rangeGridOn, Value); }
+    uint NRangeRings() const { return nRangeRings; }
+    void SetNRangeRings(uint Value) { setAndRebuild(nRangeRings, Value); }
+    bool AcoRangeRingsOn() const { return acoRangeRingsOn; }
+    void SetAcoRangeRingsOn(bool Value) { setAndRebuild(acoRangeRingsOn, Value); }
+    bool AcoRangeCrossOn() const { return acoRangeCrossOn; }
+    void SetAcoRangeCrossOn(bool Value) { setAndRebuild(acoRangeCrossOn, Value); }
+    bool AcoRangeGridOn() const { return acoRangeGridOn; }
+    void SetAcoRangeGridOn(bool Value) { setAndRebuild(acoRangeGridOn, Value); }
+    bool AcoRangeLabelsOn() const { return acoRangeLabelsOn; }
+    void SetAcoRangeLabelsOn(bool Value) { setAndRebuild(acoRangeLabelsOn, Value); }
+    float AcoRangeRingInterval() const { return acoRangeRingInterval; }
+    void SetAcoRangeRingInterval(float Value) { setAndRebuild(acoRangeRingInterval, Value); }
+    bool AcoUseMainPlotSet() const { return acoUseMainPlotSet; }
+    void SetAcoUseMainPlotSet(bool Value) { setAndRebuild(acoUseMainPlotSet, Value); }
+    bool SectorOn() const { return sectorOn; }
+    void SetSectorOn(bool Value);   // only with two different limits
+    int SectorLL() const { return sectorLL; }
+    void SetSectorLL(int Value);    // folded into 0..6399
+    int SectorRL() const { return sectorRL; }
+    void SetSectorRL(int Value);
+    bool ShipOn() const { return shipOn; }
+    void SetShipOn(bool Value) { setAndRebuild(shipOn, Value); }
+    TDisplayModes DisplayMode() const { return displayMode; }
+    void SetDisplayMode(TDisplayModes Value);
+    bool DisplayMax() const { return displayMax; }
+    void SetDisplayMax(bool Value);
+    float Rotation() const { return rotation; }
+    void SetRotation(float Value);   // degrees
+    float ShipHeading() const { return shipHeading; }
+    void SetShipHeading(float Value);
+    QPoint ShipCentre() const { return shipCentre; }   // tenths: X starboard, Y astern
+    void SetShipCentre(QPoint Value) { setAndRebuild(shipCentre, Value); }
+    uint32_t ShipLength() const { return shipLength; }
+    void SetShipLength(uint32_t Value) { setAndRebuild(shipLength, Value); }
+    uint32_t ShipWidth() const { return shipWidth; }
+    void SetShipWidth(uint32_t Value) { setAndRebuild(shipWidth, Value); }
+    uint32_t ShipBow() const { return shipBow; }
+    void SetShipBow(uint32_t Value) { setAndRebuild(shipBow, Value); }
+    // The unit Range is counted in (0 m, 1 ft, 2 fm, 3 yd), for the geographic read-outs.
+    int RangeUnit() const { return rangeUnit; }
+    void SetRangeUnit(int Unit) { rangeUnit = Unit & 3; }
+
+    TNotifyEvent OnRebuild;
+    TNotifyEvent OnDirection;
+    TCursorEvent OnCursor;
+    bool Replaying = false;
+    TReferencePos ReferencePos;
+
+    // State, for the owner and its tools.
+    int Range() const { return int(range); }
+    int RadiusPixels() const { return int(radiusPixels); }
+    int RadiusPct() const { return radiusPct; }
+    double Scale() const { return scale; }
+    QPoint Centre() const { return centre; }
+    QPoint CentrePct() const { return centrePct; }
+    double Heading() const { return heading; }
+    int Peak() const { return peak; }
+    int Average() const { return average; }
+    int TurnCount() const { return turnCount; }
+    bool MarkShown() const { return markShown; }
+    QPoint CursorPixel() const { return cursorPixel; }
+    TDblPair CursorXY() const { return cursorXY; }
+    double CursorRange() const { return cursorRange; }
+    double CursorBearing() const { return cursorBearing; }
+    bool LeftDown() const { return leftDown; }
+    const TSonarPingRec* Ping(int Slot) const;
+
+protected:
+    virtual void InitPalette();
+    virtual void ColoursChanged(QObject* Sender);
+
+    TSonarPingRec& SlotRecord(int Slot);   // allocated zero-filled when empty
+    const QPoint* CentreRef() const { return &centre; }
+    const double* ScaleRef() const { return &scale; }
+    void ResetLastRayEnd() { lastRayEnd.reset(); }
+    void ResetDirtyRect() { dirtyRect = QRect(centre, centre); }
+    QRect DirtyRect() const { return dirtyRect; }
+    QRect paintRect;
+    int peak = 0, average = 0;
+    int turnCount = 0, lastBearing = 0;
+    double heading = 0;
+    int rangeUnit = 0;
+    QPoint cursorPixel;
+    TDblPair cursorXY{};
+    double cursorRange = 0, cursorBearing = 0;
+    bool leftDown = false;
+
+private:
+    enum class RayMode { Data, Mark, Erase };
+
+    template <class T>
+    void setAndRebuild(T& Field, T Value)
+    {
+        Field = Value;
+        Rebuild(false);
+    }
+    void updateScale();
+    void updateVisibleBearings();
+    void clearBitmap();
+    void drawRangeMarks();
+    void drawShip();
+    void drawRay(int Bearing, int Slot, RayMode Mode, int Point);
+    void growDirty(QPoint P);
+    double tenthsToMetres(double Tenths) const;
+
+    TV4Bitmap bitmap;
+    TPaletteEntries palette;
+    QPointer<TBasicColours> listened;
+    bool paletteMade = false;
+    int clientWidth = 100, clientHeight = 100;
+    bool loaded = false;
+
+    bool rangeRingsOn = true, rangeCrossOn = true, rangeLabelsOn = true, rangeGridOn = false;
+    uint nRangeRings = 4;
+    bool acoRangeRingsOn = false, acoRangeCrossOn = false, acoRangeGridOn = false, acoRangeLabelsOn = false;
+    float acoRangeRingInterval = 0;
+    bool acoUseMainPlotSet = false;
+    bool sectorOn = false;
+    int sectorLL = 2400, sectorRL = 4000;
+    bool shipOn = false;
+    float shipHeading = 0;
+    QPoint shipCentre;
+    uint32_t shipLength = 200, shipWidth = 50, shipBow = 20;
+    TDisplayModes displayMode = dmCentre;
+    bool displayMax = false;
+    float rotation = 0;
+
+    int markStore = 0, markBearing = 0;
+    bool markShown = false;
+    std::optional<QPoint> lastRayEnd;   // client pixel; none after a reset
+    TLevelTable levelTable{};
+    uint32_t levelLow = 0, levelSpan = 0;
+    TCirclePoints circlePoints;
+    int circleRx = 0, circleRy = 0;
+    std::array<bool, ScanSteps> bearingVisible{};
+    QRect dirtyRect;
+    int radiusPct = 50;
+    bool radiusPctFollows = true;
+    QPoint centrePct;
+    bool centrePctFollows = true;
+    QPoint centre;
+    uint32_t radiusPixels = 1;
+    uint32_t range = 100;
+    double scale = 100;
+    std::vector<uint8_t> pixStrip;   // RadiusPixels + 1: 5 = from the data, else the index
+    bool stripMarked = false;        // some entry of pixStrip is not 5
+    TPingStore pingStore;
+};
