@@ -160,8 +160,8 @@ TEST_F(SonarFilter, ANewSectorForgetsTheBackgroundsOutsideIt)
     auto sector = [](int bearing) {
         TestSupport::SonarLine l = line(bearing, {1});
         l.control = HeadData::CtlEightBit;   // not continuous
-        l.left = 1000;
-        l.right = 1400;
+        l.leftLimit = 1000;
+        l.rightLimit = 1400;
         return l.build();
     };
     feed(sector(1300));

@@ -53,9 +53,6 @@ struct SonarLine {
     uint16_t adInterval = 0;
     uint8_t adSpan = 60;
     uint8_t adLow = 10;
-    uint16_t adInterval = 0;
-    uint16_t left = 0, right = 0;
-    uint8_t step = 0;
     TNodes tx = 2;
     Bytes samples;
     Bytes records;
@@ -68,10 +65,6 @@ struct SonarLine {
         m.setU16(HeadData::Control, control);
         m.setU8(HeadData::AdSpan, adSpan);
         m.setU8(HeadData::AdLow, adLow);
-        m.setU16(HeadData::AdInterval, adInterval);
-        m.setU16(HeadData::LeftLimit, left);
-        m.setU16(HeadData::RightLimit, right);
-        m.setU8(HeadData::Step, step);
         m.setU16(HeadData::Bearing, bearing);
         m.setU8(HeadData::Step, step);
         m.setU16(HeadData::LeftLimit, leftLimit);
