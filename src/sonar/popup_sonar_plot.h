@@ -1,0 +1,51 @@
+#pragma once
+
+// Base of the popups that edit a sonar display: the display they were opened for, and the
+// small controls they are built from. Edits run only once the popup is filled (Ready) and
+// while the display lives. A typed number counts once it is entered, and only when it lies in
+// its box's range, so no partial or refused number reaches the display.
+
+#include "shell/popup.h"
+#include "sonar/son_plot.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QSpinBox;
+class TFloatSpinEdit;
+
+class TfrmPopupSonarPlot : public TfrmPopup
+{
+    Q_OBJECT
+public:
+    TfrmPopupSonarPlot(QWidget* Owner, QObject* Data);
+
+    QPointer<TSonPlot> Plot;
+
+protected:
+    template <class F>
+    void edit(F Change)
+    {
+        if (Ready && Plot)
+            Change();
+    }
+    // Ready is False while Fill runs, so what it sets is not written back.
+    template <class F>
+    void fill(F Fill)
+    {
+        const bool was = Ready;
+        Ready = false;
+        Fill();
+        Ready = was;
+    }
+
+    QCheckBox* check(const char* Caption, const char* Hint);
+    QSpinBox* spin(int Min, int Max, const char* Hint);
+    TFloatSpinEdit* floatSpin(double Min, double Max, double Step, const char* Hint);
+    QLabel* readout(const char* Hint);
+    // Label and control side by side in the next row of the popup's grid.
+    void addRow(const char* Label, QWidget* Control);
+    QGridLayout* grid;
+};
