@@ -353,10 +353,7 @@ void TConHead::handleHeadData(const TConMsgView& Msg)
 {
     if (!HasUserCfg)
         return;
-    joinThen(Msg, [this](const TConMsgView& joined) {
-        ProcessHeadData(joined);
-        HeadDataReady(joined);
-    });
+    joinThen(Msg, [this](const TConMsgView& joined) { processData(joined); });
 }
 
 void TConHead::handleScanData(const TConMsgView& Msg)
@@ -372,9 +369,7 @@ void TConHead::handleScanData(const TConMsgView& Msg)
         return;
     if (OnScanData)
         OnScanData(this, tx, hdr);
-    const TConMsgView line = fastScan->GetMsg();
-    ProcessHeadData(line);
-    HeadDataReady(line);
+    processData(fastScan->GetMsg());
     if (AutoGetData)
         RequestData();
 }
@@ -722,10 +717,39 @@ void TConHead::ResetTimeout()
     timedOut = false;
 }
 
+void TConHead::processData(const TConMsgView& Msg)
+{
+    dataInWork = Msg;
+    dataIsEdited = false;
+    ProcessHeadData(Msg);
+    HeadDataReady(dataIsEdited ? dataEdited.view() : Msg);
+    dataInWork = TConMsgView();
+    dataIsEdited = false;
+}
+
+TConMsg& TConHead::EditMsg()
+{
+    if (!dataIsEdited) {
+        // Copy on the first change: the joined or rebuilt line belongs to its processor.
+        dataEdited = TConMsg::copyOf(dataInWork);
+        dataIsEdited = dataInWork.valid();
+    }
+    return dataEdited;
+}
+
 TConMsgView TConHead::AppendToMsg(const void* Data, int Len)
 {
-    lan->AppendData(Data, Len);
-    return lan->GetMsg();
+    if (!dataInWork.valid())
+        return TConMsgView();
+    TConMsg& m = EditMsg();
+    const int at = m.Length();
+    if (Len > 0 && at + Len <= 0xFFFF) {
+        m.setLength(uint16_t(at + Len));
+        m.setBytes(size_t(at), Data, size_t(Len));
+    } else if (Len > 0) {
+        DebugOut("AppendToMsg: %d bytes more would pass the message length", Len);
+    }
+    return m.view();
 }
 
 void TConHead::LanDebug(TLanProcessor*, const QString& S)

@@ -139,8 +139,13 @@ public:
     void RebootNode(TNodes nd);          // forgets the head's state, reboots it
     void Reboot() { RebootNode(Node()); }
     void ResetTimeout();
-    // Appends to the message being joined and returns it.
+    // While a data message is processed (ProcessHeadData, HeadDataReady): appends to it and
+    // returns it; HeadDataReady, the log and OnData then see the longer message. Nothing is
+    // appended past the 16-bit length or outside that processing (an invalid view then).
     TConMsgView AppendToMsg(const void* Data, int Len);
+    // The data message being processed as our own copy, which may be changed in place and
+    // is what goes on; an empty message outside processing.
+    TConMsg& EditMsg();
     void LanDebug(TLanProcessor* Sender, const QString& S);
 
     // --- configuration ----------------------------------------------------------------------
@@ -321,6 +326,8 @@ private:
     bool changeVersion(PrgSession& S, const TVersionInfo& NewRec);
     void handleHeadData(const TConMsgView& Msg);
     void handleScanData(const TConMsgView& Msg);
+    // ProcessHeadData, then HeadDataReady with the message as processing left it.
+    void processData(const TConMsgView& Msg);
     template <class Done>
     void joinThen(const TConMsgView& Msg, Done done);
     void shortPayload(const TConMsgView& Msg, int need) const;   // traced when Msg holds less
@@ -330,6 +337,9 @@ private:
 
     std::unique_ptr<TLanProcessor> lan;
     std::unique_ptr<TFastScanProcessor> fastScan;
+    TConMsgView dataInWork;   // the data message being processed
+    TConMsg dataEdited;       // its copy once it was changed
+    bool dataIsEdited = false;
 
     TConMsg versionMsg;       // 26 bytes, Length 0 until received
     TConMsg fpgaVersionMsg;   // 29 bytes

@@ -92,6 +92,14 @@ void TSimHead::SetFastScan(bool on)
     fastScan = on;
 }
 
+void TSimHead::SetHeadType(uint8_t type)
+{
+    headType = type;
+    versionWord = uint32_t(type) << 8 | 0x15;
+    userCfg.Bytes[TUserCfg::HeadTypeAt] = type;
+    params.SetHeadType(type);
+}
+
 void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
 {
     LE::put16(userCfg.Bytes.data() + Channel0KHzAt, kHz0);

@@ -52,6 +52,8 @@ public:
     void SetVersionWord(uint32_t v) { versionWord = v; }
     const TUserCfg& UserCfg() const { return userCfg; }
     void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
+    // Another kind of scanning head (3: sidescan): its version, configuration and block say so.
+    void SetHeadType(uint8_t type);
     // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
     void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
 

@@ -367,7 +367,7 @@ void TBasicSonPlot::Rebuild(bool Full)
     drawShip();
     lastRayEnd.reset();
     for (int i = 0; i < ScanSteps; ++i) {
-        const TSonarPingRec* rec = pingStore[size_t(i)].get();
+        const TSonarPingRec* rec = GetPingStore()[size_t(i)].get();
         if (!bearingVisible[size_t(i)] || !rec)
             continue;
         for (int j = 0; j < rec->Steps; ++j)
@@ -381,7 +381,7 @@ void TBasicSonPlot::Rebuild(bool Full)
 
 const TSonarPingRec* TBasicSonPlot::Ping(int Slot) const
 {
-    return Slot >= 0 && Slot < ScanSteps ? pingStore[size_t(Slot)].get() : nullptr;
+    return Slot >= 0 && Slot < ScanSteps ? GetPingStore()[size_t(Slot)].get() : nullptr;
 }
 
 TSonarPingRec& TBasicSonPlot::SlotRecord(int Slot)
@@ -408,7 +408,7 @@ void TBasicSonPlot::DrawBearing(int Bearing, int StoreIndex, bool Mark)
             drawRay(markBearing, markStore, RayMode::Data, int(marked.size()) - 1);
         markShown = false;
     }
-    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    const TSonarPingRec* rec = GetPingStore()[size_t(s)].get();
     if (!rec || rec->Count == 0)
         return;
     if (Mark) {
@@ -453,7 +453,7 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
         return;
     const QPoint pt = points[size_t(Point)];
     const int64_t l = rayLength(pt);
-    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    const TSonarPingRec* rec = GetPingStore()[size_t(s)].get();
     int64_t skip = 0;
     if (Mode == RayMode::Data) {
         if (!rec || rec->Count == 0)
@@ -538,7 +538,7 @@ void TBasicSonPlot::DrawToBitmap(QImage& Graphic) const
     MakeCirclePoints(r, r, *circle);
     const QPoint from(r, h - 1 - r);   // pixel (R, R) counted from the bottom row
     for (int i = 0; i < ScanSteps; ++i) {
-        const TSonarPingRec* rec = pingStore[size_t(i)].get();
+        const TSonarPingRec* rec = GetPingStore()[size_t(i)].get();
         if (!bearingVisible[size_t(i)] || !rec || rec->Count == 0)
             continue;
         for (int k = 0; k < rec->Steps; ++k) {
@@ -798,7 +798,7 @@ void latLonTexts(const TLatLonRec& P, QString& Text1, QString& Text2)
 void TBasicSonPlot::GetCursorGeoText(QString& Text1, QString& Text2) const
 {
     const int s = PosMod(ScanSteps, RoundInt((cursorBearing + 180) * ScanSteps / 360));
-    const TSonarPingRec* rec = pingStore[size_t(s)].get();
+    const TSonarPingRec* rec = GetPingStore()[size_t(s)].get();
     if (!rec || !rec->PosValid)
         return;
     const TGPSSettings& gps = TConGlobals::Current().GPS;

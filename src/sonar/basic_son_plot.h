@@ -143,6 +143,7 @@ public:
     virtual void SetHeading(double Value);   // degrees; stamped into later pings
     virtual void Layout();
     virtual void Rebuild(bool Full);
+    // What is drawn and read out: its own store, or another picture's (a magnifier's).
     virtual const TPingStore& GetPingStore() const { return pingStore; }
 
     void SetRadius(int Pixels);
@@ -150,6 +151,8 @@ public:
     void SetCentre(QPoint P);
     void SetCentrePct(QPoint P);
     void SetLevels(int Low, int Span);
+    int LevelLow() const { return int(levelLow); }
+    int LevelSpan() const { return int(levelSpan); }
     void DrawBearing(int Bearing, int StoreIndex, bool Mark);
     void ClearSector(int FromStep, int ToStep, bool Erase);
     void ClearPings(bool Erase) { ClearSector(0, 0, Erase); }

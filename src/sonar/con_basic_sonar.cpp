@@ -346,7 +346,7 @@ void TConBasicSonar::SetParams(const TSonarParamsRec& Block)
     // Rounded, not cut: the limits came from whole degrees, so rounding gets them back, where
     // cutting lost a degree of width or direction on every load, replay or peer update.
     scanWidthProp->SetValue(RoundInt(d * 360.0 / Turn));
-    scanDirProp->SetValue(RoundInt(rotation + RoundInt((left + d / 2) % Turn * 360.0 / Turn) + 180));
+    ScanDirFromBlock(RoundInt(rotation + RoundInt((left + d / 2) % Turn * 360.0 / Turn) + 180));
 
     tiltProp->SetValue(StepsToDeg(params.Tilt()));
     SetUnits(uint8_t(params.RangeWord() >> HeadData::RangeUnitShift));
@@ -372,6 +372,11 @@ void TConBasicSonar::SetParams(const TSonarParamsRec& Block)
 }
 
 void TConBasicSonar::SetHeadControls2(TCtrl2Set) {}
+
+void TConBasicSonar::ScanDirFromBlock(int Value)
+{
+    scanDirProp->SetValue(Value);
+}
 void TConBasicSonar::BinsChanged() {}
 
 void TConBasicSonar::SetControls2(uint8_t Value)

@@ -174,6 +174,11 @@ public:
 protected:
     // The control-word rules of a descendant change the block through these.
     TSonarParamsRec& block() { return params; }
+    // The direction as it stands, for a descendant whose direction selects no sector.
+    void storeScanDir(int Value) { scanDir = Value; }
+    // SetParams: the direction a whole block's limits give (degrees). A descendant whose
+    // direction means something else reads it from the block its own way.
+    virtual void ScanDirFromBlock(int Value);
     // Appends to the property list (the descendants' objects follow the base's).
     template <class P>
     P* addProp(P* Prop)

@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
+#include "sonar/con_basic_sonar.h"
 
 #include <algorithm>
 
@@ -109,7 +110,7 @@ void TConMiniAttSen::SetActive(bool Value)
 void TConMiniAttSen::SendParams()
 {
     if (Active() && CanSend() && AutoSend()) {
-        DebugOut("Send Params");
+        qCDebug(lcConSonar) << "Send Params";
         SendToHead(paramsMsg);
         SendToPeers(paramsMsg);
     }
@@ -119,7 +120,7 @@ void TConMiniAttSen::SendParams()
 void TConMiniAttSen::ConNodeListChanged(TNodes nd)
 {
     if (HasUserCfg && CanSend()) {
-        DebugOut("Send Params to Peers");
+        qCDebug(lcConSonar) << "Send Params to Peers";
         SendToPeers(paramsMsg);
     }
     TConHead::ConNodeListChanged(nd);
@@ -139,7 +140,7 @@ void TConMiniAttSen::HandleBBUser(const TConMsgView& Msg)
         return;
     const TUserCfg cfg = TUserCfg::decode(Msg);
     if (GetHeadType() != BoardType || !IsAttSenSubtype(cfg.GenericSubtype())) {
-        DebugOut("BBUser from %d is no attitude sensor's", int(Msg.Tx()));
+        qCDebug(lcConSonar, "BBUser from %d is no attitude sensor's", int(Msg.Tx()));
         return;
     }
     std::copy_n(cfg.Bytes.begin(), CalRecSize, calibration.begin());
@@ -153,10 +154,10 @@ void TConMiniAttSen::HeadDataReady(const TConMsgView& Msg)
     const std::span<const uint8_t> payload(Msg.data() + ConMsgHeaderSize, size_t(Msg.PayloadSize()));
     if (payload.size() < size_t(DataRecSize)) {
         // Too short to be a reading: not kept, not handed on; the log and the next request go on.
-        DebugOut("AttSen Data short: %d bytes", Msg.PayloadSize());
+        qCDebug(lcConSonar, "AttSen Data short: %d bytes", Msg.PayloadSize());
     } else {
         std::copy_n(payload.begin(), DataRecSize, lastData.begin());
-        DebugOut("AttSen Data");
+        qCDebug(lcConSonar) << "AttSen Data";
         if (OnMiniAttData)
             OnMiniAttData(this, payload);
     }

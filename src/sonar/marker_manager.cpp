@@ -134,6 +134,12 @@ void TMarkerManager::modify(int Index, Change&& change)
         SetMarkerOn(Index, true);
 }
 
+TMarkerRec TMarkerManager::GetMarker(int Index) const
+{
+    const TMarkerRec* r = rec(Index);
+    return r ? *r : TMarkerRec{};
+}
+
 TDblPair TMarkerManager::GetMarkerPos(int Index) const
 {
     const TMarkerRec* r = rec(Index);

@@ -65,6 +65,7 @@ public:
 
     // Indexes outside the table and empty slots are ignored; reads give zeros (shape 2).
     bool GetMarkerOn(int Index) const;
+    TMarkerRec GetMarker(int Index) const;   // all of it; a default record for none
     void SetMarkerOn(int Index, bool Value);
     TDblPair GetMarkerPos(int Index) const;
     void SetMarkerPos(int Index, const TDblPair& Pos);

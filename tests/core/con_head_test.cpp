@@ -680,6 +680,33 @@ TEST_F(HeadProtocol, AppendToMsgExtendsTheJoinedMessage)
     EXPECT_EQ(lenSeen, 66);
 }
 
+TEST_F(HeadProtocol, DataAppendedWhileProcessingGoesOnAndIsLoggedOnce)
+{
+    bringUp();
+    const uint8_t extra[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(head.AppendToMsg(extra, 4).valid()) << "no data message in hand";
+    head.onProcess = [&](TestHead& h) {
+        EXPECT_EQ(h.AppendToMsg(extra, 4).Length(), 66);
+        EXPECT_EQ(h.AppendToMsg(extra, 0xFFFF).Length(), 66) << "past the 16-bit length: refused, kept";
+    };
+    std::vector<TConMsg> seen;
+    head.OnData = [&](TConHead*, TNodes, const TConMsgView& m) { seen.push_back(TConMsg::copyOf(m)); };
+    logger.logged.clear();
+    deliver(headData());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Length(), 66);
+    EXPECT_EQ(seen[0].u8(62), 1);
+    EXPECT_EQ(seen[0].u8(65), 4);
+    EXPECT_EQ(seen[0].u8(61), 46) << "the line itself as it came";
+    ASSERT_EQ(logger.Count(mtHeadData), 1);
+    EXPECT_EQ(logger.logged.back().Length(), 66);
+
+    head.onProcess = nullptr;
+    deliver(headData());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].Length(), 62) << "the next line starts afresh";
+}
+
 #ifndef QT_NO_DEBUG
 TEST(HeadProtocolDeathTest, BaseCheckParamsValidAsserts)
 {

@@ -13,6 +13,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -40,12 +41,15 @@ public:
     void ProcessHeadData(const TConMsgView& Msg) override
     {
         processed.push_back(Msg.Length());
+        if (onProcess)
+            onProcess(*this);
         TConHead::ProcessHeadData(Msg);
     }
     void ReplayHeadData(const TConMsgView& Msg) override { replayed.push_back(Msg.MsgType()); }
     void HandleSpectData(const TConMsgView& Msg) override { spect.push_back(Msg.Length()); }
     void HandleTestData(const TConMsgView& Msg) override { test.push_back(Msg.Length()); }
 
+    std::function<void(TestHead&)> onProcess;   // runs inside ProcessHeadData
     std::vector<int> processed;
     std::vector<int> replayed;
     std::vector<int> spect;

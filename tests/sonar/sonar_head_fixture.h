@@ -63,9 +63,10 @@ struct Rig
         ex.SetLogger(nullptr);
     }
 
-    std::unique_ptr<TConSonar> make(const QString& name)
+    template <class T = TConSonar>
+    std::unique_ptr<T> make(const QString& name)
     {
-        auto s = std::make_unique<TConSonar>();
+        auto s = std::make_unique<T>();
         s->setObjectName(name);
         s->RegCtrl = &reg;
         s->Key = HeadKey;
