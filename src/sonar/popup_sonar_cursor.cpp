@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-TfrmPopupSonarCursor::TfrmPopupSonarCursor(QWidget* Owner, QObject* Data) : TfrmPopupSonarPlot(Owner, Data)
+TfrmPopupSonarCursor::TfrmPopupSonarCursor(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings) : TfrmPopupSonarPlot(Owner, Data, Settings)
 {
     setWindowTitle(QStringLiteral("Cursor"));
     chkPolar = check("Polar", "");

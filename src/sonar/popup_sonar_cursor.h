@@ -14,7 +14,7 @@ class TfrmPopupSonarCursor : public TfrmPopupSonarPlot
 public:
     static constexpr int ClientHeight = 45;
 
-    TfrmPopupSonarCursor(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarCursor(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
 
     void ShowCursor();
     void CursorMoved(int X, int Y);

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-TfrmPopupSonarDisplay::TfrmPopupSonarDisplay(QWidget* Owner, QObject* Data) : TfrmPopupSonarPlot(Owner, Data)
+TfrmPopupSonarDisplay::TfrmPopupSonarDisplay(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings) : TfrmPopupSonarPlot(Owner, Data, Settings)
 {
     setWindowTitle(QStringLiteral("Display"));
     seRings = spin(0, 10, "Number of Rings");

@@ -14,7 +14,7 @@ class TfrmPopupSonarDisplay : public TfrmPopupSonarPlot
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarDisplay(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarDisplay(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
 
     void FillControls();
     void ShowTurnCount(int Count);

@@ -25,8 +25,8 @@ QString text(const char* pattern, QChar a, QChar b)
 
 } // namespace
 
-TfrmPopupSonarMarkers::TfrmPopupSonarMarkers(QWidget* Owner, QObject* Data, int Pair)
-    : TfrmPopupSonarPlot(Owner, Data), MarkerA(2 * Pair), MarkerB(2 * Pair + 1),
+TfrmPopupSonarMarkers::TfrmPopupSonarMarkers(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings, int Pair)
+    : TfrmPopupSonarPlot(Owner, Data, Settings), MarkerA(2 * Pair), MarkerB(2 * Pair + 1),
       LineMarker(TSonPlot::FirstLine + Pair)
 {
     static const char* const captions[] = {"Markers A-B", "Markers C-D", "Markers E-F", "Markers G-H"};

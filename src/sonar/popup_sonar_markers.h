@@ -14,7 +14,7 @@ class TfrmPopupSonarMarkers : public TfrmPopupSonarPlot
     Q_OBJECT
 public:
     // Pair = 0 for A-B .. 3 for G-H.
-    TfrmPopupSonarMarkers(QWidget* Owner, QObject* Data, int Pair);
+    TfrmPopupSonarMarkers(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings, int Pair);
 
     void UpdateReadouts();
     void CursorMoved(int X, int Y);
@@ -42,26 +42,38 @@ class TfrmPopupSonarMarkersAB : public TfrmPopupSonarMarkers
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarMarkersAB(QWidget* Owner, QObject* Data) : TfrmPopupSonarMarkers(Owner, Data, 0) {}
+    TfrmPopupSonarMarkersAB(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr)
+        : TfrmPopupSonarMarkers(Owner, Data, Settings, 0)
+    {
+    }
 };
 
 class TfrmPopupSonarMarkersCD : public TfrmPopupSonarMarkers
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarMarkersCD(QWidget* Owner, QObject* Data) : TfrmPopupSonarMarkers(Owner, Data, 1) {}
+    TfrmPopupSonarMarkersCD(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr)
+        : TfrmPopupSonarMarkers(Owner, Data, Settings, 1)
+    {
+    }
 };
 
 class TfrmPopupSonarMarkersEF : public TfrmPopupSonarMarkers
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarMarkersEF(QWidget* Owner, QObject* Data) : TfrmPopupSonarMarkers(Owner, Data, 2) {}
+    TfrmPopupSonarMarkersEF(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr)
+        : TfrmPopupSonarMarkers(Owner, Data, Settings, 2)
+    {
+    }
 };
 
 class TfrmPopupSonarMarkersGH : public TfrmPopupSonarMarkers
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarMarkersGH(QWidget* Owner, QObject* Data) : TfrmPopupSonarMarkers(Owner, Data, 3) {}
+    TfrmPopupSonarMarkersGH(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr)
+        : TfrmPopupSonarMarkers(Owner, Data, Settings, 3)
+    {
+    }
 };

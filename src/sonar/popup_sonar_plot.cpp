@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
-TfrmPopupSonarPlot::TfrmPopupSonarPlot(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), Plot(qobject_cast<TSonPlot*>(Data)), grid(new QGridLayout(this))
+TfrmPopupSonarPlot::TfrmPopupSonarPlot(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings)
+    : TfrmPopup(Owner, Data), Plot(qobject_cast<TSonPlot*>(Data)), Settings(Settings), grid(new QGridLayout(this))
 {
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-// Base of the popups that edit a sonar display: the display they were opened for, and the
-// small controls they are built from. Edits run only once the popup is filled (Ready) and
+// Base of the popups that edit a sonar display: the display they were opened for (Data), its
+// settings side when they edit that too, and the small controls they are built from. Edits run only once the popup is filled (Ready) and
 // while the display lives. A typed number counts once it is entered, and only when it lies in
 // its box's range, so no partial or refused number reaches the display.
 
 #include "shell/popup.h"
 #include "sonar/son_plot.h"
+#include "sonar/son_plot_settings.h"
 
 #include <QPointer>
 
@@ -20,9 +21,10 @@ class TfrmPopupSonarPlot : public TfrmPopup
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarPlot(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarPlot(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
 
     QPointer<TSonPlot> Plot;
+    TSonPlotSettings* const Settings;   // lives as long as the display
 
 protected:
     template <class F>
@@ -49,3 +51,15 @@ protected:
     void addRow(const char* Label, QWidget* Control);
     QGridLayout* grid;
 };
+
+// How TSonPlotSettings opens popup T: in Owner at Posn, on the settings' display.
+template <class T>
+void OpenPlotPopup(TSonPlotSettings* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form)
+{
+    T* f = new T(Owner, &Data->Plot(), Data);
+    Form = f;
+    f->Loaded();
+    TfrmPopup::PlaceAt(f, Posn ? *Posn : QPoint());
+    f->PosnRef = Posn;
+    f->show();
+}

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-TfrmPopupSonarPosition::TfrmPopupSonarPosition(QWidget* Owner, QObject* Data)
-    : TfrmPopupSonarPlot(Owner, Data), cursorHost(Owner)
+TfrmPopupSonarPosition::TfrmPopupSonarPosition(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings)
+    : TfrmPopupSonarPlot(Owner, Data, Settings), cursorHost(Owner)
 {
     setWindowTitle(QStringLiteral("Position"));
     auto button = [this](const char* caption, const char* hint, uint8_t mode) {

@@ -16,7 +16,7 @@ class TfrmPopupSonarPosition : public TfrmPopupSonarPlot
 public:
     enum : uint8_t { mmNone, mmCentre, mmRadius };
 
-    TfrmPopupSonarPosition(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarPosition(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
     ~TfrmPopupSonarPosition() override;
 
     void FillControls();

@@ -7,7 +7,7 @@
 #include <QGridLayout>
 #include <QSpinBox>
 
-TfrmPopupSonarShip::TfrmPopupSonarShip(QWidget* Owner, QObject* Data) : TfrmPopupSonarPlot(Owner, Data)
+TfrmPopupSonarShip::TfrmPopupSonarShip(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings) : TfrmPopupSonarPlot(Owner, Data, Settings)
 {
     setWindowTitle(QStringLiteral("Ship"));
     chkShipOn = check("Ship On", "Toggle Ship");
@@ -25,7 +25,7 @@ TfrmPopupSonarShip::TfrmPopupSonarShip(QWidget* Owner, QObject* Data) : TfrmPopu
             [this](int v) { edit([&] { Plot->SetShipHeading(float(v)); }); });
 }
 
-TfrmPopupSonarShipSetup::TfrmPopupSonarShipSetup(QWidget* Owner, QObject* Data) : TfrmPopupSonarPlot(Owner, Data)
+TfrmPopupSonarShipSetup::TfrmPopupSonarShipSetup(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings) : TfrmPopupSonarPlot(Owner, Data, Settings)
 {
     setWindowTitle(QStringLiteral("Ship Setup"));
     seCentreX = floatSpin(-100, 100, 0.1, "Centre X");

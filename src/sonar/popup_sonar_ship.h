@@ -13,7 +13,7 @@ class TfrmPopupSonarShip : public TfrmPopupSonarPlot
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarShip(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarShip(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
 
     QCheckBox* chkShipOn;
     QSpinBox* seShipHeading;
@@ -23,7 +23,7 @@ class TfrmPopupSonarShipSetup : public TfrmPopupSonarPlot
 {
     Q_OBJECT
 public:
-    TfrmPopupSonarShipSetup(QWidget* Owner, QObject* Data);
+    TfrmPopupSonarShipSetup(QWidget* Owner, QObject* Data, TSonPlotSettings* Settings = nullptr);
 
     TFloatSpinEdit* seCentreX;
     TFloatSpinEdit* seCentreY;

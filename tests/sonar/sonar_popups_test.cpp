@@ -11,18 +11,25 @@
 #include "sonar/popup_sonar_cursor.h"
 #include "sonar/popup_sonar_display.h"
 #include "sonar/popup_sonar_frequency.h"
+#include "sonar/popup_ppi_display.h"
 #include "sonar/popup_sonar_markers.h"
+#include "sonar/popup_sonar_overlay.h"
 #include "sonar/popup_sonar_position.h"
 #include "sonar/popup_sonar_sbp_setup.h"
 #include "sonar/popup_sonar_setup.h"
 #include "sonar/popup_sonar_ship.h"
+#include "sonar/popup_sonar_zoom.h"
+#include "sonar/son_zoom.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_head_popups.h"
+#include "sonar/sonar_plot_popups.h"
 #include "sonar_head_fixture.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -489,4 +496,162 @@ TEST_F(SonarPopups, CursorReadoutPolarOrPlane)
     EXPECT_EQ(p->panRange->text(), x);
     EXPECT_EQ(p->panBearing->text(), y);
     EXPECT_EQ(p->ClientSize().height(), TfrmPopupSonarCursor::ClientHeight);
+}
+
+// --- popups held by the display's settings ---------------------------------------------------------
+
+namespace {
+
+// A display with its settings side, its popups registered.
+struct SettingsRig
+{
+    explicit SettingsRig(QWidget* parent = nullptr) : view(parent), settings(view.Plot())
+    {
+        RegisterSonarPlotPopups();
+        view.resize(400, 400);
+        view.show();
+        view.Plot().SetRange(300);
+        view.Plot().Loaded();
+        settings.PopupParent = &view;
+    }
+    TSonPlotWidget view;
+    TSonPlotSettings settings;
+};
+
+} // namespace
+
+TEST_F(SonarPopups, DisplayPopupsOpenThroughTheirSettingsAndComeBackWhereTheyWere)
+{
+    using S = TSonPlotSettings;
+    const std::pair<S::TPlotPopup, const char*> popups[] = {
+        {S::ppZoomSetup, "Zoom Setup"}, {S::ppCursor, "Cursor"},       {S::ppMarkersAB, "Markers A-B"},
+        {S::ppMarkersCD, "Markers C-D"}, {S::ppMarkersEF, "Markers E-F"}, {S::ppMarkersGH, "Markers G-H"},
+        {S::ppShip, "Ship"},             {S::ppShipSetup, "Ship Setup"}, {S::ppPosition, "Position"},
+        {S::ppDisplay, "Display"},       {S::ppOverlay, "Overlay"}};
+    const QString key = QStringLiteral("Apps\\Sonar\\Sonar");
+    {
+        SettingsRig a;
+        int x = 30;
+        for (const auto& [which, caption] : popups) {
+            a.settings.TogglePopup(which);
+            ASSERT_TRUE(a.settings.PopupVisible(which)) << caption;
+            EXPECT_EQ(a.settings.PopupForm(which)->windowTitle(), QString::fromLatin1(caption));
+            a.settings.PopupForm(which)->move(x, 40);
+            x += 10;
+        }
+        a.settings.PopupEnable[S::ppShip] = false;
+        a.settings.TogglePopup(S::ppOverlay);   // closed before the save
+        flushReleases();
+        EXPECT_FALSE(a.settings.PopupVisible(S::ppOverlay));
+
+        // Nothing is written while a log is replayed.
+        a.view.Plot().Replaying = true;
+        a.settings.SaveSettings(&rig.reg, key);
+        EXPECT_FALSE(rig.reg.ValueExists(key, QStringLiteral("DisplayFormPosn")));
+        a.view.Plot().Replaying = false;
+        a.settings.SaveSettings(&rig.reg, key);
+    }
+    SettingsRig b;
+    b.settings.LoadSettings(&rig.reg, key);
+    b.settings.RestorePopups(&rig.reg, key);
+    int x = 30;
+    for (const auto& [which, caption] : popups) {
+        const bool open = which != S::ppOverlay;
+        EXPECT_EQ(b.settings.PopupVisible(which), open) << caption;
+        if (open) {
+            EXPECT_EQ(b.settings.PopupForm(which)->pos(), QPoint(x, 40)) << caption;
+        }
+        x += 10;
+    }
+    EXPECT_FALSE(b.settings.PopupEnable[S::ppShip]);
+    EXPECT_TRUE(b.settings.PopupEnable[S::ppDisplay]);
+}
+
+TEST_F(SonarPopups, ZoomSetupEditsTheMagnifier)
+{
+    SettingsRig r;
+    r.settings.ShowPopup(TSonPlotSettings::ppZoomSetup, true);
+    auto* p = static_cast<TfrmPopupSonarZoom*>(r.settings.PopupForm(TSonPlotSettings::ppZoomSetup));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->seZoomSize->value(), r.settings.Magnifier().ZoomSizePct());
+    p->seZoomSize->setValue(25);
+    p->seZoomFactor->setValue(4);
+    EXPECT_EQ(r.settings.Magnifier().ZoomSizePct(), 25);
+    EXPECT_EQ(r.settings.Magnifier().ZoomFactor(), 4);
+    typeInto(p->seZoomFactor, QStringLiteral("12"));   // 9 at most
+    EXPECT_EQ(r.settings.Magnifier().ZoomFactor(), 1);
+}
+
+TEST_F(SonarPopups, OverlayEditsThePictureInMetresAndTakesOnlyAnExistingFile)
+{
+    SettingsRig r;
+    r.settings.ShowPopup(TSonPlotSettings::ppOverlay, true);
+    auto* p = static_cast<TfrmPopupSonarOverlay*>(r.settings.PopupForm(TSonPlotSettings::ppOverlay));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->cbStyle->currentText(), QStringLiteral("Circle"));   // style 2
+    EXPECT_FALSE(p->chkOverlayFileOn->isEnabled());
+
+    p->cbStyle->setCurrentIndex(2);
+    EXPECT_EQ(r.settings.OverlayStyle(), 6);
+    p->seSizeX->setValue(5);
+    p->seSizeY->setValue(2.5);
+    EXPECT_EQ(r.settings.OverlaySize(), (TDblPair{50, 25}));
+    p->seCentreX->setValue(-10);
+    EXPECT_EQ(r.settings.OverlayPosn(), (TDblPair{-100, 0}));
+    p->seWidth->setValue(2);
+    EXPECT_DOUBLE_EQ(r.settings.OverlayWidth(), 2.0);
+    p->chkOverlayOn->setChecked(true);
+    p->chkDoFiducial->setChecked(true);
+    EXPECT_TRUE(r.settings.OverlayVisible());
+    EXPECT_TRUE(r.settings.OverlayFiducial());
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.v4ovl"));
+    p->SetFile(missing);
+    EXPECT_TRUE(r.settings.OverlayFile().isEmpty());
+    const QString file = dir.filePath(QStringLiteral("harbour.v4ovl"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    p->SetFile(file);
+    EXPECT_EQ(r.settings.OverlayFile(), file);
+    EXPECT_TRUE(p->chkOverlayFileOn->isEnabled());
+    p->chkOverlayFileOn->setChecked(true);
+    EXPECT_TRUE(r.settings.OverlayFileOn());
+}
+
+TEST_F(SonarPopups, PpiPopupChangesNothingWhenOpenedAndEditsMarksAndTrails)
+{
+    SettingsRig r;
+    TSonPlot& plot = r.view.Plot();
+    int snailChanges = 0;
+    r.settings.OnSnailChange = [&](QObject*) { ++snailChanges; };
+    r.settings.SetSnailPoints(60);
+    snailChanges = 0;
+    plot.SetNRangeRings(3);
+    const auto marks = [&] {
+        return std::vector<int>{plot.RangeRingsOn(), plot.RangeCrossOn(), plot.RangeLabelsOn(), plot.RangeGridOn(),
+                                int(plot.NRangeRings()), r.settings.SnailPoints(), r.settings.ShipSnailOn,
+                                r.settings.SubSnailOn};
+    };
+    const std::vector<int> before = marks();
+    QPointer<TfrmPopup> form;
+    OpenPlotPopup<TfrmPopupPPIDisplay>(&r.settings, &r.view, &posn, form);
+    auto* p = static_cast<TfrmPopupPPIDisplay*>(form.data());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(marks(), before);
+    EXPECT_EQ(snailChanges, 0);
+    EXPECT_EQ(p->seSnailPoints->value(), 60);
+    EXPECT_EQ(p->seRings->value(), 3);
+
+    typeInto(p->seRings, QStringLiteral("12"));   // 10 at most
+    EXPECT_EQ(plot.NRangeRings(), 1u);
+    p->seSnailPoints->setValue(90);
+    EXPECT_EQ(snailChanges, 1);
+    EXPECT_EQ(r.settings.SnailPoints(), 90);
+    p->ckPPIShipSnail->setChecked(true);
+    EXPECT_TRUE(r.settings.ShipSnailOn);
+    EXPECT_EQ(snailChanges, 1);
+    p->chkGridOn->setChecked(true);
+    EXPECT_TRUE(plot.RangeGridOn());
 }

@@ -1,0 +1,25 @@
+#include "sonar/sonar_plot_popups.h"
+
+#include "sonar/popup_sonar_cursor.h"
+#include "sonar/popup_sonar_display.h"
+#include "sonar/popup_sonar_markers.h"
+#include "sonar/popup_sonar_overlay.h"
+#include "sonar/popup_sonar_position.h"
+#include "sonar/popup_sonar_ship.h"
+#include "sonar/popup_sonar_zoom.h"
+
+void RegisterSonarPlotPopups()
+{
+    using S = TSonPlotSettings;
+    S::SetPopupOpener(S::ppZoomSetup, OpenPlotPopup<TfrmPopupSonarZoom>);
+    S::SetPopupOpener(S::ppCursor, OpenPlotPopup<TfrmPopupSonarCursor>);
+    S::SetPopupOpener(S::ppMarkersAB, OpenPlotPopup<TfrmPopupSonarMarkersAB>);
+    S::SetPopupOpener(S::ppMarkersCD, OpenPlotPopup<TfrmPopupSonarMarkersCD>);
+    S::SetPopupOpener(S::ppMarkersEF, OpenPlotPopup<TfrmPopupSonarMarkersEF>);
+    S::SetPopupOpener(S::ppMarkersGH, OpenPlotPopup<TfrmPopupSonarMarkersGH>);
+    S::SetPopupOpener(S::ppShip, OpenPlotPopup<TfrmPopupSonarShip>);
+    S::SetPopupOpener(S::ppShipSetup, OpenPlotPopup<TfrmPopupSonarShipSetup>);
+    S::SetPopupOpener(S::ppPosition, OpenPlotPopup<TfrmPopupSonarPosition>);
+    S::SetPopupOpener(S::ppDisplay, OpenPlotPopup<TfrmPopupSonarDisplay>);
+    S::SetPopupOpener(S::ppOverlay, OpenPlotPopup<TfrmPopupSonarOverlay>);
+}
