@@ -1,7 +1,8 @@
 #pragma once
 
-// TfrmPopupResize: a popup the user may size. Its owner keeps one rectangle for it, left, top,
-// width and height, which the popup keeps up to date as it moves and is sized.
+// TfrmPopupResize: a popup the user may size. Its owner keeps one rectangle for it holding
+// left, top, width and height in the x1, y1, x2 and y2 slots (as the settings store it), which
+// the popup keeps up to date as it moves and is sized.
 
 #include "shell/popup.h"
 
@@ -16,19 +17,11 @@ public:
 
     QRect* RectRef = nullptr;
 
-    // Made in Owner for Data at the rectangle, linked to it and to Form, and shown.
-    template <class T>
-    static T* OpenResizePopup(QWidget* Owner, QObject* Data, QRect* Rect, QPointer<T>& Form)
-    {
-        T* f = new T(Owner, Data);
-        Form = f;
-        f->Loaded();
-        if (Rect)
-            f->setGeometry(*Rect);
-        f->RectRef = Rect;
-        f->show();
-        return f;
-    }
+    // The popup's geometry from such a rectangle.
+    static QRect Geometry(const QRect& Rect) { return QRect(Rect.left(), Rect.top(), Rect.right(), Rect.bottom()); }
+
+    // F, made in Owner, takes the rectangle's place and size, is linked to it and shown.
+    static void OpenResizePopup(TfrmPopupResize* F, QRect* Rect);
 
 protected:
     void moveEvent(QMoveEvent* e) override;

@@ -1,5 +1,7 @@
 #include "sonar/sonar_plot_popups.h"
 
+#include "sonar/popup_sonar_aco_zoom.h"
+#include "sonar/popup_sonar_aco_zoom_display.h"
 #include "sonar/popup_sonar_cursor.h"
 #include "sonar/popup_sonar_display.h"
 #include "sonar/popup_sonar_markers.h"
@@ -22,4 +24,10 @@ void RegisterSonarPlotPopups()
     S::SetPopupOpener(S::ppPosition, OpenPlotPopup<TfrmPopupSonarPosition>);
     S::SetPopupOpener(S::ppDisplay, OpenPlotPopup<TfrmPopupSonarDisplay>);
     S::SetPopupOpener(S::ppOverlay, OpenPlotPopup<TfrmPopupSonarOverlay>);
+    S::SetPopupOpener(S::ppAcoZoomDisplay, OpenPlotPopup<TfrmPopupSonarAcoZoomDisplay>);
+    S::SetAcoZoomOpener([](S* Data, QWidget* Owner, QRect* Posn, QPointer<TfrmPopup>& Form) {
+        auto* f = new TfrmPopupSonarAcoZoom(Owner, &Data->Plot(), Data);
+        Form = f;
+        TfrmPopupResize::OpenResizePopup(f, Posn);
+    });
 }

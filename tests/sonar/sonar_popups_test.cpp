@@ -12,6 +12,8 @@
 #include "sonar/popup_sonar_display.h"
 #include "sonar/popup_sonar_frequency.h"
 #include "sonar/popup_ppi_display.h"
+#include "sonar/popup_sonar_aco_zoom.h"
+#include "sonar/popup_sonar_aco_zoom_display.h"
 #include "sonar/popup_sonar_markers.h"
 #include "sonar/popup_sonar_overlay.h"
 #include "sonar/popup_sonar_position.h"
@@ -25,10 +27,12 @@
 #include "sonar/sonar_plot_popups.h"
 #include "sonar_head_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -654,4 +658,77 @@ TEST_F(SonarPopups, PpiPopupChangesNothingWhenOpenedAndEditsMarksAndTrails)
     EXPECT_EQ(snailChanges, 1);
     p->chkGridOn->setChecked(true);
     EXPECT_TRUE(plot.RangeGridOn());
+}
+
+TEST_F(SonarPopups, AcoZoomPopupKeepsItsRectangleAndItsFrameOnlyWhileOpen)
+{
+    const QString key = QStringLiteral("Apps\\Sonar\\Sonar");
+    {
+        SettingsRig a;
+        int zoomEvents = 0;
+        a.settings.AcoZoomFormPosn.setCoords(30, 40, 260, 150);   // left, top, width, height
+        a.settings.Bins = 500;
+        const int markersBefore = a.view.Plot().Markers().FirstFree();
+        a.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+        auto* p = static_cast<TfrmPopupSonarAcoZoom*>(a.settings.PopupForm(TSonPlotSettings::ppAcoZoom));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("Acoustic Zoom"));
+        EXPECT_EQ(p->geometry(), QRect(30, 40, 260, 150));
+        EXPECT_EQ(a.settings.AcoZoom, p->Zoom.get());
+        EXPECT_NE(a.view.Plot().Markers().FirstFree(), markersBefore);   // the frame
+        EXPECT_EQ(a.settings.AcoZoomParams.Width, 260u);
+        p->Zoom->OnAcoZoom = [&] { ++zoomEvents; };
+
+        p->resize(300, 200);
+        p->move(50, 60);
+        EXPECT_EQ(a.settings.AcoZoomFormPosn, QRect(QPoint(50, 60), QPoint(300, 200)));
+        EXPECT_EQ(a.settings.AcoZoomParams.Height, 200u);
+        a.settings.SaveSettings(&rig.reg, key);
+
+        a.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+        flushReleases();
+        EXPECT_EQ(a.settings.AcoZoom, nullptr);
+        EXPECT_EQ(a.view.Plot().Markers().FirstFree(), markersBefore);
+        EXPECT_GT(zoomEvents, 0);   // the head is told the zoom ended
+    }
+    SettingsRig b;
+    b.settings.LoadSettings(&rig.reg, key);
+    b.settings.RestorePopups(&rig.reg, key);
+    ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
+    EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), QRect(50, 60, 300, 200));
+    b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+    flushReleases();
+}
+
+TEST_F(SonarPopups, AcoZoomDisplayRingIntervalInHalfMetres)
+{
+    SettingsRig r;
+    r.view.Plot().SetAcoUseMainPlotSet(true);   // as the settings load it by default
+    r.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+    auto* zoom = static_cast<TfrmPopupSonarAcoZoom*>(r.settings.PopupForm(TSonPlotSettings::ppAcoZoom));
+    ASSERT_TRUE(zoom);
+    TSonPlot& z = zoom->SonZoomPlot->Plot();
+    zoom->pmDisplay->trigger();
+    auto* p = static_cast<TfrmPopupSonarAcoZoomDisplay*>(
+        zoom->ZoomSettings->PopupForm(TSonPlotSettings::ppAcoZoomDisplay));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->AcoZoom, zoom);
+    EXPECT_TRUE(p->chkUseMainPlot->isChecked());
+    EXPECT_FALSE(p->grpAcoZoomDisplay->isEnabled());
+
+    p->chkUseMainPlot->setChecked(false);
+    EXPECT_FALSE(z.AcoUseMainPlotSet());
+    EXPECT_FALSE(r.view.Plot().AcoUseMainPlotSet());
+    EXPECT_TRUE(p->grpAcoZoomDisplay->isEnabled());
+    z.SetRange(300);
+    typeInto(p->seRings, QStringLiteral("1.3"));
+    EXPECT_DOUBLE_EQ(p->seRings->value(), 1.5);
+    EXPECT_EQ(z.NRangeRings(), 20u);
+    EXPECT_FLOAT_EQ(z.AcoRangeRingInterval(), 1.5f);
+
+    const std::pair<double, double> snaps[] = {{1.3, 1.5}, {1.2, 1.0}, {0.6, 0.5}, {9.8, 10.0}};
+    for (const auto& [in, out] : snaps)
+        EXPECT_DOUBLE_EQ(TfrmPopupSonarAcoZoomDisplay::SnapInterval(in), out) << in;
+    r.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+    flushReleases();
 }
