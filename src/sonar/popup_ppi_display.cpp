@@ -29,27 +29,15 @@ TfrmPopupPPIDisplay::TfrmPopupPPIDisplay(QWidget* Owner, QObject* Data, TSonPlot
 
     Refresh();
 
-    connect(chkRangeLabels, &QCheckBox::toggled, this, [this](bool on) { edit([&] { Plot->SetRangeLabelsOn(on); }); });
-    connect(chkRangeCross, &QCheckBox::toggled, this, [this](bool on) { edit([&] { Plot->SetRangeCrossOn(on); }); });
-    connect(chkRingsOn, &QCheckBox::toggled, this, [this](bool on) {
-        edit([&] {
-            Plot->SetRangeRingsOn(on);
-            Refresh();
-        });
-    });
-    connect(chkGridOn, &QCheckBox::toggled, this, [this](bool on) {
-        edit([&] {
-            Plot->SetRangeGridOn(on);
-            Refresh();
-        });
-    });
+    bindSwitch(chkRangeLabels, &TBasicSonPlot::SetRangeLabelsOn);
+    bindSwitch(chkRangeCross, &TBasicSonPlot::SetRangeCrossOn);
+    bindSwitch(chkRingsOn, &TBasicSonPlot::SetRangeRingsOn, [this] { Refresh(); });
+    bindSwitch(chkGridOn, &TBasicSonPlot::SetRangeGridOn, [this] { Refresh(); });
     connect(seRings, &QSpinBox::valueChanged, this, [this](int v) { edit([&] { Plot->SetNRangeRings(uint(v)); }); });
     auto settingsEdit = [this](auto Change) {
-        edit([&] {
-            if (this->Settings) {
-                Change(*this->Settings);
-                Refresh();
-            }
+        editSettings([&](TSonPlotSettings& s) {
+            Change(s);
+            Refresh();
         });
     };
     connect(seSnailPoints, &QSpinBox::valueChanged, this,

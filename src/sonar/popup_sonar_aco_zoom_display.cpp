@@ -43,19 +43,14 @@ TfrmPopupSonarAcoZoomDisplay::TfrmPopupSonarAcoZoomDisplay(QWidget* Owner, QObje
             Plot->SetAcoRangeRingInterval(float(interval));
         });
     });
-    connect(chkRangeLabels, &QCheckBox::toggled, this, [this](bool on) { edit([&] { Plot->SetRangeLabelsOn(on); }); });
-    const std::pair<QCheckBox*, void (TBasicSonPlot::*)(bool)> refilled[] = {
-        {chkRangeCross, &TBasicSonPlot::SetRangeCrossOn},
-        {chkRingsOn, &TBasicSonPlot::SetRangeRingsOn},
-        {chkGridOn, &TBasicSonPlot::SetRangeGridOn}};
-    for (const auto& [box, set] : refilled)
-        connect(box, &QCheckBox::toggled, this, [this, set = set](bool on) {
-            edit([&] {
-                (Plot->*set)(on);
-                FillControls();
-                EnableControls();
-            });
-        });
+    bindSwitch(chkRangeLabels, &TBasicSonPlot::SetRangeLabelsOn);
+    const auto refill = [this] {
+        FillControls();
+        EnableControls();
+    };
+    bindSwitch(chkRangeCross, &TBasicSonPlot::SetRangeCrossOn, refill);
+    bindSwitch(chkRingsOn, &TBasicSonPlot::SetRangeRingsOn, refill);
+    bindSwitch(chkGridOn, &TBasicSonPlot::SetRangeGridOn, refill);
     connect(chkUseMainPlot, &QCheckBox::toggled, this, [this](bool on) {
         edit([&] {
             storeRangeMarks();

@@ -45,24 +45,13 @@ TfrmPopupSonarDisplay::TfrmPopupSonarDisplay(QWidget* Owner, QObject* Data, TSon
     });
 
     connect(seRings, &QSpinBox::valueChanged, this, [this](int v) { edit([&] { Plot->SetNRangeRings(uint(v)); }); });
-    const std::pair<QCheckBox*, void (TBasicSonPlot::*)(bool)> plain[] = {
-        {chkDispMax, &TBasicSonPlot::SetDisplayMax},
-        {chkRangeLabels, &TBasicSonPlot::SetRangeLabelsOn},
-        {chkRangeCross, &TBasicSonPlot::SetRangeCrossOn}};
-    for (const auto& [box, set] : plain)
-        connect(box, &QCheckBox::toggled, this, [this, set = set](bool on) { edit([&] { (Plot->*set)(on); }); });
+    bindSwitch(chkDispMax, &TBasicSonPlot::SetDisplayMax);
+    bindSwitch(chkRangeLabels, &TBasicSonPlot::SetRangeLabelsOn);
+    bindSwitch(chkRangeCross, &TBasicSonPlot::SetRangeCrossOn);
     // These may be refused (a sector needs two limits) or change what else is drawn.
-    const std::pair<QCheckBox*, void (TBasicSonPlot::*)(bool)> refilled[] = {
-        {chkSectorOn, &TBasicSonPlot::SetSectorOn},
-        {chkRingsOn, &TBasicSonPlot::SetRangeRingsOn},
-        {chkGridOn, &TBasicSonPlot::SetRangeGridOn}};
-    for (const auto& [box, set] : refilled)
-        connect(box, &QCheckBox::toggled, this, [this, set = set](bool on) {
-            edit([&] {
-                (Plot->*set)(on);
-                FillControls();
-            });
-        });
+    bindSwitch(chkSectorOn, &TBasicSonPlot::SetSectorOn, [this] { FillControls(); });
+    bindSwitch(chkRingsOn, &TBasicSonPlot::SetRangeRingsOn, [this] { FillControls(); });
+    bindSwitch(chkGridOn, &TBasicSonPlot::SetRangeGridOn, [this] { FillControls(); });
     connect(seSectorLL, &QSpinBox::valueChanged, this,
             [this](int v) { edit([&] { Plot->SetSectorLL(SectorDegToSteps(v)); }); });
     connect(seSectorRL, &QSpinBox::valueChanged, this,

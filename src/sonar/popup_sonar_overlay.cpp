@@ -47,35 +47,29 @@ TfrmPopupSonarOverlay::TfrmPopupSonarOverlay(QWidget* Owner, QObject* Data, TSon
 
     FillControls();
 
-    auto settingsEdit = [this](auto Change) {
-        edit([&] {
-            if (this->Settings)
-                Change(*this->Settings);
-        });
-    };
-    connect(cbStyle, &QComboBox::currentIndexChanged, this, [settingsEdit](int i) {
+    connect(cbStyle, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0 && i < int(std::size(StyleKinds)))
-            settingsEdit([i](TSonPlotSettings& s) { s.SetOverlayStyle(StyleKinds[i]); });
+            editSettings([i](TSonPlotSettings& s) { s.SetOverlayStyle(StyleKinds[i]); });
     });
-    auto size = [this, settingsEdit](double) {
-        settingsEdit([this](TSonPlotSettings& s) { s.SetOverlaySize({seSizeX->value() * 10, seSizeY->value() * 10}); });
+    auto size = [this](double) {
+        editSettings([this](TSonPlotSettings& s) { s.SetOverlaySize({seSizeX->value() * 10, seSizeY->value() * 10}); });
     };
     connect(seSizeX, &QDoubleSpinBox::valueChanged, this, size);
     connect(seSizeY, &QDoubleSpinBox::valueChanged, this, size);
-    auto posn = [this, settingsEdit](double) {
-        settingsEdit(
+    auto posn = [this](double) {
+        editSettings(
             [this](TSonPlotSettings& s) { s.SetOverlayPosn({seCentreX->value() * 10, seCentreY->value() * 10}); });
     };
     connect(seCentreX, &QDoubleSpinBox::valueChanged, this, posn);
     connect(seCentreY, &QDoubleSpinBox::valueChanged, this, posn);
     connect(seWidth, &QDoubleSpinBox::valueChanged, this,
-            [settingsEdit](double v) { settingsEdit([v](TSonPlotSettings& s) { s.SetOverlayWidth(v); }); });
+            [this](double v) { editSettings([v](TSonPlotSettings& s) { s.SetOverlayWidth(v); }); });
     connect(chkOverlayOn, &QCheckBox::toggled, this,
-            [settingsEdit](bool on) { settingsEdit([on](TSonPlotSettings& s) { s.SetOverlayVisible(on); }); });
+            [this](bool on) { editSettings([on](TSonPlotSettings& s) { s.SetOverlayVisible(on); }); });
     connect(chkDoFiducial, &QCheckBox::toggled, this,
-            [settingsEdit](bool on) { settingsEdit([on](TSonPlotSettings& s) { s.SetOverlayFiducial(on); }); });
+            [this](bool on) { editSettings([on](TSonPlotSettings& s) { s.SetOverlayFiducial(on); }); });
     connect(chkOverlayFileOn, &QCheckBox::toggled, this,
-            [settingsEdit](bool on) { settingsEdit([on](TSonPlotSettings& s) { s.SetOverlayFileOn(on); }); });
+            [this](bool on) { editSettings([on](TSonPlotSettings& s) { s.SetOverlayFileOn(on); }); });
     connect(btnBrowse, &QToolButton::clicked, this, [this] {
         const QString name =
             QFileDialog::getOpenFileName(this, QStringLiteral("Overlay File"), foOverlayFile->text(), FileFilter);

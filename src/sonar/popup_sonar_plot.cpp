@@ -48,6 +48,17 @@ QLabel* TfrmPopupSonarPlot::readout(const char* Hint)
     return l;
 }
 
+void TfrmPopupSonarPlot::bindSwitch(QCheckBox* Box, void (TBasicSonPlot::*Set)(bool), std::function<void()> Then)
+{
+    connect(Box, &QCheckBox::toggled, this, [this, Set, Then = std::move(Then)](bool on) {
+        edit([&] {
+            (Plot->*Set)(on);
+            if (Then)
+                Then();
+        });
+    });
+}
+
 void TfrmPopupSonarPlot::addRow(const char* Label, QWidget* Control)
 {
     const int r = grid->rowCount();

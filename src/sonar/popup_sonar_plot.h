@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -33,6 +35,12 @@ protected:
         if (Ready && Plot)
             Change();
     }
+    template <class F>
+    void editSettings(F Change)
+    {
+        if (Ready && Plot && Settings)
+            Change(*Settings);
+    }
     // Ready is False while Fill runs, so what it sets is not written back.
     template <class F>
     void fill(F Fill)
@@ -47,6 +55,8 @@ protected:
     QSpinBox* spin(int Min, int Max, const char* Hint);
     TFloatSpinEdit* floatSpin(double Min, double Max, double Step, const char* Hint);
     QLabel* readout(const char* Hint);
+    // Box switches a display setting through Set; Then, when given, runs after each switch.
+    void bindSwitch(QCheckBox* Box, void (TBasicSonPlot::*Set)(bool), std::function<void()> Then = {});
     // Label and control side by side in the next row of the popup's grid.
     void addRow(const char* Label, QWidget* Control);
     QGridLayout* grid;

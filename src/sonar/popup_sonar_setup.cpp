@@ -5,7 +5,7 @@
 #include "core/sonar_units.h"
 #include "shell/float_spin_edit.h"
 #include "shell/head_controls.h"
-#include "sonar/con_sonar.h"
+#include "sonar/con_sidescan.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -126,7 +126,7 @@ void TfrmPopupSonarSetup::Refresh()
 
     const bool master = s->CanSend();
     const bool service = TConGlobals::Current().ServiceMode();
-    const bool isSonar = cs != nullptr;
+    const bool isSonar = !qobject_cast<TConSidescan*>(s);
     chk8Bit->setEnabled(master);
     chkIgnoreSensor->setEnabled(master && service && isSonar);
     chkInvert->setEnabled(master && isSonar);

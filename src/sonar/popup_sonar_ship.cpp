@@ -20,7 +20,7 @@ TfrmPopupSonarShip::TfrmPopupSonarShip(QWidget* Owner, QObject* Data, TSonPlotSe
         chkShipOn->setChecked(Plot->ShipOn());
         seShipHeading->setValue(RoundInt(Plot->ShipHeading()));
     });
-    connect(chkShipOn, &QCheckBox::toggled, this, [this](bool on) { edit([&] { Plot->SetShipOn(on); }); });
+    bindSwitch(chkShipOn, &TBasicSonPlot::SetShipOn);
     connect(seShipHeading, &QSpinBox::valueChanged, this,
             [this](int v) { edit([&] { Plot->SetShipHeading(float(v)); }); });
 }

@@ -18,16 +18,8 @@ TfrmPopupSonarZoom::TfrmPopupSonarZoom(QWidget* Owner, QObject* Data, TSonPlotSe
         seZoomSize->setValue(this->Settings->Magnifier().ZoomSizePct());
         seZoomFactor->setValue(this->Settings->Magnifier().ZoomFactor());
     });
-    connect(seZoomSize, &QSpinBox::valueChanged, this, [this](int v) {
-        edit([&] {
-            if (this->Settings)
-                this->Settings->Magnifier().SetZoomSizePct(v);
-        });
-    });
-    connect(seZoomFactor, &QSpinBox::valueChanged, this, [this](int v) {
-        edit([&] {
-            if (this->Settings)
-                this->Settings->Magnifier().SetZoomFactor(v);
-        });
-    });
+    connect(seZoomSize, &QSpinBox::valueChanged, this,
+            [this](int v) { editSettings([v](TSonPlotSettings& s) { s.Magnifier().SetZoomSizePct(v); }); });
+    connect(seZoomFactor, &QSpinBox::valueChanged, this,
+            [this](int v) { editSettings([v](TSonPlotSettings& s) { s.Magnifier().SetZoomFactor(v); }); });
 }

@@ -1,6 +1,7 @@
 #include "sonar/sonar_head_popups.h"
 
-#include "sonar/con_sonar.h"
+#include "sonar/con_sidescan.h"
+#include "sonar/popup_sidescan.h"
 #include "sonar/popup_sonar_compass.h"
 #include "sonar/popup_sonar_config.h"
 #include "sonar/popup_sonar_frequency.h"
@@ -14,4 +15,7 @@ void RegisterSonarHeadPopups()
     TConSonar::SetPopupClass<TfrmPopupSonarConfig>(TConSonar::spConfig);
     TConSonar::SetPopupClass<TfrmPopupSonarFrequency>(TConSonar::spFrequency);
     TConSonar::SetPopupClass<TfrmPopupSonarCompass>(TConSonar::spCompass);
+    TConSidescan::SetSidescanPopupClass<TfrmPopupSidescanSetup>(TConSidescan::ssSetup);
+    TConSidescan::SetSidescanPopupClass<TfrmPopupSidescanPosition>(TConSidescan::ssPosition);
+    TConSidescan::SetSidescanPopupClass<TfrmPopupSidescanOffset>(TConSidescan::ssOffset);
 }

@@ -10,6 +10,24 @@
 #include "sonar/popup_sonar_ship.h"
 #include "sonar/popup_sonar_zoom.h"
 
+void PlotPopupsCursorMoved(TSonPlotSettings& Settings, int X, int Y)
+{
+    using S = TSonPlotSettings;
+    if (auto* f = qobject_cast<TfrmPopupSonarCursor*>(Settings.PopupForm(S::ppCursor)))
+        f->CursorMoved(X, Y);
+    if (auto* f = qobject_cast<TfrmPopupSonarPosition*>(Settings.PopupForm(S::ppPosition)))
+        f->CursorMoved(X, Y);
+    for (S::TPlotPopup which : {S::ppMarkersAB, S::ppMarkersCD, S::ppMarkersEF, S::ppMarkersGH})
+        if (auto* f = qobject_cast<TfrmPopupSonarMarkers*>(Settings.PopupForm(which)))
+            f->CursorMoved(X, Y);
+}
+
+void PlotPopupsTurnCounted(TSonPlotSettings& Settings, int TurnCount)
+{
+    if (auto* f = qobject_cast<TfrmPopupSonarDisplay*>(Settings.PopupForm(TSonPlotSettings::ppDisplay)))
+        f->ShowTurnCount(TurnCount);
+}
+
 void RegisterSonarPlotPopups()
 {
     using S = TSonPlotSettings;

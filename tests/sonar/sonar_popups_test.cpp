@@ -12,6 +12,8 @@
 #include "sonar/popup_sonar_display.h"
 #include "sonar/popup_sonar_frequency.h"
 #include "sonar/popup_ppi_display.h"
+#include "sonar/con_sidescan.h"
+#include "sonar/popup_sidescan.h"
 #include "sonar/popup_sonar_aco_zoom.h"
 #include "sonar/popup_sonar_aco_zoom_display.h"
 #include "sonar/popup_sonar_markers.h"
@@ -21,6 +23,7 @@
 #include "sonar/popup_sonar_setup.h"
 #include "sonar/popup_sonar_ship.h"
 #include "sonar/popup_sonar_zoom.h"
+#include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_zoom.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_head_popups.h"
@@ -353,6 +356,63 @@ TEST_F(SonarPopups, SweptHeadSendsItsSweepInTheConfiguration)
     p->seCh1Start->setValue(500);
     p->Send();
     EXPECT_EQ(LE::get32(s->UserCfg().Bytes.data() + 76), 600000u);
+}
+
+TEST_F(SonarPopups, SidescanPopupsEditTheSidescanHead)
+{
+    RegisterSonarHeadPopups();
+    host.resize(600, 400);
+    host.show();
+    rig.sim.Head().SetHeadType(TConSidescan::SidescanHeadType);
+    auto made = rig.make<TConSidescan>(QStringLiteral("sidescan"));
+    TConSidescan& ss = *made;
+    rig.sonar = std::move(made);
+    ss.SetActive(true);
+    rig.tick();
+    ss.PopupParent = &host;
+
+    // The Setup popup leaves a sidescan head's sensor, inversion, flyback, motor and stare alone.
+    TConGlobals::Current().SetServiceMode(true);
+    ss.ShowSetupForm(true);
+    auto* setup = static_cast<TfrmPopupSonarSetup*>(ss.PopupForm(TConSonar::spSetup));
+    ASSERT_TRUE(setup);
+    for (QWidget* w : std::initializer_list<QWidget*>{setup->chkIgnoreSensor, setup->chkInvert, setup->chkFlyback,
+                                                      setup->chkMotorOff, setup->chkStareLL})
+        EXPECT_FALSE(w->isEnabled()) << w->toolTip().toStdString();
+    EXPECT_TRUE(setup->chkXmitOff->isEnabled());
+    TConGlobals::Current().SetServiceMode(false);
+
+    // Slope limits from the head's default slopes: 50 either side, or 50..200 without one.
+    TUserCfg cfg = ss.UserCfg();
+    LE::put16(cfg.Bytes.data() + 96, 120);
+    LE::put16(cfg.Bytes.data() + 98, 0);
+    ss.SetUserCfg(cfg);
+    ss.IsDigitalSonar = false;
+    ss.ShowSidescanSetupForm(true);
+    auto* p = static_cast<TfrmPopupSidescanSetup*>(ss.PopupForm(TConSidescan::ssSetup));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(std::make_pair(p->seSlope0->minimum(), p->seSlope0->maximum()), std::make_pair(70, 170));
+    EXPECT_EQ(std::make_pair(p->seSlope1->minimum(), p->seSlope1->maximum()), std::make_pair(50, 200));
+    p->seSlope1->setValue(150);
+    EXPECT_EQ(ss.Slope1()->GetValue(), 150);
+    p->seSlope0->setValue(100);
+    p->btnDefault->click();
+    EXPECT_EQ(ss.Slope0()->GetValue(), 120);
+    EXPECT_EQ(ss.Slope1()->GetValue(), 150);   // no default to go back to
+    EXPECT_EQ(p->chkInterleavedScan->isEnabled(), ss.CanInterleave);
+
+    ss.ShowOffsetForm(true);
+    auto* offset = static_cast<TfrmPopupSidescanOffset*>(ss.PopupForm(TConSidescan::ssOffset));
+    ASSERT_TRUE(offset);
+    offset->seAltOffset->setValue(0.25);
+    EXPECT_EQ(ss.ParamAltOffset(), 250);
+
+    ss.ShowPositionForm(true);
+    auto* position = static_cast<TfrmPopupSidescanPosition*>(ss.PopupForm(TConSidescan::ssPosition));
+    ASSERT_TRUE(position);
+    EXPECT_TRUE(position->seLayback->isEnabled());
+    position->seLayback->setValue(12.5);
+    EXPECT_FLOAT_EQ(ss.LaybackOffset, 12.5f);
 }
 
 // --- display popups ----------------------------------------------------------------------------
@@ -731,4 +791,46 @@ TEST_F(SonarPopups, AcoZoomDisplayRingIntervalInHalfMetres)
         EXPECT_DOUBLE_EQ(TfrmPopupSonarAcoZoomDisplay::SnapInterval(in), out) << in;
     r.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
     flushReleases();
+}
+
+TEST_F(SonarPopups, OpenPopupsFollowTheDisplaysPointerAndTurns)
+{
+    using S = TSonPlotSettings;
+    SettingsRig r;
+    for (S::TPlotPopup which : {S::ppCursor, S::ppMarkersAB, S::ppDisplay, S::ppPosition})
+        r.settings.ShowPopup(which, true);
+    auto* cursor = static_cast<TfrmPopupSonarCursor*>(r.settings.PopupForm(S::ppCursor));
+    auto* markers = static_cast<TfrmPopupSonarMarkers*>(r.settings.PopupForm(S::ppMarkersAB));
+    auto* position = static_cast<TfrmPopupSonarPosition*>(r.settings.PopupForm(S::ppPosition));
+    TSonPlot& plot = r.view.Plot();
+
+    plot.MouseMove(300, 100);
+    PlotPopupsCursorMoved(r.settings, 300, 100);
+    QString range, bearing;
+    plot.GetCursorRangeBearingText(range, bearing);
+    EXPECT_EQ(cursor->panRange->text(), range);
+
+    plot.Markers().SetMarkerPos(0, {0, 100});   // A dragged to 10 m
+    plot.Markers().SetMarkerOn(0, true);
+    position->sbCentre->click();
+    plot.MouseDown(Qt::LeftButton, 150, 160);
+    PlotPopupsCursorMoved(r.settings, 150, 160);
+    EXPECT_EQ(markers->panMarker1Range->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(plot.Centre(), QPoint(150, 160));
+    plot.MouseUp(Qt::LeftButton, 150, 160);
+
+    PlotPopupsTurnCounted(r.settings, 12);
+    EXPECT_EQ(static_cast<TfrmPopupSonarDisplay*>(r.settings.PopupForm(S::ppDisplay))->cxtTurnCount->text(),
+              QStringLiteral("12"));
+}
+
+TEST_F(SonarPopups, AcoZoomDockPaneIsInTheFormClassTable)
+{
+    RegisterAcoZoomDockForm();
+    ASSERT_TRUE(AppFormClasses()[atAcoZoomDock]);
+    TAppFormArgs args;
+    args.Owner = &host;
+    std::unique_ptr<TBasicAppForm> pane(AppFormClasses()[atAcoZoomDock](args));
+    ASSERT_TRUE(qobject_cast<TbaAcoZoomDockForm*>(pane.get()));
+    EXPECT_EQ(pane->windowTitle(), QStringLiteral("AcoZoom Dock Form"));
 }
