@@ -6,7 +6,6 @@
 
 #include "shell/popup.h"
 
-#include <QPointer>
 #include <QRect>
 
 class TfrmPopupResize : public TfrmPopup
