@@ -302,6 +302,8 @@ void TConSonar::HandleAux(const TConMsgView& Msg)
     if (Msg.valid())
         auxProc.ProcessAux(std::span<const uint8_t>(Msg.data() + ConMsgHeaderSize, size_t(Msg.PayloadSize())),
                            Msg.Time());
+    if (CompassAux && CompassFormVisible())
+        CompassAux(Msg);
     TConHead::HandleAux(Msg);
 }
 

@@ -129,6 +129,8 @@ public:
     void ShowCompassForm(bool Value) { ShowPopup(spCompass, Value); }
     void ToggleCompassForm() { TogglePopup(spCompass); }
 
+    // The Aux Compass popup, while open, reads each aux message as well.
+    std::function<void(const TConMsgView& Msg)> CompassAux;
     // The compass calibration the Aux Compass popup loads when it opens.
     void SetCompassCalFile(const QString& FileName) { compassCalFile = FileName; }
     QString CompassCalFile() const { return compassCalFile; }
