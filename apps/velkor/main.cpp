@@ -14,7 +14,10 @@
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
+#include "sonar/aco_zoom_dock_form.h"
 #include "sonar/sonar_form.h"
+#include "sonar/sonar_head_popups.h"
+#include "sonar/sonar_plot_popups.h"
 #include "sonar/sonar_tools.h"
 
 #include <QApplication>
@@ -90,6 +93,9 @@ int main(int argc, char** argv)
 
     TbaSonarForm::Register();
     RegisterSonarTools();
+    RegisterSonarHeadPopups();
+    RegisterSonarPlotPopups();
+    RegisterAcoZoomDockForm();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();
