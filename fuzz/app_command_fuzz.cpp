@@ -1,0 +1,82 @@
+// The application command port as an outside program drives it: the connection's byte stream
+// is cut into packets and every command goes through the server's decoder and its handlers,
+// deferred ones included. A payload that decodes encodes back to the same bytes.
+//
+// Input: pieces of a 16-bit length and the bytes, as the socket hands them over.
+
+#include "fuzz_support.h"
+#include "links/app_comms_server.h"
+#include "links/socket_processor.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class Server : public TAppCommsServerSocket
+{
+public:
+    using TAppCommsServerSocket::CreateProcessor;
+};
+
+// Fixed-size payloads read back exactly; text and aux text only as far as their characters go.
+void checkRoundTrip(const QByteArray& packet)
+{
+    const TAppCmdRow* row = AppCommandRow(packet.size() > 2 ? uint8_t(packet[2]) : 0);
+    if (!row)
+        return;
+    const std::optional<TAppCmdValue> v = AppCmd::Decode(row->Shape, packet);
+    if (!v)
+        return;
+    const QByteArray again = AppCmd::Encode(row->Op, row->Shape, *v);
+    switch (row->Shape) {
+    case TAppCmdShape::String:
+        break;
+    case TAppCmdShape::AuxString: {
+        const int n = std::min<int>(uint8_t(packet[4]), TAppCmdAuxString::MaxChars);
+        FUZZ_CHECK(again.mid(3, 2 + n) == packet.mid(3, 2 + n));
+        break;
+    }
+    default:
+        FUZZ_CHECK(again.size() == AppCmd::MinLength(row->Shape));
+        FUZZ_CHECK(again.mid(2) == packet.mid(2, again.size() - 2));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::EnsureApp();
+    static Server* server = new Server;
+    int commands = 0;
+    server->OnCommand = [&commands](TAppCommsServerSocket*, const TCliSrvAppCmdRec&) { ++commands; };
+
+    TSocketPacketProcessor* p = server->CreateProcessor(nullptr);
+    Fuzz::Input in(data, size);
+    while (!in.empty() && !p->Closing()) {
+        QByteArrayView piece = in.chunk();
+        while (!piece.isEmpty() && !p->Closing()) {
+            const int took = p->Ring().Feed(piece.data(), int(piece.size()));
+            piece = piece.sliced(took);
+            // As the processor drains its ring in the socket's read event.
+            for (char sync; !p->Closing() && (sync = p->Ring().Peek()) != 0;) {
+                const QByteArray packet = p->Ring().Take();
+                FUZZ_CHECK(sync == PacketRing::CommandSync);   // this port takes commands only
+                checkRoundTrip(packet);
+                const auto handler = p->OnCommand;
+                handler(p, packet);
+            }
+            if (p->Ring().Reason() != PacketRing::TCloseReason::None)
+                p->CloseWithReason(p->Ring().ReasonText());
+            if (took == 0)
+                break;
+        }
+    }
+    // Deferred commands run a turn later, then the connection goes.
+    QCoreApplication::sendPostedEvents();
+    p->Release();
+    delete p;
+    QCoreApplication::sendPostedEvents();
+    server->OnCommand = nullptr;
+    return 0;
+}
