@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need; touches apt only when something is missing.
+# Packages named as arguments are installed too (scripts/fuzz.sh passes its own).
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-multimedia-dev
   libproj-dev proj-data libasound2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()
