@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     TFastScanProcessor scan;
     TSonarProcessor sonar;

@@ -15,7 +15,8 @@ namespace {
 std::unique_ptr<uint8_t[]> copyOf(const uint8_t* p, size_t n)
 {
     std::unique_ptr<uint8_t[]> b(new uint8_t[n ? n : 1]);
-    std::memcpy(b.get(), p, n);
+    if (n)
+        std::memcpy(b.get(), p, n);
     return b;
 }
 
@@ -23,6 +24,7 @@ std::unique_ptr<uint8_t[]> copyOf(const uint8_t* p, size_t n)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     static TConGlobals* globals = [] {   // roll insertion reads its attitude history
         auto* g = new TConGlobals;
         TAttData a;

@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     TLanProcessor lan;
     Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) {

@@ -12,6 +12,7 @@ using namespace LogFormat;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString name = Fuzz::MemoryFile(bytes);
     QFile f(name);

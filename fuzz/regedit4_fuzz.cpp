@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     const uint8_t mode = in.u8();
     const QByteArray file = in.rest().toByteArray();

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "support/data_folder_fixture.h"
 
-#include <QTimeZone>
+#include <QDateTime>
 
 #include <cmath>
 #include <cstring>
@@ -46,6 +46,7 @@ QByteArray calibration()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     static TestSupport::TDataFolderFixture* folder = [] {
         auto* f = new TestSupport::TDataFolderFixture;
         f->write("Dorvat.txt", "probe\n0\n0.01\n0\n0\n0.001\n0\n0\n0\n0.001\n");
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)folder;
 
-    TGPSProcessor gps([] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::UTC); });
+    TGPSProcessor gps([] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC); });
     TCompassProcessor compass;
     FUZZ_CHECK(compass.LoadMiniAttCalibration("sensor.cal"));
     TBarometerProcessor baro;

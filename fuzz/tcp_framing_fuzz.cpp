@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     PacketRing ring;
     ring.AcceptMessages = !(in.u8() & 1);

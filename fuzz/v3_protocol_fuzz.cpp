@@ -86,6 +86,7 @@ void commands(Fuzz::Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     const uint8_t opts = in.u8();
     if (opts & 1)

@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::EnsureApp();
     Fuzz::Input in(data, size);
     const uint8_t opts = in.u8();
     uint32_t now = 0xFFFFF000u;   // the tick count wraps during the run
