@@ -29,7 +29,6 @@ public:
     // Only while recording: stops and finishes the file (the sizes written in).
     void StopRecording();
     bool Recording() const { return recording; }
-    qint64 BytesRecorded() const { return dataSize; }
 
     bool Open(QString* Error);
     void Close();

@@ -301,7 +301,7 @@ bool FinishUnclosedLog(const QString& FileName, int64_t MinRecords, int64_t* Rec
     // was damaged, and is left for whoever wants to look at it.
     for (size_t i = 0; i < listed.size(); ++i) {
         if (i < found.size() ? listed[i] != found[i] : (listed[i] < stop || recordAt(reader, listed[i], size)))
-            return fail(QStringLiteral("it is damaged at record %1, not cut off").arg(qulonglong(i)));
+            return fail(QStringLiteral("it is damaged at record %1, not cut off").arg(qulonglong(found.size())));
     }
     if (int64_t(found.size()) < MinRecords)
         return fail(QStringLiteral("only %1 whole records remain").arg(qulonglong(found.size())));

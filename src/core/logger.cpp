@@ -289,6 +289,7 @@ bool TLogger::CreateLogFile(bool Overwrite)
         return failed(*log);
 
     fileName = name;
+    logFolder = QFileInfo(name).absolutePath();
     logFile = std::move(log);
     idxFile = std::move(idx);
     logPos = header.SettingsEnd;
@@ -305,7 +306,7 @@ void TLogger::LogMsg(const TConMsgView& Msg)
 {
     if (!IsLogging() || !Msg.valid())
         return;
-    const int64_t free = FreeSpace ? FreeSpace(QFileInfo(fileName).absolutePath()) : -1;
+    const int64_t free = FreeSpace ? FreeSpace(logFolder) : -1;
     if (free >= 0 && free < MinLogSpace) {
         StopForLowSpace();
         return;

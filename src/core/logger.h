@@ -97,7 +97,6 @@ public:
     void ClearParamsTable();
     void NotifyNodes(int Kind);
     const TNodeParamsRec& ParamsEntry(TNodes Node) const { return paramsTable[Node]; }
-    const TNodeVersionRec& VersionEntry(TNodes Node) const { return versionTable[Node]; }
     void TimerTick();
 
     // --- settings ("Log" key) ---------------------------------------------------------------
@@ -155,7 +154,6 @@ public:
     TDateTime EndTime() const { return replay.Header.EndTime; }
     TDateTime CurrentTime() const { return currentTime; }
     TWaveFileProcessor* WaveProcessor() const { return wave.get(); }
-    TReplayWindow* ReplayWindow() const { return replayWindow; }
 
     TNotifyList LogStateList;
     TNotifyList VideoPosList;
@@ -213,6 +211,7 @@ private:
 
     // writing
     QString fileName;
+    QString logFolder;
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> idxFile;
     LogFormat::THeader header;
@@ -239,6 +238,5 @@ private:
     TDateTime realStart = 0, recordStart = 0;
     bool audioBroken = false;   // the sound track failed once: the replay goes on without it
     TWaveFormat audioFormat;
-    int64_t audioStart = 0;
     std::unique_ptr<TWaveFileProcessor> wave;
 };

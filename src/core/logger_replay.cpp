@@ -376,7 +376,6 @@ void TLogger::StartAudio()
     // A recording that never stopped says so by its size; any other short chunk is damage.
     if (data->Cut() && data->Size != WaveFile::Unfinished)
         return AudioFailed(audioFileName + QStringLiteral(" ends inside its sound data"));
-    audioStart = 0;
     if (!wave->OpenDevice(audioFormat, &why) || !wave->Play(data->Data, &why))
         return AudioFailed(why);
 }
@@ -385,7 +384,6 @@ void TLogger::StopAudio()
 {
     if (wave)
         wave->Reset();
-    audioStart = 0;
 }
 
 void TLogger::ResumeAudio()
@@ -398,8 +396,8 @@ void TLogger::ResumeAudio()
     const double span = EndTime() - StartTime();
     const double fraction = span > 0 ? std::clamp((currentTime - StartTime()) / span, 0.0, 1.0) : 0.0;
     const int64_t align = std::max<int64_t>(audioFormat.BlockAlign, 1);
-    audioStart = int64_t(fraction * double(data->Data.size())) / align * align;
+    const int64_t from = int64_t(fraction * double(data->Data.size())) / align * align;
     QString why;
-    if (!wave->OpenDevice(audioFormat, &why) || !wave->Play(data->Data.mid(audioStart), &why))
+    if (!wave->OpenDevice(audioFormat, &why) || !wave->Play(data->Data.mid(from), &why))
         AudioFailed(why);
 }

@@ -178,8 +178,12 @@ SectionResult importSection(RegHive& h, const QString& header, const QStringList
         return SectionResult::Skipped;
     if (useFileRoot)
         root = RootKeyFromName(header.mid(1, slash - 1));
-    // From the first "\" up to the "]", under the prefix.
-    const QString keyPath = prefix + header.mid(slash, header.size() - slash - 1);
+    // From the first "\" up to the "]", under the prefix. A section that names no key (only
+    // backslashes) would write into the prefix or the root itself: skipped.
+    const QString path = header.mid(slash, header.size() - slash - 1);
+    if (path.count(QLatin1Char('\\')) == path.size())
+        return SectionResult::Skipped;
+    const QString keyPath = prefix + path;
     Registry::Root r;
     RegKey* key = HiveRootOf(root, &r) ? h.openKey(r, keyPath, true) : nullptr;
     if (!key)

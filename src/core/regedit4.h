@@ -24,8 +24,8 @@ bool ExportRegEdit4(HKEY Root, const QString& Key, const QString& FileName,
 // not empty, under Root (or the file's own root when UseFileRoot). False, with nothing written,
 // when the file cannot be opened or its first line is not exactly "REGEDIT4". A "hex:" value
 // with a missing or non-hexadecimal pair stops the import with a warning naming the line and
-// gives False; what was written before it stays. Headers without "\" and keys that cannot be
-// opened are skipped.
+// gives False; what was written before it stays. Headers without "\" or without a key name,
+// and keys that cannot be opened, are skipped.
 bool ImportRegEdit4(const QString& Prefix, const QString& FileName, HKEY Root, bool UseFileRoot,
                     Registry::RegHive* hive = nullptr);
 

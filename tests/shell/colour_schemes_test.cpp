@@ -9,6 +9,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,8 +41,9 @@ TEST(ColourSchemes, EmptyKeyGetsExactlyTheDefaultScheme)
 
     // The shipped settings carry the same "Default" and seven more protected schemes.
     Registry::RegHive shipped;
-    ASSERT_TRUE(ImportRegEdit4(QString(), QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults/40_colours.reg"),
-                               HKEY_CURRENT_USER, false, &shipped));
+    // Cleaned as text: the data folder itself need not exist.
+    const QString fragment = QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults/40_colours.reg"));
+    ASSERT_TRUE(ImportRegEdit4(QString(), fragment, HKEY_CURRENT_USER, false, &shipped));
     TSonCols cols;
     cols.SetHive(&shipped);
     cols.SetRegPath(ShellTest::SettingsRoot);
