@@ -18,7 +18,8 @@ public:
     using TAppCommsServerSocket::CreateProcessor;
 };
 
-// Fixed-size payloads read back exactly; text and aux text only as far as their characters go.
+// Fixed-size payloads read back exactly (the compass record but for its zeroed padding); text
+// and aux text only as far as their characters go.
 void checkRoundTrip(const QByteArray& packet)
 {
     const TAppCmdRow* row = AppCommandRow(packet.size() > 2 ? uint8_t(packet[2]) : 0);
@@ -31,6 +32,10 @@ void checkRoundTrip(const QByteArray& packet)
     switch (row->Shape) {
     case TAppCmdShape::String:
         break;
+    case TAppCmdShape::Compass:
+        // The pad bytes after the flags and the unread tail are written as zeros.
+        FUZZ_CHECK(again.mid(3, 33) == packet.mid(3, 33) && again.mid(43, 36) == packet.mid(43, 36));
+        break;
     case TAppCmdShape::AuxString: {
         const int n = std::min<int>(uint8_t(packet[4]), TAppCmdAuxString::MaxChars);
         FUZZ_CHECK(again.mid(3, 2 + n) == packet.mid(3, 2 + n));
@@ -38,7 +43,11 @@ void checkRoundTrip(const QByteArray& packet)
     }
     default:
         FUZZ_CHECK(again.size() == AppCmd::MinLength(row->Shape));
-        FUZZ_CHECK(again.mid(2) == packet.mid(2, again.size() - 2));
+        if (again.mid(2) != packet.mid(2, again.size() - 2)) {
+            std::fprintf(stderr, "op %d: %s reads back as %s\n", row->Op, packet.toHex().constData(),
+                         again.toHex().constData());
+            FUZZ_CHECK(!"payload reads back the same");
+        }
     }
 }
 

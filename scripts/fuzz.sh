@@ -30,6 +30,15 @@ max_len() {
   esac
 }
 
+# Options a target needs beyond the common ones.
+extra_opts() {
+  case "$1" in
+    # Each input starts and stops the driver thread; checking for leaks after every input would
+    # take all the time. Leaks are still checked when the run ends.
+    card_link) echo -detect_leaks=0 ;;
+  esac
+}
+
 export QT_QPA_PLATFORM=offscreen
 
 run() {   # run TARGET [options...]
@@ -37,7 +46,7 @@ run() {   # run TARGET [options...]
   local work="$build/runs/$t"
   mkdir -p "$work/corpus"
   local opts=(-max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-              -artifact_prefix="$work/")
+              -artifact_prefix="$work/" $(extra_opts "$t"))
   if [ -f "$root/fuzz/dict/$t.dict" ]; then opts+=(-dict="$root/fuzz/dict/$t.dict"); fi
   "$build/fuzz/${t}_fuzz" "${opts[@]}" "$@" "$work/corpus" "$root/fuzz/corpus/$t"
 }
