@@ -1,4 +1,6 @@
 #include "core/logger.h"
+#include "links/dialogs/com_dialog_hooks.h"
+#include "links/link_hooks.h"
 #include "core/registry_ctrl_v4.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -10,6 +12,8 @@
 #include "shell/velkor_main_form.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -26,12 +30,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
 
-    // Before any lock, so a quit request that arrives early is still orderly: with the main
-    // window up it closes it (which saves), else it just ends the loop.
+    // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
+    // for an answer is turned down, then the main window closes (which saves), or the loop ends.
     SignalQuit quit;
     bool quitRequested = false;
     quit.OnSignal = [&quitRequested](int) {
         quitRequested = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
         if (VelkorMainForm && VelkorMainForm->isVisible())
             VelkorMainForm->close();
         else
@@ -55,6 +62,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
         return 2;
     }
+
+    // What the links have to say, and their port dialogs.
+    // Once asked to quit, nothing waits for an answer any more.
+    LinkHooks().ShowMessage = [&quitRequested](const QString& text) {
+        if (quitRequested)
+            std::fprintf(stderr, "Velkor: %s\n", qPrintable(text));
+        else
+            QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
+    };
+    LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
+    InstallComDialogHooks();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -513,9 +513,10 @@ bool isCommaBlank(QChar c) { return c.unicode() <= ' '; }
 
 } // namespace
 
-QStringList SplitCommaText(const QString& s)
+QStringList SplitCommaText(const QString& s, bool* Unbalanced)
 {
     QStringList out;
+    bool open = false;
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n && isCommaBlank(s[i]))
@@ -524,6 +525,7 @@ QStringList SplitCommaText(const QString& s)
         QString item;
         if (s[i] == QLatin1Char('"')) {
             ++i;
+            bool closed = false;
             while (i < n) {
                 if (s[i] == QLatin1Char('"')) {
                     if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
@@ -532,10 +534,12 @@ QStringList SplitCommaText(const QString& s)
                         continue;
                     }
                     ++i;
+                    closed = true;
                     break;
                 }
                 item += s[i++];
             }
+            open = open || !closed;
         } else {
             const qsizetype start = i;
             while (i < n && !isCommaBlank(s[i]) && s[i] != QLatin1Char(','))
@@ -553,6 +557,8 @@ QStringList SplitCommaText(const QString& s)
             while (i < n && isCommaBlank(s[i]));
         }
     }
+    if (Unbalanced)
+        *Unbalanced = open;
     return out;
 }
 

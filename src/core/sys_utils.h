@@ -150,6 +150,7 @@ void KeepInsideParent(QRect& R, const QSize& ParentClient);
 
 // Comma text as settings and command replies carry lists: commas and blanks separate items,
 // double quotes group (a doubled quote inside is one quote), a trailing comma adds an empty
-// item. Joining quotes an item that holds a blank, a comma or a quote.
-QStringList SplitCommaText(const QString& s);
+// item. Joining quotes an item that holds a blank, a comma or a quote. Unbalanced (when given)
+// tells whether a quoted item had no closing quote (it then runs to the end).
+QStringList SplitCommaText(const QString& s, bool* Unbalanced = nullptr);
 QString JoinCommaText(const QStringList& Items);

@@ -98,8 +98,8 @@ TBasicAppForm* CreateAppForm(QObject* Owner, TFormDisplay* Display, TRegistryCtr
             if (guard && click)
                 click(guard);
         });
-        // The entry goes with its form.
-        QObject::connect(form, &QObject::destroyed, a, &QObject::deleteLater);
+        // The entry goes with its form, at once, so the menu never offers a pane that is gone.
+        QObject::connect(form, &QObject::destroyed, Owner, [entry = QPointer<QAction>(a)] { delete entry.data(); });
         menu->addAction(a);
     };
     addEntry(WindowMenu, WindowClick);

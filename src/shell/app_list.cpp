@@ -1,10 +1,38 @@
 #include "shell/app_list.h"
 
+#include "links/app_comms_server.h"
 #include "shell/v4_splitter_panel.h"
 
 void TAppList::Add(TBasicAppForm* Form)
 {
     forms.append(Form);
+    Form->OnNodePos = [this](TBasicAppForm*, const TAppCmdNodePos& Pos) {
+        if (Server)
+            Server->NotifyNodePos(Pos);
+    };
+    Form->OnAux = [this](TBasicAppForm*, const TAppCmdAuxString& Rec) {
+        if (Server)
+            Server->NotifyAuxString(Rec);
+    };
+    Form->OnCursorReport = [this](TBasicAppForm*, const TAppCmdCursor& Rec) {
+        if (Server)
+            Server->NotifyCursor(Rec);
+    };
+}
+
+void TAppList::SetNodePos(const TAppCmdNodePos& Pos)
+{
+    for (const QPointer<TBasicAppForm>& f : forms)
+        if (f && f->SetNodePos(Pos))
+            return;
+}
+
+bool TAppList::GetNodePos(TAppCmdNodePos& Pos)
+{
+    for (const QPointer<TBasicAppForm>& f : forms)
+        if (f && f->GetNodePos(Pos))
+            return true;
+    return false;
 }
 
 void TAppList::Clear()

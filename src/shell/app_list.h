@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class TAppCommsServerSocket;
 class TQXSplitterPane;
 
 class TAppList
@@ -32,6 +33,10 @@ public:
     void GetAppKeys(QStringList* List) const;
     int IndexOfActive() const;   // the first form with its bar merged; 0 when none
 
+    // Offered to each pane in turn until one takes it.
+    void SetNodePos(const TAppCmdNodePos& Pos);
+    bool GetNodePos(TAppCmdNodePos& Pos);
+
     int GetColour(int Index) const;
     void GetColours(int Index, QString& Names) const;
     void SetColour(int Index, int Scheme);
@@ -40,6 +45,8 @@ public:
     int Current = 0;
     bool Zoomed = false;
     std::function<void(TAppList* Sender, bool Zoomed)> OnZoom;
+    // Receives the panes' reports; none drops them.
+    QPointer<TAppCommsServerSocket> Server;
 
 private:
     void setPaneVisible(int Index, bool Visible);

@@ -1,6 +1,7 @@
 #include "shell/basic_app_form.h"
 
 #include "core/registry_ctrl.h"
+#include "shell/aled.h"
 #include "shell/velkor_main_form.h"
 
 #include <QApplication>
@@ -53,6 +54,32 @@ void TBasicAppForm::DoAppMessage(const QString& Text)
 {
     if (OnAppMessage)
         OnAppMessage(this, Text);
+}
+
+void TBasicAppForm::SendNodePos(const TAppCmdNodePos& Pos)
+{
+    if (OnNodePos)
+        OnNodePos(this, Pos);
+}
+
+void TBasicAppForm::SendAux(const TAppCmdAuxString& Rec)
+{
+    if (OnAux)
+        OnAux(this, Rec);
+}
+
+void TBasicAppForm::SendCursorReport(const TAppCmdCursor& Rec)
+{
+    if (OnCursorReport)
+        OnCursorReport(this, Rec);
+}
+
+void TBasicAppForm::SetMasterLed(TALed* Led, bool IsMaster)
+{
+    if (!Led)
+        return;
+    Led->SetTrueColor(IsMaster ? QColor(0, 255, 0) : QColor(255, 255, 0));
+    Led->SetValue(true);
 }
 
 void TBasicAppForm::Activate()

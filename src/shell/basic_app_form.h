@@ -4,6 +4,8 @@
 // key and replay flag are set before the derived form's own construction runs. The active pane
 // merges the actions of its own bar into the main menu bar from position 6 on.
 
+#include "links/app_command_records.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include <functional>
 
 class QMenuBar;
+class TALed;
 class TQXSplitterPane;
 class TRegistryCtrl;
 
@@ -29,6 +32,10 @@ public:
     virtual void SaveSettings() {}
     // Hand-controller keys; the base hands them to the main window.
     virtual void VuskKey(QObject* Sender, uint8_t Key);
+    // The position of node Pos.Node when the pane shows it.
+    virtual bool GetNodePos(TAppCmdNodePos& Pos) { (void)Pos; return false; }
+    // A node position a command client sends.
+    virtual bool SetNodePos(const TAppCmdNodePos& Pos) { (void)Pos; return false; }
     virtual void DesignColour() {}
     virtual void SetColour(int Scheme) { (void)Scheme; }
     virtual void GetColours(QString& Names) { Names.clear(); }
@@ -37,6 +44,12 @@ public:
     // --- operations ------------------------------------------------------------------------
     bool HasRegistry() const;
     void DoAppMessage(const QString& Text);
+    // Reports that reach every command client through the list of panes.
+    void SendNodePos(const TAppCmdNodePos& Pos);
+    void SendAux(const TAppCmdAuxString& Rec);
+    void SendCursorReport(const TAppCmdCursor& Rec);
+    // The LED turns on: lime for the master of its node, yellow otherwise.
+    static void SetMasterLed(TALed* Led, bool IsMaster);
     // Made the active pane: the previous one is deactivated and this pane's bar merged.
     void Activate();
     void Deactivate();
@@ -52,6 +65,9 @@ public:
     QPointer<QMenuBar> MainBar;      // the main window's menu bar
     QPointer<TQXSplitterPane> Pane;  // the split pane that hosts the form
     TAppMsgEvent OnAppMessage;
+    std::function<void(TBasicAppForm* Sender, const TAppCmdNodePos& Pos)> OnNodePos;
+    std::function<void(TBasicAppForm* Sender, const TAppCmdAuxString& Rec)> OnAux;
+    std::function<void(TBasicAppForm* Sender, const TAppCmdCursor& Rec)> OnCursorReport;
 
     // The active pane form; none when no pane is active.
     static TBasicAppForm* ActiveAppForm();

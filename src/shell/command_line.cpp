@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "shell/comma_text.h"
+#include "core/sys_utils.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -8,18 +8,30 @@
 #include "core/con_generic.h"
 #include "core/con_globals.h"
 #include "core/con_sonar_sound.h"
-#include "core/gps_processor.h"
 #include "core/logger.h"
 #include "core/pipetracker_processor.h"
 #include "core/registry_ctrl_v4.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "links/app_comms_server.h"
+#include "links/card_status_text.h"
+#include "links/com_port_table.h"
+#include "links/con_qelm_com.h"
+#include "links/con_qelm_group.h"
+#include "links/node_sharing.h"
+#include "shell/form_records.h"
 #include "shell/img_panel.h"
+#include "shell/panel_images.h"
+#include "shell/shell_logger_ui.h"
 #include "shell/velkor_main_form.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 TDataMod* DataMod = nullptr;
 
@@ -30,6 +42,11 @@ QString latin1(const uint8_t* Data, uint16_t Len)
     return QString::fromLatin1(reinterpret_cast<const char*>(Data), Len);
 }
 
+TVelkorMainForm* form()
+{
+    return VelkorMainForm.data();
+}
+
 } // namespace
 
 TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
@@ -38,6 +55,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     AppReg = new TRegistryCtrlV4(this, Hive);
     AppReg->SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
     AppReg->SetRegRoot(rpCurrentUser);
+    // COM numbers of new adapters are kept in the console's settings.
+    TComPortTable::Instance().SetRegistry(AppReg);
     TimerList = new TTimerList(this);
     Logger = new TLogger(this);
     TimeNow = new TTimeNow(this);
@@ -49,18 +68,26 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     SpinImages = new TImageList(62, 19, this);
     BoolImages = new TImageList(44, 19, this);
 
+    QelmGroup = new TConQelmGroup(this);
+    AppCommsServer = new TAppCommsServerSocket(this);
+    AppCommsServer->RegCtrl = AppReg;
     ConGlobals1 = new TConGlobals(this);
     SonarSound = new TConSonarSound(this);
-    for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, SonarSound}) {
+    for (TConNode* n : std::initializer_list<TConNode*>{QelmGroup, ConGlobals1, SonarSound}) {
         n->SetConnection(MainConnection);
         n->TimeNow = TimeNow;
         n->TimerList = TimerList;
         n->RegCtrl = AppReg;
     }
+    QelmGroup->Key = QStringLiteral("System");
     ConGlobals1->Key = QStringLiteral("System");
     SonarSound->Key = QStringLiteral("Sound");
     SpinImages2 = new TImageList(62, 19, this);
     BoolImages2 = new TImageList(44, 19, this);
+    for (TImageList* l : {SpinImages, SpinImages2})
+        AddSpinPanelImages(*l);
+    for (TImageList* l : {BoolImages, BoolImages2})
+        AddBoolPanelImages(*l);
 
     const auto generic = [this](TNodes node) {
         auto* g = new TConGeneric(this);
@@ -85,6 +112,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     ConGenericAuxDevice = generic(NodeAux);
     ConGenericBarometer = generic(NodeBarometer);
 
+    loggerUi = std::make_unique<TShellLoggerUi>();
+    Logger->Ui = loggerUi.get();
     Logger->UseRegistry = true;
     Logger->SetRegCtrl(AppReg);
     Logger->SetConnection(MainConnection);
@@ -93,32 +122,50 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
 
 TDataMod::~TDataMod()
 {
+    Logger->Ui = nullptr;
     SonarSound->SetActive(false);
-    for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, ConGenericGPS, ConGenericCompass, ConGenericPTrk,
-                                                     ConGenericAuxDevice, ConGenericBarometer})
+    for (TNotifyList* l : {&ConGlobals1->VOSNotify, &ConGlobals1->LatitudeNotify, &ConGlobals1->DensityNotify,
+                           &ConGlobals1->ManualBarometerNotify, &ConGlobals1->BarometerHeightNotify,
+                           &ConGlobals1->BarometerOffsetNotify, &ConGlobals1->AuxTextNotify,
+                           &ConGlobals1->AltitudeNotify, &ConGlobals1->BarometerNotify, &ConGlobals1->GPSNotify,
+                           &ConGlobals1->AttitudeNotify, &ConGlobals1->ShipCompassNotify})
+        l->Remove(this);
+    for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, QelmGroup, ConGenericGPS, ConGenericCompass,
+                                                     ConGenericPTrk, ConGenericAuxDevice, ConGenericBarometer})
         n->SetActive(false);
     MainConnection->SetActive(false);
+    AppCommsServer->Close();
     FBarometer.reset();
     FAux.reset();
     FCompass.reset();
     FPipeTracker.reset();
-    FGPS.reset();
     if (DataMod == this)
         DataMod = nullptr;
 }
 
 void TDataMod::Loaded()
 {
+    // The exchange meets peer consoles through the links; set before it is first activated.
+    TNodeSharingOptions sharing;
+    sharing.ServerPort = SharingPort;
+    sharing.RemotePort = SharingPort;
+    sharing.Settings = AppReg;
+    InstallNodeSharing(sharing);
+
     AppReg->Loaded();
     Logger->Loaded();
+    QelmGroup->Loaded();
     // DataModuleCreate
     FPipeTracker = std::make_unique<TPipetrackerProcessor>();
     FCompass = std::make_unique<TCompassProcessor>();
     FAux = std::make_unique<TAuxProcessor>();
     FBarometer = std::make_unique<TBarometerProcessor>();
-    FGPS = std::make_unique<TGPSProcessor>();
+    subscribeForwarders();
     connectLogger();
     connectInstruments();
+    connectCardGroup();
+    connectCommandServer();
+    AppReg->OnChangeApp = [this](QObject*) { AppCommsServer->NotifyApp(AppReg->CurrentApp()); };
     SetVersionTexts(QCoreApplication::applicationVersion(), QString());
 }
 
@@ -143,7 +190,7 @@ void TDataMod::SetPartActive(TAppPart Part, bool Active)
     switch (Part) {
     case apMainConnection: MainConnection->SetActive(Active); break;
     case apConGlobals1: ConGlobals1->SetActive(Active); break;
-    case apQelmGroup: break;
+    case apQelmGroup: QelmGroup->SetActive(Active); break;
     case apConAttitude1: ConAttitude1->SetActive(Active); break;
     case apConGenericGPS: ConGenericGPS->SetActive(Active); break;
     case apConGenericCompass: ConGenericCompass->SetActive(Active); break;
@@ -169,58 +216,85 @@ void TDataMod::LogOff()
     Logger->LogOff();
 }
 
+// ---- change forwarders ---------------------------------------------------------------------------
+
+void TDataMod::subscribeForwarders()
+{
+    TConGlobals* g = ConGlobals1;
+    TAppCommsServerSocket* s = AppCommsServer;
+    g->VOSNotify.Add(this, [g, s](QObject*) { s->NotifyVOS(g->VOS()); });
+    g->LatitudeNotify.Add(this, [g, s](QObject*) { s->NotifyLatitude(g->Latitude()); });
+    g->DensityNotify.Add(this, [g, s](QObject*) { s->NotifyDensity(g->Density()); });
+    g->ManualBarometerNotify.Add(this, [g, s](QObject*) { s->NotifyManualBarometer(g->ManualBarometer()); });
+    g->BarometerHeightNotify.Add(this, [g, s](QObject*) { s->NotifyBarometerHeight(g->BarometerHeight()); });
+    g->BarometerOffsetNotify.Add(this, [g, s](QObject*) { s->NotifyBarometerOffset(g->BarometerOffset()); });
+    g->AuxTextNotify.Add(this, [g, s](QObject*) {
+        if (!g->AuxText().isEmpty())
+            s->NotifyAuxString({NodeGlobals, g->AuxText().left(TAppCmdAuxString::MaxChars)});
+    });
+    g->AltitudeNotify.Add(this, [g, s](QObject*) { s->NotifyAltitude(g->Altitude()); });
+    g->BarometerNotify.Add(this, [g, s](QObject*) { s->NotifyBarometer(g->Barometer()); });
+    g->GPSNotify.Add(this, [g, s](QObject*) { s->NotifyGPSString(g->GPSSentence()); });
+    g->AttitudeNotify.Add(this, [g, s](QObject*) { s->NotifyAttitude(g->Attitude()); });
+    g->ShipCompassNotify.Add(this, [g, s](QObject*) { s->NotifyCompass(g->ShipCompass()); });
+}
+
 // ---- logger events -------------------------------------------------------------------------------
 
 void TDataMod::connectLogger()
 {
-    const auto form = [] { return VelkorMainForm.data(); };
-    Logger->OnLogOn = [form](TLogger*, const QString&) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
-        f->AppList.SaveAll();
-        f->RecordAction->setChecked(true);
-        f->PlayAction->setEnabled(false);
-        f->StopAction->setEnabled(true);
+    TAppCommsServerSocket* s = AppCommsServer;
+    Logger->OnLogOn = [s](TLogger*, const QString& FileName) {
+        if (TVelkorMainForm* f = form()) {
+            f->AppList.SaveAll();
+            f->RecordAction->setChecked(true);
+            f->PlayAction->setEnabled(false);
+            f->StopAction->setEnabled(true);
+        }
+        s->NotifyLogOn(FileName);
     };
-    Logger->OnLogOff = [form](TLogger*, const QString&, int64_t) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
-        f->RecordAction->setChecked(false);
-        f->PlayAction->setEnabled(true);
-        f->StopAction->setEnabled(false);
-        f->SetLogStatusText(QString());
+    Logger->OnLogOff = [s](TLogger*, const QString&, int64_t) {
+        if (TVelkorMainForm* f = form()) {
+            f->RecordAction->setChecked(false);
+            f->PlayAction->setEnabled(true);
+            f->StopAction->setEnabled(false);
+            f->SetLogStatusText(QString());
+        }
+        s->NotifyLogOff();
     };
-    Logger->OnLog = [this, form](TLogger*, TDateTime) {
+    Logger->OnLog = [this](TLogger*, TDateTime) {
         if (TVelkorMainForm* f = form())
             f->SetLogStatusText(QStringLiteral("Logging %1 Kb").arg(Logger->GetLogSize() / 1000));
     };
-    Logger->OnReplay = [this, form](TLogger*, TDateTime) {
+    Logger->OnReplay = [this](TLogger*, TDateTime) {
         if (TVelkorMainForm* f = form())
             f->SetLogStatusText(QStringLiteral("Replay %1").arg(Logger->CurrentRecord()));
     };
-    Logger->OnReplayOpen = [form](TLogger*) {
+    Logger->OnReplayOpen = [](TLogger*) {
         TVelkorMainForm* f = form();
         if (!f)
             return;
         for (QAction* a : {f->RecordAction, f->PlayAction, f->ApplicationsMenu->menuAction()})
             a->setEnabled(false);
         f->PlayAction->setChecked(true);
-        f->StopAction->setEnabled(true);
         f->CloseApplication();
     };
-    Logger->OnReplayStart = [this, form](TLogger*) {
-        if (TVelkorMainForm* f = form())
+    Logger->OnReplayStart = [this, s](TLogger*) {
+        if (TVelkorMainForm* f = form()) {
             f->OpenApplication(AppReg->CurrentApp());
+            // Play is down while replaying, and with it the Stop items work.
+            f->StopAction->setEnabled(f->PlayAction->isChecked());
+        }
+        s->NotifyReplayFile(Logger->ReplayFileName());
     };
-    Logger->OnReplayClose = [form](TLogger*) {
+    Logger->OnReplayClose = [s](TLogger*) {
+        s->NotifyReplayOff();
         if (TVelkorMainForm* f = form()) {
             f->CloseApplication();
             f->SetLogStatusText(QString());
         }
     };
-    Logger->OnReplayFinish = [this, form](TLogger*) {
+    Logger->OnReplayFinish = [this](TLogger*) {
         TVelkorMainForm* f = form();
         if (!f || f->Closing)
             return;
@@ -230,7 +304,10 @@ void TDataMod::connectLogger()
         f->PlayAction->setChecked(false);
         f->StopAction->setEnabled(false);
     };
-    Logger->OnStatus = [form](TLogger*, const QString& Text) {
+    Logger->OnCont = [s](TLogger* l) { s->NotifyReplayCont(l->Cont()); };
+    Logger->OnPause = [s](TLogger* l) { s->NotifyReplayPause(l->Pause()); };
+    Logger->OnLogInfoChanged = [s](TLogger* l) { s->NotifyLogInfo(l->GetLogInfo()); };
+    Logger->OnStatus = [](TLogger*, const QString& Text) {
         if (TVelkorMainForm* f = form())
             f->ShowAppMessage(f, Text);
     };
@@ -241,18 +318,11 @@ void TDataMod::connectLogger()
 void TDataMod::connectInstruments()
 {
     TConGlobals* g = ConGlobals1;
-    const auto gps = [this, g](const QString& text) {
-        if (!FGPS)
-            return;
-        FGPS->Rec = {};
-        FGPS->ProcessSentence(text);
-        g->ApplyGPSRecord(text, FGPS->Rec);
-    };
-    ConGenericGPS->OnGenericWrite = [gps](TConGeneric*, const uint8_t* d, uint16_t n, uint16_t type) {
+    ConGenericGPS->OnGenericWrite = [g](TConGeneric*, const uint8_t* d, uint16_t n, uint16_t type) {
         if (type == 5)
-            gps(latin1(d, n));
+            g->ProcessGPS(latin1(d, n));
     };
-    ConGenericGPS->OnAux = [gps](TConGeneric*, const QString& s) { gps(s); };
+    ConGenericGPS->OnAux = [g](TConGeneric*, const QString& s) { g->ProcessGPS(s); };
 
     const auto compass = [this, g](const QString& text) {
         if (!FCompass)
@@ -287,11 +357,14 @@ void TDataMod::connectInstruments()
     ConGenericBarometer->OnGenericWrite = [baro](TConGeneric*, const uint8_t* d, uint16_t n, uint16_t) { baro(latin1(d, n)); };
     ConGenericBarometer->OnAux = [baro](TConGeneric*, const QString& s) { baro(s); };
 
+    // An aux line reaches the command clients even when it does not parse.
     const auto aux = [this, g](const QString& text) {
         if (!FAux)
             return;
         if (FAux->ParseSentence(text) && FAux->HasData())
             g->SetAuxData(FAux->Rec);
+        if (!text.isEmpty())
+            AppCommsServer->NotifyAuxString({NodeAux, text.left(TAppCmdAuxString::MaxChars)});
     };
     ConGenericAuxDevice->OnGenericWrite = [aux](TConGeneric*, const uint8_t* d, uint16_t n, uint16_t type) {
         if (type == 8)
@@ -300,4 +373,211 @@ void TDataMod::connectInstruments()
     ConGenericAuxDevice->OnAux = [aux](TConGeneric*, const QString& s) { aux(s); };
 
     ConAttitude1->OnAttitudeData = [g](TConAttitude*, const TAttData& a) { g->SetAttitude(a); };
+}
+
+// ---- card group ------------------------------------------------------------------------------------
+
+void TDataMod::connectCardGroup()
+{
+    QelmGroup->OnVuskStatus = [](TConQelmGroup* group) {
+        TVelkorMainForm* f = form();
+        if (const std::optional<QString> label = CardStatusText::VuskLabel(group->VuskStatus()); f && label)
+            f->lbVusk()->setText(*label);
+    };
+    QelmGroup->OnNetStatus = [](TConQelmGroup* group) {
+        TVelkorMainForm* f = form();
+        if (!f)
+            return;
+        const CardStatusText::TNetLabels l =
+            CardStatusText::NetLabels(group->LanStatus(), group->CardActive(), group->LanErrorCount());
+        if (l.Qelm)
+            f->lbQelm()->setText(*l.Qelm);
+        f->lbLan()->setText(l.Lan);
+    };
+    QelmGroup->OnComError = [](TConQelmCom* link, TV4SerError err) {
+        TVelkorMainForm* f = form();
+        if (!f || !link)
+            return;
+        const uint32_t port = link->ComPort()->Port();
+        f->lbCom()->setText(CardStatusText::ComLabel(int(err), port));
+        if (int(err) != 0)
+            f->ShowAppMessage(f, CardStatusText::ComMessage(int(err), port));
+    };
+    QelmGroup->OnAdc = [this](TConQelmGroup*, uint32_t Report) { ConGlobals1->SetBarometerAdc(Report >> 16); };
+}
+
+// ---- application commands --------------------------------------------------------------------------
+
+void TDataMod::connectCommandServer()
+{
+    TAppCommsServerSocket* s = AppCommsServer;
+    TConGlobals* g = ConGlobals1;
+    s->Closedown = [](TAppCommsServerSocket*) {
+        if (TVelkorMainForm* f = form())
+            f->close();
+    };
+    s->OnGetExeName = [](TAppCommsServerSocket*) { return QCoreApplication::applicationFilePath(); };
+    s->OnGetApp = [this](TAppCommsServerSocket*) { return AppReg->CurrentApp(); };
+    s->OnSetApp = [this](TAppCommsServerSocket*, const QString& Name) {
+        TVelkorMainForm* f = form();
+        if (f && !Logger->IsLogging() && !Logger->IsReplaying() && Name != AppReg->CurrentApp())
+            f->OpenApplication(Name);
+    };
+    s->OnGetApps = [this](TAppCommsServerSocket*) {
+        QStringList apps;
+        AppReg->GetApps(&apps);
+        return JoinCommaText(apps);
+    };
+    s->OnGetApplets = [](TAppCommsServerSocket*) {
+        QStringList keys;
+        if (TVelkorMainForm* f = form())
+            f->AppList.GetAppKeys(&keys);
+        return JoinCommaText(keys);
+    };
+    s->OnAppletGetColours = [](TAppCommsServerSocket*, int Index) {
+        QString names;
+        if (TVelkorMainForm* f = form())
+            f->AppList.GetColours(Index, names);
+        return names;
+    };
+    s->OnAppletGetColour = [](TAppCommsServerSocket*, int Index) {
+        TVelkorMainForm* f = form();
+        return f ? f->AppList.GetColour(Index) : 0;
+    };
+    s->OnAppletSetColour = [](TAppCommsServerSocket*, int Index, int Scheme) {
+        if (TVelkorMainForm* f = form())
+            f->AppList.SetColour(Index, Scheme);
+    };
+    s->OnAppletDesignColour = [](TAppCommsServerSocket*, int Index) {
+        if (TVelkorMainForm* f = form())
+            f->AppList.DesignColour(Index);
+    };
+    s->OnGetClasses = [this](TAppCommsServerSocket*) { return MainConnection->GetClassesText(); };
+    s->OnGetCaption = [](TAppCommsServerSocket*) {
+        TVelkorMainForm* f = form();
+        return f ? f->windowTitle() : QString();
+    };
+    s->OnSetCaption = [s](TAppCommsServerSocket*, const QString& Caption) {
+        if (TVelkorMainForm* f = form())
+            f->setWindowTitle(Caption);
+        s->NotifyCaption(Caption);
+    };
+    s->OnGetIcon = [this](TAppCommsServerSocket*) { return AppReg->IconFile(); };
+    s->OnSetIcon = [this, s](TAppCommsServerSocket*, const QString& File) {
+        AppReg->SetIconFile(File);
+        if (AppReg->IconFile().isEmpty())
+            return;
+        if (TVelkorMainForm* f = form())
+            f->setWindowIcon(QIcon(AppReg->IconFile()));
+        s->NotifyIcon(AppReg->IconFile());
+    };
+    s->OnGetUserMsg = [](TAppCommsServerSocket*) {
+        TVelkorMainForm* f = form();
+        return f ? f->GetUserMessage() : QString();
+    };
+    s->OnSetUserMsg = [](TAppCommsServerSocket*, const QString& Text) {
+        if (TVelkorMainForm* f = form())
+            f->SetUserMessage(Text);
+    };
+    s->OnGetFormPos = [](TAppCommsServerSocket*) {
+        TAppCmdFormPos pos;
+        if (TVelkorMainForm* f = form())
+            ReadFormPos(f, pos);
+        return pos;
+    };
+    s->OnSetFormPos = [s](TAppCommsServerSocket*, const TAppCmdFormPos& Pos) {
+        TVelkorMainForm* f = form();
+        if (!f)
+            return;
+        ApplyFormPos(f, Pos);
+        TAppCmdFormPos now;
+        ReadFormPos(f, now);
+        s->NotifyFormPos(now);
+    };
+    s->OnGetFormBorder = [](TAppCommsServerSocket*) {
+        TAppCmdFormBorder border;
+        if (TVelkorMainForm* f = form())
+            ReadFormBorder(f, border);
+        return border;
+    };
+    s->OnSetFormBorder = [s](TAppCommsServerSocket*, const TAppCmdFormBorder& Border) {
+        TVelkorMainForm* f = form();
+        if (!f)
+            return;
+        ApplyFormBorder(f, Border);
+        TAppCmdFormBorder now;
+        ReadFormBorder(f, now);
+        s->NotifyFormBorder(now);
+    };
+    s->OnGetMenu = [](TAppCommsServerSocket*) {
+        TAppCmdMenu menu;
+        if (TVelkorMainForm* f = form()) {
+            menu.MainMenu = f->menuBar()->isVisible();
+            menu.LogBar = f->LogBar->isVisible();
+            menu.PrintBar = f->PrintBar->isVisible();
+            menu.StatusBar = f->statusBar()->isVisible();
+        }
+        return menu;
+    };
+    s->OnSetMenu = [](TAppCommsServerSocket*, const TAppCmdMenu& Menu) {
+        if (TVelkorMainForm* f = form()) {
+            f->menuBar()->setVisible(Menu.MainMenu != 0);
+            f->LogBar->setVisible(Menu.LogBar != 0);
+            f->PrintBar->setVisible(Menu.PrintBar != 0);
+            f->statusBar()->setVisible(Menu.StatusBar != 0);
+        }
+    };
+    s->OnGetNodePos = [](TAppCommsServerSocket*, TNodes nd) {
+        TAppCmdNodePos pos;
+        pos.Node = nd;
+        if (TVelkorMainForm* f = form())
+            f->AppList.GetNodePos(pos);
+        return pos;
+    };
+    s->OnSetNodePos = [](TAppCommsServerSocket*, const TAppCmdNodePos& Pos) {
+        if (TVelkorMainForm* f = form())
+            f->AppList.SetNodePos(Pos);
+    };
+    s->OnGetLog = [this](TAppCommsServerSocket*) { return Logger->FileName(); };
+    s->StartLog = [this](TAppCommsServerSocket*, const QString& File) {
+        if (!Logger->IsLogging() || Logger->IsReplaying())
+            Logger->LogOnFile(File);
+    };
+    s->StopLog = [this](TAppCommsServerSocket*) { Logger->LogOff(); };
+    s->OnGetLogInfo = [this](TAppCommsServerSocket*) { return Logger->GetLogInfo(); };
+    s->OnSetLogInfo = [this, s](TAppCommsServerSocket*, const QString& Info) {
+        Logger->SetLogInfo(Info);
+        s->NotifyLogInfo(Logger->GetLogInfo());
+    };
+    s->ReplayFile = [this](TAppCommsServerSocket*, const QString& File) { Logger->ReplayFromFile(File); };
+    s->ReplayOff = [this](TAppCommsServerSocket*) { Logger->CloseReplay(); };
+    s->OnGetReplay = [this](TAppCommsServerSocket*) { return Logger->ReplayFileName(); };
+    s->OnReplayCont = [this](TAppCommsServerSocket*, bool On) { Logger->SetCont(On); };
+    s->OnGetReplayCont = [this](TAppCommsServerSocket*) { return Logger->Cont(); };
+    s->OnReplayPause = [this](TAppCommsServerSocket*, bool On) { Logger->SetPause(On); };
+    s->OnGetReplayPause = [this](TAppCommsServerSocket*) { return Logger->Pause(); };
+
+    s->OnGetVOS = [g](TAppCommsServerSocket*) { return g->VOS(); };
+    s->OnSetVOS = [g](TAppCommsServerSocket*, double v) { g->SetVOS(v); };
+    s->OnGetLattitude = [g](TAppCommsServerSocket*) { return g->Latitude(); };
+    s->OnSetLattitude = [g](TAppCommsServerSocket*, double v) { g->SetLatitude(v); };
+    s->OnGetDensity = [g](TAppCommsServerSocket*) { return g->Density(); };
+    s->OnSetDensity = [g](TAppCommsServerSocket*, double v) { g->SetDensity(v); };
+    s->OnGetManualBarometer = [g](TAppCommsServerSocket*) { return g->ManualBarometer(); };
+    s->OnSetManualBarometer = [g](TAppCommsServerSocket*, double v) { g->SetManualBarometer(v); };
+    s->OnGetBarometerHeight = [g](TAppCommsServerSocket*) { return g->BarometerHeight(); };
+    s->OnSetBarometerHeight = [g](TAppCommsServerSocket*, double v) { g->SetBarometerHeight(v); };
+    s->OnGetBarometerOffset = [g](TAppCommsServerSocket*) { return g->BarometerOffset(); };
+    s->OnSetBarometerOffset = [g](TAppCommsServerSocket*, double v) { g->SetBarometerOffset(v); };
+    s->OnGetAltitude = [g](TAppCommsServerSocket*) { return g->Altitude(); };
+    s->OnSetAltitude = [g](TAppCommsServerSocket*, double v) { g->SetAltitude(v); };
+    s->OnGetBarometer = [g](TAppCommsServerSocket*) { return g->Barometer(); };
+    s->OnSetBarometer = [g](TAppCommsServerSocket*, double v) { g->SetBarometer(v); };
+    s->OnGetAttitude = [g](TAppCommsServerSocket*) { return g->Attitude(); };
+    s->OnSetAttitude = [g](TAppCommsServerSocket*, const TAttData& a) { g->SetAttitude(a); };
+    s->OnGetCompass = [g](TAppCommsServerSocket*) { return g->ShipCompass(); };
+    s->OnSetCompass = [g](TAppCommsServerSocket*, const TCompassRec& r) { g->SetShipCompass(r); };
+    s->OnGetTextBox = [g](TAppCommsServerSocket*, int Index) { return QString::number(Index) + g->GetTextBox(Index); };
+    s->OnSetTextBox = [g](TAppCommsServerSocket*, int Index, const QString& Text) { g->SetTextBox(Index, Text); };
+    s->OnSetEventStr = [g](TAppCommsServerSocket*, const QString& Text) { g->SetEventStr(Text); };
 }

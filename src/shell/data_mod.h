@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class TAppCommsServerSocket;
 class TAuxProcessor;
 class TBarometerProcessor;
 class TCompassProcessor;
@@ -21,12 +22,13 @@ class TConAttitude;
 class TConExchange;
 class TConGeneric;
 class TConGlobals;
+class TConQelmGroup;
 class TConSonarSound;
-class TGPSProcessor;
 class TImageList;
 class TLogger;
 class TPipetrackerProcessor;
 class TRegistryCtrlV4;
+class TShellLoggerUi;
 class TTimeNow;
 class TTimerList;
 namespace Registry {
@@ -42,6 +44,10 @@ public:
     // Nodes off, the command server closed, processors freed; the rest goes by ownership.
     ~TDataMod() override;
 
+    // Where this console serves its nodes to peer consoles, and where it reaches theirs (tests
+    // use 0: any free port). Taken by Loaded.
+    quint16 SharingPort = 4000;
+
     // Each part completes its loading in creation order (the settings store installs the
     // defaults on a first start and records this computer's address; the logger reads its
     // settings and joins the exchange), then the module's own set-up. No node is active after.
@@ -56,6 +62,8 @@ public:
     TImageList* ToolImages = nullptr;
     TImageList* SpinImages = nullptr;
     TImageList* BoolImages = nullptr;
+    TConQelmGroup* QelmGroup = nullptr;
+    TAppCommsServerSocket* AppCommsServer = nullptr;
     TConGlobals* ConGlobals1 = nullptr;
     TConSonarSound* SonarSound = nullptr;
     TImageList* SpinImages2 = nullptr;
@@ -82,6 +90,9 @@ public:
 private:
     void connectLogger();
     void connectInstruments();
+    void connectCardGroup();
+    void connectCommandServer();
+    void subscribeForwarders();
 
     QString aboutVersion;
     QString aboutBuild;
@@ -90,7 +101,7 @@ private:
     std::unique_ptr<TCompassProcessor> FCompass;
     std::unique_ptr<TAuxProcessor> FAux;
     std::unique_ptr<TBarometerProcessor> FBarometer;
-    std::unique_ptr<TGPSProcessor> FGPS;
+    std::unique_ptr<TShellLoggerUi> loggerUi;
 };
 
 // The one data module, while it exists.

@@ -14,7 +14,6 @@ public:
 
     void ResetValue();
     void SetValue(double Value);
-    bool IsReset() const { return reset; }
 
 private:
     bool reset = false;

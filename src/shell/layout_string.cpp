@@ -1,6 +1,6 @@
 #include "shell/layout_string.h"
 
-#include "shell/comma_text.h"
+#include "core/sys_utils.h"
 
 #include <QLoggingCategory>
 

@@ -281,7 +281,6 @@ void TV4SplitterPanel::LoadLayoutFromRegistry(const QString& App)
     const QString text = RegCtrl->ReadString(QStringLiteral("Apps\\") + App, QStringLiteral("AppConfig"), QString());
     if (text.isEmpty())
         return;
-    lastLayout = text;
     layoutRejected = false;
     if (OnLoading)
         OnLoading(this, App);

@@ -126,7 +126,6 @@ public:
     // Rebuilds the tree; false (and the panel left empty) when Text is rejected.
     bool LoadLayout(const QString& Text, QString* Error = nullptr);
     QString BuildLayout() const;
-    QString LastLayout() const { return lastLayout; }
     bool LayoutRejected() const { return layoutRejected; }
 
     void BeginUpdate();
@@ -179,7 +178,6 @@ private:
     bool destroying = false;
     bool designing = false;
     bool layoutRejected = false;
-    QString lastLayout;
 
     // drag state
     QList<int> dragged;

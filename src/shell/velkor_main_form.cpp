@@ -5,12 +5,16 @@
 #include "core/logger.h"
 #include "core/registry_ctrl_v4.h"
 #include "core/timer_list.h"
+#include "links/app_comms_server.h"
+#include "links/con_qelm_group.h"
 #include "platform/hive_codec.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "shell/app_form_classes.h"
+#include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"
+#include "shell/save_configs_form.h"
 #include "shell/shell_prompts.h"
 #include "shell/v4_splitter_panel.h"
 
@@ -72,6 +76,20 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     setMinimumSize(20, 20);
     setObjectName(QStringLiteral("VelkorMainForm"));
     ShippedLayout = shippedLayout;
+    ShowChannelSetup = [](TVelkorMainForm* f) {
+        // The card group makes its devices again from what the dialog leaves in "Comms".
+        f->data.QelmGroup->SetActive(false);
+        f->lbCom()->setText(QStringLiteral("No Com"));
+        {
+            TChannelSetupForm dialog(f, f->data.AppReg);
+            dialog.exec();
+        }
+        f->data.QelmGroup->SetActive(true);
+    };
+    ShowSaveConfigs = [](TVelkorMainForm* f) {
+        TfrmSaveConfigs dialog(f, f->data.AppReg);
+        dialog.exec();
+    };
 
     buildMenus();
     buildStatusBar();
@@ -98,7 +116,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     Applicata1->HivePath = Registry::HiveFile::defaultPath(QStringLiteral("Velkor"));
     Applicata1->OnParams = [this](QObject* s, const QStringList& p) { Applicata1Params(s, p); };
 
-    // FormCreate
+    AppList.Server = data.AppCommsServer;
     serverEnabled = true;
     allowRemote = true;
     loadingConfig = false;
@@ -122,19 +140,20 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     if (!replayFileName.isEmpty()) {
         // A log that cannot be replayed still leaves the console with its application.
         if (!data.Logger->ReplayFromFile(replayFileName)) {
-            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+            replayFailed();
             OpenApplication(cmdLineApp);
         }
     } else {
         OpenApplication(cmdLineApp);
     }
+    if (serverEnabled)
+        data.AppCommsServer->Open();
     Applicata1->Loaded();
     created = true;
 }
 
 TVelkorMainForm::~TVelkorMainForm()
 {
-    // FormDestroy
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
@@ -297,7 +316,7 @@ void TVelkorMainForm::Applicata1Params(QObject*, const QStringList& Params)
     applyCommandLine(ParseCommandLine(Params, [this](const QString& n) { return data.AppReg->AppExists(n); }));
     if (!replayFileName.isEmpty()) {
         if (!data.Logger->ReplayFromFile(replayFileName))
-            ShowAppMessage(this, QStringLiteral("Replay of %1 failed").arg(replayFileName));
+            replayFailed();
     } else if (!cmdLineApp.isEmpty() && cmdLineApp != data.AppReg->CurrentApp()) {
         OpenApplication(cmdLineApp);
     }
@@ -506,6 +525,14 @@ void TVelkorMainForm::ShowAppMessage(QObject*, const QString& Text)
     statusHold = 2;
 }
 
+// The logger has said why when it could; the file is named either way.
+void TVelkorMainForm::replayFailed()
+{
+    const QString text = QStringLiteral("Replay of %1 failed").arg(replayFileName);
+    if (!StatusPanels[5]->text().startsWith(text))
+        ShowAppMessage(this, text);
+}
+
 void TVelkorMainForm::ShowStatusText(const QString& Text)
 {
     stickyStatus = Text;
@@ -518,6 +545,25 @@ void TVelkorMainForm::TimerClientTimer()
     StatusPanels[0]->setText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")));
     if (statusHold > 0 && --statusHold == 0)
         StatusPanels[5]->setText(stickyStatus);
+    reportFormPos();
+}
+
+// State 2 maximised, 0 shown, 1 anything else; the normal bounds. Sent when either changed.
+void TVelkorMainForm::reportFormPos()
+{
+    const int state = isVisible() ? (isMaximized() ? 2 : (isMinimized() ? 1 : 0)) : 1;
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const std::array<int, 5> now{state, r.x(), r.y(), r.width(), r.height()};
+    if (now == lastFormPos)
+        return;
+    lastFormPos = now;
+    TAppCmdFormPos pos;
+    pos.WindowState = uint8_t(state);
+    pos.Left = r.x();
+    pos.Top = r.y();
+    pos.Width = r.width();
+    pos.Height = r.height();
+    data.AppCommsServer->NotifyFormPos(pos);
 }
 
 void TVelkorMainForm::HandleVuskKey(uint8_t Key)

@@ -120,6 +120,8 @@ private:
     void spMainFormCreate(TV4SplitterPanel* Sender, TFormDisplay* Display, const QString& AppKey);
     void markApplication();
     void saveEverything();
+    void reportFormPos();
+    void replayFailed();
     bool replaying() const;
     bool logging() const;
 
@@ -132,6 +134,8 @@ private:
     QString savedCurrentApp;
     QString replayFileName;
     bool serverEnabled = true;
+    // The window position last reported to command clients: state, then normal bounds.
+    std::array<int, 5> lastFormPos{-1, 0, 0, 0, 0};
     bool allowRemote = true;
     bool loadPlacement = false;
     bool loadingConfig = false;

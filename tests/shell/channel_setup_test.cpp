@@ -1,5 +1,10 @@
 #include "shell/chan_info.h"
 #include "shell/com_device_io.h"
+#include "links/com_port_table.h"
+#include "shell/chan_setup_form.h"
+#include "shell/qelm_setup_form.h"
+
+#include "shell_fixture.h"
 
 #include "support/hive_test_util.h"
 
@@ -7,6 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -75,9 +84,61 @@ private:
     int usbCount = 0;
 };
 
+// Channel records, port kinds and the dialog, on a sysfs tree and device files of the test's own.
+class ChannelSetup : public ShellTest::ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        makeData();
+        ports.SetRegistry(data->AppReg);
+        ports.ByIdDir = dir.filePath(QStringLiteral("by-id"));
+        ports.SysTtyDir = sys.root() + QStringLiteral("/class/tty");
+        ports.DevDir = dir.filePath(QStringLiteral("dev"));
+        QDir().mkpath(ports.DevDir);
+    }
+
+    // COM<n>: a device file named tty, known to sysfs as a UART or a USB adapter.
+    QString addPort(int com, const QString& tty)
+    {
+        const QString dev = ports.DevDir + u'/' + tty;
+        HiveTest::writeBytes(dev, QByteArray());
+        ports.SetDevicePath(com, dev);
+        return dev;
+    }
+    void addUart(int com, const QString& tty)
+    {
+        addPort(com, tty);
+        sys.addUart(tty);
+    }
+    QString addHub(int com, const QString& tty, const QString& serial, int iface)
+    {
+        addPort(com, tty);
+        return sys.addUsb(tty, QStringLiteral("0403"), serial, iface);
+    }
+    void addChannel(const QString& name, int type, int port, bool enabled)
+    {
+        const QString key = QStringLiteral("Comms\\") + name;
+        reg().WriteByte(key, QStringLiteral("ComDevice"), uint8_t(type));
+        reg().WriteInteger(key, QStringLiteral("Port"), port);
+        reg().WriteBool(key, QStringLiteral("Enabled"), enabled);
+    }
+    std::unique_ptr<TChannelSetupForm> open()
+    {
+        auto f = std::make_unique<TChannelSetupForm>(nullptr, data->AppReg, &ports, sys.root());
+        TestSupport::pumpPending();   // the queued check for a hub
+        return f;
+    }
+
+    FakeSysfs sys;
+    TComPortTable ports;
+    ShellTest::ScriptedPrompts prompts;
+};
+
 } // namespace
 
-TEST(ChannelSetup, UnitCodesFollowTheMarker)
+TEST_F(ChannelSetup, UnitCodesFollowTheMarker)
 {
     struct Case { const char* path; const char* marker; const char* code; };
     const Case cases[] = {
@@ -92,7 +153,7 @@ TEST(ChannelSetup, UnitCodesFollowTheMarker)
         EXPECT_EQ(UnitCode(QString::fromLatin1(c.path), QString::fromLatin1(c.marker)), QString::fromLatin1(c.code)) << c.path;
 }
 
-TEST(ChannelSetup, PortKindsByDevice)
+TEST_F(ChannelSetup, PortKindsByDevice)
 {
     const std::vector<TComDeviceInfo> devices = {
         {1, CommunicationsPortText, QString()},
@@ -117,7 +178,7 @@ TEST(ChannelSetup, PortKindsByDevice)
     EXPECT_EQ(PortKindText(pkZruAux), QStringLiteral("ZruAux"));
 }
 
-TEST(ChannelSetup, StatusAgainstPortsAndOtherChannels)
+TEST_F(ChannelSetup, StatusAgainstPortsAndOtherChannels)
 {
     std::vector<TChanInfo> chans = {
         chan(cdQelm, 3, true),             // first enabled on COM3: OK
@@ -142,7 +203,7 @@ TEST(ChannelSetup, StatusAgainstPortsAndOtherChannels)
     EXPECT_EQ(chans[1].Status, csOK);
 }
 
-TEST(ChannelSetup, HubPortsFromTheUnitCodes)
+TEST_F(ChannelSetup, HubPortsFromTheUnitCodes)
 {
     const std::vector<TComDeviceInfo> devices = {
         usb(7, QStringLiteral("MORVEL02a#")), usb(8, QStringLiteral("MORVEL02b#")),
@@ -154,7 +215,7 @@ TEST(ChannelSetup, HubPortsFromTheUnitCodes)
     EXPECT_EQ(HubMainPort({}), 0);
 }
 
-TEST(ChannelSetup, DeviceFactsFromSysfs)
+TEST_F(ChannelSetup, DeviceFactsFromSysfs)
 {
     FakeSysfs sys;
     sys.addUsb(QStringLiteral("ttyUSB0"), QStringLiteral("0403"), QStringLiteral("MORVEL02"), 0);
@@ -180,7 +241,7 @@ TEST(ChannelSetup, DeviceFactsFromSysfs)
     EXPECT_EQ(PortKindOf(chan(cdQelm, 1, true), devices), pkGeneric);
 }
 
-TEST(ChannelSetup, LatencyTimerIsLoweredFromSixteen)
+TEST_F(ChannelSetup, LatencyTimerIsLoweredFromSixteen)
 {
     FakeSysfs sys;
     const QString dev = sys.addUsb(QStringLiteral("ttyUSB0"), QStringLiteral("0403"), QStringLiteral("MORVEL02"), 0);
@@ -203,4 +264,158 @@ TEST(ChannelSetup, LatencyTimerIsLoweredFromSixteen)
     EXPECT_FALSE(io.FixLatency(QStringLiteral("/dev/ttyUSB0"), &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(HiveTest::readBytes(timer).trimmed(), "16");
+}
+
+
+TEST_F(ChannelSetup, ChannelsLoadAndSaveWithoutTouchingUnknownDevices)
+{
+    addUart(3, QStringLiteral("ttyS2"));
+    addChannel(QStringLiteral("GPS_1"), cdGPS, 3, true);
+    addChannel(QStringLiteral("Qelm_1"), cdQelm, 9, true);
+    addChannel(QStringLiteral("Odd"), 42, 3, true);
+    addChannel(QStringLiteral("Zero"), 0, 3, true);
+    auto f = open();
+    ASSERT_EQ(f->Channels().size(), 2u);
+    EXPECT_EQ(f->tsgChans->item(0, 0)->text(), QStringLiteral(" GPS"));
+    EXPECT_EQ(f->tsgChans->item(0, 5)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(f->tsgChans->item(0, 6)->text(), QStringLiteral("Generic"));
+    EXPECT_EQ(f->tsgChans->item(1, 5)->text(), QStringLiteral("Not Available")) << "COM9 is not on this computer";
+    EXPECT_EQ(f->tsgChans->item(1, 6)->text(), QStringLiteral("N/A"));
+    EXPECT_TRUE(f->PollRunning());
+
+    f->SetChannelEnabled(0, false);
+    f->accept();
+    EXPECT_FALSE(reg().ReadBool(QStringLiteral("Comms\\GPS_1"), QStringLiteral("Enabled"), true));
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\Odd"), QStringLiteral("ComDevice"), 0), 42);
+    EXPECT_TRUE(reg().ReadBool(QStringLiteral("Comms\\Odd"), QStringLiteral("Enabled"), false));
+    EXPECT_FALSE(reg().ValueExists(QStringLiteral("Comms\\Zero"), QStringLiteral("Baud")));
+}
+
+TEST_F(ChannelSetup, AConflictKeepsTheDialogOpen)
+{
+    addUart(3, QStringLiteral("ttyS2"));
+    addChannel(QStringLiteral("Qelm_1"), cdQelm, 3, true);
+    addChannel(QStringLiteral("Qelm_2"), cdQelm, 3, true);
+    auto f = open();
+    EXPECT_EQ(f->tsgChans->item(0, 5)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(f->tsgChans->item(1, 5)->text(), QStringLiteral("Conflict"));
+    f->show();
+    f->accept();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(prompts.told, QStringList{"There are some Devices are conflicting, please resolve"});
+    f->SetChannelPort(1, 4);   // COM4 is not here: Not Available, but no conflict
+    EXPECT_EQ(f->tsgChans->item(1, 5)->text(), QStringLiteral("Not Available"));
+    f->accept();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(reg().ReadInteger(QStringLiteral("Comms\\Qelm_2"), QStringLiteral("Port"), 0), 4);
+}
+
+TEST_F(ChannelSetup, NewAndDeleteFollowTheDeviceTypes)
+{
+    auto f = open();
+    f->NewChannel(cdGPS);
+    f->NewChannel(cdQelm);
+    f->NewChannel(cdQelm);
+    ASSERT_EQ(f->Channels().size(), 3u);
+    EXPECT_EQ(f->Channels()[0].Key, QStringLiteral("Comms\\GPS_1"));
+    EXPECT_EQ(f->Channels()[2].Key, QStringLiteral("Comms\\Qelm_2"));
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\GPS_1"), QStringLiteral("ComDevice"), 0), cdGPS);
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\GPS_1"), QStringLiteral("Baud"), 0), 6) << "an instrument's own default";
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("Baud"), 0), 12);
+    EXPECT_TRUE(reg().ValueExists(QStringLiteral("Comms\\GPS_1"), QStringLiteral("EventChar")));
+    for (QAction* a : f->NewActions) {
+        if (a->text() == QLatin1String("GPS")) {
+            EXPECT_FALSE(a->isEnabled());
+        } else if (a->text() == QLatin1String("Qelm") || a->text() == QLatin1String("Compass")) {
+            EXPECT_TRUE(a->isEnabled());
+        }
+    }
+    EXPECT_FALSE(f->CanDelete(0)) << "the only GPS";
+    EXPECT_FALSE(f->CanDelete(1)) << "not the last card link";
+    EXPECT_TRUE(f->CanDelete(2));
+    f->DeleteChannel(2);
+    EXPECT_EQ(f->Channels().size(), 2u);
+    EXPECT_FALSE(reg().KeyExists(QStringLiteral("Comms"), QStringLiteral("Qelm_2")));
+    EXPECT_FALSE(f->CanDelete(1));
+}
+
+// A hub found on a USB port: asked once while the dialog is open; Yes makes the card and hub links.
+TEST_F(ChannelSetup, AHubIsOfferedOnceAndItsLinksMade)
+{
+    const QString mainDev = addHub(7, QStringLiteral("ttyUSB0"), QStringLiteral("MORVEL02"), 0);
+    addHub(9, QStringLiteral("ttyUSB1"), QStringLiteral("MORVEL03"), 1);
+    FakeSysfs::write(mainDev + QStringLiteral("/latency_timer"), QStringLiteral("16"));
+
+    prompts.answers = {false};
+    {
+        auto f = open();
+        EXPECT_EQ(prompts.asked, QStringList{"Morvel\\Zru detected on COM7.\nAuto Enable an \"Qelm\" device?"});
+        f->RefreshStatus();
+        f->Poll();
+        f->update();
+        TestSupport::pumpPending();
+        EXPECT_EQ(prompts.asked.size(), 1) << "a No is final";
+        EXPECT_TRUE(f->Channels().empty());
+        f->reject();
+    }
+
+    prompts.asked.clear();
+    prompts.answers = {true};
+    auto f = open();   // asked again after the dialog reopens
+    ASSERT_EQ(prompts.asked.size(), 1);
+    TestSupport::pumpPending();
+    EXPECT_EQ(prompts.asked.size(), 1);
+    const auto& c = f->Channels();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].ComDevice, cdQelm);
+    EXPECT_EQ(c[0].Port, 7);
+    EXPECT_EQ(c[0].Baud, 12);
+    EXPECT_TRUE(c[0].Enabled);
+    EXPECT_EQ(c[0].PortKind, pkMorvelMain);
+    EXPECT_EQ(c[1].ComDevice, cdQuorNavRuvelHS);
+    EXPECT_EQ(c[1].Port, 9);
+    EXPECT_EQ(c[1].PortKind, pkMorvelHS);
+    EXPECT_EQ(c[2].ComDevice, cdQelm);
+    EXPECT_EQ(c[2].Port, 8);
+    EXPECT_EQ(c[2].Baud, 11);
+    EXPECT_EQ(HiveTest::readBytes(mainDev + QStringLiteral("/latency_timer")).trimmed(), "6");
+    f->accept();
+    EXPECT_EQ(reg().ReadInteger(QStringLiteral("Comms\\QuorNavRuvelHS_1"), QStringLiteral("Port"), 0), 9);
+}
+
+TEST_F(ChannelSetup, PortsThatComeAreSeenByThePoll)
+{
+    addChannel(QStringLiteral("GPS_1"), cdGPS, 5, true);
+    auto f = open();
+    EXPECT_EQ(f->Channels()[0].Status, csNotAvailable);
+    addUart(5, QStringLiteral("ttyS4"));
+    f->Poll();
+    EXPECT_EQ(f->Channels()[0].Status, csOK);
+    EXPECT_TRUE(f->ComPorts().contains(5));
+}
+
+TEST_F(ChannelSetup, CardChannelSettingsAreStoredOnOkOnly)
+{
+    addChannel(QStringLiteral("Qelm_1"), cdQelm, 3, true);
+    reg().WriteBool(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("ComUseEventChar"), true);
+    reg().WriteByte(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("Baud"), 11);
+    {
+        TQelmSetupForm d(nullptr, QStringLiteral("Comms\\Qelm_1"), data->AppReg);
+        EXPECT_TRUE(d.cbUseEventChar->isChecked()) << "the stored value, not unchecked";
+        EXPECT_EQ(d.Baud(), 11);
+        d.cbBaud->setCurrentIndex(12);
+        d.cbUseEventChar->setChecked(false);
+        d.reject();
+    }
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("Baud"), 0), 11);
+    EXPECT_TRUE(reg().ReadBool(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("ComUseEventChar"), false));
+    {
+        TQelmSetupForm d(nullptr, QStringLiteral("Comms\\Qelm_1"), data->AppReg);
+        d.cbBaud->setCurrentIndex(13);
+        d.seRxSleep->setValue(4);
+        d.accept();
+    }
+    EXPECT_EQ(reg().ReadByte(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("Baud"), 0), 13);
+    EXPECT_EQ(reg().ReadInteger(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("ComRxSleepTime"), 0), 4);
+    EXPECT_TRUE(reg().ReadBool(QStringLiteral("Comms\\Qelm_1"), QStringLiteral("ComUseEventChar"), false));
 }

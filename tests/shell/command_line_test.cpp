@@ -1,6 +1,33 @@
 #include "shell/command_line.h"
 
+#include "shell_fixture.h"
+#include "support/hive_test_util.h"
+
+#include "core/con_globals.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+class CommandLine : public ShellTest::ShellFixture
+{
+protected:
+    // A program that writes its arguments into a marker file.
+    QString recorder(const QString& marker)
+    {
+        const QString script = dir.filePath(QStringLiteral("record.sh"));
+        HiveTest::writeBytes(script, "#!/bin/sh\necho \"[$*]\" > \"" + QFile::encodeName(marker) + "\"\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    }
+    QByteArray waitFor(const QString& marker)
+    {
+        TestSupport::pumpUntil([&] { return HiveTest::readBytes(marker).endsWith('\n'); }, 10000);
+        return HiveTest::readBytes(marker).trimmed();
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -15,7 +42,7 @@ TCommandLine parse(const QStringList& items)
 
 } // namespace
 
-TEST(CommandLine, ItemsAreReadInOrder)
+TEST_F(CommandLine, ItemsAreReadInOrder)
 {
     struct Case
     {
@@ -57,11 +84,76 @@ TEST(CommandLine, ItemsAreReadInOrder)
     }
 }
 
-TEST(CommandLine, TheSettingComesFirst)
+TEST_F(CommandLine, TheSettingComesFirst)
 {
     EXPECT_EQ(ReadCommandLine(QStringLiteral("-P, \"two words\""), {QStringLiteral("Sonar")}),
               (QStringList{QStringLiteral("-P"), QStringLiteral("two words"), QStringLiteral("Sonar")}));
     EXPECT_EQ(ReadCommandLine(QString(), {QStringLiteral("-r")}), QStringList{QStringLiteral("-r")});
     const TCommandLine r = parse(ReadCommandLine(QStringLiteral("-P"), {}));
     EXPECT_TRUE(r.NoServer);
+}
+
+// ---- the command line as the main window takes it
+
+TEST_F(CommandLine, OptionsProgramsApplicationsAndTheSetting)
+{
+    makeData();
+    addApp(QStringLiteral("Profiler"), QStringLiteral("1,2,P,"), {{QStringLiteral("P"), atProfiler}});
+    const QString marker = dir.filePath(QStringLiteral("touched"));
+    const QString rec = recorder(dir.filePath(QStringLiteral("args")));
+    struct Case
+    {
+        QStringList args;
+        QString cmdLine;
+        bool service, server, remote, menu;
+        QString app;
+    };
+    const Case cases[] = {
+        {{"-S"}, "", true, true, true, true, "Sonar"},
+        {{"-P"}, "", false, false, true, true, "Sonar"},
+        {{"-R"}, "", false, true, false, true, "Sonar"},
+        {{"-sp", "Profiler"}, "", true, false, true, false, "Profiler"},
+        {{}, "-P", false, false, true, true, "Sonar"},             // the setting alone
+        {{"-R"}, "-P", false, false, false, true, "Sonar"},        // the setting, then the arguments
+        {{"+/usr/bin/touch", marker}, "", false, true, true, true, "Sonar"},
+        {{"+" + rec, "-s"}, "", false, true, true, true, "Sonar"},
+        {{"+" + rec, "-S"}, "", true, true, true, true, "Sonar"},
+    };
+    for (const Case& c : cases) {
+        const QString at = c.args.join(u' ') + " / " + c.cmdLine;
+        form.reset();
+        data->ConGlobals1->SetServiceMode(false);
+        reg().SetCurrentApp(QStringLiteral("Sonar"));
+        reg().WriteString(QStringLiteral("#ROOT"), QStringLiteral("CmdLine"), c.cmdLine);
+        QFile::remove(dir.filePath(QStringLiteral("args")));
+        start(c.args);
+        EXPECT_EQ(data->ConGlobals1->ServiceMode(), c.service) << qPrintable(at);
+        EXPECT_EQ(form->ServerEnabled(), c.server) << qPrintable(at);
+        EXPECT_EQ(form->AllowRemote(), c.remote) << qPrintable(at);
+        EXPECT_EQ(data->MainConnection->AllowRemoteConnects, c.remote) << qPrintable(at);
+        EXPECT_EQ(form->ApplicationsMenu->menuAction()->isVisible(), c.menu) << qPrintable(at);
+        EXPECT_EQ(form->OpenAppName(), c.app) << qPrintable(at);
+    }
+    EXPECT_TRUE(QFile::exists(marker));
+
+    // "+prog -s" hands "-s" to the program; "+prog -S" hands it nothing.
+    form.reset();
+    reg().WriteString(QStringLiteral("#ROOT"), QStringLiteral("CmdLine"), QString());
+    start({"+" + rec, "-s"});
+    EXPECT_EQ(waitFor(dir.filePath(QStringLiteral("args"))), "[-s]");
+    form.reset();
+    QFile::remove(dir.filePath(QStringLiteral("args")));
+    start({"+" + rec, "-S"});
+    EXPECT_EQ(waitFor(dir.filePath(QStringLiteral("args"))), "[]");
+}
+
+TEST_F(CommandLine, AnApplicationNamedOnlyOnTheCommandLineIsNotKept)
+{
+    makeData();
+    addApp(QStringLiteral("Profiler"), QStringLiteral("1,2,P,"), {{QStringLiteral("P"), atProfiler}});
+    start({QStringLiteral("-P"), QStringLiteral("Profiler")});
+    EXPECT_EQ(reg().CurrentApp(), QStringLiteral("Profiler"));
+    EXPECT_EQ(form->SavedCurrentApp(), QStringLiteral("Sonar"));
+    form.reset();
+    EXPECT_EQ(reg().CurrentApp(), QStringLiteral("Sonar"));
 }

@@ -3,12 +3,12 @@
 #include "shell/popup.h"
 
 #include "shell_test_util.h"
+#include "widget_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QScreen>
 
 namespace {
@@ -129,8 +129,7 @@ TEST_F(Popups, PointingAtAChildFormActivatesItAlone)
     EXPECT_TRUE(other->CaptionActive());
     EXPECT_FALSE(form->CaptionActive());
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(10, 30), QPointF(10, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form, &move);
+    ShellTest::mouse(form, QEvent::MouseMove, QPoint(10, 30), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(form->CaptionActive());
     EXPECT_FALSE(other->CaptionActive());
     EXPECT_EQ(TfrmChildForm::ActiveChild(), form.data());

@@ -1,6 +1,7 @@
 #include "shell/applicata.h"
 
-#include "shell_test_util.h"
+#include "shell_fixture.h"
+#include "velkor_process.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,26 @@ QByteArray send(const QString& path, const QByteArray& bytes, bool close = false
     return s.readAll();
 }
 
-class SingleInstance : public ::testing::Test
+class SingleInstance : public ShellTest::ShellFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { TApplicata::StopServing(); }
+    void TearDown() override
+    {
+        first.reset();
+        ShellFixture::TearDown();
+    }
+
+    // The built program as a later start on this test's hive and runtime folder.
+    void runSecond(ShellTest::VelkorProcess& v, const QStringList& args)
+    {
+        v.env.insert(QStringLiteral("VELKOR_HIVE"), QString::fromLocal8Bit(qgetenv("VELKOR_HIVE")));
+        v.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")));
+        v.start(args);
+        ASSERT_TRUE(v.finished());
+        EXPECT_EQ(v.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(v.p.exitCode(), 0) << qPrintable(v.stderrText());
+        EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(qgetenv("VELKOR_HIVE")) + ".lock")) << "it never took the hive";
+    }
 
     // The first instance: serving, recording what it gets.
     void serve(QWidget* owner)
@@ -65,7 +81,6 @@ protected:
         ASSERT_EQ(first->InstanceCount(), 1);
     }
 
-    QTemporaryDir dir;
     QWidget window;
     std::unique_ptr<TApplicata> first;
     QList<QStringList> received;
@@ -216,4 +231,38 @@ TEST_F(SingleInstance, OnlyOneComponentAtATime)
     EXPECT_EQ(e.ProgramID.size(), 10);
     for (QChar c : e.ProgramID)
         EXPECT_TRUE(c >= u'A' && c <= u'X');
+}
+
+// The console in this process is the first instance; the built program is the second.
+TEST_F(SingleInstance, ALaterStartHandsItsCommandLineToTheConsole)
+{
+    makeData();
+    addApp(QStringLiteral("Profiler"), QStringLiteral("1,2,P,"), {{QStringLiteral("P"), atProfiler}});
+    start();
+    form->show();
+    ASSERT_EQ(form->OpenAppName(), QStringLiteral("Sonar"));
+
+    ShellTest::VelkorProcess v(dir.filePath(QStringLiteral("second")));
+    runSecond(v, {QStringLiteral("Profiler")});
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return form->OpenAppName() == QLatin1String("Profiler"); }));
+
+    // Without arguments it only brings the console forward.
+    ShellTest::VelkorProcess bare(dir.filePath(QStringLiteral("bare")));
+    runSecond(bare, {});
+    TestSupport::pumpPending();
+    EXPECT_EQ(form->OpenAppName(), QStringLiteral("Profiler"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SingleInstance, ALaterStartIsIgnoredWhileLogging)
+{
+    makeData();
+    addApp(QStringLiteral("Profiler"), QStringLiteral("1,2,P,"), {{QStringLiteral("P"), atProfiler}});
+    start();
+    ASSERT_TRUE(data->Logger->LogOnFile(dir.filePath(QStringLiteral("busy.V4LOG")), true));
+    ShellTest::VelkorProcess v(dir.filePath(QStringLiteral("second")));
+    runSecond(v, {QStringLiteral("Profiler")});
+    TestSupport::pumpPending();
+    EXPECT_EQ(form->OpenAppName(), QStringLiteral("Sonar"));
+    EXPECT_TRUE(data->Logger->IsLogging());
 }

@@ -1,10 +1,10 @@
 #include "shell/split_geometry.h"
 #include "shell/v4_splitter_panel.h"
 
+#include "widget_events.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QRubberBand>
 
 namespace {
@@ -52,9 +52,8 @@ protected:
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent e(type, QPointF(at), panel.mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
-        QCoreApplication::sendEvent(&panel, &e);
+        ShellTest::mouse(&panel, type, at, button,
+                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button));
     }
 
     TV4SplitterPanel panel;

@@ -1,0 +1,71 @@
+#pragma once
+
+// TReplayForm: the small window that exists while a log replays. It shows the log's span and
+// position, sets loop, pause, real-time sync and speed, and lets the operator drag to any record.
+// The replay is paced by a single-shot timer re-armed with the logger's ReplaySpeed: each time it
+// runs out, unless paused, the logger plays its next record.
+
+#include "core/logger_ui.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class TLogger;
+
+class TReplayForm : public QWidget, public TReplayWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int SpeedMinimum = 0;
+    static constexpr int SpeedMaximum = 2000;
+
+    TReplayForm(QWidget* Owner, TLogger* Logger);
+    ~TReplayForm() override;
+
+    // TReplayWindow
+    void ShowAt(const QPoint& Pos) override;
+    QPoint Position() const override;
+    void ShowPosition(TDateTime Time) override;
+    void ShowFlags(bool Cont, bool Pause, bool Sync, bool SyncEnabled) override;
+    void Close() override;
+
+    void StopReplay();
+    bool Stepping() const { return step.isActive(); }
+
+    QLabel* pStartTime = nullptr;
+    QLabel* pEndTime = nullptr;
+    QLabel* pCurTime = nullptr;
+    QLabel* pRecords = nullptr;
+    QLabel* pCurSize = nullptr;
+    QScrollBar* sbSpeed = nullptr;
+    QCheckBox* cbPause = nullptr;
+    QCheckBox* cbCont = nullptr;
+    QCheckBox* cbSync = nullptr;
+    QToolButton* sbLoop = nullptr;
+    QToolButton* sbSync = nullptr;
+    QToolButton* sbPause = nullptr;
+    QSlider* tbCurrentRec = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void fillPanels();
+    void onStep();
+    void pauseClicked();
+    void seekTo(int Position);
+
+    QPointer<TLogger> logger;
+    QTimer step;
+    bool seeking = false;
+    bool filling = false;
+    bool closing = false;
+    int shownRecord = 0;
+};
