@@ -1,11 +1,15 @@
 #include "core/logger.h"
 #include "links/dialogs/com_dialog_hooks.h"
 #include "links/link_hooks.h"
+#include "media/alsa_midi_out.h"
+#include "media/qt_audio_devices.h"
 #include "core/registry_ctrl_v4.h"
+#include "links/dialogs/cfg_dialog_registry.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
 #include "shell/applicata.h"
+#include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
@@ -29,6 +33,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
+    // Node operations ask through message boxes and open the configuration dialogs.
+    InstallCorePromptBoxes();
+    InstallCfgDialogs();
 
     // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
     // for an answer is turned down, then the main window closes (which saves), or the loop ends.
@@ -73,6 +80,11 @@ int main(int argc, char** argv)
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
     InstallComDialogHooks();
+
+    // The system's sound devices and MIDI sequencer in place of the silent stand-ins.
+    static TQtAudioDevices audioDevices;
+    TAudioDevices::Install(&audioDevices);
+    AlsaMidiOut::Install();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -124,6 +124,7 @@ public:
     void StoreVersionRec(const TNodeVersionRec& Rec);   // unless replaying
     void StoreParamsRec(const TNodeParamsRec& Rec);     // unless replaying
     bool IsReplaying() const;
+    bool Delivering() const { return walks != nullptr; }   // inside a Send
 
     // SetActive(False) of every registered object (0..255, last first), then one turn of the
     // event loop.

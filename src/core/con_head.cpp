@@ -7,6 +7,7 @@
 #include "core/prop_info_list.h"
 #include "core/sys_utils.h"
 
+#include <QEventLoop>
 #include <QLocale>
 #include <QMetaProperty>
 
@@ -87,8 +88,10 @@ TConHead::~TConHead()
 
 void TConHead::SetActive(bool Value)
 {
-    if (!Value)
+    if (!Value) {
         AbortConfigForm();
+        abortProgramming();
+    }
     TConNode::SetActive(Value);
 }
 
@@ -158,6 +161,12 @@ void TConHead::Write(const TConMsgView& Msg)
     case mtPrgAck:
         shortPayload(Msg, HeadRec::PrgReplySize);
         prgAck = TPrgReplyRec::decode(Msg);
+        // A cut acknowledge says nothing reliable: it ends no wait, the step times out.
+        if (prgRunning && prgAck.Code != PrgNull && Msg.PayloadSize() >= HeadRec::PrgReplySize) {
+            prgAcks.push_back(prgAck);
+            if (prgLoop)
+                prgLoop->quit();
+        }
         if (OnPrgAck)
             OnPrgAck(this, Msg.Tx(), prgAck);
         break;
@@ -452,7 +461,8 @@ void TConHead::HandleFpgaVersion(const TConMsgView& Msg)
     shortPayload(Msg, HeadRec::FpgaVersionSize);
     storeWhole(fpgaVersionMsg, Msg, FpgaVersionMsgSize);
     HasFpgaVersion = true;
-    FpgaFileOk = true;
+    const int type = GetHeadType();
+    FpgaFileOk = type == 11 || type == 15 ? CheckFpgaFile() : true;
     if (OnFpgaVersion)
         OnFpgaVersion(this, Msg.Tx(), FpgaVersion());
 }
@@ -493,8 +503,6 @@ void TConHead::ProcessHeadData(const TConMsgView&) {}
 void TConHead::HandleSpectData(const TConMsgView&) {}
 void TConHead::HandleTestData(const TConMsgView&) {}
 void TConHead::ReplayHeadData(const TConMsgView&) {}
-void TConHead::AbortConfigForm() {}
-void TConHead::RefreshConfigFormCalibration() {}
 
 void TConHead::CheckParamsValid()
 {
@@ -736,19 +744,32 @@ void TConHead::sendStoredToPeers()
 
 // --- configuration ---------------------------------------------------------------------------
 
+// A record never heard from the head is addressed as if the head had sent it.
+void TConHead::addressAsFromHead(TConMsg& Stored, int Size, uint8_t MsgType) const
+{
+    if (Stored.Length() >= ConMsgHeaderSize)
+        return;
+    Stored.setLength(uint16_t(Size));
+    Stored.setTx(Node());
+    Stored.setRx(NodeConsole);
+    ::SetMsgType(Stored, MsgType, Node());
+}
+
+void TConHead::setVersionInfo(const TVersionInfo& Ver)
+{
+    addressAsFromHead(versionMsg, VersionMsgSize, mtVersionData);
+    Ver.encode(versionMsg.data() + ConMsgHeaderSize);
+}
+
 void TConHead::SetUserCfg(const TUserCfg& Cfg)
 {
-    if (userCfgMsg.Length() < ConMsgHeaderSize) {
-        // Never heard from the head: address the record as if it had sent it.
-        userCfgMsg.setLength(UserCfgMsgSize);
-        userCfgMsg.setTx(Node());
-        userCfgMsg.setRx(NodeConsole);
-        ::SetMsgType(userCfgMsg, mtBBUserData, Node());
-    }
+    addressAsFromHead(userCfgMsg, UserCfgMsgSize, mtBBUserData);
     userCfgMsg.setBytes(ConMsgHeaderSize, Cfg.Bytes.data(), Cfg.Bytes.size());
+    deriveDeviceKind();
     if (userCfgMsg.u8(UserCfgHeadTypeAt) == 0)
         userCfgMsg.setU8(UserCfgHeadTypeAt, uint8_t(GetHeadType()));
     HasUserCfg = true;
+    CheckBinFile();
     if (TBasicConExchange* ex = Connection()) {
         TNodeParamsRec params;
         GetParamsRec(params);

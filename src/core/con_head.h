@@ -15,13 +15,18 @@
 
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QDate;
+class QEventLoop;
 class TConHead;
 class TFastScanProcessor;
 class TLanProcessor;
+class TProgramImage;
+class TUserCfgForm;
 struct TV4DateTime;
 
 using THeadAliveEvent = std::function<void(TConHead* Sender, TNodes nd, const TAliveRec& Alive)>;
@@ -157,9 +162,10 @@ public:
     TConMsgView UserCfgMsg() const { return userCfgMsg.view(); }
     TConMsgView CommandMsg() const { return cmdMsg.view(); }
 
+    // The last acknowledge received (a short one zero-filled).
     uint8_t PrgAckCode() const { return prgAck.Code; }
     uint16_t PrgAckValue() const { return prgAck.Value; }
-    void ClearPrgAck() { prgAck = {}; }
+    void ClearPrgAck();
 
     int AliveCount() const { return aliveCount; }
     int TimeoutCount() const { return timeoutCount; }
@@ -167,7 +173,89 @@ public:
     bool WasMaster() const { return wasMaster; }
     const QStringList& PendingAux() const { return pendingAux; }
 
+    // --- head configuration -----------------------------------------------------------------
+    // Receiver clock divider for a sample rate of Freq: the sample clock over Freq, rounded up
+    // past a small tolerance, at least MinDivider; 65535 for a frequency of 0 or a quotient
+    // that does not fit.
+    uint16_t ClockDivider(uint32_t Freq) const;
+    // Divider and taps of a receive filter FiltLen seconds long over Blocks blocks (taps per
+    // block at most 512); returns the sample rate. A length of 0 or less, or no blocks: Taps 0,
+    // the minimum divider, result 0.
+    uint32_t CalcRxFilter(uint8_t Blocks, double FiltLen, uint32_t& Taps, uint16_t& Divider) const;
+    // The operator's "configure this node": a warning outside service mode, the dialog of the
+    // head's kind, and the edited configuration programmed into the head. True when the dialog
+    // closed with OK and the configuration was programmed.
+    bool EditConfig();
+    // Shows the configuration dialog of FormClass modally; on OK the edited configuration
+    // becomes the head's. False when no such dialog exists, on Cancel and on abort.
+    bool EditUserCfg(const QString& FormClass);
+    TUserCfgForm* ConfigForm() const { return cfgForm; }
+
+    // --- programming (flash, configuration, bootstrap, FPGA) --------------------------------
+    // One operation at a time in the whole console; each reports through OnPrgInfo and
+    // OnPrgProgress, and ends with False at the first step that fails, sending nothing more.
+    // Deactivating or destroying the head aborts a running operation ("Programming aborted").
+    struct TPrgTimeouts {
+        int EraseSector = 3000;
+        int Block = 2000;
+        int BootUpdate = 5000;
+        int FpgaErase = 3000;
+        int UserCode = 2000;
+    };
+    static TPrgTimeouts PrgTimeouts;   // milliseconds, monotonic
+    enum TPrgWait { pwAck, pwTimeout, pwAborted };
+    // Waits, keeping the event loop running, for the next acknowledge with a code other than 0.
+    TPrgWait WaitPrgAck(int TimeoutMs, TPrgReplyRec& Ack);
+    void PrgDone(uint16_t Code);   // OnPrgAck with code 5
+    static bool ProgrammingBusy();  // an operation runs somewhere in this console
+
+    bool ProgramHead(bool Confirm);
+    bool ProgramCfg();
+    bool ProgramBoot(const QString& FileName);
+    bool ChangeNode(TNodes NewNode);
+    bool ChangeBoardType(int NewType);   // 0..15
+    // Targets: 1 flash, 2 FPGA, 3 daughter FPGA.
+    bool ProgramFpgaFile(const QString& FileName, uint8_t Target);   // a binary image
+    bool ProgramFpga(const QString& FileName, uint8_t Target, bool Confirm);   // an Intel-hex image
+    bool ProgramMainFpga(bool Confirm);
+    bool ProgramDaughterFpga();
+    static uint32_t DateCode(const QDate& Day);   // hex digits reading ddmmyyyy
+
+    // --- firmware files ---------------------------------------------------------------------
+    int FirmwareKind() const;
+    QString GetBinPath();                  // with a trailing separator; OnUseBinPath may change it
+    QString GetBinFileName() const;        // names as stored; empty when none
+    QString GetFpgaFileName() const;
+    QString GetDaughterFpgaFileName() const;
+    bool BinFileExists();
+    bool FpgaFileExists();
+    bool DaughterFpgaFileExists();
+    QString GetTypeName() const;
+    void CheckBinFile();                   // sets BinFileOk
+    bool CheckFpgaFile();
+    bool CheckDaughterFpgaFile();
+    // The FPGA image in FileName has the block count and byte sum that Ver reports (a missing
+    // file counts as matching, no name or an unreadable image as not).
+    bool FpgaFileMatches(const TFpgaVersionInfo& Ver, const QString& FileName) const;
+
     // --- state ------------------------------------------------------------------------------
+    // Device kind, derived from each configuration.
+    bool IsSonar = false;
+    bool IsTransponder = false;
+    bool IsDigitalSonar = false;
+    bool IsEchosounder = false;
+    bool IsDoppler = false;
+    bool IsDigitalPositioning = false;
+    bool IsHub = false;
+    bool IsGenericTransponder = false;
+    bool HasTilt = false;
+    bool SingleFrequency = true;
+    bool CanInterleave = false;
+    // Receiver clocks (Hz) and the smallest clock divider.
+    uint32_t SampleClock = 50500000;
+    uint32_t FilterClock = 101000000;
+    uint16_t MinDivider = 18;
+
     bool HasUserCfg = false;
     bool HasFpgaVersion = false;
     bool HasDaughterFpga = false;
@@ -212,6 +300,24 @@ protected:
     TLanProcessor& Lan() { return *lan; }
 
 private:
+    class PrgSession;
+    void deriveDeviceKind();
+    void addressAsFromHead(TConMsg& Stored, int Size, uint8_t MsgType) const;
+    void setVersionInfo(const TVersionInfo& Ver);
+    void prgInfo(const QString& S, uint16_t pmin, uint16_t pmax);
+    void prgProgress(uint16_t curr);
+    void abortProgramming();
+    bool loadImage(const QString& Path, int Kind, TProgramImage& Image);
+    bool sendPrg(TConMsg& Msg);   // clears the acknowledges, then sends
+    TPrgWait waitBlockAck(int TimeoutMs, TPrgReplyRec& Ack);
+    bool eraseSectors(PrgSession& S, TNodes nd, uint16_t First, uint16_t Count);
+    bool programHead(PrgSession& S, bool Confirm);
+    bool programImageBlocks(PrgSession& S, TProgramImage& Image, uint16_t First, const char* Step,
+                            const char* Failed, const char* BadReply);
+    bool eraseFpga(PrgSession& S, uint8_t Target);
+    bool programFpgaImage(PrgSession& S, const QByteArray& Image, uint8_t Target);
+    bool programUserCode(PrgSession& S, uint32_t Code, uint8_t Target);
+    bool changeVersion(PrgSession& S, const TVersionInfo& NewRec);
     void handleHeadData(const TConMsgView& Msg);
     void handleScanData(const TConMsgView& Msg);
     template <class Done>
@@ -236,6 +342,11 @@ private:
     TConMsg sendDataMsg;      // 19 bytes: u32 ms of day at 15
 
     TPrgReplyRec prgAck;
+    std::deque<TPrgReplyRec> prgAcks;   // acknowledges not yet taken by a wait
+    QEventLoop* prgLoop = nullptr;      // the running wait
+    bool prgRunning = false;
+    bool prgAborted = false;
+    TUserCfgForm* cfgForm = nullptr;    // the open configuration dialog
     QStringList pendingAux;
     std::vector<bool> autoSendStack;
     int aliveCount = 0;

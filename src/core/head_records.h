@@ -70,7 +70,7 @@ struct TAttData {
 };
 
 // mtFpgaVersion: three words and a short; the block count and byte sum of the loaded image sit
-// at bytes 5-6 and 7-8.
+// at bytes 5-6 and 7-8, the user code at 10-13, identity bytes at 0 and 9.
 struct TFpgaVersionInfo {
     std::array<uint8_t, HeadRec::FpgaVersionSize> Bytes{};
 
@@ -80,6 +80,7 @@ struct TFpgaVersionInfo {
     uint16_t Last() const { return LE::get16(Bytes.data() + 12); }
     uint16_t BlockCount() const { return LE::get16(Bytes.data() + 5); }
     uint16_t ByteSum() const { return LE::get16(Bytes.data() + 7); }
+    uint32_t UserCode() const { return LE::get32(Bytes.data() + 10); }
 };
 
 // mtFpgaCalibrationData, kept whole.
@@ -87,6 +88,9 @@ struct TFpgaCalibrationData {
     std::array<uint8_t, HeadRec::FpgaCalibrationSize> Bytes{};
     static TFpgaCalibrationData decode(const TConMsgView& msg);
 };
+
+// mtPrgAck codes. PrgDone is never sent by a head: the console raises it when an operation ends.
+enum TPrgAckCode : uint8_t { PrgNull, PrgErase, PrgBlk, PrgCopyBoot, PrgCopyUser, PrgDone, PrgEraseProgress, PrgError };
 
 // mtPrgAck.
 struct TPrgReplyRec {

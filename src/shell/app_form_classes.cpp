@@ -1,5 +1,6 @@
 #include "shell/app_form_classes.h"
 
+#include "shell/setup_form.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ std::array<TAppFormClass, AppClassCount>& table()
             const TAppClasses cls = e.cls;
             init[cls] = [cls](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, cls); };
         }
+        init[atSetup] = [](const TAppFormArgs& a) { return new TbaSetupForm(a); };
         return init;
     }();
     return t;

@@ -1,6 +1,8 @@
 #include "sim/sim_head.h"
 
+#include "core/bin_files.h"
 #include "core/device_defs.h"
+#include "core/program_image.h"
 
 #include <algorithm>
 
@@ -10,6 +12,8 @@ constexpr int Turn = HeadData::BearingSteps;
 constexpr uint16_t CtlAdc8On = TCtrlSet::mask(adc8on);
 constexpr uint16_t CtlToggleAdcMux = TCtrlSet::mask(toggleadcmux);
 constexpr int MaxParts = 128;
+constexpr int CfgBlock = 768;
+constexpr int ProgramBlock = 384;
 
 uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
 
@@ -46,7 +50,9 @@ TSonarParamsRec startParams(uint8_t headType)
 TSimHead::TSimHead(TNodes node_)
     : node(node_), versionWord(uint32_t(headType) << 8 | 0x15), params(startParams(headType))
 {
-    userCfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
+    TUserCfg cfg;
+    cfg.Bytes[TUserCfg::HeadTypeAt] = headType;   // length word 0: the head type's default length
+    SetUserCfg(cfg);
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
 }
@@ -54,6 +60,26 @@ TSimHead::TSimHead(TNodes node_)
 uint8_t TSimHead::Sample(uint16_t bearing, int bin)
 {
     return uint8_t((bearing * 7u + unsigned(bin) * 13u + (bearing >> 3) * unsigned(bin)) & 0xFF);
+}
+
+void TSimHead::SetVersionRecord(const TVersionInfo& v)
+{
+    versionWord = v.Version;
+    second = v.Second;
+    checksum = v.Checksum;
+}
+
+TUserCfg TSimHead::UserCfg() const
+{
+    TUserCfg cfg;
+    const std::vector<uint8_t> b = flash.Read(CfgBlock, HeadRec::UserCfgSize);
+    std::copy(b.begin(), b.end(), cfg.Bytes.begin());
+    return cfg;
+}
+
+void TSimHead::SetUserCfg(const TUserCfg& cfg)
+{
+    flash.Write(CfgBlock, cfg.Bytes.data(), int(cfg.Bytes.size()));
 }
 
 bool TSimHead::TakeOutput(TConMsg& msg)
@@ -147,14 +173,51 @@ void TSimHead::handle(const TConMsgView& msg)
         if (linesPerTick < 0)
             sendLine();
         break;
-    default:
+    case mtSendFpgaVersion:
+        queueFpgaVersion();
+        break;
+    case mtChangeVersionData: {
+        const auto p = PayloadOf(msg);
+        changedRecord = TVersionInfo::decode(p.data(), p.size());
+        hasChangedRecord = true;
         break;
     }
+    default:
+        if (TSimHeadFlash::IsProgramming(msg.MsgType()))
+            queueAcks(flash.Handle(msg));
+        break;
+    }
+}
+
+void TSimHead::takeNewRecord()
+{
+    TVersionInfo rec;
+    if (hasChangedRecord) {
+        rec = changedRecord;
+    } else if (flash.ProgramWrites() != imageWritesAtBoot) {
+        const int type = int(versionWord >> 8 & 0x0F);
+        const int kind = BinFiles::FirmwareKindOf(type, node, UserCfg().Bytes[76]).ImageKind;
+        const int at = TProgramImage::RecordOffsetOf(kind, 0);
+        if (kind < 2 || at < 0)
+            return;
+        const std::vector<uint8_t> b = flash.Read(ProgramBlock, at + HeadRec::VersionSize);
+        if (std::all_of(b.begin() + at, b.end(), [](uint8_t x) { return x == 0xFF; }))
+            return;   // never written
+        rec = TVersionInfo::decode(b.data() + at, HeadRec::VersionSize);
+    } else {
+        return;
+    }
+    hasChangedRecord = false;
+    imageWritesAtBoot = flash.ProgramWrites();
+    SetVersionRecord(rec);
+    if (rec.Node != 0)
+        node = rec.Node;
 }
 
 void TSimHead::reboot()
 {
     ++reboots;
+    takeNewRecord();
     out.clear();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 +276,38 @@ void TSimHead::queueAlive()
 void TSimHead::queueVersion()
 {
     TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::VersionSize, mtVersionData);
-    TVersionInfo{versionWord, 0, 0, node}.encode(m.data() + ConMsgOffset::Payload);   // no firmware checksum
+    VersionRecord().encode(m.data() + ConMsgOffset::Payload);
     putOut(std::move(m));
 }
 
 void TSimHead::queueUserCfg()
 {
     TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::UserCfgSize, mtBBUserData);
-    m.setBytes(ConMsgOffset::Payload, userCfg.Bytes.data(), userCfg.Bytes.size());
+    const TUserCfg cfg = UserCfg();
+    m.setBytes(ConMsgOffset::Payload, cfg.Bytes.data(), cfg.Bytes.size());
     putOut(std::move(m));
+    if (hasFpga)
+        queueFpgaVersion();
+}
+
+void TSimHead::queueFpgaVersion()
+{
+    if (!hasFpga)
+        return;
+    TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::FpgaVersionSize, mtFpgaVersion);
+    const TFpgaVersionInfo& r = flash.FpgaRecord(2);
+    m.setBytes(ConMsgOffset::Payload, r.Bytes.data(), r.Bytes.size());
+    putOut(std::move(m));
+}
+
+void TSimHead::queueAcks(const std::vector<TPrgReplyRec>& acks)
+{
+    for (const TPrgReplyRec& a : acks) {
+        TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::PrgReplySize, mtPrgAck);
+        m.setU8(ConMsgOffset::Payload, a.Code);
+        m.setU16(ConMsgOffset::Payload + 1, a.Value);
+        putOut(std::move(m));
+    }
 }
 
 // The settings part of a head-data header (bytes 17..45 but for bearing and D), shared by

@@ -19,12 +19,19 @@
 //
 // Faults for tests: silence (no alives, no answers), and one-shot faults on the next outgoing
 // message of a chosen type: drop it, leave out one part, abort it with Seq 255, cut it short.
+//
+// Programming: the head keeps its user configuration in flash blocks 768-769 and answers the
+// programming messages from its flash and FPGA stores (TSimHeadFlash). After a reboot it runs
+// with the record last sent by mtChangeVersionData, else with the one programmed into its
+// image (a zero node there keeps its number). With an FPGA it sends its FPGA version after
+// every configuration.
 
 #include "core/con_msg.h"
 #include "core/head_records.h"
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
 #include "sim/seabed_scene.h"
+#include "sim/sim_head_flash.h"
 
 #include <cstdint>
 #include <deque>
@@ -44,8 +51,15 @@ public:
     uint8_t HeadType() const { return headType; }
     uint32_t VersionWord() const { return versionWord; }
     void SetVersionWord(uint32_t v) { versionWord = v; }
-    const TUserCfg& UserCfg() const { return userCfg; }
-    void SetUserCfg(const TUserCfg& cfg) { userCfg = cfg; }
+    // The record it reports: version word, second word, checksum and its node.
+    TVersionInfo VersionRecord() const { return {versionWord, second, checksum, node}; }
+    void SetVersionRecord(const TVersionInfo& v);   // all but the node
+    TUserCfg UserCfg() const;                        // from flash
+    void SetUserCfg(const TUserCfg& cfg);
+    TSimHeadFlash& Flash() { return flash; }
+    const TSimHeadFlash& Flash() const { return flash; }
+    // With an FPGA: its version (the record of target 2) follows each configuration.
+    void SetHasFpga(bool on) { hasFpga = on; }
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -133,6 +147,9 @@ private:
     void queueAlive();
     void queueVersion();
     void queueUserCfg();
+    void queueFpgaVersion();
+    void queueAcks(const std::vector<TPrgReplyRec>& acks);
+    void takeNewRecord();   // at reboot
     void sendLine();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
@@ -145,7 +162,13 @@ private:
     TNodes node;
     uint8_t headType = 1;
     uint32_t versionWord;
-    TUserCfg userCfg;
+    uint32_t second = 0;
+    uint16_t checksum = 0;
+    TSimHeadFlash flash;
+    bool hasFpga = false;
+    bool hasChangedRecord = false;
+    TVersionInfo changedRecord;
+    int imageWritesAtBoot = 0;
 
     TSonarParamsRec params;
     bool hasParams = false;

@@ -87,4 +87,5 @@ void TSimHeadNode::send(TConMsg& m)
         StampTime(m);
     ++delivered;
     ex->Send(this, head.Node(), false, m);
+    ex->SendToPassiveHeads(this, NodeConsole, m);   // as the card group does: node discovery listens there
 }

@@ -2,7 +2,8 @@
 
 // The simulated head on the exchange: a node object on list 255 (where links listen, priority
 // 128) that feeds every message addressed to its head into the model and hands what the model
-// writes to the head's node list, as a link does with what a device sends.
+// writes to the head's node list and to the passive heads on 255, as the card group does with
+// what a device sends.
 //
 // By default replies travel through the event loop (one posted delivery, like a real link);
 // with Synchronous set they are delivered before receive/tick returns. Synchronous delivery is

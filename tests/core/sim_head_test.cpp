@@ -492,3 +492,69 @@ TEST(SimHead, SameInputsGiveTheSameBytes)
         EXPECT_EQ(0, std::memcmp(a[i].data(), b[i].data(), a[i].Length())) << i;
     }
 }
+
+TEST(SimHead, FlashAndFpgaAnswers)
+{
+    TSimHead h(HeadNode);
+    auto msg = [](uint8_t type, std::vector<uint8_t> payload) {
+        TConMsg m = headRequest(type, HeadNode);
+        m.setLength(uint16_t(15 + payload.size()));
+        m.setBytes(15, payload.data(), payload.size());
+        return m;
+    };
+    auto block = [&](uint16_t n, uint8_t fill, int bytes = 128) {
+        std::vector<uint8_t> p(size_t(2 + bytes), fill);
+        LE::put16(p.data(), n);
+        return msg(mtProgBlock, p);
+    };
+    auto fpga = [&](uint16_t n, uint8_t fill, int sumDelta = 0) {
+        std::vector<uint8_t> p(4 + 128, fill);
+        p[0] = 2;
+        LE::put16(p.data() + 1, n);
+        p[3] = uint8_t(fill * 128 + sumDelta);
+        return msg(mtFpgaProgram, p);
+    };
+    auto acks = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const TConMsg& m : h.TakeAllOutput())
+            if (m.MsgType() == mtPrgAck)
+                out.push_back({m.view().u8(15), m.view().u16(16)});
+        return out;
+    };
+    using Acks = std::vector<std::pair<int, int>>;
+
+    h.receive(block(390, 0x11));
+    EXPECT_EQ(acks(), (Acks{{2, 390}})) << "a fresh flash is erased";
+    h.receive(block(390, 0x22));
+    EXPECT_EQ(acks(), (Acks{{7, 390}})) << "written flash must be erased first";
+    EXPECT_EQ(h.Flash().Read(390, 1)[0], 0x11);
+    h.receive(msg(mtEraseSector, {3, 0}));
+    EXPECT_EQ(acks(), (Acks{{1, 3}}));
+    EXPECT_EQ(h.Flash().Read(390, 128), std::vector<uint8_t>(128, 0xFF));
+    h.receive(block(769, 0x33, 122));
+    EXPECT_EQ(acks(), (Acks{{7, 769}})) << "the configuration lives there";
+    h.receive(msg(mtEraseSector, {6, 0}));
+    h.receive(block(769, 0x33, 122));
+    EXPECT_EQ(acks(), (Acks{{1, 6}, {2, 769}}));
+    EXPECT_EQ(h.UserCfg().Bytes[128], 0x33);
+    EXPECT_EQ(h.UserCfg().Bytes[0], 0xFF);
+
+    h.receive(msg(mtFpgaErase, {2}));
+    EXPECT_EQ(acks(), (Acks{{6, 1}, {6, 2}, {6, 3}, {1, 0}}));
+    h.receive(fpga(0, 3));
+    h.receive(fpga(1, 4, 1));
+    h.receive(fpga(1, 4));
+    EXPECT_EQ(acks(), (Acks{{2, 0}, {7, 1}, {2, 1}}));
+    h.receive(fpga(0xFFFF, 0));
+    EXPECT_TRUE(acks().empty()) << "the end block is not acknowledged";
+    EXPECT_EQ(h.Flash().FpgaStore(2).size(), 256u);
+    EXPECT_EQ(h.Flash().FpgaRecord(2).BlockCount(), 2);
+    EXPECT_EQ(h.Flash().FpgaRecord(2).ByteSum(), 7 * 128);
+
+    h.Flash().RefuseNext(mtCopyBootBlk);
+    h.receive(msg(mtCopyBootBlk, {}));
+    h.receive(msg(mtCopyBootBlk, {}));
+    h.Flash().SilenceNext(mtEraseSector, 4);
+    h.receive(msg(mtEraseSector, {4, 0}));
+    EXPECT_EQ(acks(), (Acks{{7, 0}, {3, 0}}));
+}

@@ -1,0 +1,45 @@
+#include "shell/core_prompt_boxes.h"
+
+#include "core/core_prompts.h"
+#include "shell/velkor_main_form.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon iconOf(TCorePrompts::TKind Kind)
+{
+    switch (Kind) {
+    case TCorePrompts::pkWarning: return QMessageBox::Warning;
+    case TCorePrompts::pkConfirmation: return QMessageBox::Question;
+    case TCorePrompts::pkError: return QMessageBox::Critical;
+    default: return QMessageBox::Information;
+    }
+}
+
+class TCorePromptBoxes : public TCorePrompts
+{
+public:
+    bool Ask(const QString& Text, TKind Kind, TButtons Buttons) override
+    {
+        const bool okCancel = Buttons == pbOkCancel;
+        QMessageBox box(iconOf(Kind), QGuiApplication::applicationDisplayName(), Text,
+                        okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No,
+                        VelkorMainForm);
+        return box.exec() == (okCancel ? QMessageBox::Ok : QMessageBox::Yes);
+    }
+    void Tell(const QString& Text, const QString& Caption, TKind Kind) override
+    {
+        QMessageBox box(iconOf(Kind), Caption, Text, QMessageBox::Ok, VelkorMainForm);
+        box.exec();
+    }
+};
+
+} // namespace
+
+void InstallCorePromptBoxes()
+{
+    static TCorePromptBoxes boxes;
+    InstallCorePrompts(&boxes);
+}
