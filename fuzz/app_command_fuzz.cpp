@@ -62,25 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TSocketPacketProcessor* p = server->CreateProcessor(nullptr);
     Fuzz::Input in(data, size);
-    while (!in.empty() && !p->Closing()) {
-        QByteArrayView piece = in.chunk();
-        while (!piece.isEmpty() && !p->Closing()) {
-            const int took = p->Ring().Feed(piece.data(), int(piece.size()));
-            piece = piece.sliced(took);
-            // As the processor drains its ring in the socket's read event.
-            for (char sync; !p->Closing() && (sync = p->Ring().Peek()) != 0;) {
-                const QByteArray packet = p->Ring().Take();
-                FUZZ_CHECK(sync == PacketRing::CommandSync);   // this port takes commands only
-                checkRoundTrip(packet);
-                const auto handler = p->OnCommand;
-                handler(p, packet);
-            }
-            if (p->Ring().Reason() != PacketRing::TCloseReason::None)
-                p->CloseWithReason(p->Ring().ReasonText());
-            if (took == 0)
-                break;
-        }
-    }
+    Fuzz::FeedConnection(in, p, [p](char sync, const QByteArray& packet) {
+        FUZZ_CHECK(sync == PacketRing::CommandSync);   // this port takes commands only
+        checkRoundTrip(packet);
+        const auto handler = p->OnCommand;
+        handler(p, packet);
+    });
     // Deferred commands run a turn later, then the connection goes.
     QCoreApplication::sendPostedEvents();
     p->Release();

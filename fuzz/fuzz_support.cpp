@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "links/socket_processor.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -49,6 +51,26 @@ QString MemoryFile(QByteArrayView contents)
         done += k;
     }
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+void FeedConnection(Input& in, TSocketPacketProcessor* p,
+                    const std::function<void(char Sync, const QByteArray& Packet)>& f)
+{
+    while (!in.empty() && !p->Closing()) {
+        QByteArrayView piece = in.chunk();
+        while (!piece.isEmpty() && !p->Closing()) {
+            const int took = p->Ring().Feed(piece.data(), int(piece.size()));
+            piece = piece.sliced(took);
+            for (char sync; !p->Closing() && (sync = p->Ring().Peek()) != 0;) {
+                const QByteArray packet = p->Ring().Take();
+                f(sync, packet);
+            }
+            if (p->Ring().Reason() != PacketRing::TCloseReason::None)
+                p->CloseWithReason(p->Ring().ReasonText());
+            if (took == 0)
+                break;
+        }
+    }
 }
 
 } // namespace Fuzz

@@ -16,6 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
+class TSocketPacketProcessor;
+
 // A broken invariant is a finding: say which and stop, so both libFuzzer and the replay see it.
 #define FUZZ_CHECK(cond)                                                                          \
     do {                                                                                          \
@@ -79,5 +81,11 @@ void ForEachMessage(Input& in, const std::function<void(const uint8_t* Msg, size
 // A file in memory whose name the parsers can open like any other ("/proc/self/fd/N"); each
 // call replaces its contents.
 QString MemoryFile(QByteArrayView contents);
+
+// Feeds the rest of an input, in the pieces it names, into a TCP connection's packet ring as the
+// socket's read event does, handing each whole packet and its sync byte to f, and closing the
+// connection on a framing fault, until the input ends or the connection closes.
+void FeedConnection(Input& in, TSocketPacketProcessor* p,
+                    const std::function<void(char Sync, const QByteArray& Packet)>& f);
 
 } // namespace Fuzz

@@ -40,24 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TSocketPacketProcessor* p = server->CreateProcessor(nullptr);
     Fuzz::Input in(data, size);
-    while (!in.empty() && !p->Closing()) {
-        QByteArrayView piece = in.chunk();
-        while (!piece.isEmpty() && !p->Closing()) {
-            const int took = p->Ring().Feed(piece.data(), int(piece.size()));
-            piece = piece.sliced(took);
-            for (char sync; !p->Closing() && (sync = p->Ring().Peek()) != 0;) {
-                const QByteArray packet = p->Ring().Take();
-                // A copy: an attach replaces the handlers.
-                const auto handler = sync == PacketRing::CommandSync ? p->OnCommand : p->OnMessage;
-                if (handler)
-                    handler(p, packet);
-            }
-            if (p->Ring().Reason() != PacketRing::TCloseReason::None)
-                p->CloseWithReason(p->Ring().ReasonText());
-            if (took == 0)
-                break;
-        }
-    }
+    Fuzz::FeedConnection(in, p, [p](char sync, const QByteArray& packet) {
+        // A copy: an attach replaces the handlers.
+        const auto handler = sync == PacketRing::CommandSync ? p->OnCommand : p->OnMessage;
+        if (handler)
+            handler(p, packet);
+    });
     QCoreApplication::sendPostedEvents();
     p->Release();   // the connection ends: its node object leaves the exchange
     delete p;
