@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need; touches apt only when something is missing.
+# Packages named as arguments are installed too (scripts/fuzz.sh passes its own).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   libproj-dev proj-data libasound2-dev fonts-dejavu-core
   xvfb xauth python3-xlib imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()

@@ -303,7 +303,8 @@ bool FinishUnclosedLog(const QString& FileName, int64_t MinRecords, int64_t* Rec
         if (i < found.size() ? listed[i] != found[i] : (listed[i] < stop || recordAt(reader, listed[i], size)))
             return fail(QStringLiteral("it is damaged at record %1, not cut off").arg(qulonglong(found.size())));
     }
-    if (int64_t(found.size()) < MinRecords)
+    // Without a whole record there is no end time and nothing to finish, whatever the least asked.
+    if (found.empty() || int64_t(found.size()) < MinRecords)
         return fail(QStringLiteral("only %1 whole records remain").arg(qulonglong(found.size())));
 
     std::vector<TNodeEntry> nodes;

@@ -326,6 +326,10 @@ private:
         op.kind = del ? Op::DeleteKey : Op::OpenKey;
         if (!rootFromName(rootText, &op.root, Qt::CaseInsensitive))
             return fail(here, QStringLiteral("unknown root key \"%1\"").arg(snippet(rootText)));
+        // A carriage return inside a name would read but never write back: the hive could not
+        // be saved again.
+        if (path.contains(QLatin1Char('\r')))
+            return fail(here, QStringLiteral("line break inside a key name"));
         const qsizetype depth = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).size();
         if (depth > MaxKeyDepth)
             return fail(here, QStringLiteral("key path deeper than %1 levels").arg(MaxKeyDepth));
@@ -383,6 +387,8 @@ private:
         } else if (!quoted(t, &i, &op.name)) {
             return fail(first, QStringLiteral("value name without a closing quote"));
         }
+        if (op.name.contains(QLatin1Char('\r')))
+            return fail(first, QStringLiteral("line break inside a value name"));
         skipBlanks(t, &i);
         if (i >= t.size() || t[i] != QLatin1Char('='))
             return fail(first, QStringLiteral("no \"=\" after the value name"));

@@ -186,6 +186,24 @@ TEST_F(LogRecovery, DamagedLogIsRefusedAndLeftAlone)
     EXPECT_EQ(readBytes(copy + "IDX"), idxBefore);
 }
 
+// Cut inside its first record: nothing to finish even when no least number is asked for.
+TEST_F(LogRecovery, NoWholeRecordIsRefusedAndLeftAlone)
+{
+    std::vector<int64_t> index;
+    const QString copy = crashedCopy(QStringLiteral("first.V4LOG"), 3, nullptr, &index);
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(index[0] + 5));
+    f.close();
+    const QByteArray before = readBytes(copy);
+    int64_t records = -1;
+    QString why;
+    EXPECT_FALSE(LogFormat::FinishUnclosedLog(copy, 0, &records, &why));
+    EXPECT_EQ(why, "only 0 whole records remain");
+    EXPECT_EQ(records, 0);
+    EXPECT_EQ(readBytes(copy), before);
+}
+
 // A log another writer still holds is not touched.
 TEST_F(LogRecovery, LiveLogIsNotFinished)
 {

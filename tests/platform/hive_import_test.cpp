@@ -63,6 +63,10 @@ std::vector<Damaged> damagedHives()
         {"unknown root", QByteArray("REGEDIT4\r\n\r\n[HKEY_NOWHERE\\A]\r\n"), 3, "unknown root key"},
         {"open header", QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A\r\n"), 3, "closing \"]\""},
         {"deleting a root", QByteArray("REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER]\r\n"), 3, "root key"},
+        // Names that would read but never write back, so the hive could not be saved again.
+        {"carriage return in a key name", QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\B\rr]\r\n"), 3,
+         "line break inside a key name"},
+        {"carriage return in a value name", head + "\"a\rb\"=dword:00000001\r\n", 4, "line break inside a value name"},
         {"UTF-16 cut in a character", utf16File("REGEDIT4\r\n\r\n[HKEY_USERS\\A]\r\n") + "\x41", 4, "half a character"},
     };
 }

@@ -1,0 +1,98 @@
+// Text lines from serial instruments, as the console splits them at line ends: GPS, compass and
+// attitude sensors, barometers, pipe trackers and the aux device's sensors (CTD included). Every
+// line goes to every reader, in order, so one input can build up a reader's state; whatever a
+// reader reports must be a number.
+
+#include "core/aux_processor.h"
+#include "core/barometer_processor.h"
+#include "core/compass_processor.h"
+#include "core/gps_processor.h"
+#include "core/pipetracker_processor.h"
+#include "fuzz_support.h"
+#include "support/data_folder_fixture.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+bool finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// A calibration that loads, so attitude sensor lines are read (gyro calibration on).
+QByteArray calibration()
+{
+    QByteArray b(TMiniAttSenProcessor::CalibrationSize, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(b.data());
+    for (int i = 0; i < 12; ++i) {
+        LE::put16(p + 62 + 2 * i, uint16_t(-1000));
+        LE::put16(p + 86 + 2 * i, 1000);
+    }
+    LE::putF32(p + 134, 1.0f);
+    LE::putF32(p + 146, 0.5f);
+    return b;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::EnsureApp();
+    static TestSupport::TDataFolderFixture* folder = [] {
+        auto* f = new TestSupport::TDataFolderFixture;
+        f->write("Dorvat.txt", "probe\n0\n0.01\n0\n0\n0.001\n0\n0\n0\n0.001\n");
+        f->write("sensor.cal", calibration());
+        return f;
+    }();
+    (void)folder;
+
+    TGPSProcessor gps([] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC); });
+    TCompassProcessor compass;
+    FUZZ_CHECK(compass.LoadMiniAttCalibration("sensor.cal"));
+    TBarometerProcessor baro;
+    TPipetrackerProcessor ptrk;
+    TAuxProcessor aux;
+    FUZZ_CHECK(aux.CTD().CoefficientsLoaded);
+
+    TDateTime t = 45000;
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && data[end] != '\n')
+            ++end;
+        if (end < size)
+            ++end;   // the line keeps its end, as the line cutter hands it on
+        const size_t n = end - start;
+        const std::unique_ptr<uint8_t[]> line(new uint8_t[n]);
+        std::memcpy(line.get(), data + start, n);
+        start = end;
+
+        gps.ProcessSentence(line.get(), n);
+        compass.ProcessSentence(line.get(), n, t += 0.1 / 86400);
+        baro.ProcessSentence(line.get(), n);
+        ptrk.ProcessSentence(line.get(), n);
+        aux.ParseSentence(line.get(), n);
+
+        const TGPSRec& g = gps.Rec;
+        FUZZ_CHECK(finite({g.Latitude, g.Longitude, g.Height, g.Course, g.Speed, g.Heading, g.Time}));
+        const TCompassRec& c = compass.Rec;
+        FUZZ_CHECK(finite({c.Heading, c.Roll, c.Pitch, c.TrhThird, c.MagX, c.MagY, c.MagZ, c.Temperature}));
+        FUZZ_CHECK(finite({baro.Pressure, ptrk.Rec.Lateral, ptrk.Rec.Vertical, ptrk.Rec.Altitude, ptrk.Rec.Burial}));
+        FUZZ_CHECK(!baro.Valid || (baro.Pressure >= TBarometerProcessor::MinPressure &&
+                                   baro.Pressure <= TBarometerProcessor::MaxPressure));
+        const TAuxDataRec& a = aux.Rec;
+        FUZZ_CHECK(finite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
+        const TAuxCTDProcessor& ctd = aux.CTD();
+        FUZZ_CHECK(finite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
+    }
+    return 0;
+}
