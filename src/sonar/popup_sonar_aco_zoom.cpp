@@ -51,6 +51,10 @@ TfrmPopupSonarAcoZoom::TfrmPopupSonarAcoZoom(QWidget* Owner, QObject* Data, TSon
     Zoom->Replaying = Replaying;
     Zoom->ZoomPlot = &z;
     Zoom->OnLoggedSize = [this](int Width, int Height) { resize(Width, Height); };
+    Zoom->OnAcoZoom = [S = Settings] {
+        if (S->OnAcoZoom)
+            S->OnAcoZoom();
+    };
     z.SetAcoUseMainPlotSet(Display->AcoUseMainPlotSet());
     Zoom->ApplyRangeMarks();
     Zoom->ApplySettings();

@@ -2,6 +2,9 @@
 
 #include "core/con_globals.h"
 #include "core/device_defs.h"
+#include "shell/popup.h"
+#include "sonar/son_plot_settings.h"
+#include "sonar/son_zoom.h"
 
 #include <QLoggingCategory>
 
@@ -37,6 +40,22 @@ void TSonPlot::Rebuild(bool Full)
     markers->RedrawMarkers();
     if (View)
         View->Invalidate();
+    if (settings)
+        settings->Magnifier().Rebuild(false);
+}
+
+void TSonPlot::Loaded()
+{
+    TBasicSonPlot::Loaded();
+    if (settings)
+        settings->Magnifier().Loaded();
+}
+
+void TSonPlot::Layout()
+{
+    TBasicSonPlot::Layout();
+    if (settings)
+        settings->Magnifier().ResizeZoom();
 }
 
 void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
@@ -122,6 +141,8 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         if (i > 1)
             FreePing(b);   // this ping now covers b
     }
+    if (settings)
+        settings->Magnifier().PingAdded(s, steps);
 
     calcPeak(p + HD::Samples);
     if (OnPeak)
@@ -134,6 +155,9 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         paintRect = QRect();
     }
     UpdateCursor();
+    // An open zoom popup draws the zoom samples the ping carries.
+    if (!AcoZoom && zoomCount > 0 && settings && settings->AcoZoom)
+        settings->AcoZoom->AcoZoomPing(Msg);
 }
 
 void TSonPlot::SetScanLimits(int LL, int RL, bool Erase, bool Continuous)
@@ -166,6 +190,11 @@ void TSonPlot::calcPeak(const uint8_t* Samples)
 
 void TSonPlot::cursorMoved()
 {
+    if (settings) {
+        settings->Magnifier().OwnerCursorMoved();
+        if (settings->AcoZoom && !Replaying)
+            settings->AcoZoom->DragFrame();
+    }
     if (grabbed < 0 || grabbed >= MarkerCount)
         return;
     const TDblPair at = CursorXY();
@@ -178,12 +207,17 @@ void TSonPlot::cursorMoved()
     markers->RedrawMarkers();
 }
 
+bool TSonPlot::zoomDragging() const
+{
+    return settings && (settings->Magnifier().Dragging || (settings->AcoZoom && settings->AcoZoom->Dragging()));
+}
+
 void TSonPlot::MouseDown(Qt::MouseButton Button, int X, int Y)
 {
     TBasicSonPlot::MouseDown(Button, X, Y);
     grabbed = AutoMoveMarkers ? markers->MarkerAt(CursorXY()) : -1;
     cursorMoved();
-    bandActive = AutoRubberBand && !(grabbed >= 0 && grabbed <= FirstLine);
+    bandActive = AutoRubberBand && !(grabbed >= 0 && grabbed <= FirstLine) && !zoomDragging();
     if (LeftDown() && bandActive) {
         markers->SetMarkerPos(BandMarker, CursorXY());
         markers->SetMarkerSize(BandMarker, CursorXY());

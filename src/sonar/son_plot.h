@@ -16,6 +16,7 @@
 #include <memory>
 
 class TSonPlot;
+class TSonPlotSettings;
 using TPeakEvent = std::function<void(TSonPlot* Sender, int Peak, int Avg)>;
 using TCursorReportEvent = std::function<void(TBasicSonPlot* Sender, const TCursorReport& Rpt)>;
 
@@ -42,11 +43,17 @@ public:
     void CursorReport(TCursorReport& Rpt);
 
     void Rebuild(bool Full) override;
+    void Loaded() override;   // the magnifier's too
+    void Layout() override;   // the magnifier follows the display's size
     void MouseMove(int X, int Y) override;
     void MouseDown(Qt::MouseButton Button, int X, int Y) override;
     void MouseUp(Qt::MouseButton Button, int X, int Y) override;
 
     TMarkerManager& Markers() { return *markers; }
+    // The holder of the display's settings, magnifier and acoustic zoom while it lives: pings
+    // redraw the magnifier and feed the zoom picture, cursor moves drag either.
+    TSonPlotSettings* Settings() const { return settings; }
+    void SetSettings(TSonPlotSettings* Value) { settings = Value; }
     bool AutoMoveMarkers = true;
     bool AutoRubberBand = true;
     int Grabbed() const { return grabbed; }
@@ -59,10 +66,12 @@ public:
 
 private:
     void cursorMoved();
+    bool zoomDragging() const;   // the magnifier's point or the acoustic zoom frame
     void calcPeak(const uint8_t* Samples);
     void bandPolar(double& Length, double& Bearing) const;
 
     std::unique_ptr<TMarkerManager> markers;
+    TSonPlotSettings* settings = nullptr;
     bool bandActive = false;
     int grabbed = -1;
     TSonarProcessor parser;

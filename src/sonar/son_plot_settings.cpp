@@ -82,6 +82,9 @@ TSonPlotSettings::TSonPlotSettings(TSonPlot& Plot) : plot(Plot), magnifier(new T
 {
     PopupEnable.fill(true);
     AcoZoomFormPosn.setCoords(0, 0, 10, 10);
+    plot.SetSettings(this);
+    if (plot.IsLoaded())
+        magnifier->Loaded();
 }
 
 TSonPlotSettings::~TSonPlotSettings()
@@ -89,6 +92,8 @@ TSonPlotSettings::~TSonPlotSettings()
     // Popups edit this object: they go with it.
     for (QPointer<TfrmPopup>& f : forms)
         delete f.data();
+    if (plot.Settings() == this)
+        plot.SetSettings(nullptr);
 }
 
 void TSonPlotSettings::SetPopupOpener(TPlotPopup Which, TOpener Open)

@@ -78,6 +78,8 @@ public:
     std::array<bool, PopupCount> PopupEnable{};
     bool ZoomEnable = true;
     QRect AcoZoomFormPosn;
+    // The zoom asks the head for a new window, or the popup closed.
+    std::function<void()> OnAcoZoom;
     // An open acoustic zoom popup hands its range-mark settings back before they are saved.
     std::function<void()> OnStoreRangeMarks;
 

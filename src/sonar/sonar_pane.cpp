@@ -152,8 +152,17 @@ void TSonarPane::wireHead()
 
 void TSonarPane::Activated()
 {
+    takeZoomDock();
     if (hand)
         hand->TakeControl();
+}
+
+void TSonarPane::takeZoomDock()
+{
+    if (!acoZoom || !FindZoomDock)
+        return;
+    if (QWidget* dock = FindZoomDock())
+        acoZoom->SetZoomOwner(dock);
 }
 
 void TSonarPane::Start()
@@ -209,7 +218,8 @@ void TSonarPane::AfterFirstPaint(int RadiusPixels)
 void TSonarPane::LoadSettings()
 {
     sonClient->PopupParent = PopupParent;
-    for (TSonarTool* t : {static_cast<TSonarTool*>(filter.get()), static_cast<TSonarTool*>(interpolator.get())})
+    for (TSonarTool* t : {static_cast<TSonarTool*>(filter.get()), static_cast<TSonarTool*>(interpolator.get()),
+                          static_cast<TSonarTool*>(acoZoom.get())})
         if (t)
             t->PopupParent = PopupParent;
     if (!form.HasRegistry())
@@ -487,6 +497,10 @@ void TSonarPane::ApplyRangeAndBins()
 {
     plot.SetRangeUnit(sonClient->Units());
     plot.SetRange(int(sonClient->RangeScale()));
+    // An unchanged count would ask the head for the same zoom window again.
+    const int bins = sonClient->Params().Bins();
+    if (acoZoom && acoZoom->Bins() != bins)
+        acoZoom->SetBins(bins);
 }
 
 void TSonarPane::PlotDirection()
@@ -685,6 +699,11 @@ void TSonarPane::ItemClick(TPopupItem Item)
     case pmZoom:
         if (pictureTool)
             pictureTool->SetMagnifierVisible(!pictureTool->MagnifierVisible());
+        return;
+    case pmAcoZoom:
+        takeZoomDock();
+        if (acoZoom)
+            acoZoom->ToggleForm(f);
         return;
     default:
         if (head >= 0)

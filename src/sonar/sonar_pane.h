@@ -82,8 +82,11 @@ public:
     // Where the head's and the tools' popups open: the picture's window.
     QPointer<QWidget> PopupParent;
     void AfterFirstPaint(int RadiusPixels);
-    // The pane became the active one: its hand controller takes the card's data.
+    // The pane became the active one: its hand controller takes the card's data, a dock pane
+    // for the acoustic zoom popup is taken.
     void Activated();
+    // The pane the acoustic zoom popup should fill, or none.
+    std::function<QWidget*()> FindZoomDock;
     void LoadSettings();
     void SaveSettings();
 
@@ -176,6 +179,7 @@ private:
     void unitChanged();
     void setVBeamFromPing(const TConMsgView& Msg);
     void shipCompassChanged();
+    void takeZoomDock();
     // The tool holding popup flag Flag, or none.
     TSonarTool* toolOf(const QString& Flag) const;
 

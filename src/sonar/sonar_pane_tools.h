@@ -93,6 +93,11 @@ public:
     virtual void ShowForm(bool Value) = 0;
     // The zoom window the frame asks for; the pane sets the zoom factor.
     virtual TAcoZoomRequest ZoomRequest() const = 0;
+    // The head's bin count; an unchanged count asks again.
+    virtual int Bins() const = 0;
+    virtual void SetBins(int Value) = 0;
+    // The popup fills Owner from its next opening (a dock pane), or opens over the picture.
+    virtual void SetZoomOwner(QWidget* Owner) = 0;
     std::function<void()> OnAcoZoom;
 };
 

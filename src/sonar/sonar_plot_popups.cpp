@@ -10,6 +10,8 @@
 #include "sonar/popup_sonar_ship.h"
 #include "sonar/popup_sonar_zoom.h"
 
+#include <QLayout>
+
 void PlotPopupsCursorMoved(TSonPlotSettings& Settings, int X, int Y)
 {
     using S = TSonPlotSettings;
@@ -47,5 +49,10 @@ void RegisterSonarPlotPopups()
         auto* f = new TfrmPopupSonarAcoZoom(Owner, &Data->Plot(), Data);
         Form = f;
         TfrmPopupResize::OpenResizePopup(f, Posn);
+        // A host other than the picture's window (a dock pane) is filled, without a caption.
+        if (Owner != Data->PopupParent && Owner->layout()) {
+            f->SetCaptionShown(false);
+            Owner->layout()->addWidget(f);
+        }
     });
 }

@@ -13,6 +13,7 @@ namespace {
 
 const QString FilterFlag = QStringLiteral("FilterFormEnable");
 const QString InterpolateFlag = QStringLiteral("InterpolateFormEnable");
+const QString AcoZoomFlag = QStringLiteral("AcoZoomFormEnable");
 
 class TFilterTool : public TSonarFilterTool
 {
@@ -190,6 +191,59 @@ private:
     mutable TSonPlotSettings settings;
 };
 
+// The acoustic zoom popup and its frame, kept by the picture's settings.
+class TAcoZoomTool : public TSonarAcoZoomTool
+{
+public:
+    explicit TAcoZoomTool(TSonPlotSettings& Settings) : settings(Settings)
+    {
+        settings.OnAcoZoom = [this] {
+            if (OnAcoZoom)
+                OnAcoZoom();
+        };
+    }
+    // The settings (and a popup still open) outlive the tool in a closing pane.
+    ~TAcoZoomTool() override { settings.OnAcoZoom = nullptr; }
+    void ShowForm(bool Value) override
+    {
+        takeParent();
+        settings.ShowPopup(TSonPlotSettings::ppAcoZoom, Value);
+    }
+    TAcoZoomRequest ZoomRequest() const override { return settings.AcoZoomParams.encode(); }
+    int Bins() const override { return settings.Bins; }
+    void SetBins(int Value) override { settings.SetBins(Value); }
+    void SetZoomOwner(QWidget* Owner) override { settings.ZoomOwner = Owner; }
+    bool FormEnabled(const QString& Flag) const override
+    {
+        return Flag == AcoZoomFlag && settings.PopupEnable[TSonPlotSettings::ppAcoZoom];
+    }
+    void SetFormEnabled(const QString& Flag, bool Value) override
+    {
+        if (Flag == AcoZoomFlag)
+            settings.PopupEnable[TSonPlotSettings::ppAcoZoom] = Value;
+    }
+    // A closing popup has let go of its zoom logic: it no longer counts as open.
+    bool FormVisible(const QString& Flag) const override
+    {
+        return Flag == AcoZoomFlag && settings.AcoZoom && settings.PopupVisible(TSonPlotSettings::ppAcoZoom);
+    }
+    void ToggleForm(const QString& Flag) override
+    {
+        if (Flag != AcoZoomFlag)
+            return;
+        takeParent();
+        settings.TogglePopup(TSonPlotSettings::ppAcoZoom);
+    }
+
+private:
+    void takeParent()
+    {
+        if (PopupParent)
+            settings.PopupParent = PopupParent;
+    }
+    TSonPlotSettings& settings;
+};
+
 } // namespace
 
 void RegisterSonarTools()
@@ -202,4 +256,10 @@ void RegisterSonarTools()
         return std::make_unique<THandTool>(pane ? pane->SonClient().Connection() : nullptr);
     };
     f.Picture = [](TSonPlot& Plot) { return std::make_unique<TPictureTool>(Plot); };
+    // On the picture tool's settings: without them there is no frame to ask from.
+    f.AcoZoom = [](TSonPlot& Plot) -> std::unique_ptr<TSonarAcoZoomTool> {
+        if (!Plot.Settings())
+            return nullptr;
+        return std::make_unique<TAcoZoomTool>(*Plot.Settings());
+    };
 }

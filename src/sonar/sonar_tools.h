@@ -1,7 +1,7 @@
 #pragma once
 
 // Puts the sonar tools into the Sonar pane's plug-in points: the ping filter with target
-// detection, the bearing interpolator, the hand controller and the picture's settings and
-// magnifier. Call once before panes are made.
+// detection, the bearing interpolator, the hand controller, the picture's settings and
+// magnifier, and the acoustic zoom. Call once before panes are made.
 
 void RegisterSonarTools();

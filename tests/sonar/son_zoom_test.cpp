@@ -1,9 +1,12 @@
 #include "core/byte_order.h"
+#include "shell/popup.h"
 #include "sonar/aco_zoom.h"
 #include "sonar/con_basic_sonar.h"
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot.h"
+#include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
+#include "son_plot_fixture.h"
 #include "support/head_line.h"
 
 #include <gtest/gtest.h>
@@ -305,4 +308,62 @@ TEST(SonarZoom, ZoomPictureLooksAtTheWindowAndSharesRangeMarks)
     r.zoom->SizeChanged(250, 110, 250, 110, 10);
     EXPECT_EQ(picture.RadiusPixels(), 2000) << "125 / 12.5 times the display's 200";
     EXPECT_EQ(picture.CentrePct(), QPoint(-208, 0)) << "the window centre in the middle";
+}
+
+// The display with its settings drives both zooms: pings redraw the magnifier where it looks and
+// feed an open zoom picture, and the cursor drags the magnifier's point and the zoom frame.
+TEST(SonarZoom, DisplayDrivesItsMagnifierAndAcousticZoom)
+{
+    TSonPlot plot;
+    TSonPlotSettings settings(plot);
+    loadedPlot(plot, 400, 1000);
+    TSonZoom& mag = settings.Magnifier();
+    SonarTest::RecordingView magView;
+    mag.View = &magView;
+    EXPECT_EQ(mag.Bounds().size(), QSize(40, 40)) << "sized with the display";
+    const QPoint c = plot.Centre();
+
+    plot.MouseMove(c.x() + 150, c.y());
+    mag.SetZoomVisible(true);
+    ASSERT_FALSE(mag.ContainsCentre());
+    const int inside = BearingOfPoint(c, QPoint(c.x() + 150, c.y()));
+    for (const auto& [bearing, redraws] : {std::pair{inside, true}, std::pair{(inside + 3200) % 6400, false}}) {
+        magView.invalidates = 0;
+        plot.AddPing(SonarTest::ping(uint16_t(bearing), TestSupport::Bytes(9, 200)).build(), false);
+        EXPECT_EQ(magView.invalidates > 0, redraws) << bearing;
+    }
+
+    // A left press in the magnifier drags its point, not a rubber band.
+    mag.MouseDown(Qt::LeftButton, 5, 5);
+    plot.MouseMove(c.x() + 40, c.y() - 30);
+    EXPECT_EQ(mag.ZoomCentre, plot.CursorXY());
+    EXPECT_FALSE(plot.BandActive());
+    mag.MouseUp(Qt::LeftButton, 5, 5);
+    mag.SetZoomVisible(false);
+
+    // The acoustic zoom's frame, 40 pixels wide round the centre, follows a press on it.
+    TAcoZoom zoom(plot, settings.AcoZoomParams, settings.Bins);
+    settings.AcoZoom = &zoom;
+    TSonPlot zoomPlot;
+    loadedPlot(zoomPlot, 100, 1000);
+    zoom.ZoomPlot = &zoomPlot;
+    zoom.SizeChanged(250, 110, 400, 400, 10);
+    plot.MouseDown(Qt::LeftButton, c.x() + 5, c.y() + 5);
+    EXPECT_TRUE(zoom.Dragging());
+    EXPECT_FALSE(plot.BandActive());
+    plot.MouseMove(c.x() + 20, c.y() + 10);   // still on the frame, which follows each move
+    EXPECT_EQ(settings.AcoZoomParams.Pos, plot.CursorXY());
+    plot.MouseUp(Qt::LeftButton, c.x() + 20, c.y() + 10);
+
+    TestSupport::SonarLine l = SonarTest::ping(100, TestSupport::Bytes(9, 50));
+    l.records = TestSupport::Bytes(size_t(HeadData::Type8Size + 4), 200);
+    std::fill(l.records.begin(), l.records.begin() + HeadData::Type8Size, 0);
+    l.records[0] = 8;
+    l.records[HeadData::Type8Mode] = 2;
+    l.records[HeadData::Type8Length] = 4;
+    plot.AddPing(l.build(), false);
+    EXPECT_NE(plot.Ping(100), nullptr);
+    ASSERT_NE(zoomPlot.Ping(100), nullptr) << "the zoom samples reach the zoom picture";
+    EXPECT_TRUE(zoomPlot.Ping(100)->AcoZoom);
+    settings.AcoZoom = nullptr;
 }

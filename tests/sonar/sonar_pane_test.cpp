@@ -3,13 +3,19 @@
 
 #include "core/con_globals.h"
 #include "shell/aled.h"
+#include "shell/app_list.h"
 #include "shell/head_controls.h"
+#include "shell/popup.h"
 #include "shell/son_cols.h"
+#include "sonar/aco_zoom.h"
+#include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
 #include "sonar/sonar_form_app_setup.h"
+#include "sonar/sonar_plot_popups.h"
 #include "sonar/sonar_tools.h"
 #include "sonar_head_fixture.h"
+#include "support/pump.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace SonarHeadFixture;
@@ -101,6 +108,10 @@ public:
     using FlagTool::FlagTool;
     void ShowForm(bool Value) override { store.visible[QStringLiteral("AcoZoomFormEnable")] = Value; }
     TAcoZoomRequest ZoomRequest() const override { return TAcoZoomRequest{}; }
+    int Bins() const override { return bins; }
+    void SetBins(int Value) override { bins = Value; }
+    void SetZoomOwner(QWidget*) override {}
+    int bins = 0;
 };
 
 // A pane on the simulated head, with the fake tools when asked for.
@@ -588,4 +599,78 @@ TEST_F(SonarPane, ZoomFrameAsksTheHeadForAZoomedScanWhileThePopupIsOpen)
     ASSERT_TRUE(rig.tickUntil([&] { return !rig.commands(HeadCommand::AcoZoom).empty(); }));
     EXPECT_EQ(rig.commands(HeadCommand::AcoZoom).back().u8(HeadCommand::PayloadOffset + 8), 2)
         << "the magnifier's factor to the nearest whole number";
+}
+
+TEST_F(SonarPane, AcoZoomPopupAsksTheHeadForItsWindowAndEndsTheZoomWhenItCloses)
+{
+    RegisterSonarTools();
+    RegisterSonarPlotPopups();
+    open();
+    ASSERT_TRUE(pings(1));
+    TConSonar& s = pane().SonClient();
+    TSonarAcoZoomTool* zoom = pane().AcoZoom();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->Bins(), s.Params().Bins()) << "the head's bins reach the zoom";
+    ASSERT_GT(zoom->Bins(), 1);
+
+    pane().ItemClick(TSonarPane::pmAcoZoom);
+    ASSERT_TRUE(zoom->FormVisible(QStringLiteral("AcoZoomFormEnable")));
+    ASSERT_TRUE(rig.tickUntil([&] { return !rig.commands(HeadCommand::AcoZoom).empty(); }));
+    const TConMsg sent = rig.commands(HeadCommand::AcoZoom).back();
+    ASSERT_EQ(sent.Length(), HeadCommand::PayloadOffset + TAcoZoomParamsRec::Size);
+    const TAcoZoomParamsRec rec = TAcoZoomParamsRec::decode(sent.data() + HeadCommand::PayloadOffset);
+    const TAcoZoomParamsRec asked = TAcoZoomParamsRec::decode(zoom->ZoomRequest().data());
+    EXPECT_EQ(rec.SectorStart, asked.SectorStart);
+    EXPECT_EQ(rec.SectorEnd, asked.SectorEnd);
+    EXPECT_EQ(rec.FirstBin, asked.FirstBin);
+    EXPECT_EQ(rec.LastBin, asked.LastBin);
+    EXPECT_EQ(rec.Pos, asked.Pos);
+    EXPECT_GT(rec.Width, 0u) << "the popup's size goes with the window";
+    EXPECT_LT(rec.FirstBin, rec.LastBin);
+    EXPECT_LE(rec.LastBin, s.Params().Bins() - 1);
+    EXPECT_EQ(rec.Factor, uint8_t(std::nearbyint(pane().PictureTool()->MagnifierZoom())));
+
+    // The same bin count again asks for the same window once more; a new count too.
+    const size_t before = rig.commands(HeadCommand::AcoZoom).size();
+    zoom->SetBins(zoom->Bins());
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.commands(HeadCommand::AcoZoom).size() > before; }));
+
+    const size_t offs = rig.commands(HeadCommand::AcoZoomOff).size();
+    pane().ItemClick(TSonarPane::pmAcoZoom);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(zoom->FormVisible(QStringLiteral("AcoZoomFormEnable")));
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.commands(HeadCommand::AcoZoomOff).size() > offs; }));
+    EXPECT_EQ(rig.commandOrder().back(), HeadCommand::AcoZoomOff) << "the zoom ends last";
+    EXPECT_EQ(rig.commands(HeadCommand::AcoZoomOff).back().Length(), HeadCommand::AcoZoomOffLength);
+}
+
+TEST_F(SonarPane, AcoZoomPopupFillsTheLastDockPaneOfTheApplication)
+{
+    RegisterSonarTools();
+    RegisterSonarPlotPopups();
+    open();
+    ASSERT_TRUE(pings(1));
+    const TAppFormArgs args{nullptr, &rig.reg, QStringLiteral("Apps\\Sonar\\Dock"), QStringLiteral("AcoZoomDock"), false};
+    TbaAcoZoomDockForm first(args), last(args);
+    TAppList apps;
+    apps.Add(form.get());
+    apps.Add(&first);
+    apps.Add(&last);
+    ASSERT_EQ(LastAcoZoomDock(apps), &last);
+    TAppList none;
+    none.Add(form.get());
+    EXPECT_EQ(LastAcoZoomDock(none), nullptr);
+
+    last.resize(320, 200);
+    last.show();
+    pane().FindZoomDock = [&]() -> QWidget* { return LastAcoZoomDock(apps); };
+    pane().ItemClick(TSonarPane::pmAcoZoom);
+    auto* popup = last.findChild<TfrmPopup*>();
+    ASSERT_NE(popup, nullptr) << "opened in the dock pane";
+    EXPECT_FALSE(popup->CaptionShown());
+    TestSupport::pumpUntil([&] { return popup->size() == last.size(); });
+    EXPECT_EQ(popup->size(), last.size()) << "and fills it";
+    pane().ItemClick(TSonarPane::pmAcoZoom);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pane().FindZoomDock = nullptr;
 }
