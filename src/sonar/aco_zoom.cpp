@@ -6,6 +6,7 @@
 #include "sonar/son_plot.h"
 
 #include <algorithm>
+#include <climits>
 
 std::array<uint8_t, TAcoZoomParamsRec::Size> TAcoZoomParamsRec::encode() const
 {
@@ -164,9 +165,10 @@ void TAcoZoom::RecalcZoomRect()
             std::swap(start, end);   // the sector runs through step 0
     }
 
-    const int first = RoundInt(double(bins) * nearD / R);
-    params.FirstBin = uint16_t(LimitInt(0, 0xFFFF, first));
-    params.LastBin = uint16_t(LimitInt(0, 0xFFFF, LimitInt(first + 1, bins - 1, RoundInt(double(bins) * farD / R) + 1)));
+    // A frame far off the range (a stored or logged window) asks for the last bin, no further.
+    const int first = LimitInt(0, 0xFFFF, RoundInt(double(bins) * nearD / R));
+    params.FirstBin = uint16_t(first);
+    params.LastBin = uint16_t(LimitInt(0, 0xFFFF, LimitInt(first + 1, bins - 1, std::min(RoundInt(double(bins) * farD / R), INT_MAX - 1) + 1)));
     if (containsCentre) {
         params.SectorStart = 0;
         params.SectorEnd = ScanSteps - 1;

@@ -230,6 +230,14 @@ TMarkerManager::TScreenShape TMarkerManager::screenShape(const TMarkerRec& r) co
         s.Sx = size.x();
         s.Sy = size.y();
     }
+    // A shape far past any picture (read from a file) is drawn as if no further than
+    // FarPixels, so the drawing's sums stay inside int.
+    const auto near = [](int v) { return std::clamp(v, -FarPixels, FarPixels); };
+    s.P = QPoint(near(s.P.x()), near(s.P.y()));
+    s.End = QPoint(near(s.End.x()), near(s.End.y()));
+    s.Sx = near(s.Sx);
+    s.Sy = near(s.Sy);
+    s.PenWidth = near(s.PenWidth);
     return s;
 }
 

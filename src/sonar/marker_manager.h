@@ -87,6 +87,7 @@ public:
     bool PointOnMarker(const TDblPair& Pos, int Index) const;
 
 private:
+    static constexpr int FarPixels = 1 << 20;
     struct TScreenShape
     {
         QPoint P;

@@ -3,6 +3,7 @@
 #include "core/sys_utils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -72,7 +73,11 @@ void ScreenToReal(QPoint P, QPoint Origin, bool InvertY, double Scale, TDblPair&
 void RealToScreen(const TDblPair& R, QPoint Origin, bool InvertY, double Scale, QPoint& P)
 {
     const double y = InvertY ? -R[1] : R[1];
-    P = QPoint(Origin.x() + RoundInt(R[0] / Scale), Origin.y() + RoundInt(y / Scale));
+    // A point far off the picture (a shape read from a file) stays at the edge of int.
+    const auto add = [](int O, double V) {
+        return int(std::clamp<int64_t>(int64_t(O) + RoundInt(V), INT_MIN, INT_MAX));
+    };
+    P = QPoint(add(Origin.x(), R[0] / Scale), add(Origin.y(), y / Scale));
 }
 
 void IntPointToScreen(QPoint R, QPoint Origin, bool InvertY, double Scale, QPoint& P)

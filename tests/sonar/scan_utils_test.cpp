@@ -63,6 +63,8 @@ TEST(ScanUtils, ScreenAndPlaneCoordinatesConvertBothWays)
     EXPECT_EQ(p, QPoint(2, 0)) << "halves go to the even neighbour";
     IntPointToScreen(QPoint(30, 10), QPoint(100, 100), true, 10.0, p);
     EXPECT_EQ(p, QPoint(103, 99));
+    RealToScreen(TDblPair{1e308, -1e308}, QPoint(16, -16), false, 0.5, p);
+    EXPECT_EQ(p, QPoint(INT_MAX, INT_MIN)) << "far points stay at the edge, no overflow";
 }
 
 TEST(ScanUtils, RoundingHalvesToEvenInsideInt)

@@ -1,0 +1,100 @@
+// Messages the card hands on from the small devices beside a sonar: the hand controller's data
+// and the card's status on list 253, and the mini attitude sensor's configuration, version and
+// data replies on its own list. Each message goes to both, as a stream may hold either. The
+// first byte sets the scene (the sensor master or passive, first-object-only delivery, the
+// watchdogs between messages, logging).
+
+#include "core/con_exchange.h"
+#include "core/con_vusk.h"
+#include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
+#include "fuzz_support.h"
+#include "platform/reg_tree.h"
+#include "sonar/con_mini_att_sen.h"
+#include "support/recording_logger.h"
+#include "support/recording_node.h"
+
+namespace {
+
+const QString SensorKey = QStringLiteral("Heads\\AttSen");
+
+struct Rig
+{
+    TBasicConExchange ex;
+    TTimerList timers;
+    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); }};
+    TestSupport::TRecordingLogger logger;
+    TestSupport::TRecordingNode card{"card", NodeConsole, 128};   // the card and links listen here
+
+    Rig()
+    {
+        timers.SetInterval(24 * 3600 * 1000);   // ticks only when an input asks
+        ex.SetLogger(&logger);
+        card.SetConnection(&ex);
+        card.SetActive(true);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::EnsureApp();
+    static Rig* rig = new Rig;
+    Fuzz::Input in(data, size);
+    const uint8_t scene = in.u8();
+    rig->logger.logging = scene & 8;
+    rig->card.Clear();
+
+    Registry::RegHive hive;   // the sensor writes its block back: a fresh store each input
+    TRegistryCtrl reg{nullptr, &hive};
+    reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    reg.WriteInteger(SensorKey, QStringLiteral("Priority"), (scene & 1) ? 128 : 0);
+
+    TConMiniAttSen sensor;
+    sensor.RegCtrl = &reg;
+    sensor.Key = SensorKey;
+    sensor.TimeNow = &rig->clock;
+    sensor.TimerList = &rig->timers;
+    sensor.SetConnection(&rig->ex);
+    size_t readings = 0;
+    sensor.OnMiniAttData = [&readings](TConMiniAttSen*, std::span<const uint8_t> d) {
+        FUZZ_CHECK(d.size() <= 0xFFFF);
+        ++readings;
+    };
+    sensor.SetActive(true);
+
+    TConVusk vusk;
+    vusk.TimeNow = &rig->clock;
+    vusk.TimerList = &rig->timers;
+    vusk.SetConnection(&rig->ex);
+    int events = 0;
+    vusk.OnVuskKnob = [&events](TConVusk*, TPotCodes, int) { ++events; };
+    vusk.OnVuskKey = [&events](TConVusk*, TButCodes) { ++events; };
+    vusk.OnVuskKeyUp = [&events](TConVusk*, TButCodes) { ++events; };
+    vusk.OnVuskKeyState = [&events](TConVusk*, TButCodeSet, TButCodeSet, TButCodeSet) { ++events; };
+    vusk.SetActive(true);
+    vusk.TakeControl();
+
+    const bool firstOnly = scene & 2;
+    Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) {
+        const TConMsgView v(p, held);
+        rig->ex.Send(&rig->card, TConVusk::VuskNode, firstOnly, v);
+        rig->ex.Send(&rig->card, sensor.Node(), firstOnly, v);
+        if (scene & 4) {
+            sensor.TimerTick(nullptr);
+            vusk.TimerTick(nullptr);
+        }
+    });
+
+    for (const TConMsg& m : rig->card.Messages())
+        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
+    FUZZ_CHECK(sensor.ParamsMsg().Length() == TConMiniAttSen::ParamsMsgSize);
+    vusk.SetActive(false);
+    vusk.SetConnection(nullptr);
+    sensor.SetActive(false);
+    sensor.SetConnection(nullptr);
+    rig->logger.logged.clear();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// Messages from a scanning sonar head (or a sidescan head) as the links deliver them to its
+// controller registered on an exchange: data lines, configuration and version replies, aux
+// text, a peer master's commands. Every line the controller hands on goes, as the Sonar pane
+// sends it, to a small picture, the ping filter with target detection and the interpolator.
+// The first byte sets the scene (master or passive, logging, sidescan, the watchdog between
+// messages, a responder ping asked for, tools on or off, the line as acoustic zoom data).
+
+#include "core/con_exchange.h"
+#include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
+#include "fuzz_support.h"
+#include "platform/reg_tree.h"
+#include "sonar/con_responder.h"
+#include "sonar/con_sidescan.h"
+#include "sonar/son_plot.h"
+#include "sonar/sonar_filter.h"
+#include "sonar/sonar_interpolator.h"
+#include "support/recording_logger.h"
+#include "support/recording_node.h"
+
+#include <memory>
+
+namespace {
+
+constexpr TNodes HeadNode = 2;
+const QString HeadKey = QStringLiteral("Heads\\Sonar");
+
+struct Rig
+{
+    TBasicConExchange ex;
+    TTimerList timers;
+    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); }};
+    TestSupport::TRecordingLogger logger;
+    TestSupport::TRecordingNode link{"link", NodeConsole, 128};   // where the links listen
+    TSonPlot plot;   // small, so each ping is cheap; made once, as its tables take a while
+
+    Rig()
+    {
+        plot.BearMarkOn = false;
+        plot.SetRangeLabelsOn(false);   // labels need fonts, hence a GUI application
+        plot.SetClientSize(21, 21);
+        plot.Loaded();
+        timers.SetInterval(24 * 3600 * 1000);   // ticks only when an input asks
+        ex.SetLogger(&logger);
+        link.SetConnection(&ex);
+        link.SetActive(true);
+    }
+};
+
+// The head's settings as a fresh install holds them; made anew for each input, since the
+// controller writes back what it learnt.
+void writeHeadKey(TRegistryCtrl& reg, bool master)
+{
+    reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    reg.WriteInteger(HeadKey, QStringLiteral("Node"), HeadNode);
+    reg.WriteInteger(HeadKey, QStringLiteral("Priority"), master ? 100 : 0);
+    reg.WriteString(HeadKey, QStringLiteral("RangesDM"), QStringLiteral("50,100,200,300,3000"));
+    reg.WriteString(HeadKey, QStringLiteral("Steps"), QStringLiteral("32,16,8,4"));
+    reg.WriteString(HeadKey, QStringLiteral("TxPulse"), QStringLiteral("40,400,10,30"));
+    reg.WriteString(HeadKey, QStringLiteral("BinsPerMetre"), QStringLiteral("10,20,40,80"));
+    reg.WriteInteger(HeadKey, QStringLiteral("MaxBins"), 800);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::EnsureApp();
+    static Rig* rig = new Rig;
+    Fuzz::Input in(data, size);
+    const uint8_t scene = in.u8();
+    rig->logger.logging = scene & 2;
+    rig->link.Clear();
+
+    Registry::RegHive hive;
+    TRegistryCtrl reg{nullptr, &hive};
+    writeHeadKey(reg, scene & 1);
+
+    // The filter and interpolator on as the scene says; the picture empty again.
+    TSonPlot& plot = rig->plot;
+    plot.ClearPings(false);
+    TSonarFilter filter;
+    filter.SetFilterOn(scene & 32);
+    filter.SetDetectOn(scene & 32);
+    filter.Threshold = 40;
+    TSonarInterpolator interp;
+    interp.InterpolateOn = scene & 64;
+    interp.SetMaxGap(64);
+    const bool acoZoom = scene & 128;
+    filter.OnFilter = [&](TSonarFilter*, const TConMsgView& m) { plot.AddPing(m, true, acoZoom); };
+    interp.OnInterpolate = [&](TSonarInterpolator*, const TConMsgView& m, bool paint) {
+        FUZZ_CHECK(m.valid());
+        plot.AddPing(m, paint, acoZoom);
+    };
+
+    std::unique_ptr<TConSonar> sonar;
+    if (scene & 16)
+        sonar = std::make_unique<TConSidescan>();
+    else
+        sonar = std::make_unique<TConSonar>();
+    sonar->RegCtrl = &reg;
+    sonar->Key = HeadKey;
+    sonar->TimeNow = &rig->clock;
+    sonar->TimerList = &rig->timers;
+    sonar->SetConnection(&rig->ex);
+    sonar->OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
+        FUZZ_CHECK(m.valid());
+        if (filter.FilterOn())
+            filter.FilterPing(m);
+        else if (interp.InterpolateOn)
+            interp.Interpolate(m);
+        else
+            plot.AddPing(m, true, acoZoom);
+    };
+    sonar->SetActive(true);
+    sonar->SetScreenBins(8);
+    interp.SetHeadSteps(sonar->Steps);
+
+    TConResponder responder;
+    responder.Node = HeadNode;
+    responder.Connection = &rig->ex;
+
+    Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) {
+        const TConMsgView v(p, held);
+        rig->ex.Send(&rig->link, HeadNode, false, v);
+        if (scene & 8)
+            sonar->TimerTick(nullptr);   // the watchdog between messages
+        if (scene & 4)
+            responder.Ping();
+    });
+
+    for (const TConMsg& m : rig->link.Messages())
+        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
+    sonar->SetActive(false);
+    sonar->SetConnection(nullptr);
+    rig->logger.logged.clear();
+    return 0;
+}
