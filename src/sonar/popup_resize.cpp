@@ -10,8 +10,11 @@ TfrmPopupResize::TfrmPopupResize(QWidget* Owner, QObject* Data) : TfrmPopup(Owne
 void TfrmPopupResize::OpenResizePopup(TfrmPopupResize* F, QRect* Rect)
 {
     F->Loaded();
-    if (Rect)
-        F->setGeometry(Geometry(*Rect));
+    if (Rect) {
+        // As a sizing border would never leave it smaller (the stored default is 10 x 10).
+        const QRect g = Geometry(*Rect);
+        F->setGeometry(QRect(g.topLeft(), F->Sizable() ? g.size().expandedTo(MinimumSizing) : g.size()));
+    }
     F->RectRef = Rect;
     F->show();
 }

@@ -24,7 +24,8 @@ public:
     // The popup's geometry from such a rectangle.
     static QRect Geometry(const QRect& Rect) { return QRect(Rect.left(), Rect.top(), Rect.right(), Rect.bottom()); }
 
-    // F, made in Owner, takes the rectangle's place and size, is linked to it and shown.
+    // F, made in Owner, takes the rectangle's place and size (a sizable one at least its least
+    // size), is linked to it and shown.
     static void OpenResizePopup(TfrmPopupResize* F, QRect* Rect);
 
     bool Sizable() const { return sizable; }

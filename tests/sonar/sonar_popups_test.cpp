@@ -825,6 +825,14 @@ TEST_F(SonarPopups, AcoZoomPopupIsSizedByItsBorderAndComesBackAtThatSize)
         b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
         flushReleases();
     }
+    {
+        SettingsRig fresh;   // the stored default, 10 x 10, opens at the least size
+        fresh.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+        ASSERT_TRUE(fresh.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
+        EXPECT_EQ(fresh.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->size(), TfrmPopupResize::MinimumSizing);
+        fresh.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+        flushReleases();
+    }
     SettingsRig replay;
     replay.view.Plot().Replaying = true;
     replay.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
