@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 TfrmPopupResize::TfrmPopupResize(QWidget* Owner, QObject* Data) : TfrmPopup(Owner, Data) {}
 
 void TfrmPopupResize::OpenResizePopup(TfrmPopupResize* F, QRect* Rect)

@@ -585,6 +585,18 @@ struct SettingsRig
     TSonPlotSettings settings;
 };
 
+// A new display loading Key restores its acoustic zoom popup at Geometry.
+void expectAcoZoomRestored(TRegistryCtrl& Reg, const QString& Key, const QRect& Geometry)
+{
+    SettingsRig b;
+    b.settings.LoadSettings(&Reg, Key);
+    b.settings.RestorePopups(&Reg, Key);
+    ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
+    EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), Geometry);
+    b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+    flushReleases();
+}
+
 } // namespace
 
 TEST_F(SonarPopups, DisplayPopupsOpenThroughTheirSettingsAndComeBackWhereTheyWere)
@@ -754,13 +766,7 @@ TEST_F(SonarPopups, AcoZoomPopupKeepsItsRectangleAndItsFrameOnlyWhileOpen)
         EXPECT_EQ(a.view.Plot().Markers().FirstFree(), markersBefore);
         EXPECT_GT(zoomEvents, 0);   // the head is told the zoom ended
     }
-    SettingsRig b;
-    b.settings.LoadSettings(&rig.reg, key);
-    b.settings.RestorePopups(&rig.reg, key);
-    ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
-    EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), QRect(50, 60, 300, 200));
-    b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
-    flushReleases();
+    expectAcoZoomRestored(rig.reg, key, QRect(50, 60, 300, 200));
 }
 
 // Its sizing border sizes it from any edge; the size it is given is what the settings keep.
@@ -816,15 +822,7 @@ TEST_F(SonarPopups, AcoZoomPopupIsSizedByItsBorderAndComesBackAtThatSize)
         a.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
         flushReleases();
     }
-    {
-        SettingsRig b;
-        b.settings.LoadSettings(&rig.reg, key);
-        b.settings.RestorePopups(&rig.reg, key);
-        ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
-        EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), QRect(20, 40, 310, 180));
-        b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
-        flushReleases();
-    }
+    expectAcoZoomRestored(rig.reg, key, QRect(20, 40, 310, 180));
     {
         SettingsRig fresh;   // the stored default, 10 x 10, opens at the least size
         fresh.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
