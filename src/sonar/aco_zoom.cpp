@@ -41,26 +41,36 @@ TAcoZoomParamsRec TAcoZoomParamsRec::decode(const uint8_t* p)
 }
 
 TAcoZoom::TAcoZoom(TSonPlot& Display, TAcoZoomParamsRec& Params, int& Bins)
-    : display(Display), params(Params), bins(Bins)
+    : display(&Display), params(Params), bins(Bins)
 {
-    TMarkerManager& m = display.Markers();
+    TMarkerManager& m = Display.Markers();
     frameMarker = m.AddMarker(msRectangle, false, 0, 0, true);
     m.SetMarkerPos(frameMarker, params.Pos);
     m.SetMarkerOn(frameMarker, true);
+    settle.setSingleShot(true);
+    settle.setInterval(SettleMs);
+    QObject::connect(&settle, &QTimer::timeout, [this] { request(); });
 }
 
 TAcoZoom::~TAcoZoom()
 {
+    settle.stop();
     if (OnAcoZoom)
         OnAcoZoom();   // the owner ends the zoom at the head
-    if (frameMarker >= 0)
-        display.Markers().DeleteMarker(frameMarker);
+    if (display && frameMarker >= 0)
+        display->Markers().DeleteMarker(frameMarker);
+}
+
+void TAcoZoom::request()
+{
+    if (!Replaying && OnAcoZoom)
+        OnAcoZoom();
 }
 
 void TAcoZoom::moveFrame(const TDblPair& Pos)
 {
     params.Pos = Pos;
-    display.Markers().SetMarkerPos(frameMarker, Pos);
+    display->Markers().SetMarkerPos(frameMarker, Pos);
 }
 
 void TAcoZoom::SizeChanged(int PopupWidth, int PopupHeight, int PictureWidth, int PictureHeight, int ZoomSizePct)
@@ -68,11 +78,17 @@ void TAcoZoom::SizeChanged(int PopupWidth, int PopupHeight, int PictureWidth, in
     if (ZoomPlot)
         ZoomPlot->ClearPings(false);
     frameHalf = {PictureWidth * ZoomSizePct / 100.0 / 2, PictureHeight * ZoomSizePct / 100.0 / 2};
-    display.Markers().SetMarkerSize(frameMarker, frameHalf);
+    display->Markers().SetMarkerSize(frameMarker, frameHalf);
     params.Width = uint32_t(std::max(PopupWidth, 0));
     params.Height = uint32_t(std::max(PopupHeight, 0));
     params.ZoomSizePct = uint32_t(std::max(ZoomSizePct, 0));
     UpdateZoom();
+}
+
+void TAcoZoom::DisplaySized(int ZoomSizePct)
+{
+    settle.start();
+    SizeChanged(int(params.Width), int(params.Height), display->ClientWidth(), display->ClientHeight(), ZoomSizePct);
 }
 
 void TAcoZoom::UpdateZoom()
@@ -83,11 +99,11 @@ void TAcoZoom::UpdateZoom()
 
 void TAcoZoom::KeepFrameInside()
 {
-    const QRect r = display.Markers().MarkerRect(frameMarker);
+    const QRect r = display->Markers().MarkerRect(frameMarker);
     if (r.isNull())
         return;
-    const QPoint c = display.Centre();
-    const int R = display.RadiusPixels();
+    const QPoint c = display->Centre();
+    const int R = display->RadiusPixels();
     // Window edges: right and bottom lie just outside.
     const int left = r.left(), right = r.right() + 1, top = r.top(), bottom = r.bottom() + 1;
     const int w = right - left, h = bottom - top;
@@ -105,16 +121,16 @@ void TAcoZoom::KeepFrameInside()
     if (to == mid)
         return;
     TDblPair pos;
-    ScreenToReal(to, c, true, display.Scale(), pos);
+    ScreenToReal(to, c, true, display->Scale(), pos);
     moveFrame(pos);
 }
 
 void TAcoZoom::RecalcZoomRect()
 {
     KeepFrameInside();
-    const QRect r = display.Markers().MarkerRect(frameMarker);
-    const QPoint c = display.Centre();
-    const int R = std::max(display.RadiusPixels(), 1);
+    const QRect r = display->Markers().MarkerRect(frameMarker);
+    const QPoint c = display->Centre();
+    const int R = std::max(display->RadiusPixels(), 1);
     const int left = r.left(), right = r.right() + 1, top = r.top(), bottom = r.bottom() + 1;
     containsCentre = c.x() >= left - 1 && c.x() < right + 1 && c.y() >= top - 1 && c.y() < bottom + 1;
     const bool spansX = c.x() >= left && c.x() <= right;
@@ -173,12 +189,12 @@ void TAcoZoom::RecalcZoomRect()
         params.SectorStart = 0;
         params.SectorEnd = ScanSteps - 1;
     } else {
-        const int t = DegToStepsF(display.GetTotalRotation());
+        const int t = DegToStepsF(display->GetTotalRotation());
         params.SectorStart = uint16_t(PosMod(ScanSteps, start - t));
         params.SectorEnd = uint16_t(PosMod(ScanSteps, end - t));
     }
-    if (!Replaying && OnAcoZoom)
-        OnAcoZoom();
+    if (!settle.isActive())   // else the settled sizing asks
+        request();
 }
 
 void TAcoZoom::PlaceZoomPlot()
@@ -186,9 +202,9 @@ void TAcoZoom::PlaceZoomPlot()
     if (!ZoomPlot || frameHalf[0] <= 0 || frameHalf[1] <= 0)
         return;
     ZoomPlot->ClearPings(false);
-    const double k = ZoomPlot->ClientWidth() / 2.0 / frameHalf[0] * display.RadiusPixels();
+    const double k = ZoomPlot->ClientWidth() / 2.0 / frameHalf[0] * display->RadiusPixels();
     QPoint q;
-    RealToScreen(params.Pos, QPoint(0, 0), true, display.Scale(), q);
+    RealToScreen(params.Pos, QPoint(0, 0), true, display->Scale(), q);
     ZoomPlot->SetCentrePct(QPoint(RoundInt(-q.x() / frameHalf[0] * 50), RoundInt(q.y() / frameHalf[1] * 50)));
     ZoomPlot->SetRadius(RoundInt(k));
 }
@@ -206,16 +222,16 @@ void TAcoZoom::ApplySettings()
     if (!ZoomPlot)
         return;
     TSonPlot& z = *ZoomPlot;
-    z.SetRange(display.Range());
-    z.SetRotation(display.Rotation());
-    z.SetShipHeading(display.ShipHeading());
-    z.SetNRangeRings(display.AcoUseMainPlotSet()
-                         ? display.NRangeRings()
-                         : ringsFor(z.Range(), display.AcoRangeRingInterval(), z.NRangeRings()));
-    z.SetShipCentre(display.ShipCentre());
-    z.SetShipLength(display.ShipLength());
-    z.SetShipWidth(display.ShipWidth());
-    z.SetShipBow(display.ShipBow());
+    z.SetRange(display->Range());
+    z.SetRotation(display->Rotation());
+    z.SetShipHeading(display->ShipHeading());
+    z.SetNRangeRings(display->AcoUseMainPlotSet()
+                         ? display->NRangeRings()
+                         : ringsFor(z.Range(), display->AcoRangeRingInterval(), z.NRangeRings()));
+    z.SetShipCentre(display->ShipCentre());
+    z.SetShipLength(display->ShipLength());
+    z.SetShipWidth(display->ShipWidth());
+    z.SetShipBow(display->ShipBow());
     z.SetShipOn(false);
     z.BearMarkOn = false;
     RecalcZoomRect();
@@ -227,7 +243,7 @@ void TAcoZoom::ApplyRangeMarks()
     if (!ZoomPlot)
         return;
     TSonPlot& z = *ZoomPlot;
-    const TSonPlot& d = display;
+    const TSonPlot& d = *display;
     z.SetAcoRangeRingInterval(d.AcoRangeRingInterval());
     if (d.AcoUseMainPlotSet()) {
         z.SetNRangeRings(d.NRangeRings());
@@ -249,15 +265,15 @@ void TAcoZoom::StoreRangeMarks()
     if (!ZoomPlot)
         return;
     const TSonPlot& z = *ZoomPlot;
-    display.SetAcoUseMainPlotSet(z.AcoUseMainPlotSet());
+    display->SetAcoUseMainPlotSet(z.AcoUseMainPlotSet());
     if (z.AcoUseMainPlotSet())
         return;
     if (z.NRangeRings() > 0)
-        display.SetAcoRangeRingInterval(float(z.Range() / 10.0 / z.NRangeRings()));
-    display.SetAcoRangeGridOn(z.RangeGridOn());
-    display.SetAcoRangeRingsOn(z.RangeRingsOn());
-    display.SetAcoRangeCrossOn(z.RangeCrossOn());
-    display.SetAcoRangeLabelsOn(z.RangeLabelsOn());
+        display->SetAcoRangeRingInterval(float(z.Range() / 10.0 / z.NRangeRings()));
+    display->SetAcoRangeGridOn(z.RangeGridOn());
+    display->SetAcoRangeRingsOn(z.RangeRingsOn());
+    display->SetAcoRangeCrossOn(z.RangeCrossOn());
+    display->SetAcoRangeLabelsOn(z.RangeLabelsOn());
 }
 
 void TAcoZoom::RangeChanged(int NewRange)
@@ -266,7 +282,7 @@ void TAcoZoom::RangeChanged(int NewRange)
         return;
     if (NewRange != ZoomPlot->Range())
         UpdateZoom();
-    display.SetAcoRangeRingInterval(ZoomPlot->AcoRangeRingInterval());
+    display->SetAcoRangeRingInterval(ZoomPlot->AcoRangeRingInterval());
 }
 
 void TAcoZoom::SetBins(int Value)
@@ -281,12 +297,12 @@ void TAcoZoom::SetBins(int Value)
 
 void TAcoZoom::DragFrame()
 {
-    if (Replaying || !display.LeftDown())
+    if (Replaying || !display->LeftDown())
         return;
-    dragging = display.Markers().PointOnMarker(display.CursorXY(), frameMarker);
+    dragging = display->Markers().PointOnMarker(display->CursorXY(), frameMarker);
     if (!dragging)
         return;
-    moveFrame(display.CursorXY());
+    moveFrame(display->CursorXY());
     UpdateZoom();
 }
 

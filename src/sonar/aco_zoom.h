@@ -4,14 +4,17 @@
 // the display marks the zoom window; from the frame it works out the head sector and bin range
 // to ask the head for (TAcoZoomParamsRec, sent unchanged with the head's zoom command) and
 // where the zoom picture looks. While a log is replayed it sends nothing and follows the window
-// recorded with the pings.
+// recorded with the pings. It never outlives its display's frame: a display that goes first
+// takes the frame with it, and the zoom then only ends.
 
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -44,6 +47,8 @@ class TAcoZoom
 public:
     // Offsets in the type-8 sub-record of a ping with zoom data: the logged window.
     static constexpr int LoggedX = 10, LoggedY = 18, LoggedWidth = 26, LoggedHeight = 30;
+    // A display being sized by a drag asks the head once, this long after the last step.
+    static constexpr int SettleMs = 250;
 
     // Adds the frame to Display's markers at Params.Pos, shown.
     TAcoZoom(TSonPlot& Display, TAcoZoomParamsRec& Params, int& Bins);
@@ -59,6 +64,10 @@ public:
 
     // The zoom picture was sized: the frame is ZoomSizePct of it, the request remembers both.
     void SizeChanged(int PopupWidth, int PopupHeight, int PictureWidth, int PictureHeight, int ZoomSizePct);
+    // The display was sized (or its magnifier's percentage changed): the frame follows at once,
+    // the request waits until the sizing has settled.
+    void DisplaySized(int ZoomSizePct);
+    bool Settling() const { return settle.isActive(); }
     void UpdateZoom();
     // Moves the frame into the range square once per axis; a frame wider or taller than the
     // square is centred on the picture centre in that direction.
@@ -88,8 +97,9 @@ public:
 
 private:
     void moveFrame(const TDblPair& Pos);
+    void request();
 
-    TSonPlot& display;
+    QPointer<TSonPlot> display;
     TAcoZoomParamsRec& params;
     int& bins;
     int frameMarker = -1;
@@ -98,4 +108,5 @@ private:
     bool dragging = false;
     TSonarProcessor parser;
     TConMsg pingCopy;
+    QTimer settle;
 };

@@ -13,6 +13,8 @@ TfrmPopupSonarAcoZoom::TfrmPopupSonarAcoZoom(QWidget* Owner, QObject* Data, TSon
     : TfrmPopupResize(Owner, Data), Settings(Settings), Display(qobject_cast<TSonPlot*>(Data))
 {
     setWindowTitle(QStringLiteral("Acoustic Zoom"));
+    Replaying = Display && Display->Replaying;
+    SetSizable(!Replaying);   // a replay shows the size the log recorded
     SetClientSize(QSize(250, 110));
     SonZoomPlot = new TSonPlotWidget(this);
     auto* layout = new QVBoxLayout(this);
@@ -43,7 +45,6 @@ TfrmPopupSonarAcoZoom::TfrmPopupSonarAcoZoom(QWidget* Owner, QObject* Data, TSon
 
     if (!Display || !Settings)
         return;
-    Replaying = Display->Replaying;
     z.Colours = Display->Colours;
     z.SetRotation(Display->Rotation());
     z.Loaded();
@@ -51,28 +52,53 @@ TfrmPopupSonarAcoZoom::TfrmPopupSonarAcoZoom(QWidget* Owner, QObject* Data, TSon
     Zoom->Replaying = Replaying;
     Zoom->ZoomPlot = &z;
     Zoom->OnLoggedSize = [this](int Width, int Height) { resize(Width, Height); };
-    Zoom->OnAcoZoom = [S = Settings] {
-        if (S->OnAcoZoom)
-            S->OnAcoZoom();
-    };
+    Zoom->OnAcoZoom = [this] { zoomChanged(); };
     z.SetAcoUseMainPlotSet(Display->AcoUseMainPlotSet());
     Zoom->ApplyRangeMarks();
     Zoom->ApplySettings();
     Settings->AcoZoom = Zoom.get();
     Settings->OnStoreRangeMarks = [this] { Zoom->StoreRangeMarks(); };
+    // Sized and filled before it is shown: a request then would find the popup closed and end
+    // the zoom at the head just before asking for it.
+    asking.setSingleShot(true);
+    asking.setInterval(0);
+    connect(&asking, &QTimer::timeout, this, [this] {
+        if (Zoom && !Zoom->Settling() && isVisible() && this->Settings->OnAcoZoom)
+            this->Settings->OnAcoZoom();
+    });
+    connect(Display, &QObject::destroyed, this, [this] {
+        endZoom();
+        Release();
+    });
 }
 
 TfrmPopupSonarAcoZoom::~TfrmPopupSonarAcoZoom()
 {
+    endZoom();
+}
+
+void TfrmPopupSonarAcoZoom::zoomChanged()
+{
+    if (!ending) {
+        asking.start();
+        return;
+    }
+    if (Settings && Settings->OnAcoZoom)
+        Settings->OnAcoZoom();   // the end goes at once
+}
+
+void TfrmPopupSonarAcoZoom::endZoom()
+{
+    if (!Zoom)
+        return;
     if (Settings && Settings->AcoZoom == Zoom.get()) {
         Settings->AcoZoom = nullptr;
         Settings->OnStoreRangeMarks = {};
     }
-    // The frame goes with the zoom logic, which tells the owner the zoom has ended. When the
-    // display went first (its window is being destroyed), so did the frame: the logic must not
-    // reach for it.
-    if (!Display)
-        (void)Zoom.release();
+    // The logic tells the owner the zoom has ended and takes its frame off a display still there.
+    asking.stop();
+    ending = true;
+    Zoom.reset();
 }
 
 void TfrmPopupSonarAcoZoom::SizeChanged()

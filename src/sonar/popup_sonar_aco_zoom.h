@@ -5,11 +5,16 @@
 // the display and the zoom logic answers for the display's acoustic zoom; while a log is
 // replayed it only follows the window the log recorded. Its menu opens the Cursor, Display and
 // Markers popups of its own picture.
+//
+// The popup owns the zoom logic. It asks the head for a window only while shown, once for all
+// the changes of one turn of the event loop and not while its display is being sized; it ends
+// the zoom when it goes, or when its display goes first (then it releases itself too).
 
 #include "sonar/aco_zoom.h"
 #include "sonar/popup_resize.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -35,7 +40,7 @@ public:
     bool Replaying = false;
     TSonPlotWidget* SonZoomPlot;
     std::unique_ptr<TSonPlotSettings> ZoomSettings;   // the popups of SonZoomPlot
-    std::unique_ptr<TAcoZoom> Zoom;
+    std::unique_ptr<TAcoZoom> Zoom;                   // none once the zoom has ended
     QMenu* pmuMain;
     QAction* pmCursor;
     QAction* pmDisplay;
@@ -45,4 +50,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    void zoomChanged();
+    void endZoom();
+    bool ending = false;
+    QTimer asking;   // the changes of this turn, asked for at the next
 };

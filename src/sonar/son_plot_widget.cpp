@@ -1,8 +1,12 @@
 #include "sonar/son_plot_widget.h"
 
+#include "shell/popup.h"
 #include "shell/v4_bitmap_control.h"
+#include "sonar/son_plot_settings.h"
+#include "sonar/son_zoom.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 
 TSonPlotWidget::TSonPlotWidget(QWidget* parent) : QWidget(parent)
@@ -21,9 +25,23 @@ TSonPlotWidget::~TSonPlotWidget()
     plot.View = nullptr;
 }
 
+TSonZoom* TSonPlotWidget::magnifier() const
+{
+    TSonPlotSettings* s = plot.Settings();
+    return s && s->Magnifier().ZoomVisible() && s->Magnifier().IsLoaded() ? &s->Magnifier() : nullptr;
+}
+
 void TSonPlotWidget::paintEvent(QPaintEvent* e)
 {
     TV4BitmapControl::PaintImage(this, e, plot.Bitmap().Image());
+    if (TSonZoom* z = magnifier()) {
+        const QRect r = z->Bounds() & e->rect();
+        if (r.isEmpty())
+            return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(r.topLeft(), z->Bitmap().Image(), r.translated(-z->Bounds().topLeft()));
+    }
 }
 
 void TSonPlotWidget::resizeEvent(QResizeEvent* e)
@@ -32,21 +50,43 @@ void TSonPlotWidget::resizeEvent(QResizeEvent* e)
     plot.SetClientSize(width(), height());
 }
 
+// The magnifier hands the pointer back to the display at the same place, so only its own drag
+// flag tells the two roads apart.
 void TSonPlotWidget::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    TSonZoom* z = magnifier();
+    if (z && (magnifierGrab || z->Bounds().contains(p))) {
+        magnifierGrab = true;
+        const QPoint q = p - z->Bounds().topLeft();
+        z->MouseDown(e->button(), q.x(), q.y());
+        return;
+    }
     plot.MouseDown(e->button(), p.x(), p.y());
 }
 
 void TSonPlotWidget::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    if (TSonZoom* z = magnifierGrab ? magnifier() : nullptr) {
+        const QPoint q = p - z->Bounds().topLeft();
+        z->MouseMove(q.x(), q.y());
+        return;
+    }
     plot.MouseMove(p.x(), p.y());
 }
 
 void TSonPlotWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    TSonZoom* z = magnifierGrab ? magnifier() : nullptr;
+    if (e->buttons() == Qt::NoButton)
+        magnifierGrab = false;
+    if (z) {
+        const QPoint q = p - z->Bounds().topLeft();
+        z->MouseUp(e->button(), q.x(), q.y());
+        return;
+    }
     plot.MouseUp(e->button(), p.x(), p.y());
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
-// The window of a sonar display: shows the plot's bitmap, repainting only what a ping
-// touched, hands the mouse to the plot and shows its band hint as a tool tip. The plot is
-// owned here; its logic needs no window.
+// The window of a sonar display: shows the plot's bitmap with its magnifier on top, repainting
+// only what a ping or the magnifier touched, hands the mouse to the plot (or to the magnifier
+// where it lies) and shows its band hint as a tool tip. The plot is owned here; its logic needs
+// no window.
 
 #include "shell/col_bar.h"
 #include "sonar/son_plot.h"
 
 #include <QPointer>
 #include <QWidget>
+
+class TSonZoom;
 
 class TSonPlotWidget : public QWidget, private TSonPlotView
 {
@@ -34,6 +37,9 @@ private:
     void ShowHint(const QString& Text, QPoint Client) override;
     void HideHint() override;
     void ShowPeak(int Peak, int Average) override;
+    // The shown magnifier, or none.
+    TSonZoom* magnifier() const;
 
     TSonPlot plot;
+    bool magnifierGrab = false;   // a press in the magnifier: it has the mouse until the release
 };

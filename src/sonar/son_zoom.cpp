@@ -2,8 +2,10 @@
 
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
+#include "shell/popup.h"
 #include "shell/v4_bitmap.h"
 #include "sonar/son_plot.h"
+#include "sonar/son_plot_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +55,26 @@ void TSonZoom::Rebuild(bool Full)
     SetLevels(o.LevelLow(), o.LevelSpan());
     copying = false;
     TBasicSonPlot::Rebuild(Full);
-    if (View)
-        View->Invalidate();
+    // The frame: rays never write over index 1, so drawing it after them is drawing it first.
+    TV4BitmapCanvas& c = Bitmap().Canvas();
+    c.PenIndex = 1;
+    c.PenWidth = 1;
+    c.PenMode = pmCopy;
+    c.BrushClear = true;
+    c.Rectangle(0, 0, Bitmap().Width(), Bitmap().Height());
+    invalidateOwner();
+}
+
+void TSonZoom::invalidateOwner()
+{
+    const QRect now = visible ? bounds : QRect();
+    if (TSonPlotView* v = owner->View) {
+        if (!shown.isEmpty())
+            v->InvalidateArea(shown);
+        if (!now.isEmpty() && now != shown)
+            v->InvalidateArea(now);
+    }
+    shown = now;
 }
 
 void TSonZoom::SetZoomSizePct(int Value)
@@ -76,6 +96,8 @@ void TSonZoom::SetZoomVisible(bool Value)
     if (visible) {
         PlaceZoom();
         Rebuild(false);
+    } else {
+        invalidateOwner();
     }
 }
 
@@ -91,6 +113,9 @@ void TSonZoom::ResizeZoom()
     SetRadius(owner->RadiusPixels() * zoomFactor);
     CalcZoomSector();
     PlaceZoom();
+    // The acoustic zoom's frame is a share of the display too.
+    if (TSonPlotSettings* s = owner->Settings(); s && &s->Magnifier() == this && s->AcoZoom)
+        s->AcoZoom->DisplaySized(zoomSizePct);
 }
 
 void TSonZoom::PlaceZoom()

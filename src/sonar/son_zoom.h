@@ -5,6 +5,8 @@
 // the head. Its bottom-right corner sits on the zoom point and it shows that point in its
 // middle. It keeps the display's magnifier settings (size in percent of the display, factor)
 // and the display's source area and sector, so a ping redraws it only when it falls there.
+// It has no window of its own: the display's window draws it over the picture, framed in
+// palette index 1, and repaints where it was and where it is whenever it changes.
 
 #include "sonar/basic_son_plot.h"
 
@@ -22,7 +24,7 @@ public:
 
     TSonPlot* Owner() const { return owner; }
     const TPingStore& GetPingStore() const override;
-    // Copies the owner's display settings first; never draws the ship. Only while shown.
+    // Copies the owner's display settings first; never draws the ship; framed. Only while shown.
     void Rebuild(bool Full) override;
     void Loaded() override;   // the owner's colours
 
@@ -63,6 +65,8 @@ public:
     void OwnerCursorMoved();
 
 private:
+    void invalidateOwner();
+
     TSonPlot* owner;
     int zoomSizePct = 10;
     int zoomFactor = 2;
@@ -70,6 +74,7 @@ private:
     bool visible = false;
     bool copying = false;
     QRect bounds;
+    QRect shown;   // where the owner's window last drew it
     QRect zoomRect;
     bool containsCentre = false;
     bool below = false;

@@ -51,6 +51,7 @@ void RegisterSonarPlotPopups()
         TfrmPopupResize::OpenResizePopup(f, Posn);
         // A host other than the picture's window (a dock pane) is filled, without a caption.
         if (Owner != Data->PopupParent && Owner->layout()) {
+            f->SetSizable(false);
             f->SetCaptionShown(false);
             Owner->layout()->addWidget(f);
         }

@@ -5,9 +5,13 @@
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
+#include "sonar/son_plot_widget.h"
 #include "sonar/son_zoom.h"
 #include "son_plot_fixture.h"
 #include "support/head_line.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -314,32 +318,45 @@ TEST(SonarZoom, ZoomPictureLooksAtTheWindowAndSharesRangeMarks)
 // feed an open zoom picture, and the cursor drags the magnifier's point and the zoom frame.
 TEST(SonarZoom, DisplayDrivesItsMagnifierAndAcousticZoom)
 {
+    SonarTest::RecordingView view;   // the display's window, where the magnifier is drawn
     TSonPlot plot;
     TSonPlotSettings settings(plot);
     loadedPlot(plot, 400, 1000);
+    plot.View = &view;
     TSonZoom& mag = settings.Magnifier();
-    SonarTest::RecordingView magView;
-    mag.View = &magView;
     EXPECT_EQ(mag.Bounds().size(), QSize(40, 40)) << "sized with the display";
     const QPoint c = plot.Centre();
+    const auto repainted = [&](const QRect& r) { return std::count(view.areas.begin(), view.areas.end(), r) > 0; };
 
     plot.MouseMove(c.x() + 150, c.y());
+    view.areas.clear();
     mag.SetZoomVisible(true);
+    EXPECT_TRUE(repainted(mag.Bounds())) << "shown: its place is repainted";
     ASSERT_FALSE(mag.ContainsCentre());
     const int inside = BearingOfPoint(c, QPoint(c.x() + 150, c.y()));
     for (const auto& [bearing, redraws] : {std::pair{inside, true}, std::pair{(inside + 3200) % 6400, false}}) {
-        magView.invalidates = 0;
+        view.areas.clear();
         plot.AddPing(SonarTest::ping(uint16_t(bearing), TestSupport::Bytes(9, 200)).build(), false);
-        EXPECT_EQ(magView.invalidates > 0, redraws) << bearing;
+        EXPECT_EQ(repainted(mag.Bounds()), redraws) << bearing;
     }
 
-    // A left press in the magnifier drags its point, not a rubber band.
+    // A left press in the magnifier drags its point, not a rubber band; where it was and where it
+    // goes are both repainted.
     mag.MouseDown(Qt::LeftButton, 5, 5);
+    const QRect was = mag.Bounds();
+    view.areas.clear();
     plot.MouseMove(c.x() + 40, c.y() - 30);
     EXPECT_EQ(mag.ZoomCentre, plot.CursorXY());
     EXPECT_FALSE(plot.BandActive());
+    EXPECT_TRUE(repainted(was) && repainted(mag.Bounds()));
     mag.MouseUp(Qt::LeftButton, 5, 5);
+    const QRect last = mag.Bounds();
+    view.areas.clear();
     mag.SetZoomVisible(false);
+    EXPECT_EQ(view.areas, std::vector<QRect>{last}) << "hidden: the picture comes back where it was";
+    view.areas.clear();
+    plot.AddPing(SonarTest::ping(uint16_t(inside), TestSupport::Bytes(9, 200)).build(), false);
+    EXPECT_FALSE(repainted(last));
 
     // The acoustic zoom's frame, 40 pixels wide round the centre, follows a press on it.
     TAcoZoom zoom(plot, settings.AcoZoomParams, settings.Bins);
@@ -366,4 +383,70 @@ TEST(SonarZoom, DisplayDrivesItsMagnifierAndAcousticZoom)
     ASSERT_NE(zoomPlot.Ping(100), nullptr) << "the zoom samples reach the zoom picture";
     EXPECT_TRUE(zoomPlot.Ping(100)->AcoZoom);
     settings.AcoZoom = nullptr;
+    plot.View = nullptr;
+}
+
+// On screen: the display's window draws the magnifier's own picture over its place, framed in
+// the range-mark colour, hands it a press on it, and shows the picture again when it goes.
+TEST(SonarZoom, DisplayWindowShowsTheMagnifierFramedOverThePicture)
+{
+    TSonPlotWidget w;
+    TSonPlotSettings settings(w.Plot());
+    TSonPlot& plot = w.Plot();
+    w.resize(400, 400);
+    w.show();
+    plot.SetRange(300);
+    plot.Loaded();
+    TSonZoom& mag = settings.Magnifier();
+    const QPoint c = plot.Centre();
+    const QPoint point(c.x() + 120, c.y() + 20);
+    plot.MouseMove(point.x(), point.y());
+    mag.SetZoomVisible(true);
+    const QRect at = mag.Bounds();
+    ASSERT_EQ(at.size(), QSize(40, 40));
+    // Rays of strong echoes across the magnified area, round the zoom point.
+    const int towards = BearingOfPoint(c, point);
+    for (int b = towards - 60; b <= towards + 60; b += 2)
+        plot.AddPing(SonarTest::ping(uint16_t(PosMod(6400, b)), TestSupport::Bytes(300, 200)).build(), true);
+
+    const QImage shown = w.grab().toImage();
+    const QImage magnified = mag.Bitmap().Image();
+    const QRgb frame = PaletteRgb(plot.Palette()[1]);
+    const QRgb echo = PaletteRgb(plot.Palette()[SonarTest::level(200)]);
+    int echoes = 0, differ = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y)
+        for (int x = at.left(); x <= at.right(); ++x) {
+            const QPoint p(x, y);
+            ASSERT_EQ(shown.pixel(p), magnified.pixel(p - at.topLeft())) << x << "," << y;
+            echoes += shown.pixel(p) == echo;
+            differ += shown.pixel(p) != PaletteRgb(plot.Palette()[plot.Raster().Pixel(x, y)]);
+            if (x == at.left() || x == at.right() || y == at.top() || y == at.bottom()) {
+                EXPECT_EQ(shown.pixel(p), frame) << "frame at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(echoes, 40) << "the pings reached the magnifier";
+    EXPECT_GT(differ, 0) << "enlarged, not the picture underneath";
+    const QPoint outside = at.topLeft() - QPoint(3, 3);
+    EXPECT_EQ(shown.pixel(outside), PaletteRgb(plot.Palette()[plot.Raster().Pixel(outside.x(), outside.y())]));
+
+    // A press on the magnifier drags its point; the release ends the drag wherever it is.
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::MouseButtonPress, at.center(), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(mag.Dragging);
+    EXPECT_FALSE(plot.BandActive());
+    const QPoint to(c.x() - 60, c.y() - 90);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(mag.Bounds().bottomRight() + QPoint(1, 1), to);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(mag.Dragging);
+    EXPECT_FALSE(plot.LeftDown());
+
+    const QRect last = mag.Bounds();
+    mag.SetZoomVisible(false);
+    const QImage after = w.grab().toImage();
+    for (const QPoint& p : {last.topLeft(), last.center(), last.bottomRight()})
+        EXPECT_EQ(after.pixel(p), PaletteRgb(plot.Palette()[plot.Raster().Pixel(p.x(), p.y())]));
 }

@@ -9,7 +9,10 @@
 #include "shell/son_cols.h"
 #include "sonar/aco_zoom.h"
 #include "sonar/aco_zoom_dock_form.h"
+#include "sonar/popup_sonar_aco_zoom.h"
+#include "sonar/son_plot_settings.h"
 #include "sonar/son_plot_widget.h"
+#include "sonar/son_zoom.h"
 #include "sonar/sonar_form.h"
 #include "sonar/sonar_form_app_setup.h"
 #include "sonar/sonar_plot_popups.h"
@@ -613,9 +616,19 @@ TEST_F(SonarPane, AcoZoomPopupAsksTheHeadForItsWindowAndEndsTheZoomWhenItCloses)
     EXPECT_EQ(zoom->Bins(), s.Params().Bins()) << "the head's bins reach the zoom";
     ASSERT_GT(zoom->Bins(), 1);
 
+    const auto requests = [&] { return rig.commands(HeadCommand::AcoZoom).size(); };
+    const auto offs = [&] { return rig.commands(HeadCommand::AcoZoomOff).size(); };
+    // The first paint restores the popups as they were saved.
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return form->Painted(); }));
+    const size_t offsBefore = offs();
     pane().ItemClick(TSonarPane::pmAcoZoom);
     ASSERT_TRUE(zoom->FormVisible(QStringLiteral("AcoZoomFormEnable")));
-    ASSERT_TRUE(rig.tickUntil([&] { return !rig.commands(HeadCommand::AcoZoom).empty(); }));
+    TestSupport::pumpPending();
+    ASSERT_TRUE(rig.tickUntil([&] { return requests() > 0; }));
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(requests(), 1u) << "opening asks once";
+    EXPECT_EQ(offs(), offsBefore) << "and never ends the zoom first";
     const TConMsg sent = rig.commands(HeadCommand::AcoZoom).back();
     ASSERT_EQ(sent.Length(), HeadCommand::PayloadOffset + TAcoZoomParamsRec::Size);
     const TAcoZoomParamsRec rec = TAcoZoomParamsRec::decode(sent.data() + HeadCommand::PayloadOffset);
@@ -631,15 +644,48 @@ TEST_F(SonarPane, AcoZoomPopupAsksTheHeadForItsWindowAndEndsTheZoomWhenItCloses)
     EXPECT_EQ(rec.Factor, uint8_t(std::nearbyint(pane().PictureTool()->MagnifierZoom())));
 
     // The same bin count again asks for the same window once more; a new count too.
-    const size_t before = rig.commands(HeadCommand::AcoZoom).size();
+    const size_t before = requests();
     zoom->SetBins(zoom->Bins());
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.commands(HeadCommand::AcoZoom).size() > before; }));
+    TestSupport::pumpPending();
+    ASSERT_TRUE(rig.tickUntil([&] { return requests() > before; }));
 
-    const size_t offs = rig.commands(HeadCommand::AcoZoomOff).size();
+    // The display sized in steps, as a drag does: the frame follows each step, the head is asked
+    // once the sizing has settled.
+    TSonPlotSettings& settings = *plot().Settings();
+    ASSERT_NE(settings.AcoZoom, nullptr);
+    TSonPlotWidget& display = form->PlotWidget();
+    const size_t before27 = requests();
+    const QSize was = display.size();
+    const int pct = settings.Magnifier().ZoomSizePct();
+    for (int k = 1; k <= 5; ++k) {
+        display.resize(was + QSize(8 * k, 6 * k));
+        rig.tick();
+        EXPECT_DOUBLE_EQ(plot().Markers().GetMarkerSize(settings.AcoZoom->FrameMarker())[0],
+                         display.width() * pct / 100.0 / 2);
+    }
+    EXPECT_EQ(requests(), before27) << "not at every step";
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !settings.AcoZoom || !settings.AcoZoom->Settling(); }));
+    ASSERT_TRUE(zoom->FormVisible(QStringLiteral("AcoZoomFormEnable")));
+    TestSupport::pumpPending();
+    ASSERT_TRUE(rig.tickUntil([&] { return requests() > before27; }));
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(requests(), before27 + 1);
+    TAcoZoomRequest resized{};
+    std::copy_n(rig.commands(HeadCommand::AcoZoom).back().data() + HeadCommand::PayloadOffset, resized.size(),
+                resized.begin());
+    TAcoZoomRequest now = zoom->ZoomRequest();
+    now[8] = resized[8];   // the factor, filled by the pane
+    EXPECT_EQ(resized, now) << "the window as it stands after the sizing";
+
+    const size_t offsOpen = offs(), asking = requests();
     pane().ItemClick(TSonarPane::pmAcoZoom);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(zoom->FormVisible(QStringLiteral("AcoZoomFormEnable")));
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.commands(HeadCommand::AcoZoomOff).size() > offs; }));
+    ASSERT_TRUE(rig.tickUntil([&] { return offs() > offsOpen; }));
+    rig.tick();
+    EXPECT_EQ(offs(), offsOpen + 1) << "closing ends the zoom once";
+    EXPECT_EQ(requests(), asking);
     EXPECT_EQ(rig.commandOrder().back(), HeadCommand::AcoZoomOff) << "the zoom ends last";
     EXPECT_EQ(rig.commands(HeadCommand::AcoZoomOff).back().Length(), HeadCommand::AcoZoomOffLength);
 }
@@ -665,9 +711,10 @@ TEST_F(SonarPane, AcoZoomPopupFillsTheLastDockPaneOfTheApplication)
     last.show();
     pane().FindZoomDock = [&]() -> QWidget* { return LastAcoZoomDock(apps); };
     pane().ItemClick(TSonarPane::pmAcoZoom);
-    auto* popup = last.findChild<TfrmPopup*>();
+    auto* popup = last.findChild<TfrmPopupSonarAcoZoom*>();
     ASSERT_NE(popup, nullptr) << "opened in the dock pane";
     EXPECT_FALSE(popup->CaptionShown());
+    EXPECT_FALSE(popup->Sizable()) << "the pane sizes it";
     TestSupport::pumpUntil([&] { return popup->size() == last.size(); });
     EXPECT_EQ(popup->size(), last.size()) << "and fills it";
     pane().ItemClick(TSonarPane::pmAcoZoom);

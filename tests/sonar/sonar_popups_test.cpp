@@ -29,8 +29,10 @@
 #include "sonar/sonar_head_popups.h"
 #include "sonar/sonar_plot_popups.h"
 #include "sonar_head_fixture.h"
+#include "support/pump.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QCoreApplication>
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QSlider>
@@ -582,6 +585,18 @@ struct SettingsRig
     TSonPlotSettings settings;
 };
 
+// A new display loading Key restores its acoustic zoom popup at Geometry.
+void expectAcoZoomRestored(TRegistryCtrl& Reg, const QString& Key, const QRect& Geometry)
+{
+    SettingsRig b;
+    b.settings.LoadSettings(&Reg, Key);
+    b.settings.RestorePopups(&Reg, Key);
+    ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
+    EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), Geometry);
+    b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+    flushReleases();
+}
+
 } // namespace
 
 TEST_F(SonarPopups, DisplayPopupsOpenThroughTheirSettingsAndComeBackWhereTheyWere)
@@ -751,13 +766,108 @@ TEST_F(SonarPopups, AcoZoomPopupKeepsItsRectangleAndItsFrameOnlyWhileOpen)
         EXPECT_EQ(a.view.Plot().Markers().FirstFree(), markersBefore);
         EXPECT_GT(zoomEvents, 0);   // the head is told the zoom ended
     }
-    SettingsRig b;
-    b.settings.LoadSettings(&rig.reg, key);
-    b.settings.RestorePopups(&rig.reg, key);
-    ASSERT_TRUE(b.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
-    EXPECT_EQ(b.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->geometry(), QRect(50, 60, 300, 200));
-    b.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+    expectAcoZoomRestored(rig.reg, key, QRect(50, 60, 300, 200));
+}
+
+// Its sizing border sizes it from any edge; the size it is given is what the settings keep.
+// A replayed display's popup has none: it takes the size the log recorded.
+TEST_F(SonarPopups, AcoZoomPopupIsSizedByItsBorderAndComesBackAtThatSize)
+{
+    const QString key = QStringLiteral("Apps\\Sonar\\Sonar");
+    auto send = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), b, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // Drags from a point of the popup by Delta; each event where the pointer is on the popup as
+    // it stands then.
+    auto drag = [&](QWidget* w, QPoint from, QPoint delta) {
+        const QPoint start = w->mapToParent(from);
+        send(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(w, QEvent::MouseMove, start + delta / 2 - w->pos(), Qt::LeftButton);
+        send(w, QEvent::MouseMove, start + delta - w->pos(), Qt::LeftButton);
+        send(w, QEvent::MouseButtonRelease, start + delta - w->pos(), Qt::NoButton);
+    };
+    {
+        SettingsRig a;
+        a.settings.AcoZoomFormPosn.setCoords(30, 40, 260, 150);
+        a.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+        auto* p = static_cast<TfrmPopupSonarAcoZoom*>(a.settings.PopupForm(TSonPlotSettings::ppAcoZoom));
+        ASSERT_TRUE(p && p->Sizable());
+        const struct
+        {
+            QPoint at;
+            Qt::Edges edges;
+        } border[] = {{{259, 149}, Qt::RightEdge | Qt::BottomEdge}, {{0, 80}, Qt::LeftEdge}, {{130, 0}, Qt::TopEdge},
+                      {{130, 80}, {}}, {{259, 0}, Qt::RightEdge | Qt::TopEdge}};
+        for (const auto& b : border)
+            EXPECT_EQ(p->EdgesAt(b.at), b.edges) << b.at.x() << "," << b.at.y();
+
+        drag(p, {258, 148}, {40, 30});   // the bottom-right corner
+        EXPECT_EQ(p->geometry(), QRect(30, 40, 300, 180));
+        drag(p, {1, 90}, {-10, 0});      // the left edge: it moves and widens
+        EXPECT_EQ(p->geometry(), QRect(20, 40, 310, 180));
+        drag(p, {2, 90}, {400, 0});      // never narrower than its least size
+        const int least = TfrmPopupResize::MinimumSizing.width();
+        EXPECT_EQ(p->geometry(), QRect(20 + 310 - least, 40, least, 180));
+        drag(p, {2, 90}, {least - 310, 0});
+        EXPECT_EQ(p->geometry(), QRect(20, 40, 310, 180));
+        EXPECT_EQ(a.settings.AcoZoomParams.Width, 310u) << "the head's window takes the new size";
+        EXPECT_EQ(a.settings.AcoZoomFormPosn, QRect(QPoint(20, 40), QPoint(310, 180)));
+
+        const QPoint inside = p->contentsRect().center();
+        drag(p, inside, {30, 30});       // on the picture: no sizing
+        EXPECT_EQ(p->geometry(), QRect(20, 40, 310, 180));
+        a.settings.SaveSettings(&rig.reg, key);
+        a.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+        flushReleases();
+    }
+    expectAcoZoomRestored(rig.reg, key, QRect(20, 40, 310, 180));
+    {
+        SettingsRig fresh;   // the stored default, 10 x 10, opens at the least size
+        fresh.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+        ASSERT_TRUE(fresh.settings.PopupVisible(TSonPlotSettings::ppAcoZoom));
+        EXPECT_EQ(fresh.settings.PopupForm(TSonPlotSettings::ppAcoZoom)->size(), TfrmPopupResize::MinimumSizing);
+        fresh.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
+        flushReleases();
+    }
+    SettingsRig replay;
+    replay.view.Plot().Replaying = true;
+    replay.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, true);
+    auto* p = static_cast<TfrmPopupSonarAcoZoom*>(replay.settings.PopupForm(TSonPlotSettings::ppAcoZoom));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->Sizable());
+    const QRect g = p->geometry();
+    drag(p, {g.width() - 1, g.height() - 1}, {40, 30});
+    EXPECT_EQ(p->geometry(), g);
+    replay.settings.ShowPopup(TSonPlotSettings::ppAcoZoom, false);
     flushReleases();
+}
+
+// The popup owns the zoom: when its display goes first, the zoom still ends (the head is told)
+// and the popup goes too, touching nothing of the display.
+TEST_F(SonarPopups, AcoZoomEndsWhenItsDisplayGoesFirst)
+{
+    SettingsRig r;
+    int requests = 0;
+    r.settings.OnAcoZoom = [&] { ++requests; };
+    auto* display = new TSonPlot;
+    display->SetClientSize(400, 400);
+    display->Loaded();
+    auto* f = new TfrmPopupSonarAcoZoom(&r.view, display, &r.settings);
+    TfrmPopupResize::OpenResizePopup(f, &r.settings.AcoZoomFormPosn);
+    QPointer<TfrmPopupSonarAcoZoom> popup(f);
+    ASSERT_TRUE(f->Zoom);
+    ASSERT_EQ(r.settings.AcoZoom, f->Zoom.get());
+    TestSupport::pumpPending();
+    EXPECT_EQ(requests, 1) << "asked once on showing";
+
+    delete display;
+    EXPECT_FALSE(f->Zoom);
+    EXPECT_EQ(r.settings.AcoZoom, nullptr);
+    EXPECT_EQ(requests, 2) << "the zoom ended";
+    flushReleases();
+    EXPECT_FALSE(popup);
 }
 
 TEST_F(SonarPopups, AcoZoomDisplayRingIntervalInHalfMetres)
