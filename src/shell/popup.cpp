@@ -183,16 +183,81 @@ void TfrmPopup::dock(TfrmPopup* f, QDockWidget* panel, QMainWindow* Owner, QPoin
     panel->setVisible(Show);
 }
 
-void TPopupSlot::Load(TRegistryCtrl& Reg, const QString& Key, const QString& Name)
+// --- TPopupSlot ------------------------------------------------------------------------------
+
+TPopupSlot::~TPopupSlot()
 {
-    Posn = Reg.ReadPoint(Key, Name + QStringLiteral("FormPosn"), QPoint(0, 0));
-    Enable = Reg.ReadBool(Key, Name + QStringLiteral("FormEnable"), true);
-    VisibleAtClose = Reg.ReadBool(Key, Name + QStringLiteral("FormVisible"), false);
+    Free();
 }
 
-void TPopupSlot::Save(TRegistryCtrl& Reg, const QString& Key, const QString& Name, bool Visible) const
+void TPopupSlot::SetName(const QString& Name)
 {
-    Reg.WritePoint(Key, Name + QStringLiteral("FormPosn"), Posn);
-    Reg.WriteBool(Key, Name + QStringLiteral("FormEnable"), Enable);
-    Reg.WriteBool(Key, Name + QStringLiteral("FormVisible"), Visible);
+    SetNames(Name + QStringLiteral("FormPosn"), Name + QStringLiteral("FormVisible"), Name + QStringLiteral("FormEnable"));
+}
+
+void TPopupSlot::SetNames(const QString& PosnName, const QString& VisibleName, const QString& EnableName)
+{
+    posnName = PosnName;
+    visibleName = VisibleName;
+    enableName = EnableName;
+}
+
+void TPopupSlot::Bind(const TPopupClassOpener& Class, QObject* Data)
+{
+    Open = [&Class, Data](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
+        if (Class)
+            Class(Data, Owner, Posn, Form);
+    };
+}
+
+bool TPopupSlot::Visible() const
+{
+    return form && form->isVisible();
+}
+
+TfrmPopup* TPopupSlot::Form() const
+{
+    return form.data();
+}
+
+void TPopupSlot::Show(bool Value, const QPointer<QWidget>& Parent)
+{
+    if (!Value) {
+        if (form)
+            form->Release();
+        return;
+    }
+    if (!form && Open && (Parent || !NeedsParent))
+        Open(Parent.data(), &Posn, form);
+}
+
+void TPopupSlot::Free()
+{
+    delete form.data();
+}
+
+void TPopupSlot::Load(TRegistryCtrl& Reg, const QString& Key, const QString& Prefix)
+{
+    if (!posnName.isEmpty())
+        Posn = Reg.ReadPoint(Key, Prefix + posnName, QPoint(0, 0));
+    Enable = Reg.ReadBool(Key, Prefix + enableName, true);
+}
+
+void TPopupSlot::Save(TRegistryCtrl& Reg, const QString& Key, const QString& Prefix) const
+{
+    if (!posnName.isEmpty())
+        Reg.WritePoint(Key, Prefix + posnName, Posn);
+    Reg.WriteBool(Key, Prefix + enableName, Enable);
+    Reg.WriteBool(Key, Prefix + visibleName, Visible());
+}
+
+bool TPopupSlot::SavedVisible(TRegistryCtrl& Reg, const QString& Key, const QString& Prefix) const
+{
+    return Reg.ReadBool(Key, Prefix + visibleName, false);
+}
+
+void TPopupSlot::Restore(TRegistryCtrl& Reg, const QString& Key, const QPointer<QWidget>& Parent, const QString& Prefix)
+{
+    if (SavedVisible(Reg, Key, Prefix))
+        Show(true, Parent);
 }

@@ -5,11 +5,10 @@
 // into a point of its owner on every move, snaps to the edges of its parent within 20 pixels
 // and rolls up to its caption on a double click.
 //
-// Owners keep per popup N: a point, a QPointer to the popup (cleared when the popup goes) and,
-// in their settings key, N + "FormPosn" (point, 0,0), N + "FormEnable" (True) and
-// N + "FormVisible" (False); TPopupSlot holds the three.
+// Owners hold each popup in a TPopupSlot (popup_holder.h).
 
 #include "shell/child_form.h"
+#include "shell/popup_holder.h"
 
 #include <QDockWidget>
 #include <QPoint>
@@ -93,32 +92,10 @@ private:
     QTimer rollTimer;
 };
 
-// The three values an owner keeps per popup, and the show, visible and toggle operations.
-struct TPopupSlot
-{
-    QPoint Posn;
-    bool Enable = true;
-    bool VisibleAtClose = false;
-
-    // Reads Name + "FormPosn", "FormEnable", "FormVisible" under Key.
-    void Load(TRegistryCtrl& Reg, const QString& Key, const QString& Name);
-    void Save(TRegistryCtrl& Reg, const QString& Key, const QString& Name, bool Visible) const;
-};
-
 template <class T>
-bool IsPopupVisible(const QPointer<T>& Form)
+void OpenPopupOf(QObject* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form)
 {
-    return Form && Form->isVisible();
-}
-
-// Show True opens a popup (when none is open) in Parent at Slot's position; False releases it.
-template <class T>
-void ShowPopup(bool Show, QPointer<T>& Form, TPopupSlot& Slot, QWidget* Parent, QObject* Data)
-{
-    if (Show) {
-        if (!Form && Parent)
-            TfrmPopup::OpenPopup<T>(Data, Parent, &Slot.Posn, Form, true);
-    } else if (Form) {
-        Form->Release();
-    }
+    QPointer<T> f;
+    TfrmPopup::OpenPopup<T>(Data, Owner, Posn, f, true);
+    Form = f.data();
 }

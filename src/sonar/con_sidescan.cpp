@@ -4,18 +4,25 @@
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 
-TConSidescan::TConSidescan(QObject* owner) : TConSonar(owner) {}
+TConSidescan::TConSidescan(QObject* owner) : TConSonar(owner)
+{
+    for (int k = 0; k < PopupCount; ++k) {
+        sideSlots[size_t(k)].SetName(QString::fromLatin1(PopupNames[size_t(k)]));
+        sideSlots[size_t(k)].Bind(sidescanClasses()[size_t(k)], this);
+    }
+    sideSlots[ssPosition].NeedsParent = false;
+}
 
 TConSidescan::~TConSidescan()
 {
-    for (QPointer<TfrmPopup>& f : sideForms)
-        delete f.data();
+    for (TPopupSlot& p : sideSlots)
+        p.Free();
 }
 
-std::array<TConSidescan::TOpener, TConSidescan::PopupCount>& TConSidescan::sidescanOpeners()
+std::array<TPopupClassOpener, TConSidescan::PopupCount>& TConSidescan::sidescanClasses()
 {
-    static std::array<TOpener, PopupCount> openers;
-    return openers;
+    static std::array<TPopupClassOpener, PopupCount> classes;
+    return classes;
 }
 
 void TConSidescan::CheckParamsValid()
@@ -172,18 +179,17 @@ void TConSidescan::LoadAppSettings(TRegistryCtrl* Reg, const QString& Key)
     TConSonar::LoadAppSettings(Reg, Key);
     if (!Reg)
         return;
-    for (int i = 0; i < PopupCount; ++i)
-        sideSlots[size_t(i)].Load(*Reg, Key, QString::fromLatin1(PopupNames[size_t(i)]));
+    for (TPopupSlot& p : sideSlots)
+        p.Load(*Reg, Key);
 }
 
 void TConSidescan::SaveAppSettings(TRegistryCtrl* Reg, const QString& Key)
 {
     TConSonar::SaveAppSettings(Reg, Key);
-    if (!Reg)
+    if (!Reg || Replaying())
         return;
-    for (int i = 0; i < PopupCount; ++i)
-        sideSlots[size_t(i)].Save(*Reg, Key, QString::fromLatin1(PopupNames[size_t(i)]),
-                                  PopupVisible(TSidescanPopup(i)));
+    for (const TPopupSlot& p : sideSlots)
+        p.Save(*Reg, Key);
 }
 
 void TConSidescan::RestorePopups(TRegistryCtrl* Reg, const QString& Key)
@@ -191,31 +197,6 @@ void TConSidescan::RestorePopups(TRegistryCtrl* Reg, const QString& Key)
     TConSonar::RestorePopups(Reg, Key);
     if (!Reg)
         return;
-    for (int i = 0; i < PopupCount; ++i)
-        if (Reg->ReadBool(Key, QString::fromLatin1(PopupNames[size_t(i)]) + QStringLiteral("FormVisible"), false))
-            ShowPopup(TSidescanPopup(i), true);
-}
-
-bool TConSidescan::PopupVisible(TSidescanPopup Which) const
-{
-    return IsPopupVisible(sideForms[Which]);
-}
-
-void TConSidescan::ShowPopup(TSidescanPopup Which, bool Show)
-{
-    QPointer<TfrmPopup>& form = sideForms[Which];
-    if (!Show) {
-        if (form)
-            form->Release();
-        return;
-    }
-    const TOpener& open = sidescanOpeners()[Which];
-    if (!form && open && (PopupParent || Which == ssPosition))
-        open(this, PopupParent, &sideSlots[Which].Posn, form);
-}
-
-void TConSidescan::RefreshSetupForm()
-{
-    if (sideForms[ssSetup])
-        emit SetupChanged();
+    for (TPopupSlot& p : sideSlots)
+        p.Restore(*Reg, Key, PopupParent);
 }

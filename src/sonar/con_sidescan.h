@@ -59,19 +59,15 @@ public:
     template <class T>
     static void SetSidescanPopupClass(TSidescanPopup Which)
     {
-        sidescanOpeners()[Which] = [](QObject* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
-            QPointer<T> f;
-            TfrmPopup::OpenPopup<T>(Data, Owner, Posn, f, true);
-            Form = f.data();
-        };
+        sidescanClasses()[Which] = OpenPopupOf<T>;
     }
-    static void ClearSidescanPopupClass(TSidescanPopup Which) { sidescanOpeners()[Which] = {}; }
+    static void ClearSidescanPopupClass(TSidescanPopup Which) { sidescanClasses()[Which] = {}; }
 
-    bool PopupVisible(TSidescanPopup Which) const;
+    bool PopupVisible(TSidescanPopup Which) const { return sideSlots[Which].Visible(); }
     // The Setup and Offsets popups open only while PopupParent is set; Position opens without.
-    void ShowPopup(TSidescanPopup Which, bool Show);
-    void TogglePopup(TSidescanPopup Which) { ShowPopup(Which, !PopupVisible(Which)); }
-    TfrmPopup* PopupForm(TSidescanPopup Which) const { return sideForms[Which].data(); }
+    void ShowPopup(TSidescanPopup Which, bool Show) { sideSlots[Which].Show(Show, PopupParent); }
+    void TogglePopup(TSidescanPopup Which) { sideSlots[Which].Toggle(PopupParent); }
+    TfrmPopup* PopupForm(TSidescanPopup Which) const { return sideSlots[Which].Form(); }
     TPopupSlot& PopupSlot(TSidescanPopup Which) { return sideSlots[Which]; }
     using TConSonar::PopupForm;
     using TConSonar::PopupSlot;
@@ -89,21 +85,17 @@ public:
     void ShowOffsetForm(bool Value) { ShowPopup(ssOffset, Value); }
     void ToggleOffsetForm() { TogglePopup(ssOffset); }
 
-    // An open Sidescan Setup popup shows the settings again.
-    void RefreshSetupForm();
-
-signals:
-    void SetupChanged();
+protected:
+    // The Sidescan Setup popup follows the same refreshes as the Setup popup.
+    bool SetupFormOpen() const override { return TConSonar::SetupFormOpen() || PopupForm(ssSetup); }
 
 private:
-    using TOpener = std::function<void(QObject* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form)>;
-    static std::array<TOpener, PopupCount>& sidescanOpeners();
+    static std::array<TPopupClassOpener, PopupCount>& sidescanClasses();
     void applySide(int dir);
 
     int paramAltOffset = 0;
     bool interleaved = false;
     TSonarProcessor relParser;   // reads a copy: the line itself goes on unchanged when not extended
     TConMsg relCopy;
-    std::array<QPointer<TfrmPopup>, PopupCount> sideForms;
     std::array<TPopupSlot, PopupCount> sideSlots;
 };

@@ -1,5 +1,6 @@
 #include "sonar/con_sonar.h"
 
+#include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
@@ -11,10 +12,10 @@ namespace {
 constexpr int AdLowFixedAt = 178;   // configuration bytes 178, 179: fixed AD low of each channel
 } // namespace
 
-std::array<TConSonar::TPopupOpener, TConSonar::PopupCount>& TConSonar::popupOpeners()
+std::array<TPopupClassOpener, TConSonar::PopupCount>& TConSonar::popupClasses()
 {
-    static std::array<TPopupOpener, PopupCount> openers;
-    return openers;
+    static std::array<TPopupClassOpener, PopupCount> classes;
+    return classes;
 }
 
 int TConSonar::ByteToDb(int Value)
@@ -63,14 +64,18 @@ TConSonar::TConSonar(QObject* owner) : TConBasicSonar(owner)
     dynRangeChanProp = {dynRangeOf(fixed(0)), dynRangeOf(fixed(1))};
     sensitivityChanProp = {sensitivityOf(fixed(0)), sensitivityOf(fixed(1))};
     binsProp = addProp(new TIntProp([this] { return int(Params().Bins()); }, [this](int v) { setBins(v); }, this));
+    for (int k = 0; k < PopupCount; ++k) {
+        popups[size_t(k)].SetName(QString::fromLatin1(PopupNames[size_t(k)]));
+        popups[size_t(k)].Bind(popupClasses()[size_t(k)], this);
+    }
 }
 
 TConSonar::~TConSonar()
 {
     SetActive(false);
     // An open popup edits this controller: it goes now, not later.
-    for (QPointer<TfrmPopup>& f : popupForms)
-        delete f.data();
+    for (TPopupSlot& p : popups)
+        p.Free();
 }
 
 // --- block and control word --------------------------------------------------------------------
@@ -295,6 +300,7 @@ void TConSonar::HandleBBUser(const TConMsgView& Msg)
     if (SingleFrequency)
         SetChan2(false);
     CalcBins();
+    RefreshSetupForm();
 }
 
 void TConSonar::HandleAux(const TConMsgView& Msg)
@@ -305,6 +311,13 @@ void TConSonar::HandleAux(const TConMsgView& Msg)
     if (CompassAux && CompassFormVisible())
         CompassAux(Msg);
     TConHead::HandleAux(Msg);
+}
+
+// Whether we may edit the head follows who is master.
+void TConSonar::ConNodeListChanged(TNodes nd)
+{
+    RefreshSetupForm();
+    TConBasicSonar::ConNodeListChanged(nd);
 }
 
 void TConSonar::HeadDataReady(const TConMsgView& Msg)
@@ -318,6 +331,7 @@ void TConSonar::HeadDataReady(const TConMsgView& Msg)
         qCDebug(lcConSonar, "Data from %d refused: length %d", int(Msg.Tx()), int(Msg.Length()));
         return;
     }
+    RefreshSetupBins();
     lineReady();
 }
 
@@ -340,44 +354,41 @@ void TConSonar::LoadAppSettings(TRegistryCtrl* Reg, const QString& Key)
         return;
     RemoteGhost = Reg->ReadBool(Key, RegName(QStringLiteral("RemoteGhost")), false);
     SetScreenLock(Reg->ReadBool(Key, RegName(QStringLiteral("ScreenLock")), true));
-    for (int i = 0; i < PopupCount; ++i)
-        popupSlots[size_t(i)].Load(*Reg, Key, RegName(QString::fromLatin1(PopupNames[size_t(i)])));
+    for (TPopupSlot& p : popups)
+        p.Load(*Reg, Key, RegName(QString()));
 }
 
 void TConSonar::SaveAppSettings(TRegistryCtrl* Reg, const QString& Key)
 {
-    if (!Reg)
+    if (!Reg || Replaying())
         return;
     Reg->WriteBool(Key, RegName(QStringLiteral("ScreenLock")), screenLock);
-    for (int i = 0; i < PopupCount; ++i)
-        popupSlots[size_t(i)].Save(*Reg, Key, RegName(QString::fromLatin1(PopupNames[size_t(i)])),
-                                   PopupVisible(TSonarPopup(i)));
+    for (const TPopupSlot& p : popups)
+        p.Save(*Reg, Key, RegName(QString()));
 }
 
 void TConSonar::RestorePopups(TRegistryCtrl* Reg, const QString& Key)
 {
     if (!Reg)
         return;
-    for (int i = 0; i < PopupCount; ++i)
-        if (Reg->ReadBool(Key, RegName(QString::fromLatin1(PopupNames[size_t(i)]) + QStringLiteral("FormVisible")),
-                          false))
-            ShowPopup(TSonarPopup(i), true);
+    for (TPopupSlot& p : popups)
+        p.Restore(*Reg, Key, PopupParent, RegName(QString()));
 }
 
-bool TConSonar::PopupVisible(TSonarPopup Which) const
+bool TConSonar::Replaying() const
 {
-    return IsPopupVisible(popupForms[Which]);
+    const TBasicConExchange* ex = Connection();
+    return ex && ex->IsReplaying();
 }
 
-void TConSonar::ShowPopup(TSonarPopup Which, bool Show)
+void TConSonar::RefreshSetupForm()
 {
-    QPointer<TfrmPopup>& form = popupForms[Which];
-    if (!Show) {
-        if (form)
-            form->Release();
-        return;
-    }
-    const TPopupOpener& open = popupOpeners()[Which];
-    if (!form && PopupParent && open)
-        open(this, PopupParent, &popupSlots[Which].Posn, form);
+    if (SetupFormOpen())
+        emit SetupChanged();
+}
+
+void TConSonar::RefreshSetupBins()
+{
+    if (PopupForm(spSetup))
+        emit SetupBinsChanged();
 }

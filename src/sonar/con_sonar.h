@@ -54,6 +54,7 @@ public:
     void CheckParamsValid() override;
     void HandleBBUser(const TConMsgView& Msg) override;
     void HandleAux(const TConMsgView& Msg) override;
+    void ConNodeListChanged(TNodes nd) override;
     // A line the sonar data processor refuses is dropped: not logged, no event.
     void HeadDataReady(const TConMsgView& Msg) override;
     void CalcBins() override;
@@ -99,19 +100,15 @@ public:
     template <class T>
     static void SetPopupClass(TSonarPopup Which)
     {
-        popupOpeners()[Which] = [](QObject* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
-            QPointer<T> f;
-            TfrmPopup::OpenPopup<T>(Data, Owner, Posn, f, true);
-            Form = f.data();
-        };
+        popupClasses()[Which] = OpenPopupOf<T>;
     }
-    static void ClearPopupClass(TSonarPopup Which) { popupOpeners()[Which] = {}; }
+    static void ClearPopupClass(TSonarPopup Which) { popupClasses()[Which] = {}; }
 
-    bool PopupVisible(TSonarPopup Which) const;
-    void ShowPopup(TSonarPopup Which, bool Show);
-    void TogglePopup(TSonarPopup Which) { ShowPopup(Which, !PopupVisible(Which)); }
-    TfrmPopup* PopupForm(TSonarPopup Which) const { return popupForms[Which].data(); }
-    TPopupSlot& PopupSlot(TSonarPopup Which) { return popupSlots[Which]; }
+    bool PopupVisible(TSonarPopup Which) const { return popups[Which].Visible(); }
+    void ShowPopup(TSonarPopup Which, bool Show) { popups[Which].Show(Show, PopupParent); }
+    void TogglePopup(TSonarPopup Which) { popups[Which].Toggle(PopupParent); }
+    TfrmPopup* PopupForm(TSonarPopup Which) const { return popups[Which].Form(); }
+    TPopupSlot& PopupSlot(TSonarPopup Which) { return popups[Which]; }
 
     bool SetupFormVisible() const { return PopupVisible(spSetup); }
     void ShowSetupForm(bool Value) { ShowPopup(spSetup, Value); }
@@ -128,6 +125,11 @@ public:
     bool CompassFormVisible() const { return PopupVisible(spCompass); }
     void ShowCompassForm(bool Value) { ShowPopup(spCompass, Value); }
     void ToggleCompassForm() { TogglePopup(spCompass); }
+
+    // An open Setup popup shows the settings and what may be edited again (SetupChanged), or the
+    // requested and actual bins (SetupBinsChanged).
+    void RefreshSetupForm();
+    void RefreshSetupBins();
 
     // The Aux Compass popup, while open, reads each aux message as well.
     std::function<void(const TConMsgView& Msg)> CompassAux;
@@ -154,9 +156,17 @@ public:
     TIntProp* Sensitivity1() const { return sensitivityChanProp[1]; }
     TIntProp* Bins() const { return binsProp; }
 
+signals:
+    void SetupChanged();
+    void SetupBinsChanged();
+
+protected:
+    virtual bool SetupFormOpen() const { return PopupForm(spSetup); }
+    // Nothing of the operator's is written while a log is replayed.
+    bool Replaying() const;
+
 private:
-    using TPopupOpener = std::function<void(QObject* Data, QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form)>;
-    static std::array<TPopupOpener, PopupCount>& popupOpeners();
+    static std::array<TPopupClassOpener, PopupCount>& popupClasses();
 
     void channelChanged();
     void setBins(int Value);
@@ -166,8 +176,7 @@ private:
     TAuxProcessor auxProc;
     bool screenLock = false;
     int screenBins = 100;
-    std::array<QPointer<TfrmPopup>, PopupCount> popupForms;
-    std::array<TPopupSlot, PopupCount> popupSlots;
+    std::array<TPopupSlot, PopupCount> popups;
     QString compassCalFile;
 
     THdControlBitsProp* controlsProp = nullptr;

@@ -56,6 +56,8 @@ TfrmPopupSidescanSetup::TfrmPopupSidescanSetup(QWidget* Owner, QObject* Data)
     layout->addWidget(btnDefault, 2, 0);
 
     Refresh();
+    if (Sidescan)
+        connect(Sidescan, &TConSonar::SetupChanged, this, &TfrmPopupSidescanSetup::Refresh);
 
     connect(chkInterleavedScan, &QCheckBox::clicked, this, [this](bool on) {
         if (Ready && Sidescan)

@@ -64,6 +64,8 @@ TfrmPopupSonarFilter::TfrmPopupSonarFilter(QWidget* Owner, QObject* Data)
     }
 
     FillControls();
+    if (Filter)
+        connect(Filter, &TSonarFilter::TargetCountChanged, this, &TfrmPopupSonarFilter::ShowDetectCount);
 
     connect(chkFilterOn, &QCheckBox::toggled, this, [this](bool on) {
         edit([&] { Filter->SetFilterOn(on); });

@@ -16,6 +16,8 @@ TfrmPopupSonarInterpolate::TfrmPopupSonarInterpolate(QWidget* Owner, QObject* Da
     box->addWidget(chkInterploateOn);
     box->addWidget(lblNoSteps);
     FillControls();
+    if (Interpolator)
+        connect(Interpolator, &TSonarInterpolator::StepsChanged, this, &TfrmPopupSonarInterpolate::FillControls);
     connect(chkInterploateOn, &QCheckBox::toggled, this, [this](bool on) {
         if (Ready && Interpolator)
             Interpolator->InterpolateOn = on;

@@ -104,8 +104,11 @@ void TfrmPopupSonarSetup::Loaded()
     if (TConBasicSonar* s = sonar()) {
         // Another console, the knobs or a channel change may move these while we are open.
         new TNotifyProp(s->Lockout(), [this](QObject*) { Refresh(); }, this);
-        if (auto* cs = qobject_cast<TConSonar*>(s))
+        if (auto* cs = qobject_cast<TConSonar*>(s)) {
             new TNotifyProp(cs->Bins(), [this](QObject*) { ShowBins(); }, this);
+            connect(cs, &TConSonar::SetupChanged, this, &TfrmPopupSonarSetup::Refresh);
+            connect(cs, &TConSonar::SetupBinsChanged, this, &TfrmPopupSonarSetup::ShowBins);
+        }
     }
     Refresh();
     ShowBins();

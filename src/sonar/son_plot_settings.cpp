@@ -80,7 +80,20 @@ bool flag(const QString& Field)
 
 TSonPlotSettings::TSonPlotSettings(TSonPlot& Plot) : plot(Plot), magnifier(new TSonZoom(&Plot))
 {
-    PopupEnable.fill(true);
+    for (int k = 0; k < PopupCount; ++k) {
+        const TPopupNames& n = PopupNames[size_t(k)];
+        TPopupSlot& p = popupSlots[size_t(k)];
+        // The acoustic zoom popup's place is a rectangle, kept here.
+        p.SetNames(k == ppAcoZoom ? QString() : name(n.Posn), name(n.Visible), name(n.Enable));
+        p.Open = [this, k](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
+            if (k == ppAcoZoom) {
+                if (acoZoomOpener())
+                    acoZoomOpener()(this, Owner, &AcoZoomFormPosn, Form);
+            } else if (openers()[size_t(k)]) {
+                openers()[size_t(k)](this, Owner, Posn, Form);
+            }
+        };
+    }
     AcoZoomFormPosn.setCoords(0, 0, 10, 10);
     plot.SetSettings(this);
     if (plot.IsLoaded())
@@ -90,8 +103,8 @@ TSonPlotSettings::TSonPlotSettings(TSonPlot& Plot) : plot(Plot), magnifier(new T
 TSonPlotSettings::~TSonPlotSettings()
 {
     // Popups edit this object: they go with it.
-    for (QPointer<TfrmPopup>& f : forms)
-        delete f.data();
+    for (TPopupSlot& p : popupSlots)
+        p.Free();
     if (plot.Settings() == this)
         plot.SetSettings(nullptr);
 }
@@ -106,28 +119,9 @@ void TSonPlotSettings::SetAcoZoomOpener(TRectOpener Open)
     acoZoomOpener() = std::move(Open);
 }
 
-bool TSonPlotSettings::PopupVisible(TPlotPopup Which) const
+QPointer<QWidget> TSonPlotSettings::parentOf(TPlotPopup Which) const
 {
-    return IsPopupVisible(forms[Which]);
-}
-
-void TSonPlotSettings::ShowPopup(TPlotPopup Which, bool Show)
-{
-    QPointer<TfrmPopup>& form = forms[Which];
-    if (!Show) {
-        if (form)
-            form->Release();
-        return;
-    }
-    if (form)
-        return;
-    if (Which == ppAcoZoom) {
-        QWidget* owner = ZoomOwner ? ZoomOwner.data() : PopupParent.data();
-        if (owner && acoZoomOpener())
-            acoZoomOpener()(this, owner, &AcoZoomFormPosn, form);
-    } else if (PopupParent && openers()[Which]) {
-        openers()[Which](this, PopupParent, &posns[Which], form);
-    }
+    return Which == ppAcoZoom && ZoomOwner ? ZoomOwner : PopupParent;
 }
 
 // --- settings ------------------------------------------------------------------------------------
@@ -169,11 +163,8 @@ void TSonPlotSettings::LoadSettings(TRegistryCtrl* Reg, const QString& Key)
         magnifier->SetZoomFactor(i("ZoomFactor", 2));
         AcoZoomParams.Pos = readPair(r, Key, name("AcoZoomPos"));
         AcoZoomFormPosn = r.ReadRect(Key, name("AcoZoomFormPosn"), AcoZoomFormPosn);
-        for (int k = 0; k < PopupCount; ++k) {
-            if (k != ppAcoZoom)
-                posns[size_t(k)] = r.ReadPoint(Key, name(PopupNames[size_t(k)].Posn), QPoint());
-            PopupEnable[size_t(k)] = b(PopupNames[size_t(k)].Enable, true);
-        }
+        for (TPopupSlot& p : popupSlots)
+            p.Load(r, Key);
         ZoomEnable = b("ZoomEnable", true);
         overlayFile = r.ReadString(Key, name("OverlayFile"), QString());
         overlayFileOn = b("OverlayFileOn", false);
@@ -192,8 +183,9 @@ void TSonPlotSettings::RestorePopups(TRegistryCtrl* Reg, const QString& Key)
 {
     if (!Reg)
         return;
+    // An open popup the settings say was closed goes.
     for (int k = 0; k < PopupCount; ++k)
-        ShowPopup(TPlotPopup(k), Reg->ReadBool(Key, name(PopupNames[size_t(k)].Visible), false));
+        ShowPopup(TPlotPopup(k), popupSlots[size_t(k)].SavedVisible(*Reg, Key));
 }
 
 void TSonPlotSettings::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
@@ -235,12 +227,8 @@ void TSonPlotSettings::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
     i("ZoomFactor", magnifier->ZoomFactor());
     writePair(r, Key, name("AcoZoomPos"), AcoZoomParams.Pos);
     r.WriteRect(Key, name("AcoZoomFormPosn"), AcoZoomFormPosn);
-    for (int k = 0; k < PopupCount; ++k) {
-        if (k != ppAcoZoom)
-            r.WritePoint(Key, name(PopupNames[size_t(k)].Posn), posns[size_t(k)]);
-        b(PopupNames[size_t(k)].Enable, PopupEnable[size_t(k)]);
-        b(PopupNames[size_t(k)].Visible, PopupVisible(TPlotPopup(k)));
-    }
+    for (const TPopupSlot& p : popupSlots)
+        p.Save(r, Key);
     b("ZoomEnable", ZoomEnable);
     r.WriteString(Key, name("OverlayFile"), overlayFile);
     b("OverlayFileOn", overlayFileOn);

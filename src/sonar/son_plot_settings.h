@@ -7,6 +7,7 @@
 // makes its display, RestorePopups after the first paint and SaveSettings when it closes.
 
 #include "core/sys_utils.h"
+#include "shell/popup_holder.h"
 #include "sonar/aco_zoom.h"
 
 #include <QPoint>
@@ -26,13 +27,16 @@ class TSonZoom;
 
 class TSonPlotSettings
 {
+    static constexpr int popupCount = 13;
+    std::array<TPopupSlot, popupCount> popupSlots;   // before PopupEnable, which refers to it
+
 public:
     // The popups, in the order RestorePopups shows them.
     enum TPlotPopup : uint8_t {
         ppAcoZoom, ppZoomSetup, ppCursor, ppMarkersAB, ppMarkersCD, ppMarkersEF, ppMarkersGH, ppShip, ppShipSetup,
         ppPosition, ppDisplay, ppOverlay, ppAcoZoomDisplay
     };
-    static constexpr int PopupCount = 13;
+    static constexpr int PopupCount = popupCount;
     struct TPopupNames
     {
         const char* Posn;
@@ -70,12 +74,18 @@ public:
 
     QPointer<QWidget> PopupParent;   // the display's window
     QPointer<QWidget> ZoomOwner;     // where the acoustic zoom popup goes; PopupParent when unset
-    bool PopupVisible(TPlotPopup Which) const;
-    void ShowPopup(TPlotPopup Which, bool Show);
+    bool PopupVisible(TPlotPopup Which) const { return popupSlots[Which].Visible(); }
+    void ShowPopup(TPlotPopup Which, bool Show) { popupSlots[Which].Show(Show, parentOf(Which)); }
     void TogglePopup(TPlotPopup Which) { ShowPopup(Which, !PopupVisible(Which)); }
-    TfrmPopup* PopupForm(TPlotPopup Which) const { return forms[Which].data(); }
-    QPoint& PopupPosn(TPlotPopup Which) { return posns[Which]; }
-    std::array<bool, PopupCount> PopupEnable{};
+    TfrmPopup* PopupForm(TPlotPopup Which) const { return popupSlots[Which].Form(); }
+    QPoint& PopupPosn(TPlotPopup Which) { return popupSlots[Which].Posn; }
+    // The menu-enable flags by popup, as the slots hold them.
+    struct TEnableFlags
+    {
+        std::array<TPopupSlot, PopupCount>& Slots;
+        bool& operator[](size_t Which) const { return Slots[Which].Enable; }
+    };
+    const TEnableFlags PopupEnable{popupSlots};
     bool ZoomEnable = true;
     QRect AcoZoomFormPosn;
     // The zoom asks the head for a new window, or the popup closed.
@@ -125,10 +135,10 @@ private:
     void loadOverlayMarker(TRegistryCtrl& Reg, const QString& Key);
     void addOverlayLine(const QStringList& Fields);
 
+    QPointer<QWidget> parentOf(TPlotPopup Which) const;
+
     TSonPlot& plot;
     TSonZoom* magnifier;   // a child of the display
-    std::array<QPointer<TfrmPopup>, PopupCount> forms;
-    std::array<QPoint, PopupCount> posns{};
 
     QString overlayFile;
     bool overlayFileOn = false;

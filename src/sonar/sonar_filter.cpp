@@ -5,7 +5,6 @@
 #include "core/sys_utils.h"
 #include "links/link_hooks.h"
 #include "sonar/con_basic_sonar.h"
-#include "sonar/popup_sonar_filter.h"
 #include "sonar/scan_utils.h"
 
 #include <algorithm>
@@ -32,6 +31,7 @@ TSonarFilter::TSonarFilter(QObject* owner) : QObject(owner)
     Targets.OnDetect = [this](TTargetList*, const TDetectInfo& Info) { targetDetected(Info); };
     Targets.OnChanged = [this](TTargetList*) { targetsChanged(); };
     SetDimensions(5);
+    FilterFormSlot.Bind(popupClass(), this);
 }
 
 TSonarFilter::~TSonarFilter()
@@ -39,7 +39,7 @@ TSonarFilter::~TSonarFilter()
     Targets.OnDetect = nullptr;
     Targets.OnChanged = nullptr;
     // An open popup edits this filter: it goes now, not later.
-    delete filterForm.data();
+    FilterFormSlot.Free();
 }
 
 int TSonarFilter::DisplayBearing(int Bearing) const
@@ -309,8 +309,7 @@ void TSonarFilter::targetsChanged()
 {
     if (OnChanged)
         OnChanged(this);
-    if (FilterFormVisible())
-        filterForm->ShowDetectCount(TargetCount());
+    emit TargetCountChanged(TargetCount());
 }
 
 // --- settings ----------------------------------------------------------------------------------
@@ -359,7 +358,7 @@ void TSonarFilter::LoadSettings(TRegistryCtrl* Reg, const QString& Key)
     SetDimensions(Reg->ReadInteger(Key, QStringLiteral("FilterDimensions"), 5));
     BeepOnDetect = Reg->ReadBool(Key, QStringLiteral("BeepOnDetect"), false);
     RectOnDetect = Reg->ReadBool(Key, QStringLiteral("RectOnDetect"), false);
-    FilterFormSlot.Load(*Reg, Key, QStringLiteral("Filter"));
+    FilterFormSlot.Load(*Reg, Key);
 }
 
 void TSonarFilter::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
@@ -373,26 +372,17 @@ void TSonarFilter::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
     Reg->WriteInteger(Key, QStringLiteral("FilterDimensions"), dimensions);
     Reg->WriteBool(Key, QStringLiteral("BeepOnDetect"), BeepOnDetect);
     Reg->WriteBool(Key, QStringLiteral("RectOnDetect"), RectOnDetect);
-    FilterFormSlot.Save(*Reg, Key, QStringLiteral("Filter"), FilterFormVisible());
+    FilterFormSlot.Save(*Reg, Key);
 }
 
 void TSonarFilter::RestorePopup(TRegistryCtrl* Reg, const QString& Key)
 {
-    if (Reg && Reg->ReadBool(Key, QStringLiteral("FilterFormVisible"), false))
-        ShowFilterForm(true);
+    if (Reg)
+        FilterFormSlot.Restore(*Reg, Key, Plot);
 }
 
-bool TSonarFilter::FilterFormVisible() const
+TPopupClassOpener& TSonarFilter::popupClass()
 {
-    return IsPopupVisible(filterForm);
-}
-
-void TSonarFilter::ShowFilterForm(bool Visible)
-{
-    ShowPopup(Visible, filterForm, FilterFormSlot, Plot.data(), this);
-}
-
-TfrmPopupSonarFilter* TSonarFilter::FilterForm() const
-{
-    return filterForm.data();
+    static TPopupClassOpener open;
+    return open;
 }

@@ -14,21 +14,20 @@
 
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
-#include "shell/popup.h"
+#include "shell/popup_holder.h"
 #include "sonar/sonar_detect.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QWidget;
 class TRegistryCtrl;
 class TSonarFilter;
-class TfrmPopupSonarFilter;
 
 namespace SonarFilterDefs {
 Q_NAMESPACE
@@ -91,10 +90,16 @@ public:
     void SaveSettings(TRegistryCtrl* Reg, const QString& Key);
     void RestorePopup(TRegistryCtrl* Reg, const QString& Key);
 
-    bool FilterFormVisible() const;
-    void ShowFilterForm(bool Visible);   // opens only with a Plot
-    void ToggleFilterForm() { ShowFilterForm(!FilterFormVisible()); }
-    TfrmPopupSonarFilter* FilterForm() const;
+    // The Filter popup's class, registered once by the unit that builds it.
+    template <class T>
+    static void SetPopupClass()
+    {
+        popupClass() = OpenPopupOf<T>;
+    }
+    bool FilterFormVisible() const { return FilterFormSlot.Visible(); }
+    void ShowFilterForm(bool Visible) { FilterFormSlot.Show(Visible, Plot); }   // opens only with a Plot
+    void ToggleFilterForm() { FilterFormSlot.Toggle(Plot); }
+    TfrmPopup* FilterForm() const { return FilterFormSlot.Form(); }
 
     int TargetCount() const { return Targets.Count(); }
     // Bearing in the picture: the head bearing turned by TotalRotation, 0..6399.
@@ -111,7 +116,7 @@ public:
     bool RectOnDetect = false;
     float TotalRotation = 0;  // degrees
     QPointer<QWidget> Plot;
-    TPopupSlot FilterFormSlot;   // "FilterFormPosn", "FilterFormEnable"
+    TPopupSlot FilterFormSlot{QStringLiteral("Filter")};
 
     TTargetList Targets;
 
@@ -119,7 +124,12 @@ public:
     TDetectEvent OnDetect;
     TSonarFilterNotifyEvent OnChanged;
 
+signals:
+    void TargetCountChanged(int Count);
+
 private:
+    static TPopupClassOpener& popupClass();
+
     void setSector(int Left, int Right);
     void freePings(int From, int To);
     void freeAllPings();
@@ -153,5 +163,4 @@ private:
     bool full = false;
     bool filterOn = false;
     bool detectOn = false;
-    QPointer<TfrmPopupSonarFilter> filterForm;
 };

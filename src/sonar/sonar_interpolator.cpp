@@ -2,7 +2,6 @@
 
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
-#include "sonar/popup_sonar_interpolate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +45,15 @@ int sign(int v)
 
 } // namespace
 
-TSonarInterpolator::TSonarInterpolator(QObject* owner) : QObject(owner) {}
+TSonarInterpolator::TSonarInterpolator(QObject* owner) : QObject(owner)
+{
+    InterpolateFormSlot.Bind(popupClass(), this);
+}
 
 TSonarInterpolator::~TSonarInterpolator()
 {
     // An open popup edits this interpolator: it goes now, not later.
-    delete interpolateForm.data();
+    InterpolateFormSlot.Free();
 }
 
 void TSonarInterpolator::SetFillStep(int Value)
@@ -62,8 +64,7 @@ void TSonarInterpolator::SetFillStep(int Value)
 void TSonarInterpolator::SetMaxGap(int Value)
 {
     maxGap = LimitInt(0, Turn, Value);
-    if (InterpolateFormVisible())
-        interpolateForm->FillControls();
+    emit StepsChanged();
 }
 
 void TSonarInterpolator::SetHeadSteps(const std::array<uint16_t, 4>& Steps)
@@ -163,7 +164,7 @@ void TSonarInterpolator::LoadSettings(TRegistryCtrl* Reg, const QString& Key)
         return;
     InterpolateOn = Reg->ReadBool(Key, QStringLiteral("InterpolateOn"), false);
     SetFillStep(Reg->ReadInteger(Key, QStringLiteral("InterpolateSteps"), DefaultFillStep));
-    InterpolateFormSlot.Load(*Reg, Key, QStringLiteral("Interpolate"));
+    InterpolateFormSlot.Load(*Reg, Key);
 }
 
 void TSonarInterpolator::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
@@ -172,26 +173,17 @@ void TSonarInterpolator::SaveSettings(TRegistryCtrl* Reg, const QString& Key)
         return;
     Reg->WriteBool(Key, QStringLiteral("InterpolateOn"), InterpolateOn);
     Reg->WriteInteger(Key, QStringLiteral("InterpolateSteps"), fillStep);
-    InterpolateFormSlot.Save(*Reg, Key, QStringLiteral("Interpolate"), InterpolateFormVisible());
+    InterpolateFormSlot.Save(*Reg, Key);
 }
 
 void TSonarInterpolator::RestorePopup(TRegistryCtrl* Reg, const QString& Key)
 {
-    if (Reg && Reg->ReadBool(Key, QStringLiteral("InterpolateFormVisible"), false))
-        ShowInterpolateForm(true);
+    if (Reg)
+        InterpolateFormSlot.Restore(*Reg, Key, Plot);
 }
 
-bool TSonarInterpolator::InterpolateFormVisible() const
+TPopupClassOpener& TSonarInterpolator::popupClass()
 {
-    return IsPopupVisible(interpolateForm);
-}
-
-void TSonarInterpolator::ShowInterpolateForm(bool Visible)
-{
-    ShowPopup(Visible, interpolateForm, InterpolateFormSlot, Plot.data(), this);
-}
-
-TfrmPopupSonarInterpolate* TSonarInterpolator::InterpolateForm() const
-{
-    return interpolateForm.data();
+    static TPopupClassOpener open;
+    return open;
 }

@@ -12,18 +12,17 @@
 
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
-#include "shell/popup.h"
+#include "shell/popup_holder.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 
+class QWidget;
 class TRegistryCtrl;
 class TSonarInterpolator;
-class TfrmPopupSonarInterpolate;
 
 // DoPaint False: store the ping without repainting; the last ping of a series comes with True.
 using TInterpolateEvent = std::function<void(TSonarInterpolator* Sender, const TConMsgView& ConMsg, bool DoPaint)>;
@@ -58,17 +57,28 @@ public:
     void SaveSettings(TRegistryCtrl* Reg, const QString& Key);
     void RestorePopup(TRegistryCtrl* Reg, const QString& Key);
 
-    bool InterpolateFormVisible() const;
-    void ShowInterpolateForm(bool Visible);   // opens only with a Plot
-    void ToggleInterpolateForm() { ShowInterpolateForm(!InterpolateFormVisible()); }
-    TfrmPopupSonarInterpolate* InterpolateForm() const;
+    // The Interpolate popup's class, registered once by the unit that builds it.
+    template <class T>
+    static void SetPopupClass()
+    {
+        popupClass() = OpenPopupOf<T>;
+    }
+    bool InterpolateFormVisible() const { return InterpolateFormSlot.Visible(); }
+    void ShowInterpolateForm(bool Visible) { InterpolateFormSlot.Show(Visible, Plot); }   // opens only with a Plot
+    void ToggleInterpolateForm() { InterpolateFormSlot.Toggle(Plot); }
+    TfrmPopup* InterpolateForm() const { return InterpolateFormSlot.Form(); }
 
     bool InterpolateOn = false;
     QPointer<QWidget> Plot;
-    TPopupSlot InterpolateFormSlot;   // "InterpolateFormPosn", "InterpolateFormEnable"
+    TPopupSlot InterpolateFormSlot{QStringLiteral("Interpolate")};
     TInterpolateEvent OnInterpolate;
 
+signals:
+    void StepsChanged();   // whether there are gaps to fill may have changed
+
 private:
+    static TPopupClassOpener& popupClass();
+
     bool continues() const;
     void fill(const TConMsgView& Msg);
     void keepPrevious();
@@ -78,5 +88,4 @@ private:
     bool hasPrevious = false;
     int fillStep = DefaultFillStep;
     int maxGap = 0;
-    QPointer<TfrmPopupSonarInterpolate> interpolateForm;
 };

@@ -1,6 +1,8 @@
 #include "sonar/sonar_tools.h"
 
 #include "core/con_vusk.h"
+#include "sonar/popup_sonar_filter.h"
+#include "sonar/popup_sonar_interpolate.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
@@ -248,6 +250,8 @@ private:
 
 void RegisterSonarTools()
 {
+    TSonarFilter::SetPopupClass<TfrmPopupSonarFilter>();
+    TSonarInterpolator::SetPopupClass<TfrmPopupSonarInterpolate>();
     TSonarToolFactories& f = SonarToolFactories();
     f.Filter = [](QObject*) { return std::make_unique<TFilterTool>(); };
     f.Interpolator = [](QObject*) { return std::make_unique<TInterpolatorTool>(); };

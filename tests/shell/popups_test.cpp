@@ -40,6 +40,15 @@ public:
     }
 };
 
+// Opens a TestPopup and keeps it in Form.
+TPopupSlot::TOpener opener(QPointer<TestPopup>& Form)
+{
+    return [&Form](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& f) {
+        OpenPopupOf<TestPopup>(nullptr, Owner, Posn, f);
+        Form = static_cast<TestPopup*>(f.data());
+    };
+}
+
 class Popups : public ::testing::Test
 {
 protected:
@@ -47,6 +56,7 @@ protected:
     {
         parent.resize(800, 600);
         parent.show();
+        slot.Open = opener(form);
     }
     QWidget parent;
     QPointer<TestPopup> form;
@@ -58,7 +68,7 @@ protected:
 TEST_F(Popups, MovesSnapToTheParentsEdgesAndReachTheOwnersPoint)
 {
     slot.Posn = QPoint(100, 100);
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     const int w = form->width();
@@ -80,7 +90,7 @@ TEST_F(Popups, MovesSnapToTheParentsEdgesAndReachTheOwnersPoint)
 
 TEST_F(Popups, RollsUpInFourStepsAndBack)
 {
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     ASSERT_EQ(form->DesignedClientSize(), QSize(300, 250));
     SizeLog log(form);
     form->SetRolledUp(true);
@@ -103,29 +113,30 @@ TEST_F(Popups, RollsUpInFourStepsAndBack)
 TEST_F(Popups, ClosingOrHidingReleasesThePopupAndKeepsItsPlace)
 {
     slot.Posn = QPoint(120, 80);
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     form->move(140, 90);
     form->close();
     ASSERT_TRUE(ShellTest::pumpUntil([&] { return form.isNull(); }));
     EXPECT_EQ(slot.Posn, QPoint(140, 90));
 
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->pos(), QPoint(140, 90));
-    EXPECT_TRUE(IsPopupVisible(form));
-    ShowPopup(false, form, slot, &parent, nullptr);
-    EXPECT_FALSE(IsPopupVisible(form));
+    EXPECT_TRUE(slot.Visible());
+    slot.Show(false, &parent);
+    EXPECT_FALSE(slot.Visible());
     ASSERT_TRUE(ShellTest::pumpUntil([&] { return form.isNull(); }));
-    ShowPopup(false, form, slot, &parent, nullptr);   // hiding a closed one does nothing
+    slot.Show(false, &parent);   // hiding a closed one does nothing
 }
 
 TEST_F(Popups, PointingAtAChildFormActivatesItAlone)
 {
     QPointer<TestPopup> other;
     TPopupSlot otherSlot;
+    otherSlot.Open = opener(other);
     otherSlot.Posn = QPoint(400, 300);
-    ShowPopup(true, form, slot, &parent, nullptr);
-    ShowPopup(true, other, otherSlot, &parent, nullptr);
+    slot.Show(true, &parent);
+    otherSlot.Show(true, &parent);
     EXPECT_TRUE(other->CaptionActive());
     EXPECT_FALSE(form->CaptionActive());
 
@@ -138,7 +149,7 @@ TEST_F(Popups, PointingAtAChildFormActivatesItAlone)
 
 TEST_F(Popups, FloatSpinEditsCountTheirFirstValue)
 {
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     int changed = 0;
     QObject::connect(form->Spin, &QDoubleSpinBox::valueChanged, [&] { ++changed; });
     form->Spin->SetValue(form->Spin->value());
@@ -185,7 +196,7 @@ TEST_F(Popups, FormsAreKeptOnScreenAndInsideTheirParent)
 
     // Showing a popup keeps it inside its parent.
     slot.Posn = QPoint(700, 500);
-    ShowPopup(true, form, slot, &parent, nullptr);
+    slot.Show(true, &parent);
     EXPECT_TRUE(QRect(0, 0, 800, 600).contains(form->geometry()));
 
     QWidget top;

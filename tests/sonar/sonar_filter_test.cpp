@@ -255,6 +255,7 @@ TEST_F(SonarFilter, SettingsRoundTrip)
 
 TEST_F(SonarFilter, PopupEditsTheFilterAndShowsTheTargetCount)
 {
+    TSonarFilter::SetPopupClass<TfrmPopupSonarFilter>();
     f.ShowFilterForm(true);   // no picture to sit on yet
     EXPECT_FALSE(f.FilterFormVisible());
 
@@ -265,7 +266,7 @@ TEST_F(SonarFilter, PopupEditsTheFilterAndShowsTheTargetCount)
     f.SetDetectOn(true);
     f.ToggleFilterForm();
     ASSERT_TRUE(f.FilterFormVisible());
-    TfrmPopupSonarFilter* p = f.FilterForm();
+    auto* p = static_cast<TfrmPopupSonarFilter*>(f.FilterForm());
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Filter"));
     EXPECT_TRUE(p->chkDetectOn->isChecked());
     EXPECT_EQ(p->seFilterDimensions->value(), 5);

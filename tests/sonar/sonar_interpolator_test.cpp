@@ -72,6 +72,9 @@ TEST_F(SonarInterpolator, TheShortWayMayCrossBearingZero)
               (std::vector<Out>{{6396, 8, {50}, false}, {4, 8, {100}, true}}));
     EXPECT_EQ(pair(ping(12, {100}, 16), ping(6396, {0}, 16)),
               (std::vector<Out>{{12, 8, {50}, false}, {4, 8, {0}, true}}));
+    // A bearing word past the turn is folded onto it first: 6412 is 12.
+    EXPECT_EQ(pair(ping(6396, {0}, 16), ping(6412, {100}, 16)),
+              (std::vector<Out>{{6396, 8, {50}, false}, {4, 8, {100}, true}}));
 }
 
 TEST_F(SonarInterpolator, GapsThatAreNoWholeNumberOfSteps)
@@ -215,8 +218,11 @@ TEST_F(SonarInterpolator, SettingsAndPopup)
     plot.show();
     in.Plot = &plot;
     in.ShowInterpolateForm(true);
+    EXPECT_FALSE(in.InterpolateFormVisible()) << "no popup class registered yet";
+    TSonarInterpolator::SetPopupClass<TfrmPopupSonarInterpolate>();
+    in.ShowInterpolateForm(true);
     ASSERT_TRUE(in.InterpolateFormVisible());
-    TfrmPopupSonarInterpolate* p = in.InterpolateForm();
+    auto* p = static_cast<TfrmPopupSonarInterpolate*>(in.InterpolateForm());
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Interpolate"));
     EXPECT_EQ(p->chkInterploateOn->text(), QStringLiteral("Interpolated"));
     EXPECT_FALSE(p->chkInterploateOn->isChecked());

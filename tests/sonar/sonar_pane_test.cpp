@@ -62,7 +62,7 @@ public:
         log.calls.push_back(QStringLiteral("filter"));
         OnFilter(Msg, true);
     }
-    void SetLockout(int) override { log.calls.push_back(QStringLiteral("lockout")); }
+    void SetLockout(int Value) override { log.calls.push_back(QStringLiteral("lockout %1").arg(Value)); }
     void SetTotalRotation(float) override {}
     ToolLog& log;
     bool &filterOn, &detectOn, &rect;
@@ -272,6 +272,19 @@ TEST_F(SonarPane, InterpolatorStepsComeFromTheHeadsStepTable)
     withTools();
     open();
     EXPECT_EQ(log.count(QStringLiteral("steps 4 32")), 1) << "finest step fills, coarsest is the largest gap";
+}
+
+TEST_F(SonarPane, TheFilterTakesTheHeadsLockoutAsTwoWayMicroseconds)
+{
+    withTools();
+    open();
+    TConGlobals& g = TConGlobals::Current();
+    const double vos = g.VOS();
+    g.SetVOS(1475);
+    log.calls.clear();
+    pane().SonClient().Lockout()->SetValue(1475);   // millimetres: there and back at 1475 m/s
+    EXPECT_GT(log.count(QStringLiteral("lockout 2000")), 0);
+    g.SetVOS(vos);
 }
 
 TEST_F(SonarPane, HandControllerKeys)

@@ -131,7 +131,8 @@ TEST_F(SonarPopups, OpenThroughTheHeadAndComeBackWhereTheyWere)
     using SP = TConSonar::TSonarPopup;
     const std::pair<SP, const char*> popups[] = {
         {TConSonar::spSetup, "Setup"}, {TConSonar::spSBPSetup, "SBP Setup"},
-        {TConSonar::spConfig, "Config"}, {TConSonar::spFrequency, "Frequency"}};
+        {TConSonar::spConfig, "Config"}, {TConSonar::spFrequency, "Frequency"},
+        {TConSonar::spCompass, "Aux Compass"}};
     int x = 60;
     for (const auto& [which, caption] : popups) {
         s->TogglePopup(which);
@@ -142,6 +143,11 @@ TEST_F(SonarPopups, OpenThroughTheHeadAndComeBackWhereTheyWere)
     }
     s->PopupSlot(TConSonar::spConfig).Enable = false;
     s->ShowPopup(TConSonar::spConfig, false);   // closed before the save: not restored
+    rig.logger.replaying = true;   // nothing is written while a log is replayed
+    s->SaveAppSettings(&rig.reg, AppKey);
+    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("SonarSetupFormPosn")));
+    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("ScreenLock")));
+    rig.logger.replaying = false;
     s->SaveAppSettings(&rig.reg, AppKey);
     flushReleases();
 
@@ -205,6 +211,42 @@ TEST_F(SonarPopups, SetupBindsItsBoxesByNameAndEditsTheHead)
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
 }
 
+TEST_F(SonarPopups, SetupFollowsLockoutBinsAndMasteryWhereverTheyChange)
+{
+    bringUpHead();
+    auto peer = rig.make(QStringLiteral("peer"));
+    peer->PopupParent = &host;
+    peer->SetActive(true);
+    s->ShowSetupForm(true);
+    peer->ShowSetupForm(true);
+    auto* p = static_cast<TfrmPopupSonarSetup*>(s->PopupForm(TConSonar::spSetup));
+    auto* q = static_cast<TfrmPopupSonarSetup*>(peer->PopupForm(TConSonar::spSetup));
+    ASSERT_TRUE(p && q);
+    EXPECT_FALSE(q->seLockout->isEnabled()) << "the peer is no master";
+
+    s->Lockout()->SetValue(1200);   // the operator
+    EXPECT_DOUBLE_EQ(p->seLockout->value(), 1.2);
+
+    // A range change works out new bins; the head's 29 takes them to the peer too.
+    const int before = s->Params().Bins();
+    s->RangeIdx()->SetValue(s->GetRangeIdx() + 1);
+    rig.tick();
+    const int bins = s->Params().Bins();
+    ASSERT_NE(bins, before);
+    EXPECT_EQ(p->spBins->Caption(), QString::number(bins));
+    EXPECT_EQ(int(peer->Params().Bins()), bins);
+    EXPECT_EQ(q->spBins->Caption(), QString::number(bins));
+
+    // The actual bins follow the pings, which come at the new size only after the change.
+    ASSERT_TRUE(rig.tickUntil([&] { return int(s->SonarProcessor().Samples()) == bins; }));
+    EXPECT_EQ(p->panDataBins->text(), QString::number(bins));
+
+    // The master goes: the peer may edit now.
+    s->SetActive(false);
+    ASSERT_EQ(rig.ex.GetMaster(HeadNode), peer.get());
+    EXPECT_TRUE(q->seLockout->isEnabled());
+}
+
 TEST_F(SonarPopups, SbpSetupCaptionsFollowTheBits)
 {
     bringUpHead();
@@ -246,6 +288,9 @@ TEST_F(SonarPopups, ConfigSaveKeepsGoodNumbersAndRestartsTheHead)
 
     p->grRes->item(0, 1)->setText(QStringLiteral("twelve"));   // keeps 16
     p->grRes->item(1, 1)->setText(QStringLiteral("25"));
+    const uint16_t adi = s->AdInterval[1];
+    p->grRes->item(2, 1)->setText(QStringLiteral("70000"));      // no word: keeps its value
+    p->grTxPulse->item(0, 0)->setText(QStringLiteral("-5"));     // keeps 40
     p->seMaxBins->setValue(600);
     p->edFreqStr0->setText(QStringLiteral("Low"));
     p->btnSave->click();
@@ -255,6 +300,8 @@ TEST_F(SonarPopups, ConfigSaveKeepsGoodNumbersAndRestartsTheHead)
     EXPECT_EQ(s->RangeCount(), 2);
     EXPECT_EQ(s->Steps[1], 16);
     EXPECT_EQ(s->BinsPerMetre[1], 25);
+    EXPECT_EQ(s->AdInterval[1], adi);
+    EXPECT_EQ(s->TxPulse[0], 40);
     EXPECT_EQ(s->MaxBins, 600);
     EXPECT_EQ(s->GetFrequencyStr(0), QStringLiteral("Low"));
 
