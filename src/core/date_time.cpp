@@ -1,9 +1,38 @@
 #include "core/date_time.h"
 
 #include <cmath>
+#include <time.h>
 
 namespace {
 const QDate Epoch(1899, 12, 30);
+
+int64_t monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+} // namespace
+
+QDateTime LocalNow()
+{
+    // Zone rules change the offset only on whole UTC minutes.
+    thread_local struct {
+        bool valid = false;
+        int offset = 0;
+        int64_t utcMinute = 0;
+        int64_t renewedAt = 0;
+    } cache;
+    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
+    const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
+    const int64_t mono = monotonicMs();
+    if (!cache.valid || minute != cache.utcMinute || mono - cache.renewedAt >= 60000) {
+        cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
+        cache.utcMinute = minute;
+        cache.renewedAt = mono;
+        cache.valid = true;
+    }
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, cache.offset);
 }
 
 TDateTime EncodeDate(const QDate& d)
