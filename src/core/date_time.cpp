@@ -1,17 +1,11 @@
 #include "core/date_time.h"
 
+#include "core/time_now.h"
+
 #include <cmath>
-#include <time.h>
 
 namespace {
 const QDate Epoch(1899, 12, 30);
-
-int64_t monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 } // namespace
 
 QDateTime LocalNow()
@@ -21,12 +15,12 @@ QDateTime LocalNow()
         bool valid = false;
         int offset = 0;
         int64_t utcMinute = 0;
-        int64_t renewedAt = 0;
+        uint32_t renewedAt = 0;
     } cache;
     const int64_t utc = QDateTime::currentMSecsSinceEpoch();
     const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
-    const int64_t mono = monotonicMs();
-    if (!cache.valid || minute != cache.utcMinute || mono - cache.renewedAt >= 60000) {
+    const uint32_t mono = TTimeNow::SystemTickCount();
+    if (!cache.valid || minute != cache.utcMinute || uint32_t(mono - cache.renewedAt) >= 60000) {
         cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
         cache.utcMinute = minute;
         cache.renewedAt = mono;
