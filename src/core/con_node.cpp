@@ -585,7 +585,7 @@ void TConNode::StampTime(TConMsg& Msg) const
 
 TDateTime TConNode::GetNow() const
 {
-    return TimeNow ? TimeNow->Now() : DateTimeToDouble(QDateTime::currentDateTime());
+    return TimeNow ? TimeNow->Now() : DateTimeToDouble(LocalNow());
 }
 
 uint32_t TConNode::GetMsOfDay() const

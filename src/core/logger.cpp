@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QVarLengthArray>
 
+#include <cmath>
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ using namespace LogFormat;
 namespace {
 
 const QString LogKey = QStringLiteral("Log");
+constexpr size_t FlushBytes = 64 * 1024;
+constexpr int64_t SpaceCheckBytes = 1024 * 1024;
+constexpr long long SpaceCheckMs = 1000;
 
 int64_t systemFreeSpace(const QString& Folder)
 {
@@ -63,7 +68,7 @@ bool nameIsFree(const QString& Name)
 
 TLogger::TLogger(QObject* owner)
     : QObject(owner), FreeSpace(&systemFreeSpace),
-      Now([] { return DateTimeToDouble(QDateTime::currentDateTime()); })
+      Now([] { return DateTimeToDouble(LocalNow()); })
 {
 }
 
@@ -292,7 +297,11 @@ bool TLogger::CreateLogFile(bool Overwrite)
     logFolder = QFileInfo(name).absolutePath();
     logFile = std::move(log);
     idxFile = std::move(idx);
-    logPos = header.SettingsEnd;
+    logPos = writtenPos = header.SettingsEnd;
+    writtenRecords = 0;
+    writeError.clear();
+    spaceCheckedAt = header.StartTime;   // the caller has just checked
+    bytesSinceSpaceCheck = 0;
     SaveNodesWork();
     return true;
 }
@@ -306,8 +315,7 @@ void TLogger::LogMsg(const TConMsgView& Msg)
 {
     if (!IsLogging() || !Msg.valid())
         return;
-    const int64_t free = FreeSpace ? FreeSpace(logFolder) : -1;
-    if (free >= 0 && free < MinLogSpace) {
+    if (SpaceLow()) {
         StopForLowSpace();
         return;
     }
@@ -330,28 +338,72 @@ void TLogger::LogMsg(const TConMsgView& Msg)
     WriteRecord(Msg);
 }
 
+// Asking the disk costs a system call: once a second, or sooner after much was written.
+bool TLogger::SpaceLow()
+{
+    const TDateTime now = Now();
+    if (bytesSinceSpaceCheck < SpaceCheckBytes && std::llabs(std::llround((now - spaceCheckedAt) * MsPerDay)) < SpaceCheckMs)
+        return false;
+    spaceCheckedAt = now;
+    bytesSinceSpaceCheck = 0;
+    const int64_t free = FreeSpace ? FreeSpace(logFolder) : -1;
+    return free >= 0 && free < MinLogSpace;
+}
+
 bool TLogger::WriteRecord(const TConMsgView& Msg)
 {
     uint8_t entry[4];
     LE::put32(entry, uint32_t(logPos));
-    const bool recordOk = writeAll(*logFile, Msg.data(), Msg.Length());
-    if (!recordOk || !writeAll(*idxFile, entry, 4)) {
-        const QString why = recordOk ? idxFile->errorString() : logFile->errorString();
-        // Neither file keeps a part of this message.
-        logFile->resize(logPos);
-        idxFile->resize(4 * header.RecordCount);
-        logFile->seek(logPos);
-        idxFile->seek(4 * header.RecordCount);
-        const QString name = fileName;
-        LogOff();
-        SetStatus(QStringLiteral("Writing %1 failed (%2); logging stopped").arg(name, why));
-        return false;
-    }
+    const char* data = reinterpret_cast<const char*>(Msg.data());
+    logBuf.insert(logBuf.end(), data, data + Msg.Length());
+    idxBuf.insert(idxBuf.end(), entry, entry + 4);
     logPos += Msg.Length();
     ++header.RecordCount;
+    bytesSinceSpaceCheck += Msg.Length() + 4;
+    if (logBuf.size() >= FlushBytes) {
+        Flush();
+        if (!IsLogging())
+            return false;
+    } else if (!flushPosted) {
+        flushPosted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { flushPosted = false; Flush(); }, Qt::QueuedConnection);
+    }
     if (OnLog)
         OnLog(this, Msg.Time());
     return true;
+}
+
+bool TLogger::WriteBuffers()
+{
+    if (logBuf.empty())
+        return true;
+    bool ok = writeAll(*logFile, logBuf.data(), int64_t(logBuf.size()));
+    if (!ok)
+        writeError = logFile->errorString();
+    else if (!(ok = writeAll(*idxFile, idxBuf.data(), int64_t(idxBuf.size()))))
+        writeError = idxFile->errorString();
+    logBuf.clear();
+    idxBuf.clear();
+    if (!ok) {
+        // Neither file keeps a part of what failed: the log ends with the last whole write.
+        logFile->resize(writtenPos);
+        idxFile->resize(4 * writtenRecords);
+        logFile->seek(writtenPos);
+        idxFile->seek(4 * writtenRecords);
+        logPos = writtenPos;
+        header.RecordCount = writtenRecords;
+        return false;
+    }
+    writtenPos = logPos;
+    writtenRecords = header.RecordCount;
+    return true;
+}
+
+void TLogger::Flush()
+{
+    if (IsLogging() && !WriteBuffers())
+        LogOff();
 }
 
 void TLogger::StopForLowSpace()
@@ -372,6 +424,7 @@ void TLogger::LogOff()
     NotifyNodes(2);
     if (!IsLogging())
         return;
+    WriteBuffers();
 
     // The records are on the disk and the header bounds them before the tail is written, so a
     // crash from here on still leaves every record readable.
@@ -417,12 +470,19 @@ void TLogger::LogOff()
         OnLogOff(this, name, size);
     LogStateList.Notify();
     fileName.clear();
+    if (!writeError.isEmpty()) {
+        const QString why = writeError;
+        writeError.clear();
+        SetStatus(QStringLiteral("Writing %1 failed (%2); logging stopped").arg(name, why));
+    }
 }
 
 void TLogger::CloseLogFiles()
 {
     logFile.reset();
     idxFile.reset();
+    logBuf.clear();
+    idxBuf.clear();
     nodesDirty = false;
 }
 
@@ -551,6 +611,7 @@ void TLogger::NotifyNodes(int Kind)
 
 void TLogger::TimerTick()
 {
+    Flush();
     if (IsLogging()) {
         // Whatever was accepted in the last second reaches the disk.
         syncFile(logFile.get());

@@ -3,10 +3,11 @@
 // TLogger records the node traffic of the console into ".V4LOG" files (format in log_file.h)
 // and replays them into the exchange. Idle, Logging and Replaying exclude each other.
 //
-// Writing is crash-safe: every message handed to LogMsg goes to the kernel at once (the record
-// and its index entry, one write each), and every timer tick syncs both files, so a killed
-// console loses nothing it accepted and a power cut about a second. Replay finishes a log whose
-// writer never closed it, up to its last whole record.
+// Writing is crash-safe: records and their index entries gather in memory and go to the kernel
+// at the end of the event-loop pass that logged them (or once 64 KiB wait), and every timer
+// tick syncs both files, so a killed console loses at most the pass it was in and a power cut
+// about a second. Replay finishes a log whose writer never closed it, up to its last whole
+// record. The free space is asked for once a second of Now, or after each MiB written.
 //
 // Positions in a log are 32-bit signed: a log closes before it, its index, a full node table
 // and the end byte would pass SizeCap (2^31 - 1), checked for every message; with AutoLogOn the
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTemporaryDir;
 class TConExchange;
@@ -98,6 +100,8 @@ public:
     void NotifyNodes(int Kind);
     const TNodeParamsRec& ParamsEntry(TNodes Node) const { return paramsTable[Node]; }
     void TimerTick();
+    // Hands the records logged so far to the kernel; a failed write stops the log.
+    void Flush();
 
     // --- settings ("Log" key) ---------------------------------------------------------------
     QString LogPath() const { return logPath; }
@@ -186,6 +190,8 @@ private:
     bool StartLog(bool Overwrite);
     bool CreateLogFile(bool Overwrite);
     bool WriteRecord(const TConMsgView& Msg);
+    bool SpaceLow();
+    bool WriteBuffers();
     bool WouldPassCap(int64_t Extra) const;
     void StopForLowSpace();
     void CloseLogFiles();
@@ -215,8 +221,16 @@ private:
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> idxFile;
     LogFormat::THeader header;
-    int64_t logPos = 0;
+    int64_t logPos = 0;          // the records' end, the buffered ones included
     int64_t limit = 0;
+    // Records and index entries not yet written, and what the files hold before them.
+    std::vector<char> logBuf, idxBuf;
+    int64_t writtenPos = 0;
+    int64_t writtenRecords = 0;
+    bool flushPosted = false;
+    QString writeError;   // why the last write failed, told when the log has closed
+    TDateTime spaceCheckedAt = 0;
+    int64_t bytesSinceSpaceCheck = 0;
     bool nodesDirty = false;
     std::array<TNodeParamsRec, NodeCount> paramsTable{};
     std::array<TNodeVersionRec, NodeCount> versionTable{};

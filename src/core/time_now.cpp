@@ -18,7 +18,7 @@ uint32_t TTimeNow::SystemTickCount()
 TTimeNow::TTimeNow(QObject* owner, TickSource ticks, LocalClock local)
     : QObject(owner),
       tickSource(ticks ? std::move(ticks) : TickSource(&TTimeNow::SystemTickCount)),
-      localClock(local ? std::move(local) : LocalClock([] { return QDateTime::currentDateTime(); }))
+      localClock(local ? std::move(local) : LocalClock(&LocalNow))
 {
     SyncOffset();
 }
@@ -64,5 +64,5 @@ TDateTime TTimeNow::Now()
 
 void StampTime(TConMsg& msg, TTimeNow* clock)
 {
-    msg.setTime(clock ? clock->Now() : DateTimeToDouble(QDateTime::currentDateTime()));
+    msg.setTime(clock ? clock->Now() : DateTimeToDouble(LocalNow()));
 }

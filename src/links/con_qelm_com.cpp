@@ -114,8 +114,10 @@ void TConQelmCom::OpenPort()
             OnComError(this, err);
     };
     comPort->OnTmo = [this](QObject*) {
-        if (!v3)
-            comPort->WriteStr(QByteArrayLiteral(" "));   // keeps the far end's link awake
+        if (v3)
+            return;
+        flushFrames();
+        comPort->WriteStr(QByteArrayLiteral(" "));   // keeps the far end's link awake
     };
     comPort->V4Mode = true;
     comPort->SetV4SyncChar(v3 ? '%' : V4Sync);
@@ -128,6 +130,7 @@ void TConQelmCom::OpenPort()
 
 void TConQelmCom::ClosePort()
 {
+    flushFrames();
     comPort->Close();
 }
 
@@ -193,7 +196,23 @@ void TConQelmCom::WriteV4Frame(const TConMsgView& Msg, TNodes Rx)
     if (frame.isEmpty())
         return;
     frame[8] = char(Rx);
-    comPort->WriteStr(frame);
+    outFrames += frame;
+    if (outFrames.size() >= 4096) {
+        flushFrames();
+    } else if (!flushPosted) {
+        flushPosted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { flushPosted = false; flushFrames(); }, Qt::QueuedConnection);
+    }
+}
+
+void TConQelmCom::flushFrames()
+{
+    if (outFrames.isEmpty())
+        return;
+    if (comPort->Active())
+        comPort->WriteStr(outFrames);
+    outFrames.resize(0);
 }
 
 void TConQelmCom::Write(const TConMsgView& Msg)
@@ -229,6 +248,7 @@ void TConQelmCom::V3Send(const QByteArray& Block, uint8_t Code)
     lastCode = Code;
     v3Timer.start();
     v3Waiting = true;
+    flushFrames();
     if (comPort->Active())
         comPort->WriteStr(V3::CommandLine(Block));
 }

@@ -13,6 +13,9 @@
 //
 // The caller's message is never changed: a write for a node reached through another node has
 // its rx rewritten in the frame, not in the message.
+//
+// V4 frames written in one event-loop pass leave together, in order, at its end (or once 4 KiB
+// wait): a write to the port costs a system call.
 
 #include "core/con_exchange.h"
 #include "core/con_node.h"
@@ -96,6 +99,7 @@ private:
     void ReceiveV4Message(QByteArrayView Rec);
     void ReceiveV3Reply(QByteArrayView Rec);
     void WriteV4Frame(const TConMsgView& Msg, TNodes Rx);
+    void flushFrames();
     void TranslateToV3(const TConMsgView& Msg);
     bool mayWrite() const;
     bool v3Allowed(const char* routine) const;
@@ -118,6 +122,8 @@ private:
     int shortRecords = 0;
     int refusedV3 = 0;
     QByteArray frame;                   // reused for every frame written
+    QByteArray outFrames;               // frames of this pass not yet written
+    bool flushPosted = false;
 
     // V3 state
     QTimer v3Timer;

@@ -80,7 +80,7 @@ void TConQuorNavRuvelHsComms::ForwardBlock(const QByteArray& Block)
         return;
     qCDebug(lcLinks, "SendHsMessageToNode : Bl =%u", LE::get32(reinterpret_cast<const uint8_t*>(Block.leftJustified(4, '\0').constData())));
     ++blocks;
-    const TDateTime now = DateTimeToDouble(QDateTime::currentDateTime());
+    const TDateTime now = DateTimeToDouble(LocalNow());
     const qsizetype total = Block.size();
     for (qsizetype off = 0, part = 0; off < total; off += MaxPart, ++part) {
         const int n = int(std::min<qsizetype>(MaxPart, total - off));

@@ -16,7 +16,7 @@ inline TConMsg MakeGenericDataMsg(TNodes nd, uint16_t kind, QByteArrayView data)
     constexpr int Head = 19;
     const qsizetype n = std::min<qsizetype>(data.size(), ConMsgMaxLength - Head);
     TConMsg m(uint16_t(Head + n));
-    m.setTime(DateTimeToDouble(QDateTime::currentDateTime()));
+    m.setTime(DateTimeToDouble(LocalNow()));
     m.setTx(nd);
     m.setRx(NodeConsole);
     SetMsgType(m, mtGenericData, nd);

@@ -169,6 +169,23 @@ TEST_F(Clock, StampTimeUsesTheLinkedClock)
     EXPECT_GT(m.Time(), EncodeDate(QDate(2020, 1, 1)));
 }
 
+// The cached offset gives the wall clock the system gives, field for field.
+TEST_F(Clock, LocalNowIsTheSystemsLocalTime)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime now = LocalNow();
+        const QDateTime after = QDateTime::currentDateTime();
+        EXPECT_LE(before.toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+        EXPECT_LE(now.toMSecsSinceEpoch(), after.toMSecsSinceEpoch());
+        if (before.offsetFromUtc() == after.offsetFromUtc()) {
+            EXPECT_EQ(now.offsetFromUtc(), after.offsetFromUtc());
+            EXPECT_LE(DateTimeToDouble(before), DateTimeToDouble(now));
+            EXPECT_LE(DateTimeToDouble(now), DateTimeToDouble(after));
+        }
+    }
+}
+
 // ---- the tick list
 
 TEST_F(Clock, EveryClientOnceLastToFirstThenTheListsOwnEvent)

@@ -33,13 +33,15 @@ protected:
         return got;
     }
 
-    // Logs n messages and keeps a copy of the log, with its work files, as a crash would have
-    // left it; then closes the log. Index gets where each record begins.
+    // Logs n messages and keeps a copy of the log, with its work files, as a crash after their
+    // event-loop pass would have left it; then closes the log. Index gets where each record
+    // begins.
     QString crashedCopy(const QString& name, int n, std::vector<TConMsg>* sent = nullptr,
                         std::vector<int64_t>* index = nullptr)
     {
         EXPECT_TRUE(logger.LogOnFile(logFile(QStringLiteral("live"))));
         const auto logged = logSome(n);
+        TestSupport::pumpPending();
         const QString to = logFile(name);
         for (const char* suffix : {"", "IDX", "NODES"})
             EXPECT_TRUE(QFile::copy(logger.FileName() + suffix, to + suffix)) << suffix;

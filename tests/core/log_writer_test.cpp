@@ -2,11 +2,33 @@
 
 #include "support/pump.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace LogTest;
 using HiveTest::readBytes;
 using HiveTest::writeBytes;
 
 namespace {
+
+// Files of this process grow no larger than the cap while it lives: a write past it fails.
+struct FileSizeCap
+{
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+    explicit FileSizeCap(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{Bytes, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
 
 class LogWriter : public LoggerFixture
 {
@@ -182,14 +204,19 @@ TEST_F(LogWriter, NothingIsOverwrittenUnconfirmed)
 }
 
 // Below 100000 free bytes the log closes properly, the message is not logged, and the warning
-// comes after the delivery, not inside it.
+// comes after the delivery, not inside it. The disk is asked once a second of the logger's clock.
 TEST_F(LogWriter, LowSpaceClosesTheLogProperly)
 {
     FakeUi ui;
     logger.Ui = &ui;
     ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("low"))));
-    const auto sent = logSome(4);
+    auto sent = logSome(4);
     freeSpace = 99999;
+    clock = timeAt(0.999);
+    sent.push_back(sequenceMsg(4));
+    logger.LogMsg(sent.back());
+    EXPECT_TRUE(logger.IsLogging());
+    clock = timeAt(1);
     logger.LogMsg(makeMsg(20, mtHeadData, timeAt(9), 10, 99));
     EXPECT_FALSE(logger.IsLogging());
     EXPECT_EQ(logger.LastStatus(), QStringLiteral("Disk drive low on space. Logging stopped."));
@@ -203,6 +230,69 @@ TEST_F(LogWriter, LowSpaceClosesTheLogProperly)
     for (size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(records[i], bytesOf(sent[i]));
     logger.Ui = nullptr;
+}
+
+// Within one second the disk is asked again after each MiB logged; a clock set back counts too.
+TEST_F(LogWriter, FreeSpaceIsAskedOnceASecondOrPerMiB)
+{
+    int asked = 0;
+    logger.FreeSpace = [&](const QString&) { ++asked; return freeSpace; };
+    ASSERT_TRUE(logger.LogOnFile(logFile(QStringLiteral("space"))));
+    const int atStart = asked;
+    const TConMsg big = makeMsg(20, mtHeadData, timeAt(0), 4000 - ConMsgHeaderSize, 7);   // 4004 bytes logged
+    const int perMiB = (1024 * 1024 + 4003) / 4004;
+    for (int i = 1; i < perMiB; ++i)
+        logger.LogMsg(big);
+    EXPECT_EQ(asked, atStart);
+    logger.LogMsg(big);   // the MiB is full: the next message asks
+    EXPECT_EQ(asked, atStart);
+    logger.LogMsg(big);
+    EXPECT_EQ(asked, atStart + 1);
+
+    clock = timeAt(-1);
+    logger.LogMsg(big);
+    EXPECT_EQ(asked, atStart + 2);
+    freeSpace = 99999;
+    for (int i = 1; i < perMiB && logger.IsLogging(); ++i)
+        logger.LogMsg(big);
+    EXPECT_TRUE(logger.IsLogging());
+    logger.LogMsg(big);
+    EXPECT_FALSE(logger.IsLogging());
+    EXPECT_EQ(logger.LastStatus(), QStringLiteral("Disk drive low on space. Logging stopped."));
+    QString why;
+    EXPECT_EQ(recordsOf(logFile(QStringLiteral("space.V4LOG")), &why).size(), size_t(2 * perMiB + 1))
+        << qPrintable(why);
+}
+
+// Records wait for the end of the event-loop pass; a write that fails then stops the log with
+// its status, and the log keeps, closed, every record written before.
+TEST_F(LogWriter, FailedWriteStopsTheLogKeepingWhatIsOnDisk)
+{
+    const QString file = logFile(QStringLiteral("full.V4LOG"));
+    ASSERT_TRUE(logger.LogOnFile(file));
+    const auto sent = logSome(5);
+    const qint64 before = QFileInfo(file).size();
+    TestSupport::pumpPending();
+    const qint64 written = QFileInfo(file).size();
+    EXPECT_GT(written, before);
+    {
+        // Room for the closing tables, not for three more records of 515 bytes.
+        FileSizeCap cap(rlim_t(written + 700));
+        for (uint32_t id = 50; id < 53; ++id)
+            logger.LogMsg(makeMsg(20, mtHeadData, timeAt(5), 500, id));
+        EXPECT_TRUE(logger.IsLogging());
+        TestSupport::pumpPending();
+    }
+    EXPECT_FALSE(logger.IsLogging());
+    const QString status = logger.LastStatus();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Writing %1 failed (").arg(file))
+                && status.endsWith(QStringLiteral("); logging stopped")))
+        << qPrintable(status);
+    QString why;
+    const auto records = recordsOf(file, &why);
+    ASSERT_EQ(records.size(), sent.size()) << qPrintable(why);
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(records[i], bytesOf(sent[i]));
 }
 
 // A log closes before it could pass the size positions can address; with automatic logging

@@ -187,6 +187,23 @@ TEST_F(QelmComV4, BadInputIsDroppedAndCountedAndTrafficAroundItArrives)
     EXPECT_NE(std::find(comErrors.begin(), comErrors.end(), serBadHdr), comErrors.end());
 }
 
+// Commands of one pass reach the device in the order given, the last one too.
+TEST_F(QelmComV4, CommandsOfOnePassLeaveInOrder)
+{
+    TRecordingNode& head = node(7);
+    start();
+    QByteArray expected;
+    for (uint8_t type : {mtSendVersion, mtSendData, mtSendBBUser, mtSendData}) {
+        const TConMsg m = headRequest(type, 7);
+        QByteArray f;
+        BuildV4Frame(m, f);
+        expected += f;
+        command(head, m);
+    }
+    ASSERT_TRUE(pty.waitForReceived(expected.size()));
+    EXPECT_EQ(pty.received, expected);
+}
+
 TEST_F(QelmComV4, SilenceSendsOneSpace)
 {
     TRecordingNode& head = node(7);

@@ -1,6 +1,6 @@
 // Test peer: logs the test sequence through a TLogger like the console does, says
-// "logged <n>" once the first n messages are accepted, then keeps logging until it is killed
-// (or a cap is reached). Usage: log_writer <log file> <n>
+// "logged <n>" once the first n messages are accepted and their event-loop pass is over, then
+// keeps logging until it is killed (or a cap is reached). Usage: log_writer <log file> <n>
 
 #include "core/con_exchange.h"
 #include "core/logger.h"
@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     int i = 0;
     for (; i < announce; ++i)
         logger.LogMsg(LogTest::sequenceMsg(i));
+    QCoreApplication::processEvents();
     std::printf("logged %d\n", i);
     std::fflush(stdout);
 
