@@ -92,6 +92,14 @@ TLineWalk ClipLine(QPoint from, QPoint to, QSize box, bool withEnd)
     const int64_t n = withEnd ? l.dMajor : l.dMajor - 1;   // last i of the walk
     if (n < 0)
         return l;
+    if (QRect(QPoint(0, 0), box).contains(from) && QRect(QPoint(0, 0), box).contains(to)) {
+        // Nothing to clip: the common ray, spared the searches.
+        l.x = from.x();
+        l.y = from.y();
+        l.last = n;
+        l.empty = false;
+        return l;
+    }
 
     const int64_t a0 = l.xMajor ? x0 : y0, b0 = l.xMajor ? y0 : x0;
     const int64_t sa = l.xMajor ? l.sx : l.sy, sb = l.xMajor ? l.sy : l.sx;

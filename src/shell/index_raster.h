@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QVector>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -120,27 +122,72 @@ void WalkClipped(const TLineWalk& l, Visit&& visit)
     }
 }
 
-// The same walk handing visit(pixel, i) each pixel of Raster itself, stepping through memory:
-// the loops that write every pixel of long lines (rays) keep no co-ordinates.
+// The same walk through Raster's memory, taken a run of pixels at a time: a ray paints each
+// stretch of its walk (untouched, one index, data) in a loop of its own, with no test per pixel
+// and no co-ordinates kept.
+class TPixelWalk
+{
+public:
+    TPixelWalk(const TLineWalk& l, TIndexRaster& Raster)
+    {
+        if (l.empty)
+            return;
+        const ptrdiff_t bpl = Raster.BytesPerLine();
+        bits = Raster.Bits();
+        at = ptrdiff_t(l.y) * bpl + l.x;
+        major = l.xMajor ? l.sx : l.sy * bpl;
+        diagonal = major + (l.xMajor ? l.sy * bpl : l.sx);
+        err = l.err - l.dMajor;
+        twoMajor = 2 * l.dMajor;
+        twoMinor = 2 * l.dMinor;
+        i = l.first;
+        last = l.last;
+    }
+    int64_t Index() const { return i; }   // walk index of the next pixel; Last() + 1 at the end
+    int64_t Last() const { return last; }
+
+    // Calls visit(pixel, i) for the pixels from Index() up to End - 1 (the walk's end at most)
+    // and moves past them.
+    template <class Visit>
+    void Run(int64_t End, Visit&& visit)
+    {
+        End = std::min(End, last + 1);
+        // Locals: the visitor's byte stores could alias the members, which would then be
+        // reloaded every pixel.
+        uint8_t* const b = bits;
+        ptrdiff_t a = at;
+        int64_t e = err;
+        const ptrdiff_t straight = major, both = diagonal;
+        const int64_t twoMaj = twoMajor, twoMin = twoMinor;
+        for (int64_t k = i; k < End; ++k) {
+            visit(b[a], k);
+            e += twoMin;
+            const bool minorStep = e > 0;
+            e -= minorStep ? twoMaj : 0;
+            a += minorStep ? both : straight;
+        }
+        at = a;
+        err = e;
+        i = std::max(i, End);
+    }
+    // Moves to End without touching a pixel.
+    void Skip(int64_t End)
+    {
+        Run(End, [](uint8_t&, int64_t) {});
+    }
+
+private:
+    uint8_t* bits = nullptr;
+    ptrdiff_t at = 0, major = 0, diagonal = 0;   // at: offset of the next pixel from bits
+    int64_t err = 0, twoMajor = 0, twoMinor = 0;   // err: the walk's error term less dMajor
+    int64_t i = 0, last = -1;
+};
+
+// Calls visit(pixel, i) for every pixel of a clipped walk in Raster, in walking order.
 template <class Visit>
 void WalkClippedPixels(const TLineWalk& l, TIndexRaster& Raster, Visit&& visit)
 {
-    if (l.empty)
-        return;
-    const ptrdiff_t bpl = Raster.BytesPerLine();
-    uint8_t* p = Raster.Row(l.y) + l.x;
-    const ptrdiff_t major = l.xMajor ? l.sx : l.sy * bpl, minor = l.xMajor ? l.sy * bpl : l.sx;
-    int64_t err = l.err;
-    const int64_t dMajor = l.dMajor, twoMajor = 2 * l.dMajor, twoMinor = 2 * l.dMinor;
-    for (int64_t i = l.first;; ++i) {
-        visit(*p, i);
-        if (i == l.last)
-            break;
-        err += twoMinor;
-        const bool minorStep = err > dMajor;
-        err -= minorStep ? twoMajor : 0;
-        p += major + (minorStep ? minor : 0);
-    }
+    TPixelWalk(l, Raster).Run(l.last + 1, visit);
 }
 
 // Calls visit(x, y, i) for every pixel of the walk inside box, in walking order.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -24,25 +26,24 @@ QString fixed(double V, int Decimals)
 class BinWalk
 {
 public:
-    BinWalk(int64_t Mult, int64_t L, int64_t Start, int64_t First)
-        : step(Mult / L), stepRem(Mult % L), l(L), start(Start)
+    BinWalk(int64_t Mult, int64_t L, int64_t Start, int64_t First) : step(Mult / L), stepRem(Mult % L), l(L)
     {
         const int64_t n = First * Mult;
-        q = n / L;
-        r = n % L;
+        b = n / L - Start;
+        r = n % L - L;
     }
-    int64_t bin() const { return q - start; }
+    int64_t bin() const { return b; }
     void next()
     {
         // Without a branch: the carry comes irregularly and would be mispredicted.
         r += stepRem;
-        const int64_t carry = r >= l;
-        q += step + carry;
-        r -= carry * l;
+        const bool carry = r >= 0;
+        b += step + carry;
+        r -= carry ? l : 0;
     }
 
 private:
-    int64_t step, stepRem, l, start, q = 0, r = 0;
+    int64_t step, stepRem, l, b = 0, r = 0;   // r: remainder less L
 };
 
 enum class SampleFormat { Eight, Dual, Four };
@@ -56,20 +57,43 @@ struct TRaySource
     const uint8_t* Levels;
 };
 
-// Palette index of one bin (5 outside the data). Levels are 6..126 already.
+// The bins that hold data, [first, end): a 4-bit bin -1 reads the low nibble of byte 0, as
+// halving it truncates.
 template <SampleFormat F>
-uint8_t binIndex(const TRaySource& Src, int64_t Bin)
+std::pair<int64_t, int64_t> dataBins(const TRaySource& Src)
 {
-    const int64_t at = F == SampleFormat::Four ? Bin / 2 : Bin;
-    if (at < 0 || at >= Src.Capacity)
-        return IxBackground;
-    const uint8_t v = Src.Data[at];
+    return F == SampleFormat::Four ? std::pair{int64_t(-1), 2 * Src.Capacity} : std::pair{int64_t(0), Src.Capacity};
+}
+
+// Palette index of a bin that holds data. Levels are 6..126 already.
+template <SampleFormat F>
+uint8_t sampleIndex(const TRaySource& Src, int64_t Bin)
+{
+    const uint8_t v = Src.Data[F == SampleFormat::Four ? Bin / 2 : Bin];
     if constexpr (F == SampleFormat::Eight)
         return Src.Levels[v];
     else if constexpr (F == SampleFormat::Dual)
         return std::max(uint8_t(v >> 1), IxEchoLow);
     else
         return uint8_t(8 * ((Bin % 2 != 0) ? (v & 0x0F) : (v >> 4)) + 6);
+}
+
+// Palette index of any bin: 5 outside the data.
+template <SampleFormat F>
+uint8_t binIndex(const TRaySource& Src, int64_t Bin)
+{
+    const auto [first, end] = dataBins<F>(Src);
+    return Bin >= first && Bin < end ? sampleIndex<F>(Src, Bin) : IxBackground;
+}
+
+// The least ray pixel i whose i * Mult / L reaches N (past any ray when none does).
+int64_t firstPixelReaching(int64_t N, int64_t Mult, int64_t L)
+{
+    if (N <= 0)
+        return 0;
+    if (Mult == 0)
+        return std::numeric_limits<int64_t>::max();
+    return (N * L + Mult - 1) / Mult;
 }
 
 // Calls Draw.template operator()<F>() with the record's sample format, so that the pixel loops
@@ -116,7 +140,6 @@ TBasicSonPlot::TBasicSonPlot(QObject* owner) : QObject(owner), palette(BlackPale
 {
     SetLevels(0, 50);
     updateScale();
-    pixStrip.assign(radiusPixels + 1, IxBackground);
 }
 
 TBasicSonPlot::~TBasicSonPlot()
@@ -294,8 +317,7 @@ void TBasicSonPlot::SetRadius(int Pixels)
     if (radiusPctFollows && m > 0)
         radiusPct = RoundInt(radiusPixels * 100.0 / m);
     updateScale();
-    pixStrip.assign(radiusPixels + 1, IxBackground);
-    stripMarked = false;
+    echoMarks.clear();   // pixels of the old radius
     Rebuild(true);
 }
 
@@ -419,20 +441,16 @@ void TBasicSonPlot::DrawBearing(int Bearing, int StoreIndex, bool Mark)
     const int echoes = rec->EchoCount();
     const int r = int(radiusPixels);
     for (int j = 0; j < int(points.size()); ++j) {
-        // The whole strip, its outermost entry too: a ray reaches max(|x|, |y|) + 1 pixels.
-        if (stripMarked) {
-            std::fill(pixStrip.begin(), pixStrip.end(), IxBackground);
-            stripMarked = false;
-        }
+        echoMarks.clear();
         if (echoes > 0 && rec->RangeM > 0) {
             const double perPixel = rec->RangeM / rayLength(points[size_t(j)]);
             for (int k = 0; k < echoes; ++k) {
                 const double pos = std::nearbyint(AdIntervalToBinSize(rec->EchoTime(k)) / perPixel);
-                if (pos < r) {
-                    pixStrip[size_t(pos)] = IxDetected;
-                    stripMarked = true;
-                }
+                if (pos < r)
+                    echoMarks.push_back(int64_t(pos));
             }
+            std::sort(echoMarks.begin(), echoMarks.end());
+            echoMarks.erase(std::unique(echoMarks.begin(), echoMarks.end()), echoMarks.end());
         }
         const bool markRay = Mark && j == int(points.size()) - 1;
         drawRay(b, s, markRay ? RayMode::Mark : RayMode::Data, j);
@@ -482,24 +500,39 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
     const TLineWalk walk = ClipLine(from, to, raster.Size(), true);
     if (walk.empty)
         return;
+    TPixelWalk pixels(walk, raster);
+    auto paintAll = [](uint8_t index) { return [index](uint8_t& p, int64_t) { p = RayPixel(p, index); }; };
     if (Mode != RayMode::Data) {
-        const uint8_t index = Mode == RayMode::Mark ? IxBearMark : IxBackground;
-        WalkClippedPixels(walk, raster, [index](uint8_t& p, int64_t) { p = RayPixel(p, index); });
+        pixels.Run(walk.last + 1, paintAll(Mode == RayMode::Mark ? IxBearMark : IxBackground));
         return;
     }
     const int64_t mult = !rec->AcoZoom ? int64_t(rec->Samples) : rec->EightBit ? int64_t(rec->Count) : 2 * int64_t(rec->Count);
     const TRaySource src{rec->Data.get(), rec->Capacity, levelTable.data()};
-    const uint8_t* marks = pixStrip.data();
-    const int64_t strip = stripMarked ? int64_t(pixStrip.size()) : 0;   // no marks: never looked at
+    pixels.Skip(skip);
     withFormat(*rec, [&]<SampleFormat F>() {
-        BinWalk bins(mult, l, rec->Start, walk.first);
-        WalkClippedPixels(walk, raster, [&](uint8_t& p, int64_t i) {
-            if (i >= skip) {
-                const uint8_t marked = i < strip ? marks[i] : IxBackground;
-                p = RayPixel(p, marked != IxBackground ? marked : binIndex<F>(src, bins.bin()));
+        // The bins grow along the ray: the pixels showing data are one stretch.
+        const auto [binFirst, binEnd] = dataBins<F>(src);
+        const int64_t dataFirst = firstPixelReaching(binFirst + rec->Start, mult, l);
+        const int64_t dataEnd = firstPixelReaching(binEnd + rec->Start, mult, l);
+        auto paintUpTo = [&](int64_t End) {
+            pixels.Run(std::min(End, dataFirst), paintAll(IxBackground));
+            if (pixels.Index() < std::min(End, dataEnd)) {
+                BinWalk bins(mult, l, rec->Start, pixels.Index());
+                pixels.Run(std::min(End, dataEnd), [src, &bins](uint8_t& p, int64_t) {
+                    p = RayPixel(p, sampleIndex<F>(src, bins.bin()));
+                    bins.next();
+                });
             }
-            bins.next();
-        });
+            pixels.Run(End, paintAll(IxBackground));
+        };
+        // Detections, few and sorted, cut the ray into stretches.
+        for (const int64_t k : echoMarks) {
+            if (k < pixels.Index())
+                continue;
+            paintUpTo(k);
+            pixels.Run(k + 1, paintAll(IxDetected));
+        }
+        paintUpTo(walk.last + 1);
     });
 }
 

@@ -334,7 +334,6 @@ private:
     uint32_t radiusPixels = 1;
     uint32_t range = 100;
     double scale = 100;
-    std::vector<uint8_t> pixStrip;   // RadiusPixels + 1: 5 = from the data, else the index
-    bool stripMarked = false;        // some entry of pixStrip is not 5
+    std::vector<int64_t> echoMarks;   // detection pixels of the last ray drawn, sorted
     TPingStore pingStore;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSonPlot, "velkor.sonar", QtWarningMsg)
@@ -176,13 +177,21 @@ void TSonPlot::calcPeak(const uint8_t* Samples)
     const int n = parser.Samples();
     if (n < 6)
         return;
-    const bool eightBit = parser.EightBit();
-    int64_t sum = 0;
-    for (int k = 5; k < n; ++k) {
-        const int v = eightBit ? Samples[k] : 16 * (k % 2 == 0 ? Samples[k / 2] >> 4 : Samples[k / 2] & 0x0F);
-        peak = std::max(peak, v);
-        sum += v;
-    }
+    // One loop per format: the 8-bit one, the common one, vectorises.
+    auto measure = [n](auto sample) {
+        int top = 0;
+        int64_t sum = 0;
+        for (int k = 5; k < n; ++k) {
+            const int v = sample(k);
+            top = std::max(top, v);
+            sum += v;
+        }
+        return std::pair{top, sum};
+    };
+    const auto [top, sum] = parser.EightBit()
+        ? measure([Samples](int k) { return int(Samples[k]); })
+        : measure([Samples](int k) { return 16 * (k % 2 == 0 ? Samples[k / 2] >> 4 : Samples[k / 2] & 0x0F); });
+    peak = top;
     average = int(sum / (n - 5));
 }
 

@@ -3,6 +3,7 @@
 #include "core/con_globals.h"
 #include "core/mercator.h"
 #include "core/sonar_processor.h"
+#include "core/sonar_units.h"
 #include "shell/son_cols.h"
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot_widget.h"
@@ -14,8 +15,12 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 using namespace SonarTest;
 using TestSupport::Bytes;
@@ -36,6 +41,52 @@ QByteArray pixels(const TBasicSonPlot& plot)
 {
     const TIndexRaster& r = plot.Raster();
     return QByteArray(reinterpret_cast<const char*>(r.Bits()), r.BytesPerLine() * r.Height());
+}
+
+// The ray rule walked the plain way, as the reference for the drawing's stretches: every pixel
+// of the whole line from the centre, tested against the bitmap, its bin worked out by a division
+// of its own, its detection mark looked up.
+void plainRay(TIndexRaster& R, QPoint From, QPoint To, const TSonarPingRec& Rec, const TLevelTable& Levels, int Radius)
+{
+    const int64_t dx = std::abs(To.x() - From.x()), dy = std::abs(To.y() - From.y());
+    const int sx = To.x() >= From.x() ? 1 : -1, sy = To.y() >= From.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t dMajor = std::max(dx, dy), dMinor = std::min(dx, dy), l = dMajor + 1;
+    const int64_t bins = !Rec.AcoZoom ? Rec.Samples : Rec.EightBit ? Rec.Count : 2 * Rec.Count;
+    const int64_t skip = Rec.Start * l / (Rec.EightBit ? Rec.Count : 2 * Rec.Count);
+    std::vector<int64_t> marks;
+    for (int k = 0; k < Rec.EchoCount() && Rec.RangeM > 0; ++k) {
+        const double pos = std::nearbyint(AdIntervalToBinSize(Rec.EchoTime(k)) / (Rec.RangeM / l));
+        if (pos < Radius)
+            marks.push_back(int64_t(pos));
+    }
+    auto index = [&](int64_t i) -> uint8_t {
+        if (std::find(marks.begin(), marks.end(), i) != marks.end())
+            return 127;
+        const int64_t bin = i * bins / l - Rec.Start;
+        const int64_t at = Rec.EightBit || Rec.Dual ? bin : bin / 2;   // 4-bit: bin -1 is byte 0
+        if (at < 0 || at >= Rec.Capacity)
+            return 5;
+        const uint8_t v = Rec.Data[size_t(at)];
+        if (Rec.EightBit)
+            return Levels[v];
+        if (Rec.Dual)
+            return std::max(v >> 1, 6);
+        return uint8_t(8 * (bin % 2 != 0 ? v & 0x0F : v >> 4) + 6);
+    };
+    int x = From.x(), y = From.y();
+    int64_t err = 0;
+    for (int64_t i = 0; i < l; ++i) {
+        if (i >= skip && R.Contains(x, y))
+            R.Row(y)[x] = RayPixel(R.Row(y)[x], index(i));
+        err += 2 * dMinor;
+        const bool minorStep = err > dMajor;
+        if (minorStep)
+            err -= 2 * dMajor;
+        (xMajor ? x : y) += xMajor ? sx : sy;
+        if (minorStep)
+            (xMajor ? y : x) += xMajor ? sy : sx;
+    }
 }
 
 } // namespace
@@ -179,6 +230,97 @@ TEST(SonarPicture, EchoTimesMarkDetections)
         plot.AddPing(l.build(), false);
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(downRay(plot, i), i == c.marked ? 127 : level(200)) << c.range << " " << i;
+    }
+}
+
+TEST(SonarPicture, RaysMatchThePlainWalk)
+{
+    struct Case {
+        const char* name;
+        int size;                    // client width and height
+        QPoint centre;               // (-1, -1): the layout's
+        int radius;                  // 0: the layout's
+        uint16_t control;
+        int bytes;
+        int zoomFactor, zoomStart;   // an acoustic zoom window when the factor is not 0
+        bool echoes;
+    };
+    const Case cases[] = {
+        {"8-bit, fewer bins than pixels", 41, {-1, -1}, 0, HeadData::CtlEightBit, 11, 0, 0, false},
+        {"8-bit, more bins than pixels", 41, {-1, -1}, 0, HeadData::CtlEightBit, 57, 0, 0, false},
+        {"4-bit", 41, {-1, -1}, 0, 0, 13, 0, 0, false},
+        {"two channels", 41, {-1, -1}, 0, HeadData::CtlTwoChannels, 30, 0, 0, false},
+        {"detections", 41, {-1, -1}, 0, HeadData::CtlEightBit, 40, 0, 0, true},
+        {"8-bit zoom window", 41, {-1, -1}, 0, HeadData::CtlEightBit, 23, 3, 17, false},
+        {"4-bit zoom window", 41, {-1, -1}, 0, 0, 9, 2, 5, false},
+        {"centre off the bitmap", 30, {-25, 12}, 45, HeadData::CtlEightBit, 64, 0, 0, true},
+        {"centre past a corner", 30, {40, -9}, 35, 0, 21, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSonPlot plot;
+        plainPicture(plot, c.size);
+        if (c.centre != QPoint(-1, -1))
+            plot.SetCentre(c.centre);
+        if (c.radius > 0)
+            plot.SetRadius(c.radius);
+        TIndexRaster& raster = plot.Bitmap().Raster();
+        // Overlays and markers the rays must keep.
+        for (int k = 0; k < c.size; ++k) {
+            raster.SetPixel(k, (3 * k) % c.size, uint8_t(k % 4));
+            raster.SetPixel((7 * k) % c.size, k, uint8_t(128 + 40));
+        }
+        TIndexRaster reference = raster;
+        auto circle = std::make_unique<TCirclePoints>();
+        MakeCirclePoints(plot.RadiusPixels(), plot.RadiusPixels(), *circle);
+        const QPoint from(plot.Centre().x(), plot.Centre().y() - 1);
+
+        const int steps[] = {1, 3, 16, 5, 2};
+        int n = 0;
+        for (int bearing = 0; bearing < ScanSteps; bearing += steps[n++ % 5]) {
+            auto l = ping(uint16_t(bearing), {});
+            l.control = c.control;
+            l.step = uint8_t(steps[n % 5]);
+            l.adLow = uint8_t(n % 40);
+            l.adSpan = uint8_t(90 + n % 100);
+            for (int k = 0; k < c.bytes; ++k)
+                l.samples.push_back(uint8_t((k * 37 + n * 11) % 256));
+            if (c.zoomFactor != 0) {
+                Bytes zoom(HeadData::Type8Size, 0);
+                zoom[0] = 8;
+                zoom[HeadData::Type8Mode] = uint8_t(c.zoomFactor);
+                LE::put16(zoom.data() + HeadData::Type8Offset, uint16_t(c.zoomStart));
+                LE::put16(zoom.data() + HeadData::Type8Length, uint16_t(c.bytes));
+                zoom.insert(zoom.end(), l.samples.rbegin(), l.samples.rend());
+                l.records = zoom;
+                plot.AddAcoZoomPing(l.build(), false);
+            } else {
+                if (c.echoes)
+                    l.records = echoRecord({echoTicks(1.5 * (n % 20)), echoTicks(29.0 - n % 7), echoTicks(29.0 - n % 7),
+                                            echoTicks(40)});
+                plot.AddPing(l.build(), false);
+            }
+            const TSonarPingRec* rec = plot.Ping(bearing);
+            ASSERT_NE(rec, nullptr);
+            TLevelTable levels;
+            MakeLevelTable(l.adLow, l.adSpan, levels);
+            std::optional<QPoint> lastEnd;   // a ray ending where the last one did is left out
+            for (int s = 0; s < rec->Steps; ++s)
+                for (const QPoint pt : (*circle)[size_t((bearing + s) % ScanSteps)]) {
+                    const QPoint to = from + pt;
+                    if (to != lastEnd)
+                        plainRay(reference, from, to, *rec, levels, plot.RadiusPixels());
+                    lastEnd = to;
+                }
+        }
+        ASSERT_EQ(raster.Size(), reference.Size());
+        int wrong = 0;
+        for (int y = 0; y < raster.Height(); ++y)
+            for (int x = 0; x < raster.Width(); ++x)
+                if (raster.Row(y)[x] != reference.Row(y)[x] && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << int(raster.Row(y)[x]) << ", plain "
+                                  << int(reference.Row(y)[x]);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
