@@ -113,21 +113,38 @@ void drawRegion(TIndexRaster& r, const QRect& box, int width, Inside inside, OnO
 {
     if (box.isEmpty())
         return;
-    auto nearOutside = [&](int x, int y) {
-        for (int dy = -width; dy <= width; ++dy) {
-            const int reach = width - std::abs(dy);
-            for (int dx = -reach; dx <= reach; ++dx)
-                if ((dx != 0 || dy != 0) && !inside(x + dx, y + dy))
-                    return true;
+    // Each pixel's 4-step distance to the nearest outside one, capped at width + 1, over the box
+    // grown by width (no nearer outside pixel lies beyond): two passes, so the work does not grow
+    // with the square of the pen.
+    const int cw = box.width() + 2 * width, ch = box.height() + 2 * width;
+    const int x0 = box.left() - width, y0 = box.top() - width;
+    const uint16_t far = uint16_t(width + 1);
+    std::vector<uint16_t> d(size_t(cw) * size_t(ch));
+    auto at = [&](int i, int j) -> uint16_t& { return d[size_t(j) * size_t(cw) + size_t(i)]; };
+    for (int j = 0; j < ch; ++j)
+        for (int i = 0; i < cw; ++i) {
+            uint16_t v = inside(x0 + i, y0 + j) ? far : 0;
+            if (v > 0 && i > 0)
+                v = std::min<uint16_t>(v, uint16_t(at(i - 1, j) + 1));
+            if (v > 0 && j > 0)
+                v = std::min<uint16_t>(v, uint16_t(at(i, j - 1) + 1));
+            at(i, j) = v;
         }
-        return false;
-    };
+    for (int j = ch - 1; j >= 0; --j)
+        for (int i = cw - 1; i >= 0; --i) {
+            uint16_t& v = at(i, j);
+            if (v > 0 && i + 1 < cw)
+                v = std::min<uint16_t>(v, uint16_t(at(i + 1, j) + 1));
+            if (v > 0 && j + 1 < ch)
+                v = std::min<uint16_t>(v, uint16_t(at(i, j + 1) + 1));
+        }
     for (int y = box.top(); y <= box.bottom(); ++y) {
         uint8_t* row = r.Row(y);
         for (int x = box.left(); x <= box.right(); ++x) {
-            if (!inside(x, y))
-                continue;
-            const bool border = nearOutside(x, y);
+            const uint16_t v = at(x - x0, y - y0);
+            if (v == 0)
+                continue;   // outside
+            const bool border = v <= width;
             if (border && outline && onOutline(x, y))
                 apply(row[x], pen, mode);
             else if (!border && fill)

@@ -35,7 +35,9 @@ public:
     TIndexRaster* Raster() const { return raster; }
     void SetRaster(TIndexRaster* Raster) { raster = Raster; }
 
-    // Pen, brush and font. A width below 1 draws as 1.
+    // Pen, brush and font. A width below 1 draws as 1, one above MaxPenWidth as MaxPenWidth: no
+    // picture is that large, and a shape's outline work grows with the pen.
+    static constexpr int MaxPenWidth = 1024;
     uint8_t PenIndex = 0;
     int PenWidth = 1;
     TPenMode PenMode = pmCopy;
@@ -79,7 +81,7 @@ private:
     // The ellipse in the box, or the part of it between the radials through (X3, Y3) and
     // (X4, Y4).
     void curve(Curve Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
-    int penWidth() const { return PenWidth < 1 ? 1 : PenWidth; }
+    int penWidth() const { return PenWidth < 1 ? 1 : PenWidth > MaxPenWidth ? MaxPenWidth : PenWidth; }
     void put(int X, int Y, uint8_t Index);   // inside the raster only
     void stroke(QPoint From, QPoint To);      // a wide pen's round-ended stroke
 

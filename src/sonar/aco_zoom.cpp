@@ -205,7 +205,7 @@ void TAcoZoom::PlaceZoomPlot()
     const double k = ZoomPlot->ClientWidth() / 2.0 / frameHalf[0] * display->RadiusPixels();
     QPoint q;
     RealToScreen(params.Pos, QPoint(0, 0), true, display->Scale(), q);
-    ZoomPlot->SetCentrePct(QPoint(RoundInt(-q.x() / frameHalf[0] * 50), RoundInt(q.y() / frameHalf[1] * 50)));
+    ZoomPlot->SetCentrePct(QPoint(RoundInt(-double(q.x()) / frameHalf[0] * 50), RoundInt(q.y() / frameHalf[1] * 50)));
     ZoomPlot->SetRadius(RoundInt(k));
 }
 

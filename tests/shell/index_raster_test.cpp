@@ -282,6 +282,58 @@ TEST(IndexRaster, ShapeBoxesLeaveOutTheirRightAndBottomEdges)
     EXPECT_EQ(ring.Pixel(0, 4), 1);
 }
 
+// A shape's outline is every inside pixel within the pen's width of 4-steps of an outside one,
+// whatever the pen; the inside is what the same shape fills with a one-pixel pen in one colour.
+TEST(IndexRaster, WidePenOutlinesTakeThePixelsWithinTheirWidthOfTheOutside)
+{
+    using Draw = std::function<void(TIndexCanvas&)>;
+    const std::pair<const char*, Draw> shapes[] = {
+        {"rectangle", [](TIndexCanvas& c) { c.Rectangle(12, 14, 40, 33); }},
+        {"ellipse", [](TIndexCanvas& c) { c.Ellipse(11, 13, 45, 37); }},
+        {"pie", [](TIndexCanvas& c) { c.Pie(11, 11, 41, 41, 41, 26, 20, 11); }},
+        {"chord", [](TIndexCanvas& c) { c.Chord(11, 11, 41, 41, 41, 20, 11, 26); }},
+    };
+    for (const auto& [name, draw] : shapes) {
+        TIndexRaster inside(52, 52);
+        TIndexCanvas ic(&inside);
+        ic.PenIndex = ic.BrushIndex = 1;
+        draw(ic);
+        for (int w : {1, 2, 3, 6, 10}) {
+            TIndexRaster r(52, 52);
+            TIndexCanvas c(&r);
+            c.PenIndex = 1;
+            c.BrushIndex = 2;
+            c.PenWidth = w;
+            draw(c);
+            for (int y = 0; y < 52; ++y)
+                for (int x = 0; x < 52; ++x) {
+                    int expected = 0;
+                    if (inside.Pixel(x, y)) {
+                        expected = 2;
+                        for (int dy = -w; dy <= w && expected == 2; ++dy)
+                            for (int dx = std::abs(dy) - w; dx <= w - std::abs(dy); ++dx)
+                                if (!inside.Pixel(x + dx, y + dy))
+                                    expected = 1;
+                    }
+                    ASSERT_EQ(r.Pixel(x, y), expected) << name << " width " << w << " at " << x << "," << y;
+                }
+        }
+    }
+    // A pen as wide as a number can say still draws: as the widest pen there is.
+    TIndexRaster huge(20, 20), widest(20, 20);
+    TIndexCanvas hc(&huge), wc(&widest);
+    for (TIndexCanvas* c : {&hc, &wc}) {
+        c->PenIndex = 1;
+        c->BrushIndex = 2;
+        c->PenWidth = c == &hc ? INT_MAX : TIndexCanvas::MaxPenWidth;
+        c->Rectangle(-3000, -3000, 3000, 3000);
+        c->Ellipse(-2000, -2000, 2010, 2010);
+    }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(huge.Pixel(x, y), widest.Pixel(x, y)) << x << "," << y;
+}
+
 TEST(IndexRaster, ArcsPiesAndChordsRunCounterClockwiseBetweenTheirRadials)
 {
     // Box (0,0)-(20,20), centre (10,10); from the right radial round to the top one.
