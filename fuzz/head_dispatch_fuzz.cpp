@@ -14,22 +14,7 @@ namespace {
 
 constexpr TNodes HeadNode = 20;
 
-struct Rig
-{
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); }};
-    TestSupport::TRecordingLogger logger;
-    TestSupport::TRecordingNode link{"link", NodeConsole, 128};   // where the links listen
-
-    Rig()
-    {
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when an input asks
-        ex.SetLogger(&logger);
-        link.SetConnection(&ex);
-        link.SetActive(true);
-    }
-};
+using Rig = Fuzz::ExchangeRig;
 
 // Whatever a view says, it never reaches past Length, and Length never past the bytes held.
 void checkView(const TConMsgView& v, const uint8_t* p, size_t held)

@@ -9,6 +9,7 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "fuzz_head.h"
 #include "fuzz_support.h"
 #include "platform/reg_tree.h"
 #include "sonar/con_mini_att_sen.h"
@@ -19,22 +20,7 @@ namespace {
 
 const QString SensorKey = QStringLiteral("Heads\\AttSen");
 
-struct Rig
-{
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); }};
-    TestSupport::TRecordingLogger logger;
-    TestSupport::TRecordingNode card{"card", NodeConsole, 128};   // the card and links listen here
-
-    Rig()
-    {
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when an input asks
-        ex.SetLogger(&logger);
-        card.SetConnection(&ex);
-        card.SetActive(true);
-    }
-};
+using Rig = Fuzz::ExchangeRig;   // the card and links listen at its link node
 
 } // namespace
 
@@ -45,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::Input in(data, size);
     const uint8_t scene = in.u8();
     rig->logger.logging = scene & 8;
-    rig->card.Clear();
+    rig->link.Clear();
 
     Registry::RegHive hive;   // the sensor writes its block back: a fresh store each input
     TRegistryCtrl reg{nullptr, &hive};
@@ -80,15 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool firstOnly = scene & 2;
     Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) {
         const TConMsgView v(p, held);
-        rig->ex.Send(&rig->card, TConVusk::VuskNode, firstOnly, v);
-        rig->ex.Send(&rig->card, sensor.Node(), firstOnly, v);
+        rig->ex.Send(&rig->link, TConVusk::VuskNode, firstOnly, v);
+        rig->ex.Send(&rig->link, sensor.Node(), firstOnly, v);
         if (scene & 4) {
             sensor.TimerTick(nullptr);
             vusk.TimerTick(nullptr);
         }
     });
 
-    for (const TConMsg& m : rig->card.Messages())
+    for (const TConMsg& m : rig->link.Messages())
         FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
     FUZZ_CHECK(sensor.ParamsMsg().Length() == TConMiniAttSen::ParamsMsgSize);
     vusk.SetActive(false);

@@ -9,6 +9,7 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "fuzz_head.h"
 #include "fuzz_support.h"
 #include "platform/reg_tree.h"
 #include "sonar/con_responder.h"
@@ -26,13 +27,8 @@ namespace {
 constexpr TNodes HeadNode = 2;
 const QString HeadKey = QStringLiteral("Heads\\Sonar");
 
-struct Rig
+struct Rig : Fuzz::ExchangeRig
 {
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); }};
-    TestSupport::TRecordingLogger logger;
-    TestSupport::TRecordingNode link{"link", NodeConsole, 128};   // where the links listen
     TSonPlot plot;   // small, so each ping is cheap; made once, as its tables take a while
 
     Rig()
@@ -41,10 +37,6 @@ struct Rig
         plot.SetRangeLabelsOn(false);   // labels need fonts, hence a GUI application
         plot.SetClientSize(21, 21);
         plot.Loaded();
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when an input asks
-        ex.SetLogger(&logger);
-        link.SetConnection(&ex);
-        link.SetActive(true);
     }
 };
 
