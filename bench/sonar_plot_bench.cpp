@@ -50,6 +50,7 @@ void BM_SonarAddPing(benchmark::State& state)
 {
     const int r = int(state.range(0)), step = int(state.range(1));
     TSonPlot plot;
+    plot.DrawAtFrames = false;   // the drawing of each ping, not the frames'
     loadSonarPicture(plot, r);
     const std::vector<TConMsg> pings = sweep(step);
     size_t next = 0;

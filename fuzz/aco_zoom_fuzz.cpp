@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zoom.PlaceZoomPlot();
         zoom.SetBins(in.u16());
         Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) { zoom.AcoZoomPing(TConMsgView(p, held)); });
+        rig->zoom.DrawFrame();   // the pings waiting for their frame are this input's
         frame = zoom.FrameMarker();
         FUZZ_CHECK(frame >= 0);
     }

@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             responder.Ping();
     });
 
+    plot.DrawFrame();   // the pings waiting for their frame are this input's
     for (const TConMsg& m : rig->link.Messages())
         FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
     sonar->SetActive(false);

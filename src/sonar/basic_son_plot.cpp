@@ -3,9 +3,12 @@
 #include "core/con_globals.h"
 #include "core/national_grid.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTimerEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -191,6 +194,7 @@ void TBasicSonPlot::ColoursChanged(QObject* Sender)
 
 void TBasicSonPlot::SetClientSize(int Width, int Height)
 {
+    settle();
     clientWidth = std::max(Width, 10);
     clientHeight = std::max(Height, 10);
     if (!loaded)
@@ -312,6 +316,7 @@ void TBasicSonPlot::Layout()
 
 void TBasicSonPlot::SetRadius(int Pixels)
 {
+    settle();
     radiusPixels = uint32_t(std::max(Pixels, 1));
     const int m = std::min(clientWidth, clientHeight);
     if (radiusPctFollows && m > 0)
@@ -331,6 +336,7 @@ void TBasicSonPlot::SetRadiusPct(int Percent)
 
 void TBasicSonPlot::SetCentre(QPoint P)
 {
+    settle();
     centre = P;
     if (centrePctFollows)
         centrePct = ClientToPercent(P);
@@ -349,6 +355,7 @@ void TBasicSonPlot::SetLevels(int Low, int Span)
 {
     if (uint32_t(Low) == levelLow && uint32_t(Span) == levelSpan)
         return;
+    settle();   // waiting pings keep the levels they came with
     levelSpan = uint32_t(Span == 0 ? 1 : Span);
     levelLow = uint32_t(Low);
     MakeLevelTable(int(levelLow), int(levelSpan), levelTable);
@@ -381,6 +388,7 @@ void TBasicSonPlot::Rebuild(bool Full)
         MakeCirclePoints(r, r, circlePoints);
         circleRx = circleRy = r;
     }
+    dropWaiting();   // everything is drawn again from the store
     if (Full)
         updateVisibleBearings();
     bitmap.Raster().Fill(IxBackground);
@@ -416,20 +424,170 @@ TSonarPingRec& TBasicSonPlot::SlotRecord(int Slot)
 
 void TBasicSonPlot::FreePing(int Index)
 {
-    if (Index >= 0 && Index < ScanSteps)
-        pingStore[size_t(Index)].reset();
+    if (Index < 0 || Index >= ScanSteps)
+        return;
+    if (waitingSteps[size_t(Index)] != 0)
+        FlushPings();
+    pingStore[size_t(Index)].reset();
+}
+
+// --- drawing at frames -----------------------------------------------------------------------
+//
+// For every pixel the last ray written wins, and rays never write where they may not (the low
+// seven bits below 4), so a bearing drawn again later may be left out earlier: the waiting
+// pings are drawn in the order they came, each bearing by the last ping that covers it. Records
+// must not change under a waiting ping, nor the levels or the layout it is drawn with: what
+// would change them draws the waiting pings first.
+
+namespace {
+int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void TBasicSonPlot::PrepareSlot(int Slot, int Steps, bool Draws)
+{
+    if (waiting.empty())
+        return;
+    const int s = PosMod(ScanSteps, Slot);
+    // A ping drawn again at its slot over at least its bearings is left out; otherwise the
+    // slot's old record is still wanted.
+    const int old = waitingSteps[size_t(s)];
+    bool clash = old != 0 && (!Draws || Steps < old);
+    for (int i = 1; i < Steps && !clash; ++i)
+        clash = waitingSteps[size_t((s + i) % ScanSteps)] != 0;   // slots the ping frees
+    if (clash)
+        FlushPings();
+}
+
+bool TBasicSonPlot::CanWait(int Slot) const
+{
+    if (!DrawAtFrames || !QCoreApplication::instance())
+        return false;   // no event loop to bring the frame
+    // The mark on screen, or the one the last waiting ping would have put up.
+    int mark = markBearing;
+    if (!waiting.empty()) {
+        if (!markLast)
+            return true;
+        mark = (waiting.back().Slot + waiting.back().Steps - 1) % ScanSteps;
+    } else if (!markShown) {
+        return true;
+    }
+    const auto& first = circlePoints[size_t(PosMod(ScanSteps, Slot))];
+    const auto& marked = circlePoints[size_t(mark)];
+    return first.empty() || marked.empty() || first.front() != marked.back();
+}
+
+void TBasicSonPlot::RestoreMark()
+{
+    if (!markShown)
+        return;
+    const auto& marked = circlePoints[size_t(markBearing)];
+    if (!marked.empty())
+        drawRay(markBearing, markStore, RayMode::Data, int(marked.size()) - 1);
+    markShown = false;
+}
+
+void TBasicSonPlot::WaitToDraw(int Slot, int Steps, bool Mark, bool DoPaint)
+{
+    const int s = PosMod(ScanSteps, Slot);
+    if (Steps <= 0)
+        return;
+    const uint32_t seq = ++waitSeq;
+    for (int i = 0; i < Steps; ++i)
+        latestDraw[size_t((s + i) % ScanSteps)] = seq;
+    waitingSteps[size_t(s)] = uint16_t(Steps);
+    waiting.push_back({seq, s, Steps, DoPaint});
+    markLast = Mark;
+    scheduleFrame(false);
+}
+
+void TBasicSonPlot::dropWaiting()
+{
+    for (const TWaitingPing& w : waiting)
+        waitingSteps[size_t(w.Slot)] = 0;
+    waiting.clear();
+}
+
+void TBasicSonPlot::FlushPings()
+{
+    if (waiting.empty())
+        return;
+    const int64_t start = monotonicNs();
+    flushing.swap(waiting);   // drawing reads the store, never adds to the waiting list
+    const QRect before = dirtyRect;
+    ResetDirtyRect();
+    bool paint = false;
+    for (size_t k = 0; k < flushing.size(); ++k) {
+        const TWaitingPing& w = flushing[k];
+        const bool last = k + 1 == flushing.size();
+        lastRayEnd.reset();
+        for (int i = 1; i <= w.Steps; ++i) {
+            const int b = (w.Slot + i - 1) % ScanSteps;
+            if (latestDraw[size_t(b)] == w.Seq) {
+                DrawBearing(b, w.Slot, last && markLast && i == w.Steps);
+                continue;
+            }
+            // A later ping draws this bearing: only where its last ray would end counts here.
+            if (const auto& points = circlePoints[size_t(b)]; !points.empty())
+                lastRayEnd = QPoint(centre.x() + points.back().x(), centre.y() + points.back().y() - 1);
+        }
+        paint = paint || w.DoPaint;
+        waitingSteps[size_t(w.Slot)] = 0;
+    }
+    flushing.clear();
+    paintRect = paintRect.united(dirtyRect);
+    dirtyRect = before;
+    paintOwed = paintOwed || paint;
+    lastFlushEnd = monotonicNs();
+    lastFlushCost = lastFlushEnd - start;
+    if (paintOwed && View && !inFrame)
+        scheduleFrame(true);   // drawn for a reader: the repaint follows
+}
+
+void TBasicSonPlot::DrawFrame()
+{
+    if (frameTimer != 0) {
+        killTimer(frameTimer);
+        frameTimer = 0;
+    }
+    inFrame = true;
+    FlushPings();
+    inFrame = false;
+    if (paintOwed) {
+        paintOwed = false;
+        const QRect r = std::exchange(paintRect, QRect());
+        if (!r.isNull())
+            InvalidateArea(r);
+    }
+}
+
+void TBasicSonPlot::scheduleFrame(bool Now)
+{
+    if (frameTimer != 0)
+        return;
+    // Drawing takes at most a fifth of the time: a slow frame puts the next one further off.
+    constexpr int64_t MinGap = 16'000'000, MaxGap = 200'000'000;
+    const int64_t gap = std::clamp<int64_t>(4 * lastFlushCost, MinGap, MaxGap);
+    const int64_t wait = Now ? 0 : std::max<int64_t>(0, lastFlushEnd + gap - monotonicNs());
+    frameTimer = startTimer(int(wait / 1'000'000));
+}
+
+void TBasicSonPlot::timerEvent(QTimerEvent* Event)
+{
+    if (Event->timerId() == frameTimer)
+        DrawFrame();
+    else
+        QObject::timerEvent(Event);
 }
 
 void TBasicSonPlot::DrawBearing(int Bearing, int StoreIndex, bool Mark)
 {
+    settle();
     const int b = PosMod(ScanSteps, Bearing);
     const int s = PosMod(ScanSteps, StoreIndex);
-    if (markShown) {
-        const auto& marked = circlePoints[size_t(markBearing)];
-        if (!marked.empty())
-            drawRay(markBearing, markStore, RayMode::Data, int(marked.size()) - 1);
-        markShown = false;
-    }
+    RestoreMark();
     const TSonarPingRec* rec = GetPingStore()[size_t(s)].get();
     if (!rec || rec->Count == 0)
         return;
@@ -538,6 +696,7 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
 
 void TBasicSonPlot::ClearSector(int FromStep, int ToStep, bool Erase)
 {
+    settle();
     const int r = DegToSteps(RoundInt(GetTotalRotation()));
     int i = PosMod(ScanSteps, FromStep + r);
     const int e = PosMod(ScanSteps, ToStep + r);

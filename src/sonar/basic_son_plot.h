@@ -135,8 +135,26 @@ public:
     QPoint ClientToPercent(QPoint P) const;
     QPoint PercentToClient(QPoint P) const;
 
-    TV4Bitmap& Bitmap() { return bitmap; }
-    const TIndexRaster& Raster() const { return bitmap.Raster(); }
+    // The bitmap with every waiting ping drawn.
+    TV4Bitmap& Bitmap()
+    {
+        settle();
+        return bitmap;
+    }
+    const TIndexRaster& Raster() const
+    {
+        const_cast<TBasicSonPlot*>(this)->settle();
+        return bitmap.Raster();
+    }
+
+    // Pings wait to be drawn until the next frame, which comes at most every 16 ms, less often
+    // when drawing takes long (a fast replay), so drawing is bounded by the frame rate rather
+    // than the ping rate. A bearing drawn again before its frame is drawn once: the bitmap
+    // ends up the same as drawing each ping as it came. Off: each ping is drawn as it comes.
+    bool DrawAtFrames = true;
+    void FlushPings();   // draws the waiting pings
+    void DrawFrame();    // FlushPings, then repaints what the pings changed
+    bool PingsWaiting() const { return !waiting.empty(); }
     const TPaletteEntries& Palette() const { return palette; }
 
     virtual void SetRange(int Value);        // tenths of the range unit; 0 taken as 1
@@ -249,7 +267,11 @@ public:
     int Peak() const { return peak; }
     int Average() const { return average; }
     int TurnCount() const { return turnCount; }
-    bool MarkShown() const { return markShown; }
+    bool MarkShown() const
+    {
+        const_cast<TBasicSonPlot*>(this)->settle();
+        return markShown;
+    }
     QPoint CursorPixel() const { return cursorPixel; }
     TDblPair CursorXY() const { return cursorXY; }
     double CursorRange() const { return cursorRange; }
@@ -267,7 +289,18 @@ protected:
     void ResetLastRayEnd() { lastRayEnd.reset(); }
     void ResetDirtyRect() { dirtyRect = QRect(centre, centre); }
     QRect DirtyRect() const { return dirtyRect; }
+    // For a ping about to be stored at Slot over Steps bearings: draws the waiting pings whose
+    // records it would change (Draws: whether it has data to draw).
+    void PrepareSlot(int Slot, int Steps, bool Draws);
+    // Whether the ping at Slot can wait for the frame: not when it would be the first ray after
+    // the bearing mark is put back on the same end pixel (that ray is skipped).
+    bool CanWait(int Slot) const;
+    void RestoreMark();   // the bearing mark goes back to the data under it
+    void WaitToDraw(int Slot, int Steps, bool Mark, bool DoPaint);
+    void NoMarkWaits() { markLast = false; }
+    void timerEvent(QTimerEvent* Event) override;
     QRect paintRect;
+    bool paintOwed = false;
     int peak = 0, average = 0;
     int turnCount = 0, lastBearing = 0;
     double heading = 0;
@@ -336,4 +369,28 @@ private:
     double scale = 100;
     std::vector<int64_t> echoMarks;   // detection pixels of the last ray drawn, sorted
     TPingStore pingStore;
+
+    // Pings waiting for the frame, in the order they came.
+    struct TWaitingPing
+    {
+        uint32_t Seq;
+        int Slot;
+        int Steps;
+        bool DoPaint;
+    };
+    void settle()
+    {
+        if (!waiting.empty())
+            FlushPings();
+    }
+    void dropWaiting();
+    void scheduleFrame(bool Now);
+    std::vector<TWaitingPing> waiting, flushing;
+    std::array<uint32_t, ScanSteps> latestDraw{};     // per bearing: the last waiting ping to draw it
+    std::array<uint16_t, ScanSteps> waitingSteps{};   // per slot: steps of its waiting ping, 0 none
+    uint32_t waitSeq = 0;
+    bool markLast = false;   // the last waiting ping draws the bearing mark
+    bool inFrame = false;
+    int frameTimer = 0;
+    int64_t lastFlushEnd = 0, lastFlushCost = 0;   // ns of the monotonic clock
 };

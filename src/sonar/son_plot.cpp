@@ -61,7 +61,6 @@ void TSonPlot::Layout()
 
 void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
 {
-    ResetLastRayEnd();
     if (!Msg.valid()) {
         qCDebug(lcSonPlot) << "Ping refused: no message";
         return;
@@ -96,9 +95,11 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         ++turnCount;
     lastBearing = s;
 
-    TSonarPingRec& rec = SlotRecord(s);
     const int d = parser.SampleBytes();
     const int n = AcoZoom ? zoomCount : d;
+    const int count = AcoZoom ? std::min(d * zoom[HD::Type8Mode], 0xFFFF) : d;
+    PrepareSlot(s, p[HD::Step], count > 0);
+    TSonarPingRec& rec = SlotRecord(s);
     rec.AcoZoom = AcoZoom;   // a reused slot may have held a zoom window
     if (rec.Capacity < n) {
         rec.Data = std::make_unique<uint8_t[]>(size_t(n));
@@ -124,8 +125,9 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     if (AcoZoom) {
         rec.Start = LE::get16(zoom + HD::Type8Offset);
         rec.Count = uint16_t(std::min(int(rec.Count) * zoom[HD::Type8Mode], 0xFFFF));
-        std::memcpy(rec.Data.get(), zoom + HD::Type8Size, size_t(n));
-    } else {
+        if (n > 0)
+            std::memcpy(rec.Data.get(), zoom + HD::Type8Size, size_t(n));
+    } else if (n > 0) {   // a line without samples leaves an unused slot without a buffer
         std::memcpy(rec.Data.get(), p + HD::Samples, size_t(n));
     }
     if (const uint8_t* echoes = parser.Record(5))
@@ -136,9 +138,22 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     if (rec.Steps == 0)
         qCDebug(lcSonPlot, "Brg=%d Steps=0", s);
     const int steps = rec.Steps;
+    const bool wait = steps == 0 || CanWait(s);
+    if (steps > 0 && wait) {
+        ResetLastRayEnd();
+        RestoreMark();
+        if (rec.Count > 0)
+            WaitToDraw(s, steps, BearMarkOn, DoPaint);
+        else
+            NoMarkWaits();
+    } else if (!wait) {
+        FlushPings();
+        ResetLastRayEnd();
+    }
     for (int i = 1; i <= steps; ++i) {
         const int b = (s + i - 1) % ScanSteps;
-        DrawBearing(b, s, i == steps && BearMarkOn);
+        if (!wait)
+            DrawBearing(b, s, i == steps && BearMarkOn);
         if (i > 1)
             FreePing(b);   // this ping now covers b
     }
@@ -151,9 +166,12 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     if (View)
         View->ShowPeak(peak, average);
     paintRect = paintRect.united(DirtyRect());
-    if (DoPaint) {
+    if (DoPaint && !PingsWaiting()) {
         InvalidateArea(paintRect);
         paintRect = QRect();
+        paintOwed = false;
+    } else if (DoPaint) {
+        paintOwed = true;   // with the frame
     }
     UpdateCursor();
     // An open zoom popup draws the zoom samples the ping carries.

@@ -1,6 +1,7 @@
 #include "son_plot_fixture.h"
 
 #include "core/con_globals.h"
+#include "core/device_defs.h"
 #include "core/mercator.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 using namespace SonarTest;
@@ -313,6 +315,7 @@ TEST(SonarPicture, RaysMatchThePlainWalk)
                     lastEnd = to;
                 }
         }
+        plot.FlushPings();   // the last ping waits for its frame
         ASSERT_EQ(raster.Size(), reference.Size());
         int wrong = 0;
         for (int y = 0; y < raster.Height(); ++y)
@@ -321,6 +324,81 @@ TEST(SonarPicture, RaysMatchThePlainWalk)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << int(raster.Row(y)[x]) << ", plain "
                                   << int(reference.Row(y)[x]);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Pings drawn at frames must leave the very bitmap that drawing each ping as it comes leaves:
+// scans forwards and back, bearings drawn again before their frame, steps that shrink or grow,
+// pings freeing slots that wait, level and limit changes, pings without data, the bearing mark
+// on its shared end pixels, and the bitmap read at random moments.
+TEST(SonarPicture, PingsDrawnAtFramesLeaveTheBitmapOfPingsDrawnAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int size;
+        unsigned seed;
+    };
+    for (const Case c : {Case{"radius 8", 21, 1u}, Case{"radius 8, other pings", 21, 7u}, Case{"radius 28", 61, 3u},
+                         Case{"radius 58", 121, 5u}}) {
+        SCOPED_TRACE(c.name);
+        TSonPlot atOnce, atFrames;
+        atOnce.DrawAtFrames = false;
+        for (TSonPlot* p : {&atOnce, &atFrames}) {
+            plainPicture(*p, c.size);
+            p->BearMarkOn = true;
+        }
+        std::mt19937 rng(c.seed);
+        auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        const int stepsTable[] = {1, 1, 2, 3, 8, 16, 16, 16, 0};
+        int bearing = 0, dir = 1, steps = 16, low = 10, span = 120;
+        uint16_t left = 0, right = 0;
+        bool continuous = true;
+        int compared = 0, waited = 0;
+        for (int n = 0; n < 3000; ++n) {
+            switch (pick(40)) {
+            case 0: steps = stepsTable[pick(9)]; break;
+            case 1: low = pick(60); span = 40 + pick(150); break;
+            case 2: dir = -dir; break;   // the head turns back
+            case 3: bearing = pick(ScanSteps); break;
+            case 4:
+                continuous = !continuous;
+                left = uint16_t(pick(ScanSteps));
+                right = uint16_t(pick(ScanSteps));
+                break;
+            case 5:
+                atOnce.BearMarkOn = atFrames.BearMarkOn = !atOnce.BearMarkOn;
+                break;
+            default: break;
+            }
+            auto l = ping(uint16_t(bearing), {});
+            l.step = uint8_t(steps);
+            l.adLow = uint8_t(low);
+            l.adSpan = uint8_t(span);
+            l.control = uint16_t((continuous ? 1u << cont : 0u) | (n % 7 == 3 ? 0 : HeadData::CtlEightBit));
+            l.leftLimit = left;
+            l.rightLimit = right;
+            const int bytes = pick(30) == 0 ? 0 : 5 + pick(60);
+            for (int k = 0; k < bytes; ++k)
+                l.samples.push_back(uint8_t(rng()));
+            if (pick(10) == 0)
+                l.records = echoRecord({echoTicks(pick(30)), echoTicks(pick(30))});
+            const TConMsg m = l.build();
+            atOnce.AddPing(m, true);
+            atFrames.AddPing(m, true);
+            waited += atFrames.PingsWaiting();
+            // Scan on by the step, now and then by one step less or more.
+            bearing = PosMod(ScanSteps, bearing + dir * std::max(steps + (pick(8) == 0 ? pick(3) - 1 : 0), 1));
+            if (pick(60) == 0)
+                atFrames.DrawFrame();
+            if (pick(90) == 0 || n == 2999) {
+                ++compared;
+                ASSERT_EQ(pixels(atFrames), pixels(atOnce)) << "after ping " << n;
+                ASSERT_EQ(atFrames.MarkShown(), atOnce.MarkShown()) << "after ping " << n;
+            }
+        }
+        EXPECT_GT(compared, 10);
+        EXPECT_GT(waited, 1000) << "the pings did wait for their frames";
     }
 }
 

@@ -176,6 +176,7 @@ TEST(SonarPingIntake, RefusedMessagesLeaveStoreAndPictureAsTheyWere)
         const QByteArray before = pixels(plot);
         TestSupport::LogCapture log("velkor.sonar");
         plot.AddPing(c.msg, true);
+        plot.DrawFrame();
         EXPECT_EQ(pixels(plot), before) << c.name;
         EXPECT_EQ(plot.Ping(100), nullptr) << c.name;
         EXPECT_NE(plot.Ping(0), nullptr) << c.name;
@@ -278,12 +279,16 @@ TEST(SonarPingIntake, PaintedAreaCoversTheRaysOfThePingsItGathered)
     RecordingView view;
     plot.View = &view;
     plot.AddPing(ping(0, Bytes(9, 200)).build(), true);
+    EXPECT_TRUE(view.areas.empty()) << "drawn with the frame";
+    plot.DrawFrame();
     ASSERT_EQ(view.areas.size(), 1u);
     EXPECT_TRUE(view.areas[0].contains(QRect(10, 9, 1, 9)));
 
     plot.AddPing(ping(1600, Bytes(9, 200)).build(), false);   // left: waits for a painting ping
+    plot.DrawFrame();
     EXPECT_EQ(view.areas.size(), 1u);
     plot.AddPing(ping(4800, Bytes(9, 200)).build(), true);    // right
+    plot.DrawFrame();
     ASSERT_EQ(view.areas.size(), 2u);
     EXPECT_TRUE(view.areas[1].contains(QPoint(2, 9)));
     EXPECT_TRUE(view.areas[1].contains(QPoint(18, 9)));
