@@ -9,6 +9,7 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "links/card_status_text.h"
 #include "links/con_qelm_group.h"
 #include "links/v4_frame.h"
 #include "platform/reg_tree.h"
@@ -111,7 +112,18 @@ protected:
             ASSERT_NE(group->SimCard(), nullptr);
             group->SimCard()->SetTickInterval(20);
         }
+        // The status-bar labels, as the main window keeps them.
+        group->OnComError = [this](TConQelmCom* l, TV4SerError err) { comLabel = CardStatusText::ComLabel(int(err), l->ComPortNumber()); };
+        group->OnNetStatus = [this](TConQelmGroup* g) {
+            const CardStatusText::TNetLabels l = CardStatusText::NetLabels(g->LanStatus(), g->CardActive(), g->LanErrorCount());
+            if (l.Qelm)
+                qelmLabel = *l.Qelm;
+            lanLabel = l.Lan;
+        };
     }
+    QString comLabel = CardStatusText::ComInitial();
+    QString qelmLabel = CardStatusText::QelmInitial();
+    QString lanLabel = CardStatusText::LanInitial();
 
     TbaSonarForm& open(TBasicConExchange& ex, bool replaying)
     {
@@ -122,6 +134,7 @@ protected:
         panes.push_back(std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &reg, AppKey, QStringLiteral("Sonar"), replaying},
                                                        parts));
         TbaSonarForm& f = *panes.back();
+        f.OnAppMessage = [this](TBasicAppForm*, const QString& t) { appMessages << t; };
         f.resize(320, 280);
         f.show();
         return f;
@@ -156,6 +169,68 @@ protected:
         }, TimeoutMs);
     }
 
+    QStringList appMessages;   // of every pane
+
+    // The head stops answering (no alives, no data), or speaks again.
+    void silenceHead(bool On)
+    {
+        const int ticks = On ? 1 << 30 : 0;
+        if (peer)
+            peer->head.Silence(ticks);
+        else
+            group->SimCard()->WithHead([&](TSimHead& h) { h.Silence(ticks); });
+    }
+    // The link to the head goes (the pseudo-terminal's far end closes; the head leaves the
+    // card's LAN), or comes back.
+    void unplug()
+    {
+        if (pty)
+            pty->unplug();
+        else
+            group->SimCard()->UnplugHead();
+    }
+    void replug()
+    {
+        if (pty)
+            pty->replug();
+        else
+            group->SimCard()->PlugHead();
+    }
+
+    // Slow ticks, the loop run before each, until the pane reports its head lost: the ticks it
+    // took, or 0.
+    int ticksUntilTimeout()
+    {
+        const QString text = QStringLiteral("Timeout %1").arg(HeadNode);
+        const qsizetype before = appMessages.count(text);
+        for (int n = 1; n <= 10; ++n) {
+            TestSupport::pumpPending();
+            timers.Tick();
+            if (appMessages.count(text) > before)
+                return n;
+        }
+        return 0;
+    }
+
+    // Plays a log into a new pane (the last of panes): the pings it meets.
+    std::vector<std::pair<double, int>> replayLog(const QString& File)
+    {
+        TLogger player;
+        player.UseRegistry = false;
+        player.SetRegCtrl(&reg);
+        player.SetConnection(&replayEx);
+        player.Loaded();
+        TbaSonarForm& r = open(replayEx, true);
+        pingsSeen = 0;
+        pingStamps.clear();
+        countPings(r);
+        EXPECT_TRUE(player.ReplayFromFile(File)) << player.ReplayFileName().toStdString();
+        for (int64_t i = 0; i < player.RecordCount(); ++i)
+            player.PlayRecord(i);
+        player.CloseReplay();
+        return pingStamps;
+    }
+
     int pingsSeen = 0;
     std::vector<std::pair<double, int>> pingStamps;   // time and bearing of each ping seen
     void countPings(TbaSonarForm& f)
@@ -182,6 +257,17 @@ bool insideSector(int Step, int LL, int RL, int Slack)
     const auto dist = [](int a, int b) { return std::min((a - b + 6400) % 6400, (b - a + 6400) % 6400); };
     const int width = (RL - LL + 6400) % 6400;
     return (Step - LL + 6400) % 6400 <= width || dist(Step, LL) <= Slack || dist(Step, RL) <= Slack;
+}
+
+QByteArray pictureOf(TbaSonarForm& F)
+{
+    TV4Bitmap& bmp = F.PlotWidget().Plot().Bitmap();
+    return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
+}
+
+int echoPixels(const QByteArray& Picture)
+{
+    return int(std::count_if(Picture.begin(), Picture.end(), [](char v) { return (uint8_t(v) & 0x7F) >= 6; }));
 }
 
 } // namespace
@@ -232,30 +318,18 @@ TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
     const QByteArray picture(reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height());
 
     // The log holds every ping; replayed into a new pane it draws the same picture.
-    TLogger player;
-    player.UseRegistry = false;
-    player.SetRegCtrl(&reg);
-    player.SetConnection(&replayEx);
-    player.Loaded();
     const auto live = pingStamps;
-    TbaSonarForm& r = open(replayEx, true);
-    pingsSeen = 0;
-    pingStamps.clear();
-    countPings(r);
-    ASSERT_TRUE(player.ReplayFromFile(logFile)) << player.ReplayFileName().toStdString();
-    for (int64_t i = 0; i < player.RecordCount(); ++i)
-        player.PlayRecord(i);
+    const auto replayed = replayLog(logFile);
     // A line that came before the head's configuration was logged, not drawn; the replay
     // starts with the configuration and draws it.
     EXPECT_GE(pingsSeen, logged);
     for (const auto& p : live)
-        EXPECT_NE(std::find(pingStamps.begin(), pingStamps.end(), p), pingStamps.end())
+        EXPECT_NE(std::find(replayed.begin(), replayed.end(), p), replayed.end())
             << "every ping drawn live is in the log: bearing " << p.second;
-    TV4Bitmap& again = r.PlotWidget().Plot().Bitmap();
+    TV4Bitmap& again = panes.back()->PlotWidget().Plot().Bitmap();
     ASSERT_EQ(again.BytesPerLine() * again.Height(), int(picture.size()));
-    const QByteArray replayed(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
-    EXPECT_TRUE(replayed == picture) << "the replayed picture differs from the live one";
-    player.CloseReplay();
+    const QByteArray redrawn(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
+    EXPECT_TRUE(redrawn == picture) << "the replayed picture differs from the live one";
 }
 
 TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
@@ -311,6 +385,47 @@ TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
         EXPECT_FALSE(received()[i].MsgType() == mtHeadCommand && gainByte(received()[i], second.GetChannel()) == 20 * 210 / 100);
     s.RangeIdx()->SetValue(s.RangeIdx()->GetValue() + 1);
     ASSERT_TRUE(runUntil([&] { return second.Params().RangeWord() == s.Params().RangeWord(); }));
+}
+
+TEST_P(SonarMainRoad, SilentHeadTimesOutAndThePaneRunsOnUntilItSpeaksAgain)
+{
+    startGroup();
+    ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("silent"))));
+    TbaSonarForm& f = open(main, false);
+    TConSonar& s = f.Pane().SonClient();
+    countPings(f);
+    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 2; }));
+    const size_t params0 = commands(HeadCommand::Params).size();
+
+    silenceHead(true);
+    const int ticks = ticksUntilTimeout();
+    ASSERT_GT(ticks, 0) << "no \"Timeout 2\"";
+    EXPECT_GE(ticks, 3) << "lost before three silent ticks";
+    // The pane runs on with what it had: picture, log.
+    const QByteArray picture = pictureOf(f);
+    const int64_t logSize = logger->GetLogSize();
+    for (int i = 0; i < 3; ++i) {
+        TestSupport::pumpPending();
+        timers.Tick();
+    }
+    EXPECT_TRUE(pictureOf(f) == picture) << "the picture changed while the head was silent";
+    EXPECT_TRUE(logger->IsLogging());
+    EXPECT_GE(logger->GetLogSize(), logSize);
+
+    // The head speaks again: taken up afresh, its parameters again, pings drawn and logged.
+    f.PlotWidget().Plot().ClearPings(true);
+    ASSERT_EQ(echoPixels(pictureOf(f)), 0);
+    const int before = pingsSeen;
+    silenceHead(false);
+    ASSERT_TRUE(runUntil([&] { return pingsSeen > before + 5; }));
+    EXPECT_GT(commands(HeadCommand::Params).size(), params0) << "no 29 after the head came back";
+    EXPECT_GT(echoPixels(pictureOf(f)), 50);
+    const auto live = pingStamps;
+    const QString logFile = logger->FileName();
+    logger->LogOff();
+    const auto logged = replayLog(logFile);
+    for (const auto& p : live)
+        EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
 }
 
 INSTANTIATE_TEST_SUITE_P(, SonarMainRoad, ::testing::Values(Path::Card, Path::Serial),
