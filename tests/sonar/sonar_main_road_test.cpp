@@ -106,12 +106,6 @@ protected:
         group->SetConnection(&main);
         group->TimeNow = &clock;
         group->TimerList = &timers;
-        group->Loaded();
-        group->SetActive(true);
-        if (GetParam() == Path::Card) {
-            ASSERT_NE(group->SimCard(), nullptr);
-            group->SimCard()->SetTickInterval(20);
-        }
         // The status-bar labels, as the main window keeps them.
         group->OnComError = [this](TConQelmCom* l, TV4SerError err) { comLabel = CardStatusText::ComLabel(int(err), l->ComPortNumber()); };
         group->OnNetStatus = [this](TConQelmGroup* g) {
@@ -120,6 +114,12 @@ protected:
                 qelmLabel = *l.Qelm;
             lanLabel = l.Lan;
         };
+        group->Loaded();
+        group->SetActive(true);
+        if (GetParam() == Path::Card) {
+            ASSERT_NE(group->SimCard(), nullptr);
+            group->SimCard()->SetTickInterval(20);
+        }
     }
     QString comLabel = CardStatusText::ComInitial();
     QString qelmLabel = CardStatusText::QelmInitial();
@@ -418,6 +418,60 @@ TEST_P(SonarMainRoad, SilentHeadTimesOutAndThePaneRunsOnUntilItSpeaksAgain)
     const int before = pingsSeen;
     silenceHead(false);
     ASSERT_TRUE(runUntil([&] { return pingsSeen > before + 5; }));
+    EXPECT_GT(commands(HeadCommand::Params).size(), params0) << "no 29 after the head came back";
+    EXPECT_GT(echoPixels(pictureOf(f)), 50);
+    const auto live = pingStamps;
+    const QString logFile = logger->FileName();
+    logger->LogOff();
+    const auto logged = replayLog(logFile);
+    for (const auto& p : live)
+        EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
+}
+
+TEST_P(SonarMainRoad, LostLinkShowsItsStatusAndTheHeadIsTakenUpOnItsReturn)
+{
+    startGroup();
+    ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("lost"))));
+    TbaSonarForm& f = open(main, false);
+    TConSonar& s = f.Pane().SonClient();
+    countPings(f);
+    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 2; }));
+    const bool serial = GetParam() == Path::Serial;
+    EXPECT_EQ((serial ? comLabel : qelmLabel).toStdString(), serial ? "Com OK" : "Qelm OK");
+    const size_t params0 = commands(HeadCommand::Params).size();
+    const qsizetype cfg0 = appMessages.count(QStringLiteral("BBUser From Head %1").arg(HeadNode));
+
+    // The link goes: its status shows, the head is reported lost, the pane keeps what it had.
+    unplug();
+    ASSERT_TRUE(runUntil([&] { return serial ? comLabel == QStringLiteral("COM%1: Err").arg(SerialPort) : lanLabel == QStringLiteral("1"); }))
+        << (serial ? comLabel : lanLabel).toStdString();
+    ASSERT_GT(ticksUntilTimeout(), 0);
+    const QByteArray picture = pictureOf(f);
+    const int seen = pingsSeen;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(runUntil([] { return true; }));
+        timers.Tick();
+    }
+    EXPECT_EQ(pingsSeen, seen);
+    EXPECT_TRUE(pictureOf(f) == picture);
+    EXPECT_TRUE(logger->IsLogging());
+    if (serial) {
+        EXPECT_FALSE(group->CardComLinks().front()->ComPort()->Connected());
+    }
+
+    // The head comes back: the port opens again (it retries every second), the head is taken
+    // up afresh, its parameters go out again, its pings are drawn and logged.
+    f.PlotWidget().Plot().ClearPings(true);
+    replug();
+    ASSERT_TRUE(runUntil([&] { return pingsSeen > seen + 5; }));
+    if (serial) {
+        EXPECT_TRUE(group->CardComLinks().front()->ComPort()->Connected());
+        EXPECT_EQ(comLabel.toStdString(), "Com OK");
+    } else {
+        EXPECT_EQ(qelmLabel.toStdString(), "Qelm OK");
+        EXPECT_EQ(lanLabel.toStdString(), "");
+    }
+    EXPECT_GT(appMessages.count(QStringLiteral("BBUser From Head %1").arg(HeadNode)), cfg0) << "configuration again";
     EXPECT_GT(commands(HeadCommand::Params).size(), params0) << "no 29 after the head came back";
     EXPECT_GT(echoPixels(pictureOf(f)), 50);
     const auto live = pingStamps;
