@@ -46,6 +46,17 @@ uint8_t gainByte(const TConMsg& m, int Chan)
     return m.u8(HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + Chan);
 }
 
+QByteArray pictureOf(TbaSonarForm& F)
+{
+    TV4Bitmap& bmp = F.PlotWidget().Plot().Bitmap();
+    return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
+}
+
+int echoPixels(const QByteArray& Picture)
+{
+    return int(std::count_if(Picture.begin(), Picture.end(), [](char v) { return (uint8_t(v) & 0x7F) >= 6; }));
+}
+
 enum class Path { Card, Serial };
 
 class SonarMainRoad : public ::testing::TestWithParam<Path>
@@ -212,6 +223,56 @@ protected:
         return 0;
     }
 
+    // A pane on the road, logging, its head alive and pinging.
+    TbaSonarForm& startLogged(const QString& LogName)
+    {
+        startGroup();
+        EXPECT_TRUE(logger->LogOnFile(logDir.filePath(LogName)));
+        TbaSonarForm& f = open(main, false);
+        countPings(f);
+        EXPECT_TRUE(runUntil([&] { return f.Pane().SonClient().CanSend() && pingsSeen > 2; }));
+        return f;
+    }
+
+    // Its head lost, the pane runs on for three more slow ticks with what it had.
+    void expectRunsOn(TbaSonarForm& F)
+    {
+        const QByteArray picture = pictureOf(F);
+        const int seen = pingsSeen;
+        const int64_t logSize = logger->GetLogSize();
+        for (int i = 0; i < 3; ++i) {
+            runUntil([] { return true; });
+            timers.Tick();
+        }
+        EXPECT_EQ(pingsSeen, seen);
+        EXPECT_TRUE(pictureOf(F) == picture) << "the picture changed without its head";
+        EXPECT_TRUE(logger->IsLogging());
+        EXPECT_GE(logger->GetLogSize(), logSize);
+    }
+
+    // Once Return brings the head back, the pane takes it up afresh (its configuration, then
+    // its parameters), draws its pings on a cleared picture and logs them with the earlier ones.
+    void expectTakenUpAgain(TbaSonarForm& F, const std::function<void()>& Return)
+    {
+        const size_t params = commands(HeadCommand::Params).size();
+        const QString cfgText = QStringLiteral("BBUser From Head %1").arg(HeadNode);
+        const qsizetype cfgs = appMessages.count(cfgText);
+        F.PlotWidget().Plot().ClearPings(true);
+        ASSERT_EQ(echoPixels(pictureOf(F)), 0);
+        const int seen = pingsSeen;
+        Return();
+        ASSERT_TRUE(runUntil([&] { return pingsSeen > seen + 5; }));
+        EXPECT_GT(appMessages.count(cfgText), cfgs) << "no configuration after the head came back";
+        EXPECT_GT(commands(HeadCommand::Params).size(), params) << "no 29 after the head came back";
+        EXPECT_GT(echoPixels(pictureOf(F)), 50);
+        const auto live = pingStamps;
+        const QString logFile = logger->FileName();
+        logger->LogOff();
+        const auto logged = replayLog(logFile);
+        for (const auto& p : live)
+            EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
+    }
+
     // Plays a log into a new pane (the last of panes): the pings it meets.
     std::vector<std::pair<double, int>> replayLog(const QString& File)
     {
@@ -257,17 +318,6 @@ bool insideSector(int Step, int LL, int RL, int Slack)
     const auto dist = [](int a, int b) { return std::min((a - b + 6400) % 6400, (b - a + 6400) % 6400); };
     const int width = (RL - LL + 6400) % 6400;
     return (Step - LL + 6400) % 6400 <= width || dist(Step, LL) <= Slack || dist(Step, RL) <= Slack;
-}
-
-QByteArray pictureOf(TbaSonarForm& F)
-{
-    TV4Bitmap& bmp = F.PlotWidget().Plot().Bitmap();
-    return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
-}
-
-int echoPixels(const QByteArray& Picture)
-{
-    return int(std::count_if(Picture.begin(), Picture.end(), [](char v) { return (uint8_t(v) & 0x7F) >= 6; }));
 }
 
 } // namespace
@@ -389,81 +439,33 @@ TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
 
 TEST_P(SonarMainRoad, SilentHeadTimesOutAndThePaneRunsOnUntilItSpeaksAgain)
 {
-    startGroup();
-    ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("silent"))));
-    TbaSonarForm& f = open(main, false);
-    TConSonar& s = f.Pane().SonClient();
-    countPings(f);
-    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 2; }));
-    const size_t params0 = commands(HeadCommand::Params).size();
-
+    TbaSonarForm& f = startLogged(QStringLiteral("silent"));
     silenceHead(true);
     const int ticks = ticksUntilTimeout();
     ASSERT_GT(ticks, 0) << "no \"Timeout 2\"";
     EXPECT_GE(ticks, 3) << "lost before three silent ticks";
-    // The pane runs on with what it had: picture, log.
-    const QByteArray picture = pictureOf(f);
-    const int64_t logSize = logger->GetLogSize();
-    for (int i = 0; i < 3; ++i) {
-        TestSupport::pumpPending();
-        timers.Tick();
-    }
-    EXPECT_TRUE(pictureOf(f) == picture) << "the picture changed while the head was silent";
-    EXPECT_TRUE(logger->IsLogging());
-    EXPECT_GE(logger->GetLogSize(), logSize);
-
-    // The head speaks again: taken up afresh, its parameters again, pings drawn and logged.
-    f.PlotWidget().Plot().ClearPings(true);
-    ASSERT_EQ(echoPixels(pictureOf(f)), 0);
-    const int before = pingsSeen;
-    silenceHead(false);
-    ASSERT_TRUE(runUntil([&] { return pingsSeen > before + 5; }));
-    EXPECT_GT(commands(HeadCommand::Params).size(), params0) << "no 29 after the head came back";
-    EXPECT_GT(echoPixels(pictureOf(f)), 50);
-    const auto live = pingStamps;
-    const QString logFile = logger->FileName();
-    logger->LogOff();
-    const auto logged = replayLog(logFile);
-    for (const auto& p : live)
-        EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
+    expectRunsOn(f);
+    expectTakenUpAgain(f, [&] { silenceHead(false); });
 }
 
 TEST_P(SonarMainRoad, LostLinkShowsItsStatusAndTheHeadIsTakenUpOnItsReturn)
 {
-    startGroup();
-    ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("lost"))));
-    TbaSonarForm& f = open(main, false);
-    TConSonar& s = f.Pane().SonClient();
-    countPings(f);
-    ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 2; }));
+    TbaSonarForm& f = startLogged(QStringLiteral("lost"));
     const bool serial = GetParam() == Path::Serial;
     EXPECT_EQ((serial ? comLabel : qelmLabel).toStdString(), serial ? "Com OK" : "Qelm OK");
-    const size_t params0 = commands(HeadCommand::Params).size();
-    const qsizetype cfg0 = appMessages.count(QStringLiteral("BBUser From Head %1").arg(HeadNode));
 
-    // The link goes: its status shows, the head is reported lost, the pane keeps what it had.
+    // The link goes: its status shows, the head is reported lost, the pane runs on.
     unplug();
     ASSERT_TRUE(runUntil([&] { return serial ? comLabel == QStringLiteral("COM%1: Err").arg(SerialPort) : lanLabel == QStringLiteral("1"); }))
         << (serial ? comLabel : lanLabel).toStdString();
     ASSERT_GT(ticksUntilTimeout(), 0);
-    const QByteArray picture = pictureOf(f);
-    const int seen = pingsSeen;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(runUntil([] { return true; }));
-        timers.Tick();
-    }
-    EXPECT_EQ(pingsSeen, seen);
-    EXPECT_TRUE(pictureOf(f) == picture);
-    EXPECT_TRUE(logger->IsLogging());
+    expectRunsOn(f);
     if (serial) {
         EXPECT_FALSE(group->CardComLinks().front()->ComPort()->Connected());
     }
 
-    // The head comes back: the port opens again (it retries every second), the head is taken
-    // up afresh, its parameters go out again, its pings are drawn and logged.
-    f.PlotWidget().Plot().ClearPings(true);
-    replug();
-    ASSERT_TRUE(runUntil([&] { return pingsSeen > seen + 5; }));
+    // The head comes back: the port opens again (it retries every second) and the status with it.
+    expectTakenUpAgain(f, [&] { replug(); });
     if (serial) {
         EXPECT_TRUE(group->CardComLinks().front()->ComPort()->Connected());
         EXPECT_EQ(comLabel.toStdString(), "Com OK");
@@ -471,15 +473,6 @@ TEST_P(SonarMainRoad, LostLinkShowsItsStatusAndTheHeadIsTakenUpOnItsReturn)
         EXPECT_EQ(qelmLabel.toStdString(), "Qelm OK");
         EXPECT_EQ(lanLabel.toStdString(), "");
     }
-    EXPECT_GT(appMessages.count(QStringLiteral("BBUser From Head %1").arg(HeadNode)), cfg0) << "configuration again";
-    EXPECT_GT(commands(HeadCommand::Params).size(), params0) << "no 29 after the head came back";
-    EXPECT_GT(echoPixels(pictureOf(f)), 50);
-    const auto live = pingStamps;
-    const QString logFile = logger->FileName();
-    logger->LogOff();
-    const auto logged = replayLog(logFile);
-    for (const auto& p : live)
-        EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
 }
 
 INSTANTIATE_TEST_SUITE_P(, SonarMainRoad, ::testing::Values(Path::Card, Path::Serial),
