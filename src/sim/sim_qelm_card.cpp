@@ -66,6 +66,7 @@ struct TSimQelmCard::Card
 
     // LAN
     TSimHead head;
+    bool headPlugged = true;
     std::deque<QByteArray> lanRx;
     std::deque<std::pair<Clock::time_point, TConMsg>> dataRequests;   // answered one ping later
     std::deque<TConMsg> lanWritten;
@@ -107,7 +108,16 @@ struct TSimQelmCard::Card
     {
         TConMsg m;
         while (head.TakeOutput(m))
-            queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+            if (headPlugged)   // off the LAN, what it says is lost
+                queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+    }
+
+    void reportLan(uint8_t status, uint8_t extra)
+    {
+        if (!started)
+            return;
+        lanStatus.push_back({status, extra});
+        release(Sem::LanStatus);
     }
 
     void scheduleVusk(Clock::time_point now)
@@ -148,11 +158,13 @@ struct TSimQelmCard::Card
                 continue;
             const Clock::time_point now = Clock::now();
             if (now >= nextTick) {
-                head.tick();
+                if (headPlugged)
+                    head.tick();
                 nextTick = std::max(nextTick + milliseconds(tickMs), now);
             }
             while (!dataRequests.empty() && dataRequests.front().first <= now) {
-                head.receive(dataRequests.front().second);
+                if (headPlugged)
+                    head.receive(dataRequests.front().second);
                 dataRequests.pop_front();
             }
             drainHead();
@@ -312,10 +324,13 @@ private:
         if (!m.valid() || m.Length() != In.size() || In.size() > size_t(TSimQelmCard::MaxLanMessage))
             return fail("bad LAN message");
         pushBounded(c.lanWritten, TConMsg::copyOf(m));
-        if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData)
+        if (!c.headPlugged) {
+            // nobody on the LAN to hear it
+        } else if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData) {
             c.dataRequests.emplace_back(Clock::now() + milliseconds(c.head.PingTimeMs()), TConMsg::copyOf(m));
-        else
+        } else {
             c.head.receive(m);
+        }
         c.drainHead();
         c.release(Sem::LanTx);   // ready for the next one
         c.wake.notify_all();
@@ -426,10 +441,29 @@ std::vector<TConMsg> TSimQelmCard::TakeLanWritten()
 void TSimQelmCard::SetLanStatus(uint8_t Status, uint8_t Extra)
 {
     std::lock_guard<std::mutex> g(card->lock);
-    if (!card->started)
+    card->reportLan(Status, Extra);
+}
+
+void TSimQelmCard::UnplugHead()
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (!card->headPlugged)
         return;
-    card->lanStatus.push_back({Status, Extra});
-    card->release(Sem::LanStatus);
+    card->headPlugged = false;
+    card->dataRequests.clear();
+    card->reportLan(LanRecon, 0);
+}
+
+void TSimQelmCard::PlugHead()
+{
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        if (card->headPlugged)
+            return;
+        card->headPlugged = true;
+        card->reportLan(LanRecon, 0);
+    }
+    card->wake.notify_all();
 }
 
 void TSimQelmCard::PressKey(int Key)

@@ -63,6 +63,10 @@ public:
     std::vector<TConMsg> TakeLanWritten();
     // A LAN status report (status 9 carries an extra value).
     void SetLanStatus(uint8_t Status, uint8_t Extra = 0);
+    // The head leaves the LAN (its alives stop, what is written to it is lost) or joins it
+    // again where it left off; either way the LAN reconfigures (status 7).
+    void UnplugHead();
+    void PlugHead();
 
     // --- the hand controller ----------------------------------------------------------------
     void PressKey(int Key);

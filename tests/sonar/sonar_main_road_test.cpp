@@ -9,6 +9,7 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "links/card_status_text.h"
 #include "links/con_qelm_group.h"
 #include "links/v4_frame.h"
 #include "platform/reg_tree.h"
@@ -43,6 +44,17 @@ const QString HeadKey = QStringLiteral("Heads\\Sonar");
 uint8_t gainByte(const TConMsg& m, int Chan)
 {
     return m.u8(HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + Chan);
+}
+
+QByteArray pictureOf(TbaSonarForm& F)
+{
+    TV4Bitmap& bmp = F.PlotWidget().Plot().Bitmap();
+    return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
+}
+
+int echoPixels(const QByteArray& Picture)
+{
+    return int(std::count_if(Picture.begin(), Picture.end(), [](char v) { return (uint8_t(v) & 0x7F) >= 6; }));
 }
 
 enum class Path { Card, Serial };
@@ -105,6 +117,14 @@ protected:
         group->SetConnection(&main);
         group->TimeNow = &clock;
         group->TimerList = &timers;
+        // The status-bar labels, as the main window keeps them.
+        group->OnComError = [this](TConQelmCom* l, TV4SerError err) { comLabel = CardStatusText::ComLabel(int(err), l->ComPortNumber()); };
+        group->OnNetStatus = [this](TConQelmGroup* g) {
+            const CardStatusText::TNetLabels l = CardStatusText::NetLabels(g->LanStatus(), g->CardActive(), g->LanErrorCount());
+            if (l.Qelm)
+                qelmLabel = *l.Qelm;
+            lanLabel = l.Lan;
+        };
         group->Loaded();
         group->SetActive(true);
         if (GetParam() == Path::Card) {
@@ -112,6 +132,9 @@ protected:
             group->SimCard()->SetTickInterval(20);
         }
     }
+    QString comLabel = CardStatusText::ComInitial();
+    QString qelmLabel = CardStatusText::QelmInitial();
+    QString lanLabel = CardStatusText::LanInitial();
 
     TbaSonarForm& open(TBasicConExchange& ex, bool replaying)
     {
@@ -122,6 +145,7 @@ protected:
         panes.push_back(std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &reg, AppKey, QStringLiteral("Sonar"), replaying},
                                                        parts));
         TbaSonarForm& f = *panes.back();
+        f.OnAppMessage = [this](TBasicAppForm*, const QString& t) { appMessages << t; };
         f.resize(320, 280);
         f.show();
         return f;
@@ -154,6 +178,118 @@ protected:
                 peer->tick();
             return Done();
         }, TimeoutMs);
+    }
+
+    QStringList appMessages;   // of every pane
+
+    // The head stops answering (no alives, no data), or speaks again.
+    void silenceHead(bool On)
+    {
+        const int ticks = On ? 1 << 30 : 0;
+        if (peer)
+            peer->head.Silence(ticks);
+        else
+            group->SimCard()->WithHead([&](TSimHead& h) { h.Silence(ticks); });
+    }
+    // The link to the head goes (the pseudo-terminal's far end closes; the head leaves the
+    // card's LAN), or comes back.
+    void unplug()
+    {
+        if (pty)
+            pty->unplug();
+        else
+            group->SimCard()->UnplugHead();
+    }
+    void replug()
+    {
+        if (pty)
+            pty->replug();
+        else
+            group->SimCard()->PlugHead();
+    }
+
+    // Slow ticks, the loop run before each, until the pane reports its head lost: the ticks it
+    // took, or 0.
+    int ticksUntilTimeout()
+    {
+        const QString text = QStringLiteral("Timeout %1").arg(HeadNode);
+        const qsizetype before = appMessages.count(text);
+        for (int n = 1; n <= 10; ++n) {
+            TestSupport::pumpPending();
+            timers.Tick();
+            if (appMessages.count(text) > before)
+                return n;
+        }
+        return 0;
+    }
+
+    // A pane on the road, logging, its head alive and pinging.
+    TbaSonarForm& startLogged(const QString& LogName)
+    {
+        startGroup();
+        EXPECT_TRUE(logger->LogOnFile(logDir.filePath(LogName)));
+        TbaSonarForm& f = open(main, false);
+        countPings(f);
+        EXPECT_TRUE(runUntil([&] { return f.Pane().SonClient().CanSend() && pingsSeen > 2; }));
+        return f;
+    }
+
+    // Its head lost, the pane runs on for three more slow ticks with what it had.
+    void expectRunsOn(TbaSonarForm& F)
+    {
+        const QByteArray picture = pictureOf(F);
+        const int seen = pingsSeen;
+        const int64_t logSize = logger->GetLogSize();
+        for (int i = 0; i < 3; ++i) {
+            runUntil([] { return true; });
+            timers.Tick();
+        }
+        EXPECT_EQ(pingsSeen, seen);
+        EXPECT_TRUE(pictureOf(F) == picture) << "the picture changed without its head";
+        EXPECT_TRUE(logger->IsLogging());
+        EXPECT_GE(logger->GetLogSize(), logSize);
+    }
+
+    // Once Return brings the head back, the pane takes it up afresh (its configuration, then
+    // its parameters), draws its pings on a cleared picture and logs them with the earlier ones.
+    void expectTakenUpAgain(TbaSonarForm& F, const std::function<void()>& Return)
+    {
+        const size_t params = commands(HeadCommand::Params).size();
+        const QString cfgText = QStringLiteral("BBUser From Head %1").arg(HeadNode);
+        const qsizetype cfgs = appMessages.count(cfgText);
+        F.PlotWidget().Plot().ClearPings(true);
+        ASSERT_EQ(echoPixels(pictureOf(F)), 0);
+        const int seen = pingsSeen;
+        Return();
+        ASSERT_TRUE(runUntil([&] { return pingsSeen > seen + 5; }));
+        EXPECT_GT(appMessages.count(cfgText), cfgs) << "no configuration after the head came back";
+        EXPECT_GT(commands(HeadCommand::Params).size(), params) << "no 29 after the head came back";
+        EXPECT_GT(echoPixels(pictureOf(F)), 50);
+        const auto live = pingStamps;
+        const QString logFile = logger->FileName();
+        logger->LogOff();
+        const auto logged = replayLog(logFile);
+        for (const auto& p : live)
+            EXPECT_NE(std::find(logged.begin(), logged.end(), p), logged.end()) << "a ping missing from the log: bearing " << p.second;
+    }
+
+    // Plays a log into a new pane (the last of panes): the pings it meets.
+    std::vector<std::pair<double, int>> replayLog(const QString& File)
+    {
+        TLogger player;
+        player.UseRegistry = false;
+        player.SetRegCtrl(&reg);
+        player.SetConnection(&replayEx);
+        player.Loaded();
+        TbaSonarForm& r = open(replayEx, true);
+        pingsSeen = 0;
+        pingStamps.clear();
+        countPings(r);
+        EXPECT_TRUE(player.ReplayFromFile(File)) << player.ReplayFileName().toStdString();
+        for (int64_t i = 0; i < player.RecordCount(); ++i)
+            player.PlayRecord(i);
+        player.CloseReplay();
+        return pingStamps;
     }
 
     int pingsSeen = 0;
@@ -232,30 +368,18 @@ TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
     const QByteArray picture(reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height());
 
     // The log holds every ping; replayed into a new pane it draws the same picture.
-    TLogger player;
-    player.UseRegistry = false;
-    player.SetRegCtrl(&reg);
-    player.SetConnection(&replayEx);
-    player.Loaded();
     const auto live = pingStamps;
-    TbaSonarForm& r = open(replayEx, true);
-    pingsSeen = 0;
-    pingStamps.clear();
-    countPings(r);
-    ASSERT_TRUE(player.ReplayFromFile(logFile)) << player.ReplayFileName().toStdString();
-    for (int64_t i = 0; i < player.RecordCount(); ++i)
-        player.PlayRecord(i);
+    const auto replayed = replayLog(logFile);
     // A line that came before the head's configuration was logged, not drawn; the replay
     // starts with the configuration and draws it.
     EXPECT_GE(pingsSeen, logged);
     for (const auto& p : live)
-        EXPECT_NE(std::find(pingStamps.begin(), pingStamps.end(), p), pingStamps.end())
+        EXPECT_NE(std::find(replayed.begin(), replayed.end(), p), replayed.end())
             << "every ping drawn live is in the log: bearing " << p.second;
-    TV4Bitmap& again = r.PlotWidget().Plot().Bitmap();
+    TV4Bitmap& again = panes.back()->PlotWidget().Plot().Bitmap();
     ASSERT_EQ(again.BytesPerLine() * again.Height(), int(picture.size()));
-    const QByteArray replayed(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
-    EXPECT_TRUE(replayed == picture) << "the replayed picture differs from the live one";
-    player.CloseReplay();
+    const QByteArray redrawn(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
+    EXPECT_TRUE(redrawn == picture) << "the replayed picture differs from the live one";
 }
 
 TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
@@ -311,6 +435,44 @@ TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
         EXPECT_FALSE(received()[i].MsgType() == mtHeadCommand && gainByte(received()[i], second.GetChannel()) == 20 * 210 / 100);
     s.RangeIdx()->SetValue(s.RangeIdx()->GetValue() + 1);
     ASSERT_TRUE(runUntil([&] { return second.Params().RangeWord() == s.Params().RangeWord(); }));
+}
+
+TEST_P(SonarMainRoad, SilentHeadTimesOutAndThePaneRunsOnUntilItSpeaksAgain)
+{
+    TbaSonarForm& f = startLogged(QStringLiteral("silent"));
+    silenceHead(true);
+    const int ticks = ticksUntilTimeout();
+    ASSERT_GT(ticks, 0) << "no \"Timeout 2\"";
+    EXPECT_GE(ticks, 3) << "lost before three silent ticks";
+    expectRunsOn(f);
+    expectTakenUpAgain(f, [&] { silenceHead(false); });
+}
+
+TEST_P(SonarMainRoad, LostLinkShowsItsStatusAndTheHeadIsTakenUpOnItsReturn)
+{
+    TbaSonarForm& f = startLogged(QStringLiteral("lost"));
+    const bool serial = GetParam() == Path::Serial;
+    EXPECT_EQ((serial ? comLabel : qelmLabel).toStdString(), serial ? "Com OK" : "Qelm OK");
+
+    // The link goes: its status shows, the head is reported lost, the pane runs on.
+    unplug();
+    ASSERT_TRUE(runUntil([&] { return serial ? comLabel == QStringLiteral("COM%1: Err").arg(SerialPort) : lanLabel == QStringLiteral("1"); }))
+        << (serial ? comLabel : lanLabel).toStdString();
+    ASSERT_GT(ticksUntilTimeout(), 0);
+    expectRunsOn(f);
+    if (serial) {
+        EXPECT_FALSE(group->CardComLinks().front()->ComPort()->Connected());
+    }
+
+    // The head comes back: the port opens again (it retries every second) and the status with it.
+    expectTakenUpAgain(f, [&] { replug(); });
+    if (serial) {
+        EXPECT_TRUE(group->CardComLinks().front()->ComPort()->Connected());
+        EXPECT_EQ(comLabel.toStdString(), "Com OK");
+    } else {
+        EXPECT_EQ(qelmLabel.toStdString(), "Qelm OK");
+        EXPECT_EQ(lanLabel.toStdString(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, SonarMainRoad, ::testing::Values(Path::Card, Path::Serial),
