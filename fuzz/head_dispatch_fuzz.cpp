@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(stored.Length() == 0 || stored.valid());
     head.SetActive(false);
     head.SetConnection(nullptr);
-    rig->logger.logged.clear();
+    rig->logger.Clear();
     return 0;
 }

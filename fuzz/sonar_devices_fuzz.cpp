@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vusk.SetConnection(nullptr);
     sensor.SetActive(false);
     sensor.SetConnection(nullptr);
-    rig->logger.logged.clear();
+    rig->logger.Clear();
     return 0;
 }

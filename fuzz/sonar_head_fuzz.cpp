@@ -127,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
     sonar->SetActive(false);
     sonar->SetConnection(nullptr);
-    rig->logger.logged.clear();
+    rig->logger.Clear();
     return 0;
 }

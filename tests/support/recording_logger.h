@@ -21,6 +21,12 @@ public:
     void StoreParamsRec(const TNodeParamsRec& Rec) override { params.push_back(Rec); }
     void StoreVersionRec(const TNodeVersionRec& Rec) override { versions.push_back(Rec); }
 
+    void Clear()   // what a long run of inputs would otherwise pile up
+    {
+        logged.clear();
+        params.clear();
+        versions.clear();
+    }
     int Count(uint8_t msgType) const { return CountOfType(logged, msgType); }
     std::vector<uint32_t> Ids() const { return IdsOf(logged); }   // first 32 payload bits each
 
