@@ -3,6 +3,7 @@
 #include "core/con_globals.h"
 #include "sonar/scan_utils.h"
 #include "support/log_capture.h"
+#include "support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,26 @@ TEST(SonarPingIntake, PaintedAreaCoversTheRaysOfThePingsItGathered)
     EXPECT_TRUE(view.areas[1].contains(QPoint(2, 9)));
     EXPECT_TRUE(view.areas[1].contains(QPoint(18, 9)));
     EXPECT_FALSE(view.areas[1].contains(QPoint(10, 17)));
+}
+
+// Without anyone asking, the frame timer draws the waiting pings and repaints them; a reader
+// of the bitmap gets them drawn at once, and the repaint follows on the next pass.
+TEST(SonarPingIntake, WaitingPingsReachTheScreenWithTheNextFrame)
+{
+    TSonPlot plot;
+    plainPicture(plot);
+    RecordingView view;
+    plot.View = &view;
+    plot.AddPing(ping(0, Bytes(9, 200)).build(), true);
+    EXPECT_TRUE(plot.PingsWaiting());
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return !view.areas.empty(); }));
+    EXPECT_FALSE(plot.PingsWaiting());
+    EXPECT_EQ(downRay(plot, 8), level(200));
+
+    plot.AddPing(ping(1600, Bytes(9, 100)).build(), true);
+    EXPECT_EQ(pixel(plot, 2, 9), level(100)) << "reading the bitmap draws what waits";
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return view.areas.size() == 2; }));
+    EXPECT_TRUE(view.areas[1].contains(QPoint(2, 9)));
 }
 
 TEST(SonarPingIntake, PingsCarryTheVesselPositionWhileTheFixIsFresh)
