@@ -450,14 +450,10 @@ void TBasicSonPlot::PrepareSlot(int Slot, int Steps, bool Draws)
 {
     if (waiting.empty())
         return;
-    const int s = PosMod(ScanSteps, Slot);
     // A ping drawn again at its slot over at least its bearings is left out; otherwise the
-    // slot's old record is still wanted.
-    const int old = waitingSteps[size_t(s)];
-    bool clash = old != 0 && (!Draws || Steps < old);
-    for (int i = 1; i < Steps && !clash; ++i)
-        clash = waitingSteps[size_t((s + i) % ScanSteps)] != 0;   // slots the ping frees
-    if (clash)
+    // slot's old record is still wanted. (Slots the ping frees: FreePing sees to them.)
+    const int old = waitingSteps[size_t(PosMod(ScanSteps, Slot))];
+    if (old != 0 && (!Draws || Steps < old))
         FlushPings();
 }
 
@@ -515,7 +511,7 @@ void TBasicSonPlot::FlushPings()
     if (waiting.empty())
         return;
     const int64_t start = monotonicNs();
-    flushing.swap(waiting);   // drawing reads the store, never adds to the waiting list
+    const std::vector<TWaitingPing> flushing = std::exchange(waiting, {});
     const QRect before = dirtyRect;
     ResetDirtyRect();
     bool paint = false;
@@ -536,7 +532,6 @@ void TBasicSonPlot::FlushPings()
         paint = paint || w.DoPaint;
         waitingSteps[size_t(w.Slot)] = 0;
     }
-    flushing.clear();
     paintRect = paintRect.united(dirtyRect);
     dirtyRect = before;
     paintOwed = paintOwed || paint;

@@ -289,8 +289,8 @@ protected:
     void ResetLastRayEnd() { lastRayEnd.reset(); }
     void ResetDirtyRect() { dirtyRect = QRect(centre, centre); }
     QRect DirtyRect() const { return dirtyRect; }
-    // For a ping about to be stored at Slot over Steps bearings: draws the waiting pings whose
-    // records it would change (Draws: whether it has data to draw).
+    // For a ping about to be stored at Slot over Steps bearings: draws the waiting pings if it
+    // would overwrite a record one of them still needs (Draws: whether it has data to draw).
     void PrepareSlot(int Slot, int Steps, bool Draws);
     // Whether the ping at Slot can wait for the frame: not when it would be the first ray after
     // the bearing mark is put back on the same end pixel (that ray is skipped).
@@ -385,7 +385,7 @@ private:
     }
     void dropWaiting();
     void scheduleFrame(bool Now);
-    std::vector<TWaitingPing> waiting, flushing;
+    std::vector<TWaitingPing> waiting;
     std::array<uint32_t, ScanSteps> latestDraw{};     // per bearing: the last waiting ping to draw it
     std::array<uint16_t, ScanSteps> waitingSteps{};   // per slot: steps of its waiting ping, 0 none
     uint32_t waitSeq = 0;
