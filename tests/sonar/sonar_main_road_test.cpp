@@ -124,6 +124,7 @@ protected:
             if (l.Qelm)
                 qelmLabel = *l.Qelm;
             lanLabel = l.Lan;
+            lanLabels << l.Lan;
         };
         group->Loaded();
         group->SetActive(true);
@@ -135,6 +136,7 @@ protected:
     QString comLabel = CardStatusText::ComInitial();
     QString qelmLabel = CardStatusText::QelmInitial();
     QString lanLabel = CardStatusText::LanInitial();
+    QStringList lanLabels;   // every one shown: a message read after the loss puts the LAN back to OK
 
     TbaSonarForm& open(TBasicConExchange& ex, bool replaying)
     {
@@ -455,9 +457,10 @@ TEST_P(SonarMainRoad, LostLinkShowsItsStatusAndTheHeadIsTakenUpOnItsReturn)
     EXPECT_EQ((serial ? comLabel : qelmLabel).toStdString(), serial ? "Com OK" : "Qelm OK");
 
     // The link goes: its status shows, the head is reported lost, the pane runs on.
+    lanLabels.clear();
     unplug();
-    ASSERT_TRUE(runUntil([&] { return serial ? comLabel == QStringLiteral("COM%1: Err").arg(SerialPort) : lanLabel == QStringLiteral("1"); }))
-        << (serial ? comLabel : lanLabel).toStdString();
+    ASSERT_TRUE(runUntil([&] { return serial ? comLabel == QStringLiteral("COM%1: Err").arg(SerialPort) : lanLabels.contains(QStringLiteral("1")); }))
+        << (serial ? comLabel : lanLabels.join(QLatin1Char('|'))).toStdString();
     ASSERT_GT(ticksUntilTimeout(), 0);
     expectRunsOn(f);
     if (serial) {
