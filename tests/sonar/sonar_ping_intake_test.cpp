@@ -29,6 +29,18 @@ std::vector<QPoint> rayEnds(int Step, int R, QPoint C)
     return ends;
 }
 
+// A plain picture whose repaints are recorded.
+struct ViewedPicture
+{
+    TSonPlot plot;
+    RecordingView view;
+    ViewedPicture()
+    {
+        plainPicture(plot);
+        plot.View = &view;
+    }
+};
+
 } // namespace
 
 TEST(SonarPingIntake, StoreSlotIsTheHeadBearingTurnedByTheDisplay)
@@ -114,10 +126,9 @@ TEST(SonarPingIntake, LevelStatisticsSkipTheFirstFiveSamples)
         {0, {0x99, 0x99, 0x9A, 0x12, 0x30}, 160, 51},          // nibbles times 16: 160, 16, 32, 48, 0
     };
     for (const Case& c : cases) {
-        TSonPlot plot;
-        plainPicture(plot);
-        RecordingView view;
-        plot.View = &view;
+        ViewedPicture picture;
+        TSonPlot& plot = picture.plot;
+        RecordingView& view = picture.view;
         int peak = -1, average = -1;
         plot.OnPeak = [&](TSonPlot*, int p, int a) {
             peak = p;
@@ -169,10 +180,9 @@ TEST(SonarPingIntake, RefusedMessagesLeaveStoreAndPictureAsTheyWere)
         {"alive", notData()},
     };
     for (const auto& c : cases) {
-        TSonPlot plot;
-        plainPicture(plot);
-        RecordingView view;
-        plot.View = &view;
+        ViewedPicture picture;
+        TSonPlot& plot = picture.plot;
+        RecordingView& view = picture.view;
         plot.AddPing(ping(0, Bytes(9, 100)).build(), true);
         const QByteArray before = pixels(plot);
         TestSupport::LogCapture log("velkor.sonar");
@@ -275,10 +285,9 @@ TEST(SonarPingIntake, ZoomWindowPingDrawsItsBinsAndALaterPingDrawsWhole)
 
 TEST(SonarPingIntake, PaintedAreaCoversTheRaysOfThePingsItGathered)
 {
-    TSonPlot plot;
-    plainPicture(plot);
-    RecordingView view;
-    plot.View = &view;
+    ViewedPicture picture;
+    TSonPlot& plot = picture.plot;
+    RecordingView& view = picture.view;
     plot.AddPing(ping(0, Bytes(9, 200)).build(), true);
     EXPECT_TRUE(view.areas.empty()) << "drawn with the frame";
     plot.DrawFrame();
@@ -300,10 +309,9 @@ TEST(SonarPingIntake, PaintedAreaCoversTheRaysOfThePingsItGathered)
 // of the bitmap gets them drawn at once, and the repaint follows on the next pass.
 TEST(SonarPingIntake, WaitingPingsReachTheScreenWithTheNextFrame)
 {
-    TSonPlot plot;
-    plainPicture(plot);
-    RecordingView view;
-    plot.View = &view;
+    ViewedPicture picture;
+    TSonPlot& plot = picture.plot;
+    RecordingView& view = picture.view;
     plot.AddPing(ping(0, Bytes(9, 200)).build(), true);
     EXPECT_TRUE(plot.PingsWaiting());
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return !view.areas.empty(); }));
