@@ -106,7 +106,7 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         rec.Capacity = uint16_t(n);
     }
     rec.Start = 0;
-    rec.Count = uint16_t(d);
+    rec.Count = uint16_t(count);
     rec.RangeM = parser.Range();
     rec.EightBit = control.test(adc8on);
     rec.Dual = control.test(toggleadcmux);
@@ -124,7 +124,6 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
 
     if (AcoZoom) {
         rec.Start = LE::get16(zoom + HD::Type8Offset);
-        rec.Count = uint16_t(std::min(int(rec.Count) * zoom[HD::Type8Mode], 0xFFFF));
         if (n > 0)
             std::memcpy(rec.Data.get(), zoom + HD::Type8Size, size_t(n));
     } else if (n > 0) {   // a line without samples leaves an unused slot without a buffer

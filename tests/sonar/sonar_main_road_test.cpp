@@ -367,7 +367,7 @@ TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
         }
     EXPECT_GT(echoes, 50);
     EXPECT_EQ(stray, 0) << "echoes outside the scanned sector";
-    const QByteArray picture(reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height());
+    const QByteArray picture = pictureOf(f);
 
     // The log holds every ping; replayed into a new pane it draws the same picture.
     const auto live = pingStamps;
@@ -378,9 +378,8 @@ TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
     for (const auto& p : live)
         EXPECT_NE(std::find(replayed.begin(), replayed.end(), p), replayed.end())
             << "every ping drawn live is in the log: bearing " << p.second;
-    TV4Bitmap& again = panes.back()->PlotWidget().Plot().Bitmap();
-    ASSERT_EQ(again.BytesPerLine() * again.Height(), int(picture.size()));
-    const QByteArray redrawn(reinterpret_cast<const char*>(again.GetBits()), int(picture.size()));
+    const QByteArray redrawn = pictureOf(*panes.back());
+    ASSERT_EQ(redrawn.size(), picture.size());
     EXPECT_TRUE(redrawn == picture) << "the replayed picture differs from the live one";
 }
 
