@@ -15,7 +15,7 @@ namespace {
 
 using TestSupport::headRequest;
 
-constexpr TNodes HeadNode = 20;
+constexpr TNodes TrafficHeadNode = 20;
 
 // A node object on node nd with priority prio, fit to register whenever it is activated.
 template <class Base>
@@ -57,8 +57,8 @@ struct Rig
     TBasicConExchange ex;
     TTimeNow clock;   // requests carry the time of day, as a console's do
     CountingLink link;
-    ReadyNode<TConHead> head{HeadNode, 100};
-    TSimHead sim{HeadNode};
+    ReadyNode<TConHead> head{TrafficHeadNode, 100};
+    TSimHead sim{TrafficHeadNode};
     int64_t lines = 0;
     int64_t alives = 0;
 
@@ -79,9 +79,9 @@ struct Rig
         p.SetRightLimit(6399);
         p.SetStep(16);
         p.SetBins(16);   // a 62-byte line
-        sim.receive(headRequest(mtSendVersion, HeadNode));
-        sim.receive(headRequest(mtSendBBUser, HeadNode));
-        sim.receive(MakeParamsCommand(p, HeadNode));
+        sim.receive(headRequest(mtSendVersion, TrafficHeadNode));
+        sim.receive(headRequest(mtSendBBUser, TrafficHeadNode));
+        sim.receive(MakeParamsCommand(p, TrafficHeadNode));
         for (TConMsg& m : sim.TakeAllOutput())
             fromHead(m);
         sim.tick();   // an alive with parameters present: the first request
@@ -89,11 +89,11 @@ struct Rig
             fromHead(m);
     }
 
-    void fromHead(const TConMsgView& m) { ex.Send(&link, HeadNode, false, m); }
+    void fromHead(const TConMsgView& m) { ex.Send(&link, TrafficHeadNode, false, m); }
 
     TConMsg line()
     {
-        sim.receive(headRequest(mtSendData, HeadNode));
+        sim.receive(headRequest(mtSendData, TrafficHeadNode));
         TConMsg m;
         sim.TakeOutput(m);
         return m;
@@ -102,7 +102,7 @@ struct Rig
     {
         sim.SetLinesPerTick(0);
         for (int i = 0; i < willSend; ++i)
-            sim.receive(headRequest(mtSendData, HeadNode));
+            sim.receive(headRequest(mtSendData, TrafficHeadNode));
         sim.tick();
         TConMsg m;
         sim.TakeOutput(m);

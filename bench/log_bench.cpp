@@ -42,9 +42,9 @@ double secondsSince(Clock::time_point start)
 }
 
 // A settings store and an idle logger on it.
-struct Console
+struct LogConsole
 {
-    Console()
+    LogConsole()
     {
         reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
         reg.WriteString(QStringLiteral("#ROOT"), QStringLiteral("Caption"), QStringLiteral("bench"));
@@ -91,7 +91,7 @@ void BM_LogWrite(benchmark::State& state)
     std::vector<TConMsg> lines;
     for (int i = 0; i < 64; ++i)
         lines.push_back(line(i));
-    Console c;
+    LogConsole c;
     double logSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
         const QString name = dir.filePath(QStringLiteral("bench.V4LOG"));
@@ -125,7 +125,7 @@ void BM_ReplayOpen(benchmark::State& state)
         return;
     }
     const QString name = dir.filePath(QStringLiteral("big.V4LOG"));
-    Console c;
+    LogConsole c;
     {
         c.logger.LogOnFile(name, true);
         const int count = int(state.range(0) / LineSize);

@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test (sanitized) and the benchmarks, and runs the tests.
+# Installs what is missing, builds every test and the benchmarks in one sanitized tree, and runs
+# the tests. Prints the time of each phase and the slowest tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
 jobs="$(nproc)"
+phases=()
+phase_start=$SECONDS
+phase_end() {
+  phases+=("$(printf '%-10s %5d s' "$1" $((SECONDS - phase_start)))")
+  phase_start=$SECONDS
+}
+report() {
+  echo "== time by phase"
+  printf '   %s\n' "${phases[@]}"
+  local cost="$root/build/test/Testing/Temporary/CTestCostData.txt"
+  if [ -f "$cost" ]; then
+    echo "== slowest tests (s)"
+    sed '/^---/q' "$cost" | grep -v '^---' | sort -k3 -g -r | head -10 | awk '{printf "   %7.1f  %s\n", $3, $1}'
+  fi
+}
+trap report EXIT
 
-bash "$root/scripts/build.sh" "$root/build/test" all -DCMAKE_BUILD_TYPE=Debug \
-  -DVELKOR_TESTS=ON -DVELKOR_SANITIZE=ON -DVELKOR_WERROR=ON
-bash "$root/scripts/build.sh" "$root/build/bench" velkor_bench -DCMAKE_BUILD_TYPE=Release \
-  -DVELKOR_BENCH=ON -DVELKOR_WERROR=ON
+bash "$root/scripts/setup.sh"
+phase_end setup
+
+bash "$root/scripts/build.sh" "$root/build/test" configure -DCMAKE_BUILD_TYPE=Debug \
+  -DVELKOR_TESTS=ON -DVELKOR_BENCH=ON -DVELKOR_SANITIZE=ON -DVELKOR_WERROR=ON
+phase_end configure
+cmake --build "$root/build/test" --parallel "$jobs"
+phase_end build
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/test"
-ctest --output-on-failure -j "$jobs" --timeout 300
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+phase_end ctest
+exit $status

@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr double StandardGravity = 9.80665;
-constexpr double MetresPerBar = 10.19734607;   // fresh water column of one bar at standard gravity
-} // namespace
-
 TAuxCTDProcessor::TAuxCTDProcessor()
 {
     LoadCoefficients(DataFolder::Resolve(QStringLiteral("Dorvat.txt")));
@@ -136,5 +131,5 @@ void TAuxCTDProcessor::UpdateDensityProfile()
 void TAuxCTDProcessor::CalcDepth()
 {
     if (MeanDensity != 0)
-        Depth = SeaPressure / MeanDensity * MetresPerBar * (StandardGravity / TConGlobals::Current().Gravity());
+        Depth = SeaPressure / MeanDensity * Seawater::MetresPerBar * (Seawater::StandardGravity / TConGlobals::Current().Gravity());
 }

@@ -8,7 +8,7 @@ using namespace TextFields;
 
 namespace {
 
-constexpr int AuxCountAt = ConMsgOffset::Payload;
+constexpr int AuxPayloadAt = ConMsgOffset::Payload;
 constexpr int ProbeLineLength = 41, ProbeFieldCount = 12, RmcFieldCount = 12;
 
 bool acceptedChar(QChar c)
@@ -45,7 +45,7 @@ bool ReadAuxText(const TConMsgView& Msg, QString& Text)
 {
     if (!Msg.valid())
         return false;
-    return ReadAuxPayload({Msg.data() + AuxCountAt, size_t(Msg.Length() - AuxCountAt)}, Text);
+    return ReadAuxPayload({Msg.data() + AuxPayloadAt, size_t(Msg.Length() - AuxPayloadAt)}, Text);
 }
 
 bool TAuxProcessor::ProcessAux(std::span<const uint8_t> Payload, TDateTime TimeStamp)

@@ -5,6 +5,7 @@
 #include "core/con_exchange.h"
 #include "core/gps_processor.h"
 #include "core/registry_ctrl.h"
+#include "core/seawater.h"
 #include "core/time_now.h"
 
 #include <QDateTime>
@@ -34,7 +35,6 @@ const QString LogSettingsPath = QStringLiteral("\\V4Log\\SOFTWARE\\Brantel\\Velk
 constexpr int64_t DayMs = 86400000;
 constexpr int64_t HalfDayMs = DayMs / 2;
 constexpr double PsiPerMbar = 0.0145037681, PsiPerBar = 14.5037681;
-constexpr double MetresPerBar = 10.19734607, StandardGravity = 9.80665;
 
 bool inRange(int Index, int Count) { return Index >= 0 && Index < Count; }
 } // namespace
@@ -486,7 +486,7 @@ void TConGlobals::recomputeGravity()
 
 double TConGlobals::PressureToDepth(double Psi) const
 {
-    return ((Psi - manualBarometer * PsiPerMbar) / PsiPerBar) / density * MetresPerBar * (StandardGravity / gravity);
+    return ((Psi - manualBarometer * PsiPerMbar) / PsiPerBar) / density * Seawater::MetresPerBar * (Seawater::StandardGravity / gravity);
 }
 
 double TConGlobals::GlobalValue(int SubType) const

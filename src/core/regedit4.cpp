@@ -18,7 +18,7 @@ using Registry::RegValue;
 
 namespace {
 
-const QLatin1String Signature("REGEDIT4");
+const QLatin1String RegeditSignature("REGEDIT4");
 const char* const HexDigits = "0123456789ABCDEF";
 
 // One line of 8-bit text without its LF or CR LF; false at the end of the device.
@@ -40,7 +40,7 @@ bool readTextLine(QIODevice& f, QString* line)
 bool firstLineIsSignature(QIODevice& f)
 {
     QString line;
-    return readTextLine(f, &line) && line == Signature;
+    return readTextLine(f, &line) && line == RegeditSignature;
 }
 
 // ---- writer -------------------------------------------------------------------------------
@@ -241,7 +241,7 @@ bool ExportRegEdit4(HKEY Root, const QString& Key, const QString& FileName, Regi
 
     Registry::Root r;
     const QByteArray rootName = RootKeyName(Root).toLatin1();
-    QByteArray out = QByteArray(Signature.data(), Signature.size()) + "\r\n";
+    QByteArray out = QByteArray(RegeditSignature.data(), RegeditSignature.size()) + "\r\n";
     bool ok = true;
 
     // Depth first, pre-order, without recursion: a deep tree costs heap, not stack. A missing

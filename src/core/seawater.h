@@ -10,6 +10,9 @@ namespace Seawater {
 // Conductivity of standard seawater (S 35, 15 °C, 0 dbar) in mS/cm: R = C / this.
 constexpr double StandardConductivity = 42.914;
 
+constexpr double StandardGravity = 9.80665;      // m/s²
+constexpr double MetresPerBar = 10.19734607;     // fresh water column of one bar at standard gravity
+
 // Practical salinity of conductivity ratio R at T and sea pressure P in decibars. False, with
 // S untouched, when the temperature-corrected ratio Rt is negative.
 bool PracticalSalinity(double R, double T, double Pdbar, double& S);

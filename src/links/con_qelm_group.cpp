@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString CommsKey = QStringLiteral("Comms");
-constexpr int AliveFlagsAt = ConMsgHeaderSize + 7;
+const QString GroupCommsKey = QStringLiteral("Comms");
+constexpr int GroupAliveFlagsAt = ConMsgHeaderSize + 7;
 constexpr int BBUserCfgFlag = 128;
 
 // "ComDevice" values of the "Comms" keys.
@@ -175,9 +175,9 @@ void TConQelmGroup::SetActive(bool Value)
 
 void TConQelmGroup::SelectCardDriver()
 {
-    const bool simulated = RegCtrl && RegCtrl->ReadString(CommsKey, QStringLiteral("CardDriver"), QString()) ==
+    const bool simulated = RegCtrl && RegCtrl->ReadString(GroupCommsKey, QStringLiteral("CardDriver"), QString()) ==
                                           QLatin1String("Simulated");
-    const int node = simulated ? std::clamp(RegCtrl->ReadInteger(CommsKey, QStringLiteral("SimSonarNode"), 2), 0, 255) : -1;
+    const int node = simulated ? std::clamp(RegCtrl->ReadInteger(GroupCommsKey, QStringLiteral("SimSonarNode"), 2), 0, 255) : -1;
     if (node != simNode) {
         pci->SetDriverBackend(nullptr);
         isa->SetDriverBackend(nullptr);
@@ -207,9 +207,9 @@ void TConQelmGroup::LoadCommsDevices()
     if (!RegCtrl)
         return;
     QStringList names;
-    RegCtrl->GetKeyNames(CommsKey, names);
+    RegCtrl->GetKeyNames(GroupCommsKey, names);
     for (const QString& name : names) {
-        const QString key = CommsKey + QLatin1Char('\\') + name;
+        const QString key = GroupCommsKey + QLatin1Char('\\') + name;
         const uint8_t device = RegCtrl->ReadByte(key, QStringLiteral("ComDevice"), cdNone);
         if (!RegCtrl->ReadBool(key, QStringLiteral("Enabled"), false))
             continue;
@@ -390,7 +390,7 @@ void TConQelmGroup::HandleOwnCommand(const TConMsgView& Msg)
 {
     switch (Msg.MsgType()) {
     case mtReBoot:
-        aliveMsg.setU8(AliveFlagsAt, 0);
+        aliveMsg.setU8(GroupAliveFlagsAt, 0);
         PostAlive();
         break;
     case mtEraseSector:
@@ -467,7 +467,7 @@ void TConQelmGroup::PostBBUser()
     QPointer<TConQelmGroup> self(this);
     sendOwn(bbUserMsg);
     if (self)
-        aliveMsg.setU8(AliveFlagsAt, BBUserCfgFlag);
+        aliveMsg.setU8(GroupAliveFlagsAt, BBUserCfgFlag);
 }
 
 void TConQelmGroup::PostPrgAck(uint8_t Kind, uint16_t Value)
@@ -512,7 +512,7 @@ void TConQelmGroup::SetVuskStatus(uint8_t State, TVuskIndex Index)
 void TConQelmGroup::SetLanStatus(uint8_t S)
 {
     lanStatus = S;
-    aliveMsg.setU8(AliveFlagsAt, 0);
+    aliveMsg.setU8(GroupAliveFlagsAt, 0);
     if (S == LanRecon)
         ++lanErrorCount;
     if (OnNetStatus)

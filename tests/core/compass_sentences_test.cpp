@@ -37,7 +37,7 @@ std::array<uint8_t, TMiniAttSenProcessor::CalibrationSize> calBlock(bool gyro, b
     return b;
 }
 
-TMiniAttRawRec raw(std::array<int16_t, 12> ch, uint8_t cmd = 1)
+TMiniAttRawRec rawRec(std::array<int16_t, 12> ch, uint8_t cmd = 1)
 {
     TMiniAttRawRec r;
     r.Command = cmd;
@@ -205,9 +205,9 @@ TEST_F(CompassSentences, MiniAttSenCalibrationSteps)
 
     // Offsets round toward zero; equal limits give scale 1.
     s.StartCal(5, 0, 2);
-    s.TrackMinMax(raw({-7, 4, 0}, 5), 0, 2);
-    s.TrackMinMax(raw({2, 4, 0}, 5), 0, 2);
-    s.TrackMinMax(raw({999, 999, 999}, 6), 0, 2);   // another command byte: not tracked
+    s.TrackMinMax(rawRec({-7, 4, 0}, 5), 0, 2);
+    s.TrackMinMax(rawRec({2, 4, 0}, 5), 0, 2);
+    s.TrackMinMax(rawRec({999, 999, 999}, 6), 0, 2);   // another command byte: not tracked
     s.FinishGravityCal();
     EXPECT_EQ(s.Channel(0).Offset, -2);
     EXPECT_FLOAT_EQ(s.Channel(0).Scale, float(2.0 / 9));
@@ -218,7 +218,7 @@ TEST_F(CompassSentences, MiniAttSenCalibrationSteps)
     s.StartCompassCal();
     EXPECT_EQ(s.CalMode(), TMiniAttSenProcessor::CompassCalMode);
     for (auto xy : {std::pair{-100, 50}, {300, -150}, {0, 50}})
-        s.TrackCompassMinMax(raw({0, 0, 0, int16_t(xy.first), int16_t(xy.second)}, 9));
+        s.TrackCompassMinMax(rawRec({0, 0, 0, int16_t(xy.first), int16_t(xy.second)}, 9));
     s.FinishCompassCal();
     EXPECT_EQ(s.CompassSx(), 1.0);   // ry / rx below 1 counts as 1
     EXPECT_EQ(s.CompassSy(), 2.0);
@@ -239,37 +239,37 @@ TEST_F(CompassSentences, MiniAttSenAttitude)
     TMiniAttSenProcessor s;
     s.LoadCalibration(calBlock(false));
     // Upside down and not inverted: roll 0.2 rad becomes -0.2 - pi, that is pi - 0.2.
-    s.ProcessRaw(raw({200, 0, 1000, 100, 0, 0}), false, true, 0);
+    s.ProcessRaw(rawRec({200, 0, 1000, 100, 0, 0}), false, true, 0);
     const double r = std::asin(200 * double(0.001f));
     EXPECT_TRUE(s.UpsideDown());
     EXPECT_NEAR(s.Roll(), Pi - r, 1e-12);
     // The same sensor inverted reads right way up.
-    s.ProcessRaw(raw({200, 0, 1000, 100, 0, 0}), true, true, 0);
+    s.ProcessRaw(rawRec({200, 0, 1000, 100, 0, 0}), true, true, 0);
     EXPECT_FALSE(s.UpsideDown());
     EXPECT_NEAR(s.Roll(), -r, 1e-12);
 
     // Pitch from Y, heading from the tilt-compensated field; both smoothed by 0.3.
     TMiniAttSenProcessor t;
     t.LoadCalibration(calBlock(false));
-    t.ProcessRaw(raw({0, 500, -1000, 0, -100, 0}), false, true, 0);
+    t.ProcessRaw(rawRec({0, 500, -1000, 0, -100, 0}), false, true, 0);
     EXPECT_NEAR(t.Pitch(), -Pi / 6, 1e-6);   // scales are single precision
     EXPECT_NEAR(t.SmoothPitch(), t.Pitch() * 0.3, 1e-12);
     EXPECT_NEAR(t.Heading(), Pi / 2, 1e-12);   // Xh 0, Yh < 0
     EXPECT_NEAR(t.SmoothHeading(), Pi / 2 * 0.3, 1e-12);
     // The shorter way round: from 0.15 pi toward 1.9 pi goes down through 0.
-    t.ProcessRaw(raw({0, 0, -1000, 100, 31, 0}), false, true, 0);
+    t.ProcessRaw(rawRec({0, 0, -1000, 100, 31, 0}), false, true, 0);
     EXPECT_NEAR(t.Heading(), 2 * Pi - std::atan(0.31), 1e-12);
     const double expect = std::fmod(Pi * 0.15 + 0.3 * (-std::atan(0.31) - Pi * 0.15) + 2 * Pi, 2 * Pi);
     EXPECT_NEAR(t.SmoothHeading(), expect, 1e-12);
 
-    // Temperature compensation: channel := raw + Round((reference - channel 11) x c / 100).
+    // Temperature compensation: channel := rawRec + Round((reference - channel 11) x c / 100).
     auto block = calBlock(false);
     block[158] = 50;          // channel 0
     block[158 + 3] = 0xF6;    // channel 3: -10
     block[169] = 25;          // reference temperature (and the coefficient of channel 11)
     TMiniAttSenProcessor c;
     c.LoadCalibration(block);
-    c.ProcessRaw(raw({100, 7, -1000, 100, 0, 0, 0, 0, 0, 0, 0, 20}), false, true, 0);
+    c.ProcessRaw(rawRec({100, 7, -1000, 100, 0, 0, 0, 0, 0, 0, 0, 20}), false, true, 0);
     const auto comp = c.TempCompensate(true);
     EXPECT_EQ(comp[0], 100 + 2);     // 5 x 50 / 100 = 2.5, halves to even
     EXPECT_EQ(comp[1], 7);
@@ -297,7 +297,7 @@ TEST_F(CompassSentences, BlendHeadingWithNoUsefulGyro)
 {
     TMiniAttSenProcessor s;
     ASSERT_TRUE(s.LoadCalibration(calBlock(true)));
-    const auto sample = raw({1000, 0, 0, 100, 0, 0, 0, 0, 500, 0, 0, 20});
+    const auto sample = rawRec({1000, 0, 0, 100, 0, 0, 0, 0, 500, 0, 0, 20});
     // Times running backwards keep the gyros settling while the smoothed roll reaches 90°.
     TDateTime t = 1.0;
     for (int i = 0; i < 200; ++i)
@@ -316,7 +316,7 @@ TEST_F(CompassSentences, GyroBlendAfterWarmUp)
     TMiniAttSenProcessor s;
     ASSERT_TRUE(s.LoadCalibration(calBlock(true)));
     const int16_t y = int16_t(std::lround(std::sin(0.1) * 1000));
-    auto sample = raw({0, y, -1000, 100, 0, 0, 0, 0, 0, 0, 0, 20});
+    auto sample = rawRec({0, y, -1000, 100, 0, 0, 0, 0, 0, 0, 0, 20});
     TDateTime t = 1.0;
     for (int i = 0; i < 6; ++i) {
         s.ProcessRaw(sample, false, true, t += 0.1 / 86400);

@@ -30,7 +30,7 @@ TConMsg attitudeRecord(uint32_t ms, int32_t roll1000, int32_t pitch1000, int pay
     return fromSensor(mtAttitudeData, p, nd);
 }
 
-class AttitudeNode : public ::testing::Test, public Rig
+class AttitudeNode : public ::testing::Test, public GlobalsRig
 {
 protected:
     AttitudeNode()

@@ -18,7 +18,7 @@ using namespace GlobalsFixture;
 
 namespace {
 
-constexpr uint32_t DayMs = 86400000u;
+constexpr uint32_t GlobalsDayMs = 86400000u;
 
 // One mtGlobal as a peer or a replayed log delivers it.
 TConMsg globalMsg(int subType, double value, int length = GlobalMsg::Size)
@@ -58,7 +58,7 @@ struct Sent {
     double value;
 };
 
-class GlobalValues : public ::testing::Test, public Rig
+class GlobalValues : public ::testing::Test, public GlobalsRig
 {
 protected:
     GlobalValues()
@@ -438,8 +438,8 @@ TEST_F(GlobalValues, AttitudeHistoryLookups)
 // Times are ms of the day: a history that runs across midnight still answers after it.
 TEST_F(GlobalValues, AttitudeHistoryAcrossMidnight)
 {
-    g.SetAttitude(att(DayMs - 1000, 1.0));
-    g.SetAttitude(att(DayMs - 200, 2.0));
+    g.SetAttitude(att(GlobalsDayMs - 1000, 1.0));
+    g.SetAttitude(att(GlobalsDayMs - 200, 2.0));
     g.SetAttitude(att(300, 4.0));
     g.SetAttitude(att(1300, 6.0));
     uint32_t t = 0;
@@ -450,10 +450,10 @@ TEST_F(GlobalValues, AttitudeHistoryAcrossMidnight)
     g.GetAttitudeAt(100, t, roll);   // between 23:59:59.800 and 00:00:00.300
     EXPECT_EQ(t, 100u);
     EXPECT_FLOAT_EQ(roll, 3.2f);
-    g.GetAttitudeAt(DayMs - 600, t, roll);
-    EXPECT_EQ(t, DayMs - 600);
+    g.GetAttitudeAt(GlobalsDayMs - 600, t, roll);
+    EXPECT_EQ(t, GlobalsDayMs - 600);
     EXPECT_FLOAT_EQ(roll, 1.5f);
-    g.GetAttitudeAt(DayMs - 5000, t, roll);   // before the oldest, the evening before
+    g.GetAttitudeAt(GlobalsDayMs - 5000, t, roll);   // before the oldest, the evening before
     EXPECT_EQ(t, 0u);
     g.GetAttitudeAt(5000, t, roll);            // after the newest
     EXPECT_EQ(t, 1300u);

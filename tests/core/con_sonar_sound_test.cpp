@@ -17,7 +17,7 @@ namespace {
 
 using Midi = std::vector<std::array<int, 3>>;
 
-class SonarSound : public ::testing::Test, public Rig
+class SonarSound : public ::testing::Test, public GlobalsRig
 {
 protected:
     SonarSound()

@@ -23,7 +23,7 @@ inline const QString VelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 // The shipped defaults fragment of the system settings.
 inline const QString SystemDefaults = QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults/20_system.reg");
 
-struct Rig
+struct GlobalsRig
 {
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
@@ -34,7 +34,7 @@ struct Rig
     TTimeNow clock{nullptr, [this] { return tick; }, [this] { return local; }};
     TRecordingLogger logger;
 
-    Rig()
+    GlobalsRig()
     {
         reg.SetRegPath(VelkorPath);
         ex.AllowRemoteConnects = false;
@@ -42,7 +42,7 @@ struct Rig
         logger.logging = true;
         ex.SetLogger(&logger);
     }
-    ~Rig() { ex.SetLogger(nullptr); }
+    ~GlobalsRig() { ex.SetLogger(nullptr); }
 
     void attach(TConNode& n)
     {

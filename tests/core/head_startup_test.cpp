@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr TNodes HeadNode = 12;
+constexpr TNodes StartupHeadNode = 12;
 
 using TestSupport::TestSonarHead;
 
@@ -30,7 +30,7 @@ struct Startup
     TBasicConExchange ex;
     TTimerList timers;
     TestSupport::TRecordingLogger logger;
-    TSimHeadNode sim{HeadNode};
+    TSimHeadNode sim{StartupHeadNode};
     std::vector<std::unique_ptr<TestSonarHead>> heads;
 
     explicit Startup(bool synchronous = true)
@@ -54,7 +54,7 @@ struct Startup
 
     TestSonarHead& join(const QString& name, TPriority prio)
     {
-        heads.push_back(std::make_unique<TestSonarHead>(name, prio, HeadNode));
+        heads.push_back(std::make_unique<TestSonarHead>(name, prio, StartupHeadNode));
         TestSonarHead& h = *heads.back();
         h.SetConnection(&ex);
         h.TimerList = &timers;
@@ -94,9 +94,9 @@ struct Startup
 // The line a fresh head with these parameters sends as its n-th line.
 std::vector<TConMsg> referenceLines(const TSonarParamsRec& p, int n)
 {
-    TSimHead ref(HeadNode);
-    ref.receive(MakeParamsCommand(p, HeadNode));
-    const TConMsg req = TestSupport::headRequest(mtSendData, HeadNode);
+    TSimHead ref(StartupHeadNode);
+    ref.receive(MakeParamsCommand(p, StartupHeadNode));
+    const TConMsg req = TestSupport::headRequest(mtSendData, StartupHeadNode);
     for (int i = 0; i < n; ++i)
         ref.receive(req);
     return ref.TakeAllOutput();
@@ -153,7 +153,7 @@ TEST(HeadStartup, MasterWalksTheHeadFromRebootToData)
 
     const TConMsgView first = m.lines[0];
     EXPECT_EQ(first.MsgType(), mtHeadData);
-    EXPECT_EQ(first.Tx(), HeadNode);
+    EXPECT_EQ(first.Tx(), StartupHeadNode);
     EXPECT_EQ(first.u16(22), 250);
     EXPECT_EQ(first.u8(31), 60);
     EXPECT_EQ(first.u16(42), 1000);
@@ -206,7 +206,7 @@ TEST(HeadStartup, AliveWithLinesQueuedSendsPendingButRequestsNothing)
     Startup s;
     TestSonarHead& m = s.runToData();
     s.head().SetLinesPerTick(0);   // the head holds its lines
-    const TConMsg req = TestSupport::headRequest(mtSendData, HeadNode);
+    const TConMsg req = TestSupport::headRequest(mtSendData, StartupHeadNode);
     s.head().receive(req);
     s.head().receive(req);
     ASSERT_EQ(s.head().LinesRequested(), 3);
@@ -290,7 +290,7 @@ TEST(HeadStartup, ObjectJoiningBehindTheMasterLearnsTheHeadAtOnce)
     const size_t linesBefore = m.lines.size();
 
     TestSonarHead& j = s.join("joiner", 100);   // equal priority: behind the master
-    EXPECT_EQ(s.ex.GetMaster(HeadNode), &m);
+    EXPECT_EQ(s.ex.GetMaster(StartupHeadNode), &m);
     EXPECT_EQ(j.versions, 1);
     EXPECT_EQ(j.configs, 1);
     EXPECT_EQ(j.fpgaVersions, 0) << "this head has no FPGA version";
@@ -318,7 +318,7 @@ TEST(HeadStartup, NothingIsSentWhileReplaying)
     m.Ping();
     m.RequestData();
     TestSonarHead& late = s.join("late", 200);   // in front, but a replay has no master
-    EXPECT_EQ(s.ex.GetMaster(HeadNode), &late);
+    EXPECT_EQ(s.ex.GetMaster(StartupHeadNode), &late);
     s.period(2);
     EXPECT_EQ(s.head().Received().size(), heard);
 

@@ -46,7 +46,7 @@ protected:
         for (const char* suffix : {"", "IDX", "NODES"})
             EXPECT_TRUE(QFile::copy(logger.FileName() + suffix, to + suffix)) << suffix;
         logger.LogOff();
-        LogFormat::TLogContents finished;
+        ::LogFormat::TLogContents finished;
         recordsOf(logFile(QStringLiteral("live.V4LOG")), nullptr, &finished);
         if (sent)
             *sent = logged;
@@ -110,7 +110,7 @@ TEST_F(LogRecovery, CutMidRecordWithTheHeaderUnfinished)
     ASSERT_GE(node20.Messages().size(), 2u);
     EXPECT_EQ(node20.Messages()[0].MsgType(), mtVersionData) << "the node table came from the work file";
     EXPECT_EQ(node20.Messages()[1].MsgType(), mtBBUserData);
-    LogFormat::TLogContents fixed;
+    ::LogFormat::TLogContents fixed;
     recordsOf(copy, nullptr, &fixed);
     EXPECT_DOUBLE_EQ(fixed.Header.EndTime, sent[6].Time());
     EXPECT_DOUBLE_EQ(fixed.Header.StartTime, timeAt(0));

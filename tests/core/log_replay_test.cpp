@@ -232,7 +232,7 @@ TEST_F(LogReplay, RefusedStartsSayWhy)
     const QString good = logFile(QStringLiteral("good.V4LOG"));
     writeLog(QStringLiteral("good.V4LOG"), 4);
     const QByteArray image = readBytes(good);
-    LogFormat::TLogContents log;
+    ::LogFormat::TLogContents log;
     recordsOf(good, nullptr, &log);
     const LogFormat::THeader& h = log.Header;
     const qint64 blob = image.indexOf("=hex:AB") + 5;
@@ -277,7 +277,7 @@ TEST_F(LogReplay, RefusedStartsSayWhy)
 TEST_F(LogReplay, DamagedRecordIsSkipped)
 {
     const auto sent = writeLog(QStringLiteral("d.V4LOG"), 4);
-    LogFormat::TLogContents log;
+    ::LogFormat::TLogContents log;
     recordsOf(logFile(QStringLiteral("d.V4LOG")), nullptr, &log);
     patch(logFile(QStringLiteral("d.V4LOG")), log.Index[1], "\xFF\xFF");
     patch(logFile(QStringLiteral("d.V4LOG")), log.Index[2], "\x03\x00");

@@ -24,7 +24,7 @@ namespace HD = HeadData;
 
 namespace {
 
-Bytes bytesOf(const TConMsg& m)
+Bytes msgBytes(const TConMsg& m)
 {
     return Bytes(m.data(), m.data() + m.Length());
 }
@@ -38,25 +38,25 @@ std::vector<Bytes> headDataSeeds()
     SonarLine sonar;
     sonar.samples.assign(16, 0x35);
     sonar.records = chain;
-    seeds.push_back(bytesOf(sonar.build()));
+    seeds.push_back(msgBytes(sonar.build()));
     Bytes second = subRecord(8, HD::Type8Size);
     LE::put16(second.data() + HD::Type8Length, 4);
     second.insert(second.end(), 4, 7);
     sonar.records = second;
     sonar.control = HD::CtlTwoChannels;
-    seeds.push_back(bytesOf(sonar.build()));
+    seeds.push_back(msgBytes(sonar.build()));
     Bytes inside = subRecord(8, HD::Type8Size);
     inside[HD::Type8Mode] = 1;
     LE::put16(inside.data() + HD::Type8Offset, 8);
     sonar.records = inside;
     sonar.control = HD::CtlEightBit | HD::CtlTwoChannels;
-    seeds.push_back(bytesOf(sonar.build()));
+    seeds.push_back(msgBytes(sonar.build()));
     ProfileLine profile;
     profile.samples = {10, 20, 30, 40};
     profile.records = subRecord(1, 10);
     append(profile.records, subRecord(7, 9));
     append(profile.records, subRecord(13, 9));
-    seeds.push_back(bytesOf(profile.build()));
+    seeds.push_back(msgBytes(profile.build()));
     return seeds;
 }
 
@@ -134,7 +134,7 @@ TEST(ParserFuzz, GlobalsMessages)
         m.setSeq(SeqSingle);
         m.setU16(15, 12);
         m.setBytes(17, "12.5M,H123*4", 12);
-        seeds.push_back(bytesOf(m));
+        seeds.push_back(msgBytes(m));
     }
     for (const Bytes& line : headDataSeeds())
         seeds.push_back(line);

@@ -13,14 +13,14 @@ using TestSupport::TRecordingNode;
 
 namespace {
 
-constexpr TNodes HeadNode = 9;
+constexpr TNodes SimNodeHeadNode = 9;
 
 // An exchange with the simulated head on 255 and a listener on the head's node.
 struct Bench
 {
     TBasicConExchange ex;
-    TSimHeadNode sim{HeadNode};
-    TRecordingNode listener{HeadNode, 0};
+    TSimHeadNode sim{SimNodeHeadNode};
+    TRecordingNode listener{SimNodeHeadNode, 0};
     TRecordingNode console{NodeConsole, 0};   // a second object on 255: sees what is sent there
 
     Bench()
@@ -50,13 +50,13 @@ TEST(SimHeadNode, SitsOnTheLinkListAndAnswersThroughTheEventLoop)
     EXPECT_EQ(b.sim.Priority, 128);
     EXPECT_EQ(b.ex.GetMaster(NodeConsole), &b.sim);
 
-    b.toHead(headRequest(mtSendVersion, HeadNode));
+    b.toHead(headRequest(mtSendVersion, SimNodeHeadNode));
     EXPECT_EQ(b.sim.Head().ReceivedCount(mtSendVersion), 1);
     EXPECT_TRUE(b.listener.Messages().empty()) << "a link answers later, not inside Send";
     TestSupport::pumpPending();
     ASSERT_EQ(b.listener.Types(), std::vector<uint8_t>{mtVersionData});
     const TConMsgView v = b.listener.Messages()[0];
-    EXPECT_EQ(v.Tx(), HeadNode);
+    EXPECT_EQ(v.Tx(), SimNodeHeadNode);
     EXPECT_EQ(v.Rx(), NodeConsole);
     EXPECT_TRUE(b.console.Messages().size() == 1 && b.console.Messages()[0].MsgType() == mtSendVersion)
         << "the head's answer goes to the head's list, not back to 255";
@@ -66,7 +66,7 @@ TEST(SimHeadNode, SynchronousAnswersBeforeSendReturns)
 {
     Bench b;
     b.sim.Synchronous = true;
-    b.toHead(headRequest(mtSendBBUser, HeadNode));
+    b.toHead(headRequest(mtSendBBUser, SimNodeHeadNode));
     ASSERT_EQ(b.listener.Types(), std::vector<uint8_t>{mtBBUserData});
     b.sim.tick();
     ASSERT_EQ(b.listener.Types(), (std::vector<uint8_t>{mtBBUserData, mtAlive}));
@@ -77,7 +77,7 @@ TEST(SimHeadNode, IgnoresMessagesForOtherNodes)
 {
     Bench b;
     b.sim.Synchronous = true;
-    b.toHead(headRequest(mtSendVersion, HeadNode + 1));
+    b.toHead(headRequest(mtSendVersion, SimNodeHeadNode + 1));
     EXPECT_TRUE(b.sim.Head().Received().empty());
     EXPECT_TRUE(b.listener.Messages().empty());
 }
@@ -111,10 +111,10 @@ TEST(SimHeadNode, SynchronousRequestLoopIsIterative)
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         if (++lines < 50)
-            b.toHead(headRequest(mtSendData, HeadNode));
+            b.toHead(headRequest(mtSendData, SimNodeHeadNode));
         --depth;
     };
-    b.toHead(headRequest(mtSendData, HeadNode));
+    b.toHead(headRequest(mtSendData, SimNodeHeadNode));
     EXPECT_EQ(lines, 50);
     EXPECT_EQ(maxDepth, 1) << "answers are delivered by the outer loop, not recursively";
     // Bearings follow each other as the head stepped.
@@ -130,10 +130,10 @@ TEST(SimHeadNode, QueuedRequestLoopGivesTheEventLoopBackEachTurn)
     b.listener.onWrite = [&](TRecordingNode*, const TConMsgView& m) {
         if (m.MsgType() == mtHeadData) {
             ++lines;
-            b.toHead(headRequest(mtSendData, HeadNode));   // never stops asking
+            b.toHead(headRequest(mtSendData, SimNodeHeadNode));   // never stops asking
         }
     };
-    b.toHead(headRequest(mtSendData, HeadNode));
+    b.toHead(headRequest(mtSendData, SimNodeHeadNode));
     TestSupport::pumpPending();   // a few turns: a few lines, and it returns
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 10);
@@ -144,14 +144,14 @@ TEST(SimHeadNode, QueuedRequestLoopGivesTheEventLoopBackEachTurn)
 TEST(SimHeadNode, DestroyedWithAnswersPendingDropsThem)
 {
     TBasicConExchange ex;
-    TRecordingNode listener(HeadNode, 0);
+    TRecordingNode listener(SimNodeHeadNode, 0);
     listener.SetConnection(&ex);
     listener.SetActive(true);
     {
-        TSimHeadNode sim(HeadNode);
+        TSimHeadNode sim(SimNodeHeadNode);
         sim.SetConnection(&ex);
         sim.SetActive(true);
-        ex.Send(&listener, NodeConsole, false, headRequest(mtSendVersion, HeadNode));
+        ex.Send(&listener, NodeConsole, false, headRequest(mtSendVersion, SimNodeHeadNode));
     }
     TestSupport::pumpPending();
     EXPECT_TRUE(listener.Messages().empty());

@@ -12,7 +12,7 @@ using TestSupport::headRequest;
 
 namespace {
 
-constexpr TNodes HeadNode = 9;
+constexpr TNodes SimHeadNode = 9;
 
 TSonarParamsRec sectorParams(uint16_t left, uint16_t right, uint8_t step, uint16_t bins)
 {
@@ -33,16 +33,16 @@ TSonarParamsRec sectorParams(uint16_t left, uint16_t right, uint8_t step, uint16
 std::vector<TConMsg> requestLines(TSimHead& h, int n)
 {
     for (int i = 0; i < n; ++i)
-        h.receive(headRequest(mtSendData, HeadNode));
+        h.receive(headRequest(mtSendData, SimHeadNode));
     return h.TakeAllOutput();
 }
 
 void expectFromHead(const TConMsgView& v, uint8_t type)
 {
     ASSERT_TRUE(v.valid());
-    EXPECT_EQ(v.Tx(), HeadNode);
+    EXPECT_EQ(v.Tx(), SimHeadNode);
     EXPECT_EQ(v.Rx(), 255);
-    EXPECT_EQ(v.Node(), HeadNode);
+    EXPECT_EQ(v.Node(), SimHeadNode);
     EXPECT_EQ(v.MsgType(), type);
 }
 
@@ -66,9 +66,9 @@ TConMsg join(const std::vector<TConMsg>& parts)
 
 TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetMotoringAlives(2);
-    h.receive(headRequest(mtReBoot, HeadNode));   // motoring starts with a reboot
+    h.receive(headRequest(mtReBoot, SimHeadNode));   // motoring starts with a reboot
     h.tick();
     TConMsg a;
     ASSERT_TRUE(h.TakeOutput(a));
@@ -86,12 +86,12 @@ TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
     EXPECT_EQ(alives[0].view().u8(22), 0xC4);
     EXPECT_EQ(alives[1].view().u8(22), 0xC0);
 
-    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), HeadNode));
+    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), SimHeadNode));
     EXPECT_FALSE(h.NeedsParams());
     h.SetHoldsCfg(false);
     h.SetLinesPerTick(0);   // hold every request
     for (int i = 0; i < 3; ++i)
-        h.receive(headRequest(mtSendData, HeadNode));
+        h.receive(headRequest(mtSendData, SimHeadNode));
     h.tick();
     ASSERT_TRUE(h.TakeOutput(a));
     EXPECT_EQ(a.view().u8(15), 3);
@@ -100,10 +100,10 @@ TEST(SimHead, AliveReportsStateFlagsAndQueuedLines)
 
 TEST(SimHead, AnswersVersionAndUserConfiguration)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetVersionWord(0x00001234);
-    h.receive(headRequest(mtSendVersion, HeadNode));
-    h.receive(headRequest(mtSendBBUser, HeadNode));
+    h.receive(headRequest(mtSendVersion, SimHeadNode));
+    h.receive(headRequest(mtSendBBUser, SimHeadNode));
     auto replies = h.TakeAllOutput();
     ASSERT_EQ(replies.size(), 2u);
 
@@ -111,7 +111,7 @@ TEST(SimHead, AnswersVersionAndUserConfiguration)
     expectFromHead(v, mtVersionData);
     EXPECT_EQ(v.Length(), 26);
     EXPECT_EQ(v.u32(15), 0x1234u);
-    EXPECT_EQ(v.u8(25), HeadNode);
+    EXPECT_EQ(v.u8(25), SimHeadNode);
 
     const TConMsgView u = replies[1];
     expectFromHead(u, mtBBUserData);
@@ -123,16 +123,16 @@ TEST(SimHead, AnswersVersionAndUserConfiguration)
 
 TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
 {
-    TSimHead h(HeadNode);
-    h.receive(headRequest(mtSendVersion, HeadNode + 1));
+    TSimHead h(SimHeadNode);
+    h.receive(headRequest(mtSendVersion, SimHeadNode + 1));
     uint8_t junk[15] = {3, 0};   // Length 3: not a message
     h.receive(TConMsgView(junk, sizeof junk));
     EXPECT_FALSE(h.HasOutput());
     ASSERT_EQ(h.Received().size(), 1u);
-    EXPECT_EQ(h.Received()[0].Rx(), HeadNode + 1);
+    EXPECT_EQ(h.Received()[0].Rx(), SimHeadNode + 1);
     EXPECT_EQ(h.InvalidReceived(), 1);
 
-    h.receive(headRequest(mtSendVersion, HeadNode));
+    h.receive(headRequest(mtSendVersion, SimHeadNode));
     EXPECT_EQ(h.ReceivedCount(mtSendVersion), 2);
     EXPECT_EQ(h.OutputCount(), 1u);
 
@@ -140,7 +140,7 @@ TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
     h.SetLogLimit(3);
     EXPECT_EQ(h.Received().size(), 2u);
     for (uint8_t t : {mtSendBBUser, mtSendData, mtReBoot})
-        h.receive(headRequest(t, HeadNode));
+        h.receive(headRequest(t, SimHeadNode));
     ASSERT_EQ(h.Received().size(), 3u);
     EXPECT_EQ(h.Received().front().MsgType(), mtSendBBUser);
     EXPECT_EQ(h.Received().back().MsgType(), mtReBoot);
@@ -151,23 +151,23 @@ TEST(SimHead, ActsOnlyOnItsOwnMessagesButLogsEverything)
 
 TEST(SimHead, KeepsParametersAndGains)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     EXPECT_TRUE(h.NeedsParams());
     const TSonarParamsRec p = sectorParams(10, 20, 2, 50);
 
     TSonarParamsRec gains;
     for (int i = 0; i < SonarGainsSize; ++i)
         gains.data()[SonarGainsOffset + i] = uint8_t(200 + i);
-    h.receive(MakeGainsCommand(gains, HeadNode));
+    h.receive(MakeGainsCommand(gains, SimHeadNode));
     EXPECT_TRUE(h.NeedsParams()) << "gains alone are not parameters";
     EXPECT_EQ(h.Params().ChanGain(1), 205);   // byte 56
 
-    h.receive(MakeParamsCommand(p, HeadNode));
+    h.receive(MakeParamsCommand(p, SimHeadNode));
     EXPECT_FALSE(h.NeedsParams());
     EXPECT_TRUE(h.HasParams());
     EXPECT_EQ(h.Params(), p);
 
-    TConMsg shortCmd = MakeParamsCommand(sectorParams(1, 2, 3, 4), HeadNode);
+    TConMsg shortCmd = MakeParamsCommand(sectorParams(1, 2, 3, 4), SimHeadNode);
     shortCmd.setLength(60);
     h.receive(shortCmd);
     EXPECT_EQ(h.Params(), p) << "a cut-off block is not taken";
@@ -175,19 +175,19 @@ TEST(SimHead, KeepsParametersAndGains)
 
 TEST(SimHead, RebootClearsQueueAndAsksForParametersAgain)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetRebootSilence(2);
-    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), HeadNode));
-    h.receive(headRequest(mtSendVersion, HeadNode));
+    h.receive(MakeParamsCommand(sectorParams(0, 100, 10, 8), SimHeadNode));
+    h.receive(headRequest(mtSendVersion, SimHeadNode));
     h.tick();
     EXPECT_EQ(h.OutputCount(), 2u);
-    h.receive(headRequest(mtReBoot, HeadNode));
+    h.receive(headRequest(mtReBoot, SimHeadNode));
     EXPECT_FALSE(h.HasOutput());
     EXPECT_TRUE(h.NeedsParams());
     EXPECT_EQ(h.Reboots(), 1);
 
     h.tick();
-    h.receive(headRequest(mtSendVersion, HeadNode));   // silent: not answered
+    h.receive(headRequest(mtSendVersion, SimHeadNode));   // silent: not answered
     h.tick();
     EXPECT_FALSE(h.HasOutput());
     h.tick();
@@ -200,11 +200,11 @@ TEST(SimHead, RebootClearsQueueAndAsksForParametersAgain)
 
 TEST(SimHead, DataLineCarriesTheParameters)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     TSonarParamsRec p = sectorParams(100, 200, 40, 12);
     p.SetChanGain(0, 77);
     p.SetHeadControls(0x0040);   // 4-bit and two channels asked: the line is still one 8-bit channel
-    h.receive(MakeParamsCommand(p, HeadNode));
+    h.receive(MakeParamsCommand(p, SimHeadNode));
 
     const auto lines = requestLines(h, 1);
     ASSERT_EQ(lines.size(), 1u);
@@ -248,10 +248,10 @@ TEST(SimHead, BearingSweepsTheSectorOrCircles)
         {"stare with step 0", 0x0001, 300, 400, 0, {300, 300, 300}},
     };
     for (const Case& c : cases) {
-        TSimHead h(HeadNode);
+        TSimHead h(SimHeadNode);
         TSonarParamsRec p = sectorParams(c.left, c.right, c.step, 2);
         p.SetHeadControls(c.controls);
-        h.receive(MakeParamsCommand(p, HeadNode));
+        h.receive(MakeParamsCommand(p, SimHeadNode));
         const auto lines = requestLines(h, int(c.bearings.size()));
         ASSERT_EQ(lines.size(), c.bearings.size()) << c.what;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -263,7 +263,7 @@ TEST(SimHead, BearingSweepsTheSectorOrCircles)
 
 TEST(SimHead, StartsWithSaneParameters)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     const auto lines = requestLines(h, 2);
     ASSERT_EQ(lines.size(), 2u);
     const TConMsgView v = lines[0];
@@ -276,10 +276,10 @@ TEST(SimHead, StartsWithSaneParameters)
 
 TEST(SimHead, DeferredRequestsGoOutOnTicksAfterTheAlive)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetLinesPerTick(2);
     for (int i = 0; i < 3; ++i)
-        h.receive(headRequest(mtSendData, HeadNode));
+        h.receive(headRequest(mtSendData, SimHeadNode));
     EXPECT_FALSE(h.HasOutput());
     EXPECT_EQ(h.LinesRequested(), 3);
     h.tick();
@@ -301,11 +301,11 @@ TEST(SimHead, DeferredRequestsGoOutOnTicksAfterTheAlive)
 
 TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
 {
-    TSimHead whole(HeadNode), split(HeadNode);
+    TSimHead whole(SimHeadNode), split(SimHeadNode);
     split.SetMaxPartPayload(20);
     const TSonarParamsRec p = sectorParams(0, 6399, 16, 50);
-    whole.receive(MakeParamsCommand(p, HeadNode));
-    split.receive(MakeParamsCommand(p, HeadNode));
+    whole.receive(MakeParamsCommand(p, SimHeadNode));
+    split.receive(MakeParamsCommand(p, SimHeadNode));
 
     const auto ref = requestLines(whole, 1);
     const auto parts = requestLines(split, 1);
@@ -319,7 +319,7 @@ TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
     EXPECT_EQ(0, std::memcmp(joined.data(), ref[0].data(), ref[0].Length()));
 
     // Only data lines are split: the 250-byte configuration goes whole.
-    split.receive(headRequest(mtSendBBUser, HeadNode));
+    split.receive(headRequest(mtSendBBUser, SimHeadNode));
     auto v = split.TakeAllOutput();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].Seq(), SeqSingle);
@@ -328,9 +328,9 @@ TEST(SimHead, LongRepliesGoOutInPartsThatJoinByteExact)
 
 TEST(SimHead, NeverMoreThan128Parts)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetMaxPartPayload(1);
-    h.receive(MakeParamsCommand(sectorParams(0, 6399, 16, 300), HeadNode));
+    h.receive(MakeParamsCommand(sectorParams(0, 6399, 16, 300), SimHeadNode));
     const auto parts = requestLines(h, 1);
     ASSERT_LE(parts.size(), 128u);
     EXPECT_EQ(parts.back().Seq() & 0x80, 0x80);
@@ -339,11 +339,11 @@ TEST(SimHead, NeverMoreThan128Parts)
 
 TEST(SimHead, FastScanSendsAHeaderThenScanData)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.SetFastScan(true);
     h.SetFastScanZeros(3);
     TSonarParamsRec p = sectorParams(100, 200, 40, 13);
-    h.receive(MakeParamsCommand(p, HeadNode));
+    h.receive(MakeParamsCommand(p, SimHeadNode));
 
     auto out = requestLines(h, 2);
     ASSERT_EQ(out.size(), 3u);
@@ -368,11 +368,11 @@ TEST(SimHead, FastScanSendsAHeaderThenScanData)
     EXPECT_EQ(out[2].view().u16(20), 140);
 
     // New parameters and reboots bring a new header.
-    h.receive(MakeParamsCommand(p, HeadNode));
+    h.receive(MakeParamsCommand(p, SimHeadNode));
     out = requestLines(h, 1);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].MsgType(), mtScanHeader);
-    h.receive(headRequest(mtReBoot, HeadNode));
+    h.receive(headRequest(mtReBoot, SimHeadNode));
     out = requestLines(h, 1);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].MsgType(), mtScanHeader);
@@ -382,9 +382,9 @@ TEST(SimHead, OneShotFaults)
 {
     const TSonarParamsRec p = sectorParams(0, 6399, 16, 50);   // line payload 81 bytes
     auto partsHead = [&p]() {
-        auto h = std::make_unique<TSimHead>(HeadNode);
+        auto h = std::make_unique<TSimHead>(SimHeadNode);
         h->SetMaxPartPayload(20);
-        h->receive(MakeParamsCommand(p, HeadNode));
+        h->receive(MakeParamsCommand(p, SimHeadNode));
         return h;
     };
 
@@ -392,8 +392,8 @@ TEST(SimHead, OneShotFaults)
         auto h = partsHead();
         h->DropNext();
         h->tick();   // alives are not answers
-        h->receive(headRequest(mtSendVersion, HeadNode));
-        h->receive(headRequest(mtSendVersion, HeadNode));
+        h->receive(headRequest(mtSendVersion, SimHeadNode));
+        h->receive(headRequest(mtSendVersion, SimHeadNode));
         auto out = h->TakeAllOutput();
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[0].MsgType(), mtAlive);
@@ -403,7 +403,7 @@ TEST(SimHead, OneShotFaults)
     {   // drop by type: an alive
         auto h = partsHead();
         h->DropNext(mtAlive);
-        h->receive(headRequest(mtSendVersion, HeadNode));
+        h->receive(headRequest(mtSendVersion, SimHeadNode));
         h->tick();
         h->tick();
         auto out = h->TakeAllOutput();
@@ -451,10 +451,10 @@ TEST(SimHead, OneShotFaults)
 
 TEST(SimHead, SilenceStopsAlivesAndAnswers)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     h.Silence(3);
     for (int i = 0; i < 3; ++i) {
-        h.receive(headRequest(mtSendVersion, HeadNode));
+        h.receive(headRequest(mtSendVersion, SimHeadNode));
         h.tick();
     }
     EXPECT_FALSE(h.HasOutput());
@@ -466,20 +466,20 @@ TEST(SimHead, SilenceStopsAlivesAndAnswers)
 TEST(SimHead, SameInputsGiveTheSameBytes)
 {
     auto run = []() {
-        TSimHead h(HeadNode);
+        TSimHead h(SimHeadNode);
         h.SetMaxPartPayload(17);
         h.SetMotoringAlives(1);
         std::vector<TConMsg> all;
         auto take = [&]() { for (auto& m : h.TakeAllOutput()) all.push_back(std::move(m)); };
-        h.receive(headRequest(mtReBoot, HeadNode));
+        h.receive(headRequest(mtReBoot, SimHeadNode));
         h.tick();
-        h.receive(headRequest(mtSendVersion, HeadNode));
-        h.receive(headRequest(mtSendBBUser, HeadNode));
-        h.receive(MakeParamsCommand(sectorParams(10, 900, 33, 40), HeadNode));
+        h.receive(headRequest(mtSendVersion, SimHeadNode));
+        h.receive(headRequest(mtSendBBUser, SimHeadNode));
+        h.receive(MakeParamsCommand(sectorParams(10, 900, 33, 40), SimHeadNode));
         h.tick();
         take();
         for (int i = 0; i < 20; ++i) {
-            h.receive(headRequest(mtSendData, HeadNode));
+            h.receive(headRequest(mtSendData, SimHeadNode));
             h.tick();
         }
         take();
@@ -495,9 +495,9 @@ TEST(SimHead, SameInputsGiveTheSameBytes)
 
 TEST(SimHead, FlashAndFpgaAnswers)
 {
-    TSimHead h(HeadNode);
+    TSimHead h(SimHeadNode);
     auto msg = [](uint8_t type, std::vector<uint8_t> payload) {
-        TConMsg m = headRequest(type, HeadNode);
+        TConMsg m = headRequest(type, SimHeadNode);
         m.setLength(uint16_t(15 + payload.size()));
         m.setBytes(15, payload.data(), payload.size());
         return m;

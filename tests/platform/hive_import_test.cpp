@@ -186,10 +186,10 @@ TEST(HiveImport, DamagedHiveFileIsKeptAside)
 
         RegHive h;
         h.openKey(Root::CurrentUser, QStringLiteral("Stale"), true);
-        HiveFile file(h);
+        Registry::HiveFile file(h);
         file.setSaveDelays(0, 0);
         ASSERT_TRUE(file.open(path)) << d.what;
-        EXPECT_EQ(file.mode(), HiveFile::Mode::Saving) << d.what;
+        EXPECT_EQ(file.mode(), Registry::HiveFile::Mode::Saving) << d.what;
         EXPECT_TRUE(isEmpty(h)) << d.what;
 
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("Velkor.reg.corrupt-*")});
@@ -223,7 +223,7 @@ TEST(HiveImport, SecondDamageInTheSameSecondDoesNotOverwriteTheFirst)
     RegHive h;
     for (const char* junk : {"first junk", "second junk"}) {
         ASSERT_TRUE(writeBytes(path, junk));
-        HiveFile file(h);
+        Registry::HiveFile file(h);
         ASSERT_TRUE(file.open(path));
         EXPECT_EQ(readBytes(file.corruptPath()), QByteArray(junk));
     }

@@ -234,7 +234,7 @@ TEST(ColourSchemes, SchemeMenuIsAnExclusiveGroupCarryingTheIndex)
 namespace {
 
 // Answers the editor's questions from a script and keeps every question asked.
-struct ScriptedPrompts : TShellPrompts
+struct SchemePrompts : TShellPrompts
 {
     QStringList asked;
     std::deque<bool> confirms;
@@ -269,7 +269,7 @@ const QString OverwriteQuestion = QStringLiteral("Name exists! Overwrite?");
 
 struct EditorFixture : SchemeFixture
 {
-    ScriptedPrompts prompts;
+    SchemePrompts prompts;
     std::unique_ptr<TSonarColourSetupForm> form;
 
     explicit EditorFixture(std::initializer_list<const char*> schemes)

@@ -18,7 +18,7 @@ namespace {
 
 const QString Key = QStringLiteral("Apps\\Sonar\\Sonar");
 
-struct Display
+struct OverlayDisplay
 {
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
@@ -26,7 +26,7 @@ struct Display
     TSonPlot plot;
     TSonPlotSettings settings{plot};
 
-    Display() { reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor")); }
+    OverlayDisplay() { reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor")); }
 
     // Settings naming an overlay file of Lines, then loaded.
     void loadWith(const QStringList& Lines, bool FileOn = true)
@@ -46,7 +46,7 @@ constexpr int First = TSonPlotSettings::FirstOverlayMarker;
 
 TEST(OverlayFile, EveryShapeReadsBackAsWritten)
 {
-    Display d;
+    OverlayDisplay d;
     std::vector<OverlayShape> shapes;
     const char* names[] = {"cross", "SQRCROSS", "Circle", "dblcircle", "Rectangle",
                              "DblRectangle", "triangle", "DblTriangle", "POINT", "line"};
@@ -76,7 +76,7 @@ TEST(OverlayFile, EveryShapeReadsBackAsWritten)
 
 TEST(OverlayFile, WorkedExampleGivesACircleWithCrossAndALine)
 {
-    Display d;
+    OverlayDisplay d;
     d.loadWith({QStringLiteral("; harbour wall"), QStringLiteral("Circle, 100, 200, 50, 50, 2, F, T"),
                 QStringLiteral("Line 0 0 300 0 1 F F")});
     const TMarkerRec c = d.marker(First);
@@ -93,7 +93,7 @@ TEST(OverlayFile, WorkedExampleGivesACircleWithCrossAndALine)
 
 TEST(OverlayFile, MalformedLinesAreSkippedAndTheGoodOnesAroundThemLoad)
 {
-    Display d;
+    OverlayDisplay d;
     d.loadWith({
         QStringLiteral("Circle 1 1 1 1 1 F F"),                      // good
         QStringLiteral("Hexagon 1 2 3 4 5 F F"),                     // unknown shape
@@ -124,12 +124,12 @@ TEST(OverlayFile, MalformedLinesAreSkippedAndTheGoodOnesAroundThemLoad)
 TEST(OverlayFile, MissingFileOrFullTableAddsNothingMore)
 {
     {
-        Display d;
+        OverlayDisplay d;
         d.reg.WriteString(Key, QStringLiteral("OverlayFile"), d.dir.filePath(QStringLiteral("none.v4ovl")));
         d.settings.LoadSettings(&d.reg, Key);
         EXPECT_EQ(d.settings.OverlayMarker(), First) << "only the overlay picture";
     }
-    Display d;
+    OverlayDisplay d;
     TMarkerManager& m = d.plot.Markers();
     while (m.FirstFree() < TMarkerManager::MaxMarkers - 2)
         m.AddMarker(msPoint, false, 0, 0, false);
@@ -144,7 +144,7 @@ TEST(OverlayFile, MissingFileOrFullTableAddsNothingMore)
 
 TEST(OverlayFile, SwitchShowsFileShapesAndTheOverlayPicture)
 {
-    Display d;
+    OverlayDisplay d;
     d.reg.WriteBool(Key, QStringLiteral("OverlayVisible"), false);
     d.loadWith({QStringLiteral("Circle 1 1 1 1 1 F F"), QStringLiteral("Line 0 0 5 5 1 F F")}, false);
     const int pic = d.settings.OverlayMarker();
@@ -158,7 +158,7 @@ TEST(OverlayFile, SwitchShowsFileShapesAndTheOverlayPicture)
 
 TEST(OverlayFile, DisplaySettingsSurviveSaveAndLoad)
 {
-    Display a;
+    OverlayDisplay a;
     a.settings.LoadSettings(&a.reg, Key);
     EXPECT_EQ(a.plot.NRangeRings(), 4u) << "defaults without stored values";
     EXPECT_EQ(a.plot.DisplayMode(), TBasicSonPlot::dmCentre);
@@ -187,7 +187,7 @@ TEST(OverlayFile, DisplaySettingsSurviveSaveAndLoad)
     a.settings.SetOverlayVisible(true);
     a.settings.SaveSettings(&a.reg, Key);
 
-    Display b;
+    OverlayDisplay b;
     b.settings.LoadSettings(&a.reg, Key);
     EXPECT_EQ(b.plot.NRangeRings(), 7u);
     EXPECT_TRUE(b.plot.SectorOn());
@@ -228,7 +228,7 @@ struct OrderPopup : TfrmPopup
 TEST(OverlayFile, PopupHoldersRestoreInOrderAndReportTheirOwnVisibility)
 {
     using S = TSonPlotSettings;
-    Display d;
+    OverlayDisplay d;
     std::vector<int> opened;
     const S::TPlotPopup used[] = {S::ppDisplay, S::ppAcoZoomDisplay, S::ppCursor};
     for (S::TPlotPopup w : used)

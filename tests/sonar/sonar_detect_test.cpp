@@ -21,7 +21,7 @@ struct TargetDetect : ::testing::Test
         list.OnDetect = [this](TTargetList*, const TDetectInfo& i) { reports.push_back(i); };
         list.OnChanged = [this](TTargetList*) { ++changes; };
     }
-    // One analysed ping: its bearing, then its cells (bins of level 100), as the filter does.
+    // One analysed toolPing: its bearing, then its cells (bins of level 100), as the filter does.
     void cells(int bearing, const std::vector<int>& bins, int range = 100, int binCount = 100, double arc = 0.5)
     {
         list.NextBearing(bearing);
@@ -59,10 +59,10 @@ TEST_F(TargetDetect, OneStrongBinNeverReports)
     f.SetDetectOn(true);
     Bytes strong(20, 0);
     strong[10] = 200;
-    f.FilterPing(ping(100, strong));
+    f.FilterPing(toolPing(100, strong));
     EXPECT_EQ(f.TargetCount(), 1);
     for (int k = 1; k < 4; ++k)
-        f.FilterPing(ping(100 + 16 * k, Bytes(20, 0)));
+        f.FilterPing(toolPing(100 + 16 * k, Bytes(20, 0)));
     EXPECT_EQ(f.TargetCount(), 0);
     EXPECT_TRUE(found.empty());
 }
@@ -121,7 +121,7 @@ TEST_F(TargetDetect, AReportMeasuresTheTarget)
 
 TEST_F(TargetDetect, DegenerateTargetsAreDroppedWithoutReport)
 {
-    // Cells enough, but no width: a ping of step 0 has no arc.
+    // Cells enough, but no width: a toolPing of step 0 has no arc.
     cells(3200, {10, 11, 12, 13, 14, 15}, 100, 100, 0.0);
     cells(3216, {10, 11, 12, 13}, 100, 100, 0.0);
     cells(3232, {});
@@ -154,14 +154,14 @@ TEST_F(TargetDetect, FilterReportsTargetsOnRawAndOnFilteredPings)
         // Filtered, a bearing shows changes from its second pass: a quiet sweep first.
         const int first = filtered ? 0 : 1;
         for (int k = first; k < 2; ++k) {
-            f.FilterPing(ping(1000, quiet, 16));
-            f.FilterPing(ping(1016, quiet, 16));
-            f.FilterPing(ping(1032, quiet, 16));
+            f.FilterPing(toolPing(1000, quiet, 16));
+            f.FilterPing(toolPing(1016, quiet, 16));
+            f.FilterPing(toolPing(1032, quiet, 16));
         }
-        f.FilterPing(ping(1000, echo, 16));
-        f.FilterPing(ping(1016, echo, 16));
-        f.FilterPing(ping(1032, quiet, 16));
-        f.FilterPing(ping(1048, quiet, 16));
+        f.FilterPing(toolPing(1000, echo, 16));
+        f.FilterPing(toolPing(1016, echo, 16));
+        f.FilterPing(toolPing(1032, quiet, 16));
+        f.FilterPing(toolPing(1048, quiet, 16));
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].CellCount, 20);
         EXPECT_GT(changed, 0);

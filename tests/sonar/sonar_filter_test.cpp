@@ -48,7 +48,7 @@ TEST_F(SonarFilter, DimensionsStayOddFromOneToEleven)
 
 TEST_F(SonarFilter, PingsItCannotFilterPassUnchanged)
 {
-    const TConMsg plain = ping(100, {1, 2, 3});
+    const TConMsg plain = toolPing(100, {1, 2, 3});
     feed(plain);   // nothing on
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(bytesOf(out[0]), bytesOf(plain));
@@ -66,9 +66,9 @@ TEST_F(SonarFilter, PingsItCannotFilterPassUnchanged)
 
 TEST_F(SonarFilter, InvalidPingsAreDropped)
 {
-    TConMsg noHead = ping(100, {1, 2, 3});
+    TConMsg noHead = toolPing(100, {1, 2, 3});
     noHead.setU8(HeadData::HeadType, 0);
-    TConMsg cut = ping(100, {1, 2, 3});
+    TConMsg cut = toolPing(100, {1, 2, 3});
     cut.setU16(HeadData::N, 200);   // more than the message holds
     for (bool filterOn : {false, true}) {
         f.SetFilterOn(filterOn);
@@ -83,13 +83,13 @@ TEST_F(SonarFilter, InvalidPingsAreDropped)
 TEST_F(SonarFilter, ChangesShowOnlyFromABearingsSecondPass)
 {
     filterWith(1);   // the window is full with its first row; the mean of a bin is that bin
-    feed(ping(100, {20, 20, 20}));
+    feed(toolPing(100, {20, 20, 20}));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(samplesOf(out[0]), (Bytes{4, 4, 4}));   // first pass: dimmed whatever it holds
     EXPECT_EQ(out[0].u16(HeadData::Bearing), 100);
 
     // Threshold 10 over a background of 20: 30 is no rise, 31 is.
-    feed(ping(100, {30, 31, 20}));
+    feed(toolPing(100, {30, 31, 20}));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(samplesOf(out[1]), (Bytes{6, 31, 4}));
     const TConMsg& background = *f.Bearing(100).Ping;
@@ -101,16 +101,16 @@ TEST_F(SonarFilter, MeanOutputLagsHalfTheWindowAndZeroesItsFirstBins)
     filterWith(3);
     f.PlotCoeff = 1.0;
     const Bytes row = {30, 60, 90, 120};
-    feed(ping(100, row));
-    feed(ping(116, row));
+    feed(toolPing(100, row));
+    feed(toolPing(116, row));
     EXPECT_TRUE(out.empty());   // N - 1 pings of warm-up
-    feed(ping(132, row));
+    feed(toolPing(132, row));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].u16(HeadData::Bearing), 116);
     // Box means over 3 x 3 cells, divided by 9 even where fewer columns remain.
     EXPECT_EQ(samplesOf(out[0]), (Bytes{0, 60, 90, 70}));
-    EXPECT_EQ(out[0].Length(), ping(116, row).Length());
-    feed(ping(148, row));
+    EXPECT_EQ(out[0].Length(), toolPing(116, row).Length());
+    feed(toolPing(148, row));
     EXPECT_EQ(out.size(), 2u);
 }
 
@@ -120,8 +120,8 @@ TEST_F(SonarFilter, FirstOrderMovesTheBackgroundByItsCoefficient)
     f.FilterMode = fmFirstOrder;
     f.FO_Coeff = 0.25f;
     f.PlotCoeff = 1.0;
-    feed(ping(100, {100, 100, 0}));
-    feed(ping(100, {200, 101, 255}));
+    feed(toolPing(100, {100, 100, 0}));
+    feed(toolPing(100, {200, 101, 255}));
     // 100 + 25 = 125 (a rise: raw 200), 100 + round(0.25) = 100, 0 + round(63.75) = 64 (raw 255).
     EXPECT_EQ(samplesOf(out.back()), (Bytes{200, 100, 255}));
     EXPECT_EQ(samplesOf(*f.Bearing(100).Ping), (Bytes{125, 100, 64}));
@@ -135,7 +135,7 @@ TEST_F(SonarFilter, EveryStepSizeKeepsTheBackgroundsItPingsAgain)
         filterWith(3);
         out.clear();
         for (int k = 0; k < 5; ++k)
-            feed(ping(1000 + k * step, {50, 50, 50}, step));
+            feed(toolPing(1000 + k * step, {50, 50, 50}, step));
         EXPECT_EQ(out.size(), 3u);
     }
 }
@@ -143,10 +143,10 @@ TEST_F(SonarFilter, EveryStepSizeKeepsTheBackgroundsItPingsAgain)
 TEST_F(SonarFilter, ClearingAheadFreesTheBearingsBetweenTwoPings)
 {
     filterWith(5);
-    feed(ping(200, {1}, 1));
-    feed(ping(213, {1}, 1));
-    feed(ping(214, {1}, 1));
-    feed(ping(199, {1}, 16));   // frees 200 up to, not including, 214
+    feed(toolPing(200, {1}, 1));
+    feed(toolPing(213, {1}, 1));
+    feed(toolPing(214, {1}, 1));
+    feed(toolPing(199, {1}, 16));   // frees 200 up to, not including, 214
     EXPECT_FALSE(f.Bearing(200).Ping);
     EXPECT_FALSE(f.Bearing(213).Ping);
     EXPECT_TRUE(f.Bearing(214).Ping);
@@ -156,7 +156,7 @@ TEST_F(SonarFilter, ClearingAheadFreesTheBearingsBetweenTwoPings)
 TEST_F(SonarFilter, ANewSectorForgetsTheBackgroundsOutsideIt)
 {
     filterWith(5);
-    feed(ping(2000, {1}));
+    feed(toolPing(2000, {1}));
     auto sector = [](int bearing) {
         TestSupport::SonarLine l = line(bearing, {1});
         l.control = HeadData::CtlEightBit;   // not continuous
@@ -175,17 +175,17 @@ TEST_F(SonarFilter, ANewBinCountRestartsTheWindow)
 {
     filterWith(3);
     for (int k = 0; k < 3; ++k)
-        feed(ping(100 + 16 * k, {1, 2, 3, 4}));
+        feed(toolPing(100 + 16 * k, {1, 2, 3, 4}));
     EXPECT_EQ(out.size(), 1u);
     for (int k = 3; k < 6; ++k)
-        feed(ping(100 + 16 * k, {1, 2, 3, 4, 5}));
+        feed(toolPing(100 + 16 * k, {1, 2, 3, 4, 5}));
     EXPECT_EQ(out.size(), 2u);
 }
 
 TEST_F(SonarFilter, BearingsPastTheTurnFoldOntoIt)
 {
     filterWith(1);
-    feed(ping(6404, {9}));
+    feed(toolPing(6404, {9}));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].u16(HeadData::Bearing), 4);
     EXPECT_TRUE(f.Bearing(4).Ping);

@@ -59,7 +59,7 @@ struct SonarInterpolator : ::testing::Test
 
 TEST_F(SonarInterpolator, FillsTheGapInFillSteps)
 {
-    EXPECT_EQ(pair(ping(100, {0, 100}, 32), ping(132, {64, 20}, 32)),
+    EXPECT_EQ(pair(toolPing(100, {0, 100}, 32), toolPing(132, {64, 20}, 32)),
               (std::vector<Out>{{100, 8, {16, 80}, false},
                                 {108, 8, {32, 60}, false},
                                 {116, 8, {48, 40}, false},
@@ -68,38 +68,38 @@ TEST_F(SonarInterpolator, FillsTheGapInFillSteps)
 
 TEST_F(SonarInterpolator, TheShortWayMayCrossBearingZero)
 {
-    EXPECT_EQ(pair(ping(6396, {0}, 16), ping(12, {100}, 16)),
+    EXPECT_EQ(pair(toolPing(6396, {0}, 16), toolPing(12, {100}, 16)),
               (std::vector<Out>{{6396, 8, {50}, false}, {4, 8, {100}, true}}));
-    EXPECT_EQ(pair(ping(12, {100}, 16), ping(6396, {0}, 16)),
+    EXPECT_EQ(pair(toolPing(12, {100}, 16), toolPing(6396, {0}, 16)),
               (std::vector<Out>{{12, 8, {50}, false}, {4, 8, {0}, true}}));
     // A bearing word past the turn is folded onto it first: 6412 is 12.
-    EXPECT_EQ(pair(ping(6396, {0}, 16), ping(6412, {100}, 16)),
+    EXPECT_EQ(pair(toolPing(6396, {0}, 16), toolPing(6412, {100}, 16)),
               (std::vector<Out>{{6396, 8, {50}, false}, {4, 8, {100}, true}}));
 }
 
 TEST_F(SonarInterpolator, GapsThatAreNoWholeNumberOfSteps)
 {
-    // 20 = 2 x 8 + 4: two pings, the last 16/20 of the way; below one step, one ping.
-    EXPECT_EQ(pair(ping(100, {0}, 20), ping(120, {100}, 20)),
+    // 20 = 2 x 8 + 4: two pings, the last 16/20 of the way; below one step, one toolPing.
+    EXPECT_EQ(pair(toolPing(100, {0}, 20), toolPing(120, {100}, 20)),
               (std::vector<Out>{{100, 8, {40}, false}, {108, 8, {80}, true}}));
-    EXPECT_EQ(pair(ping(100, {0}, 4), ping(104, {100}, 4)), (std::vector<Out>{{100, 4, {100}, true}}));
+    EXPECT_EQ(pair(toolPing(100, {0}, 4), toolPing(104, {100}, 4)), (std::vector<Out>{{100, 4, {100}, true}}));
     // Truncated towards zero on the way down.
-    EXPECT_EQ(pair(ping(100, {100}, 24), ping(124, {0}, 24)),
+    EXPECT_EQ(pair(toolPing(100, {100}, 24), toolPing(124, {0}, 24)),
               (std::vector<Out>{{100, 8, {67}, false}, {108, 8, {34}, false}, {116, 8, {0}, true}}));
 }
 
 TEST_F(SonarInterpolator, NothingForARepeatedBearingOrAJumpPastMaxGap)
 {
-    EXPECT_TRUE(pair(ping(100, {1}), ping(100, {2})).empty());
-    EXPECT_TRUE(pair(ping(100, {1}), ping(140, {2})).empty());
-    // The suppressed ping still becomes the one the next continues from.
-    in.Interpolate(ping(148, {2}, 8));
+    EXPECT_TRUE(pair(toolPing(100, {1}), toolPing(100, {2})).empty());
+    EXPECT_TRUE(pair(toolPing(100, {1}), toolPing(140, {2})).empty());
+    // The suppressed toolPing still becomes the one the next continues from.
+    in.Interpolate(toolPing(148, {2}, 8));
     EXPECT_EQ(out, (std::vector<Out>{{148, 8, {2}, true}}));
 }
 
 TEST_F(SonarInterpolator, PingsThatDoNotContinueTheLastPassUnchanged)
 {
-    const TConMsg base = ping(100, {10, 20});
+    const TConMsg base = toolPing(100, {10, 20});
     auto variant = [](auto change) {
         TestSupport::SonarLine l = line(116, {30, 40});
         change(l);
@@ -112,7 +112,7 @@ TEST_F(SonarInterpolator, PingsThatDoNotContinueTheLastPassUnchanged)
         {"AD interval", variant([](auto& l) { l.adInterval = 108; })},
         {"both channels", variant([](auto& l) { l.control |= 0x0040; })},
         {"second channel", variant([](auto& l) { l.control |= 0x0080; })},
-        {"step of the fill", ping(108, {30, 40}, 8)},
+        {"step of the fill", toolPing(108, {30, 40}, 8)},
     };
     for (const auto& [what, m] : cases) {
         SCOPED_TRACE(what);
@@ -135,13 +135,13 @@ TEST_F(SonarInterpolator, PingsThatDoNotContinueTheLastPassUnchanged)
 
 TEST_F(SonarInterpolator, InvalidPingsAreDroppedAndForgotten)
 {
-    in.Interpolate(ping(100, {0}, 32));
-    TConMsg bad = ping(116, {50}, 16);
+    in.Interpolate(toolPing(100, {0}, 32));
+    TConMsg bad = toolPing(116, {50}, 16);
     bad.setU16(HeadData::N, 500);
     out.clear();
     in.Interpolate(bad);
     EXPECT_TRUE(out.empty());
-    in.Interpolate(ping(132, {64}, 32));   // continues from 100
+    in.Interpolate(toolPing(132, {64}, 32));   // continues from 100
     EXPECT_EQ(out.size(), 4u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(SonarInterpolator, FillStepIsNeverZeroAndComesFromTheHeadsSteps)
 {
     in.SetFillStep(0);
     EXPECT_EQ(in.FillStep(), 1);
-    EXPECT_EQ(pair(ping(100, {0}, 3), ping(103, {30}, 3)),
+    EXPECT_EQ(pair(toolPing(100, {0}, 3), toolPing(103, {30}, 3)),
               (std::vector<Out>{{100, 1, {10}, false}, {101, 1, {20}, false}, {102, 1, {30}, true}}));
 
     // The step size is a Steps word's low byte.
@@ -170,9 +170,9 @@ TEST_F(SonarInterpolator, FillStepIsNeverZeroAndComesFromTheHeadsSteps)
 TEST_F(SonarInterpolator, WithoutACoarsestStepEveryPingPasses)
 {
     in.SetMaxGap(0);   // a head without "Steps"
-    in.Interpolate(ping(100, {0}));
-    in.Interpolate(ping(116, {50}));
-    in.Interpolate(ping(132, {60}));
+    in.Interpolate(toolPing(100, {0}));
+    in.Interpolate(toolPing(116, {50}));
+    in.Interpolate(toolPing(132, {60}));
     EXPECT_EQ(out, (std::vector<Out>{{100, 16, {0}, true}, {116, 16, {50}, true}, {132, 16, {60}, true}}));
 }
 

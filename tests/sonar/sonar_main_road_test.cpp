@@ -35,10 +35,10 @@ namespace {
 
 using TestSupport::pumpUntil;
 
-constexpr TNodes HeadNode = 2;
+constexpr TNodes RoadHeadNode = 2;
 constexpr int SerialPort = 9;
-const QString AppKey = QStringLiteral("Apps\\Sonar\\Sonar");
-const QString HeadKey = QStringLiteral("Heads\\Sonar");
+const QString RoadAppKey = QStringLiteral("Apps\\Sonar\\Sonar");
+const QString RoadHeadKey = QStringLiteral("Heads\\Sonar");
 
 // The gain byte of channel Chan in a command 30.
 uint8_t gainByte(const TConMsg& m, int Chan)
@@ -91,7 +91,7 @@ protected:
             reg.WriteBool(key, QStringLiteral("Enabled"), true);
             reg.WriteInteger(key, QStringLiteral("Port"), SerialPort);
             pty = std::make_unique<TestSupport::PtyPair>(SerialPort);
-            peer = std::make_unique<TestSupport::PtyHeadPeer>(*pty, HeadNode);
+            peer = std::make_unique<TestSupport::PtyHeadPeer>(*pty, RoadHeadNode);
             peer->head.SetSeabedScene(1);
         }
     }
@@ -144,7 +144,7 @@ protected:
         parts.Connection = &ex;
         parts.Timers = &timers;
         parts.Clock = &clock;
-        panes.push_back(std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &reg, AppKey, QStringLiteral("Sonar"), replaying},
+        panes.push_back(std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &reg, RoadAppKey, QStringLiteral("Sonar"), replaying},
                                                        parts));
         TbaSonarForm& f = *panes.back();
         f.OnAppMessage = [this](TBasicAppForm*, const QString& t) { appMessages << t; };
@@ -214,7 +214,7 @@ protected:
     // took, or 0.
     int ticksUntilTimeout()
     {
-        const QString text = QStringLiteral("Timeout %1").arg(HeadNode);
+        const QString text = QStringLiteral("Timeout %1").arg(RoadHeadNode);
         const qsizetype before = appMessages.count(text);
         for (int n = 1; n <= 10; ++n) {
             TestSupport::pumpPending();
@@ -257,7 +257,7 @@ protected:
     void expectTakenUpAgain(TbaSonarForm& F, const std::function<void()>& Return)
     {
         const size_t params = commands(HeadCommand::Params).size();
-        const QString cfgText = QStringLiteral("BBUser From Head %1").arg(HeadNode);
+        const QString cfgText = QStringLiteral("BBUser From Head %1").arg(RoadHeadNode);
         const qsizetype cfgs = appMessages.count(cfgText);
         F.PlotWidget().Plot().ClearPings(true);
         ASSERT_EQ(echoPixels(pictureOf(F)), 0);

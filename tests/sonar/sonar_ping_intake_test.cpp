@@ -12,13 +12,13 @@ using TestSupport::Bytes;
 
 namespace {
 
-QByteArray pixels(const TBasicSonPlot& plot)
+QByteArray intakePixels(const TBasicSonPlot& plot)
 {
     const TIndexRaster& r = plot.Raster();
     return QByteArray(reinterpret_cast<const char*>(r.Bits()), r.BytesPerLine() * r.Height());
 }
 
-// End pixels of the rays of a step on a picture of radius R centred at C.
+// End intakePixels of the rays of a step on a picture of radius R centred at C.
 std::vector<QPoint> rayEnds(int Step, int R, QPoint C)
 {
     auto circle = std::make_unique<TCirclePoints>();
@@ -184,11 +184,11 @@ TEST(SonarPingIntake, RefusedMessagesLeaveStoreAndPictureAsTheyWere)
         TSonPlot& plot = picture.plot;
         RecordingView& view = picture.view;
         plot.AddPing(ping(0, Bytes(9, 100)).build(), true);
-        const QByteArray before = pixels(plot);
+        const QByteArray before = intakePixels(plot);
         TestSupport::LogCapture log("velkor.sonar");
         plot.AddPing(c.msg, true);
         plot.DrawFrame();
-        EXPECT_EQ(pixels(plot), before) << c.name;
+        EXPECT_EQ(intakePixels(plot), before) << c.name;
         EXPECT_EQ(plot.Ping(100), nullptr) << c.name;
         EXPECT_NE(plot.Ping(0), nullptr) << c.name;
         EXPECT_EQ(view.areas.size(), 1u) << c.name;
@@ -209,14 +209,14 @@ TEST(SonarPingIntake, StepCountZeroIsStoredButNotDrawn)
 {
     TSonPlot plot;
     plainPicture(plot);
-    const QByteArray before = pixels(plot);
+    const QByteArray before = intakePixels(plot);
     auto l = ping(100, Bytes(9, 200));
     l.step = 0;
     TestSupport::LogCapture log("velkor.sonar");
     plot.AddPing(l.build(), true);
     ASSERT_NE(plot.Ping(100), nullptr);
     EXPECT_EQ(plot.Ping(100)->Steps, 0);
-    EXPECT_EQ(pixels(plot), before);
+    EXPECT_EQ(intakePixels(plot), before);
     EXPECT_TRUE(log.has("Brg=100 Steps=0"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Hand-made pings of a few bins for the ping filter, the detector and the interpolator, and
+// Hand-made pings of a few bins for the toolPing filter, the detector and the interpolator, and
 // recorders of what each emits.
 
 #include "core/con_msg.h"
@@ -13,7 +13,7 @@ namespace SonarToolsFixture {
 
 using TestSupport::Bytes;
 
-// An 8-bit ping of a continuous scan: range 10.0 m, AD interval 107, the given step.
+// An 8-bit toolPing of a continuous scan: range 10.0 m, AD interval 107, the given step.
 inline TestSupport::SonarLine line(int bearing, Bytes samples, int step = 16)
 {
     TestSupport::SonarLine l;
@@ -29,7 +29,7 @@ inline TestSupport::SonarLine line(int bearing, Bytes samples, int step = 16)
     return l;
 }
 
-inline TConMsg ping(int bearing, Bytes samples, int step = 16)
+inline TConMsg toolPing(int bearing, Bytes samples, int step = 16)
 {
     return line(bearing, std::move(samples), step).build();
 }
