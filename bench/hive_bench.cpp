@@ -128,4 +128,34 @@ void BM_HiveFileSave(benchmark::State& state)
 }
 BENCHMARK(BM_HiveFileSave)->Unit(benchmark::kMillisecond);
 
+// A settings file of n values of one key followed by the deletion of each, oldest first: opening
+// grows with the file, not with its square.
+void BM_HiveFileOpenDeletions(benchmark::State& state)
+{
+    ensureBenchApp();
+    const int n = int(state.range(0));
+    QByteArray text("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brantel\\Velkor]\r\n");
+    for (int i = 0; i < n; ++i)
+        text += "\"" + QByteArray::number(i) + "\"=\"\"\r\n";
+    for (int i = 0; i < n; ++i)
+        text += "\"" + QByteArray::number(i) + "\"=-\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        state.SkipWithError("cannot write the hive");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        RegHive h;
+        HiveFile file(h);
+        file.open(path);
+        benchmark::DoNotOptimize(file.mode());
+    }
+    state.counters["values"] = n;
+    state.counters["file_bytes"] = double(text.size());
+}
+BENCHMARK(BM_HiveFileOpenDeletions)->Arg(15000)->Arg(40000)->Arg(150000)->Unit(benchmark::kMillisecond);
+
 } // namespace
