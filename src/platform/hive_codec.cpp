@@ -118,7 +118,8 @@ public:
                         .arg(hiveKeyText(fullPath)).arg(MaxKeyDepth);
             return false;
         }
-        const qsizetype pathLength = depth == 0 ? 0 : fullPath.size() - fullPath.indexOf(QLatin1Char('\\')) - 1;
+        const qsizetype pathLength =
+            depth == 0 ? 0 : fullPath.size() - fullPath.indexOf(QLatin1Char('\\')) - 1;
         if (pathLength > MaxKeyPathLength) {
             error = QStringLiteral("key path of %1 characters, more than %2: %3")
                         .arg(pathLength).arg(MaxKeyPathLength).arg(hiveKeyText(fullPath));
@@ -182,7 +183,7 @@ private:
             }
             out += outWide ? toUtf16le(body) : body.toLatin1();
         }
-        body.clear();
+        body.resize(0);   // keeps its room for the next line
         return true;
     }
 

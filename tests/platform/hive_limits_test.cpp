@@ -26,7 +26,8 @@ QByteArray limDeletionFile(int n)
 {
     QByteArray out("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brantel\\Test]\r\n");
     for (int i = 0; i < n; ++i)
-        out += "\"v" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
+        out += "\"v" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0')
+               + "\r\n";
     for (int i = 0; i < n; ++i)
         if (i % 5 != 0)
             out += "\"v" + QByteArray::number(i) + "\"=-\r\n";
@@ -106,6 +107,7 @@ TEST(HiveLimits, ValueSetAndDeletedOverAndOverKeepsLookupsAndOrder)
         k->setValue(QStringLiteral("Twice"), REG_DWORD, RegValue::dwordData(uint32_t(i)));
         ASSERT_TRUE(k->deleteValue(QStringLiteral("twice")));
         ASSERT_FALSE(k->deleteValue(QStringLiteral("twice")));
+        ASSERT_EQ(k->value(QStringLiteral("FIRST"))->toDword(), 1u);
     }
     k->setValue(QStringLiteral("last"), REG_DWORD, RegValue::dwordData(2));
     EXPECT_EQ(k->valueNames(), (QStringList{"first", "last"}));
@@ -195,7 +197,8 @@ TEST(HiveLimits, FileThatWouldWriteBackOverTheLimitIsRefusedOnOpen)
     EXPECT_TRUE(isEmpty(h));
     const QString status = file.statusText();
     EXPECT_TRUE(status.contains(QLatin1String("65536 bytes"))) << qPrintable(status);
-    EXPECT_TRUE(status.contains(QLatin1String("HKEY_CURRENT_USER\\Software\\Deep\\0nnnnnnnnn"))) << qPrintable(status);
+    EXPECT_TRUE(status.contains(QLatin1String("HKEY_CURRENT_USER\\Software\\Deep\\0nnnnnnnnn")))
+        << qPrintable(status);
     EXPECT_EQ(readBytes(file.corruptPath()), text);
 }
 
@@ -254,7 +257,8 @@ TEST(HiveLimits, SaveTheNextOpenWouldRefuseFailsAndKeepsTheFile)
                 reopened.setMaxFileBytes(c.limit);
             ASSERT_TRUE(reopened.open(path));
             EXPECT_EQ(reopened.mode(), HiveFile::Mode::Saving) << c.what;
-            EXPECT_TRUE(reopened.corruptPath().isEmpty()) << c.what << ": " << qPrintable(reopened.statusText());
+            EXPECT_TRUE(reopened.corruptPath().isEmpty())
+                << c.what << ": " << qPrintable(reopened.statusText());
             EXPECT_EQ(text(next, LimTestKey, QStringLiteral("Keep")), QStringLiteral("old")) << c.what;
         }
 
