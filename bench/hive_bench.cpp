@@ -156,6 +156,6 @@ void BM_HiveFileOpenDeletions(benchmark::State& state)
     state.counters["values"] = n;
     state.counters["file_bytes"] = double(text.size());
 }
-BENCHMARK(BM_HiveFileOpenDeletions)->Arg(15000)->Arg(40000)->Arg(150000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiveFileOpenDeletions)->Arg(15000)->Arg(40000)->Arg(150000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 } // namespace

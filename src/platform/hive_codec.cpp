@@ -181,7 +181,16 @@ private:
                 out = toUtf16le(QString::fromLatin1(out));
                 outWide = true;
             }
-            out += outWide ? toUtf16le(body) : body.toLatin1();
+            if (outWide) {
+                out += toUtf16le(body);
+            } else {
+                // In place: a Latin-1 copy of every line costs more than the writing itself.
+                const qsizetype at = out.size();
+                out.resize(at + body.size());
+                char* p = out.data() + at;
+                for (QChar c : std::as_const(body))
+                    *p++ = char(c.unicode());
+            }
         }
         body.resize(0);   // keeps its room for the next line
         return true;
