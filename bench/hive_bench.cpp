@@ -1,5 +1,5 @@
 // Load and save of a settings hive of 20,000 values: the codec alone, and the hive file with its
-// lock, temporary file, fsync and rename.
+// lock, temporary file, fsync and rename; and the opening of files of many value deletions.
 
 #include "bench_app.h"
 #include "platform/hive_codec.h"
