@@ -1,5 +1,5 @@
 // Load and save of a settings hive of 20,000 values: the codec alone, and the hive file with its
-// lock, temporary file, fsync and rename.
+// lock, temporary file, fsync and rename; and the opening of files of many value deletions.
 
 #include "bench_app.h"
 #include "platform/hive_codec.h"
@@ -127,5 +127,35 @@ void BM_HiveFileSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HiveFileSave)->Unit(benchmark::kMillisecond);
+
+// A settings file of n values of one key followed by the deletion of each, oldest first: opening
+// grows with the file, not with its square.
+void BM_HiveFileOpenDeletions(benchmark::State& state)
+{
+    ensureBenchApp();
+    const int n = int(state.range(0));
+    QByteArray text("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brantel\\Velkor]\r\n");
+    for (int i = 0; i < n; ++i)
+        text += "\"" + QByteArray::number(i) + "\"=\"\"\r\n";
+    for (int i = 0; i < n; ++i)
+        text += "\"" + QByteArray::number(i) + "\"=-\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        state.SkipWithError("cannot write the hive");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        RegHive h;
+        HiveFile file(h);
+        file.open(path);
+        benchmark::DoNotOptimize(file.mode());
+    }
+    state.counters["values"] = n;
+    state.counters["file_bytes"] = double(text.size());
+}
+BENCHMARK(BM_HiveFileOpenDeletions)->Arg(15000)->Arg(40000)->Arg(150000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,12 @@ const QLatin1String Header5("Windows Registry Editor Version 5.00");
 constexpr int HexWrapColumn = 77;
 // The system's registry is at most this deep; deeper paths in a file are damage, not settings.
 constexpr int MaxKeyDepth = 512;
+// The system's registry takes key names up to this long.
+constexpr int MaxKeyNameLength = 255;
+// Every key's header line carries its whole path, so a chain of keys costs its depth times its
+// path when written. Far beyond any settings path; a full chain of 512 keys at this bound writes
+// at most 2 MiB.
+constexpr int MaxKeyPathLength = 4096;
 
 const char HexDigits[] = "0123456789abcdef";
 
@@ -32,16 +38,36 @@ bool hasLineBreak(const QString& s)
     return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
 }
 
-// A name or value quoted in an error message: short, control characters shown as "?".
-QString snippet(QStringView s)
+QString printable(QStringView s)
 {
-    QString out = s.left(24).toString();
+    QString out = s.toString();
     for (QChar& c : out)
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             c = QLatin1Char('?');
+    return out;
+}
+
+// A name or value quoted in an error message: short, control characters shown as "?".
+QString snippet(QStringView s)
+{
+    QString out = printable(s.left(24));
     if (s.size() > 24)
         out += QLatin1String("...");
     return out;
+}
+
+// A key's whole path in an error message: its start and end when long.
+QString hiveKeyText(QStringView path)
+{
+    if (path.size() <= 100)
+        return printable(path);
+    return printable(path.left(60)) + QLatin1String("...") + printable(path.right(30));
+}
+
+QString hiveSizeText(qint64 bytes)
+{
+    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes >> 20)
+                                      : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 // A REG_SZ written as quoted text must read back to the same bytes: its text and exactly one
@@ -52,20 +78,30 @@ bool quotableText(const RegValue& v, QString* text)
     return v.data.size() == 2 * (text->size() + 1) && isLatin1(*text) && !hasLineBreak(*text);
 }
 
+// The text goes out key by key, so a hive whose text would pass the limit stops there and holds
+// no more than the limit; counting keeps nothing at all.
 class Writer
 {
 public:
-    QString body = Header4 + QLatin1String("\r\n");
+    Writer(qint64 maxBytes, bool countOnly) : limit(maxBytes), counting(countOnly) {}
+
+    QString body = Header4 + QLatin1String("\r\n");   // the text not yet moved out
     bool unicode = false;
     QString error;
 
-    // A key name a header line can carry: not empty, no "\" (it separates the path) and no line
-    // break. above is the path of the key it is below.
+    // A key name a header line can carry and the system's registry takes: not empty, no "\" (it
+    // separates the path), no line break, at most 255 characters. above is the path of the key
+    // it is below.
     bool keyName(const QString& n, const QString& above)
     {
         if (n.isEmpty() || n.contains(QLatin1Char('\\')) || hasLineBreak(n)) {
             error = QStringLiteral("key name \"%1\" below %2 cannot be written as registry text")
-                        .arg(snippet(n), above);
+                        .arg(snippet(n), hiveKeyText(above));
+            return false;
+        }
+        if (n.size() > MaxKeyNameLength) {
+            error = QStringLiteral("key name of %1 characters, more than %2: \"%3\" below %4")
+                        .arg(n.size()).arg(MaxKeyNameLength).arg(snippet(n), hiveKeyText(above));
             return false;
         }
         if (!isLatin1(n))
@@ -73,30 +109,93 @@ public:
         return true;
     }
 
-    bool key(const RegKey& k, const QString& fullPath)
+    // depth: levels below the root. What the reader refuses is not written either, so a saved
+    // file always opens again.
+    bool key(const RegKey& k, const QString& fullPath, int depth)
     {
+        if (depth > MaxKeyDepth) {
+            error = QStringLiteral("key %1 lies more than %2 levels deep")
+                        .arg(hiveKeyText(fullPath)).arg(MaxKeyDepth);
+            return false;
+        }
+        const qsizetype pathLength =
+            depth == 0 ? 0 : fullPath.size() - fullPath.indexOf(QLatin1Char('\\')) - 1;
+        if (pathLength > MaxKeyPathLength) {
+            error = QStringLiteral("key path of %1 characters, more than %2: %3")
+                        .arg(pathLength).arg(MaxKeyPathLength).arg(hiveKeyText(fullPath));
+            return false;
+        }
         body += QLatin1String("\r\n[");
         body += fullPath;
         body += QLatin1String("]\r\n");
+        if (!flush(fullPath))
+            return false;
         for (const RegValue& v : k.values())
-            if (!value(v, fullPath))
+            if (!value(v, fullPath) || !flush(fullPath))
                 return false;
         for (const RegKey* sub : k.subKeys())
-            if (!keyName(sub->name(), fullPath) || !key(*sub, fullPath + QLatin1Char('\\') + sub->name()))
+            if (!keyName(sub->name(), fullPath)
+                || !key(*sub, fullPath + QLatin1Char('\\') + sub->name(), depth + 1))
                 return false;
         return true;
     }
 
-    QByteArray finish()
+    // Ends the text; false when that passes the limit.
+    bool finish()
     {
         body += QLatin1String("\r\n");
-        if (!unicode)
-            return body.toLatin1();
-        body.replace(0, Header4.size(), Header5);
-        return QByteArray("\xFF\xFE", 2) + toUtf16le(body);
+        if (!flush(QString()))
+            return false;
+        if (unicode && !counting)
+            out.replace(0, 2 * Header4.size(), QByteArray("\xFF\xFE", 2) + toUtf16le(QString(Header5)));
+        return true;
+    }
+
+    QByteArray take() { return std::move(out); }
+
+    // The bytes of the whole text so far, with the header and mark it ends up with.
+    qint64 bytes() const
+    {
+        return unicode ? 2 + 2 * (chars + Header5.size() - Header4.size()) : chars;
     }
 
 private:
+    qint64 limit;   // negative: none
+    bool counting;
+    qint64 chars = 0;    // characters moved out
+    QByteArray out;      // Latin-1 until a name needs more, then UTF-16LE
+    bool outWide = false;
+
+    bool flush(const QString& keyPath)
+    {
+        chars += body.size();
+        if (limit >= 0 && bytes() > limit) {
+            error = QStringLiteral("the settings would take more than %1 as registry text")
+                        .arg(hiveSizeText(limit));
+            if (!keyPath.isEmpty())
+                error += QStringLiteral(", passing it at key %1").arg(hiveKeyText(keyPath));
+            return false;
+        }
+        if (!counting) {
+            if (unicode && !outWide) {
+                out = toUtf16le(QString::fromLatin1(out));
+                outWide = true;
+            }
+            if (outWide) {
+                out += toUtf16le(body);
+            } else {
+                // In place: a Latin-1 copy of every line costs more than the writing itself.
+                const qsizetype at = out.size();
+                out.resize(at + body.size());
+                char* p = out.data() + at;
+                for (QChar c : std::as_const(body))
+                    *p++ = char(c.unicode());
+            }
+        }
+        body.resize(0);   // keeps its room for the next line
+        return true;
+    }
+
     void escaped(const QString& s)
     {
         for (QChar c : s) {
@@ -114,7 +213,7 @@ private:
         } else {
             if (hasLineBreak(v.name)) {
                 error = QStringLiteral("value name \"%1\" in %2 holds a line break and cannot be "
-                                       "written as registry text").arg(snippet(v.name), keyPath);
+                                       "written as registry text").arg(snippet(v.name), hiveKeyText(keyPath));
                 return false;
             }
             if (!isLatin1(v.name))
@@ -330,9 +429,25 @@ private:
         // be saved again.
         if (path.contains(QLatin1Char('\r')))
             return fail(here, QStringLiteral("line break inside a key name"));
-        const qsizetype depth = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).size();
+        const QList<QStringView> parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+        const qsizetype depth = parts.size();
         if (depth > MaxKeyDepth)
             return fail(here, QStringLiteral("key path deeper than %1 levels").arg(MaxKeyDepth));
+        // Refused here, what could not be written back: the key by name, and its whole path in
+        // its own header and in that of every key below it.
+        if (!del) {
+            qsizetype length = depth > 0 ? depth - 1 : 0;
+            for (const QStringView part : parts) {
+                if (part.size() > MaxKeyNameLength)
+                    return fail(here, QStringLiteral("key name of %1 characters, more than %2: \"%3\" in %4")
+                                          .arg(part.size()).arg(MaxKeyNameLength)
+                                          .arg(snippet(part), hiveKeyText(inner)));
+                length += part.size();
+            }
+            if (length > MaxKeyPathLength)
+                return fail(here, QStringLiteral("key path of %1 characters, more than %2: %3")
+                                      .arg(length).arg(MaxKeyPathLength).arg(hiveKeyText(inner)));
+        }
         if (del && depth == 0)
             return fail(here, QStringLiteral("a root key cannot be deleted"));
         op.name = path.toString();
@@ -488,20 +603,40 @@ QString HiveError::text() const
     return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
 }
 
-QByteArray HiveCodec::write(const RegHive& hive, QString* error)
+namespace {
+
+bool writeHive(const RegHive& hive, Writer& w)
 {
-    Writer w;
     for (int i = 0; i < RootCount; ++i) {
         const RegKey* r = hive.root(Root(i));
         if (r->values().empty() && r->subKeyCount() == 0)
             continue;
-        if (!w.key(*r, QLatin1String(rootName(Root(i))))) {
-            if (error)
-                *error = w.error;
-            return QByteArray();
-        }
+        if (!w.key(*r, QLatin1String(rootName(Root(i))), 0))
+            return false;
     }
     return w.finish();
+}
+
+} // namespace
+
+QByteArray HiveCodec::write(const RegHive& hive, QString* error, qint64 maxBytes)
+{
+    Writer w(maxBytes, false);
+    if (writeHive(hive, w))
+        return w.take();
+    if (error)
+        *error = w.error;
+    return QByteArray();
+}
+
+qint64 HiveCodec::writtenSize(const RegHive& hive, QString* error, qint64 maxBytes)
+{
+    Writer w(maxBytes, true);
+    if (writeHive(hive, w))
+        return w.bytes();
+    if (error)
+        *error = w.error;
+    return -1;
 }
 
 QByteArray HiveCodec::writeKey(const RegHive& hive, Root root, const QString& path, QString* error)
@@ -509,7 +644,8 @@ QByteArray HiveCodec::writeKey(const RegHive& hive, Root root, const QString& pa
     const int ri = int(root);
     const RegKey* k = ri >= 0 && ri < RootCount ? hive.root(root) : nullptr;
     QString full = QLatin1String(rootName(root));
-    Writer w;
+    int depth = 0;
+    Writer w(-1, false);
     // The names on the way down go into the header line too, so they pass the same check.
     for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
         k = k ? k->subKey(part) : nullptr;
@@ -521,18 +657,19 @@ QByteArray HiveCodec::writeKey(const RegHive& hive, Root root, const QString& pa
             return QByteArray();
         }
         full += QLatin1Char('\\') + k->name();
+        ++depth;
     }
     if (!k) {
         if (error)
             *error = QStringLiteral("no key %1\\%2").arg(QLatin1String(rootName(root)), path);
         return QByteArray();
     }
-    if (!w.key(*k, full)) {
+    if (!w.key(*k, full, depth) || !w.finish()) {
         if (error)
             *error = w.error;
         return QByteArray();
     }
-    return w.finish();
+    return w.take();
 }
 
 bool HiveCodec::read(const QByteArray& bytes, RegHive& hive, HiveError* error)

@@ -46,6 +46,13 @@ private:
     int fd;
 };
 
+// "256 MiB", or the bytes when that is not a whole number of MiB.
+QString fileSizeText(qint64 bytes)
+{
+    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes >> 20)
+                                      : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 bool writeAll(int fd, const char* p, qint64 n)
 {
     while (n > 0) {
@@ -63,7 +70,7 @@ bool writeAll(int fd, const char* p, qint64 n)
 
 } // namespace
 
-HiveFile::HiveFile(RegHive& h, QObject* parent) : QObject(parent), hive(h)
+HiveFile::HiveFile(RegHive& h, QObject* parent) : QObject(parent), hive(h), maxBytes(MaxHiveBytes)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &HiveFile::onTimer);
@@ -89,6 +96,11 @@ void HiveFile::setSaveDelays(int quietMs, int maxMs)
 {
     quietDelay = std::max(0, quietMs);
     maxDelay = std::max(0, maxMs);
+}
+
+void HiveFile::setMaxFileBytes(qint64 bytes)
+{
+    maxBytes = std::max<qint64>(0, bytes);
 }
 
 void HiveFile::setStatus(const QString& text, bool warn)
@@ -134,7 +146,7 @@ bool HiveFile::open(const QString& path)
         // Still show what the file holds; it is only never written.
         hive.clear();
         QFile f(hivePath);
-        if (f.open(QIODevice::ReadOnly) && f.size() <= MaxHiveBytes)
+        if (f.open(QIODevice::ReadOnly) && f.size() <= maxBytes)
             HiveCodec::read(f.readAll(), hive);
         runFromMemory(QStringLiteral("Cannot write the settings folder %1; running from memory, "
                                      "settings will not be saved").arg(dir));
@@ -205,8 +217,8 @@ void HiveFile::loadExisting()
                           .arg(hivePath, info.isDir() ? QStringLiteral("it is a folder") : f.errorString()));
         return;
     }
-    if (f.size() > MaxHiveBytes) {
-        damage.reason = QStringLiteral("file larger than %1 MiB").arg(MaxHiveBytes >> 20);
+    if (f.size() > maxBytes) {
+        damage.reason = QStringLiteral("file larger than %1").arg(fileSizeText(maxBytes));
     } else {
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
@@ -215,9 +227,17 @@ void HiveFile::loadExisting()
             return;
         }
         if (HiveCodec::read(bytes, hive, &damage)) {
-            state = Mode::Saving;
-            setStatus(QStringLiteral("Settings loaded from %1").arg(hivePath), false);
-            return;
+            // Keys named only by a deep key's path each get a header of their own when saved, so
+            // a small file can make a big one: what would not open again is refused now.
+            QString why;
+            if (HiveCodec::writtenSize(hive, &why, maxBytes) >= 0) {
+                state = Mode::Saving;
+                setStatus(QStringLiteral("Settings loaded from %1").arg(hivePath), false);
+                return;
+            }
+            hive.clear();
+            damage.line = 0;
+            damage.reason = QStringLiteral("it could not be saved again: %1").arg(why);
         }
     }
     f.close();
@@ -275,7 +295,8 @@ bool HiveFile::saveNow()
         return true;
 
     QString why;
-    const QByteArray bytes = HiveCodec::write(hive, &why);
+    // Never a file the next open would refuse.
+    const QByteArray bytes = HiveCodec::write(hive, &why, maxBytes);
     if (bytes.isEmpty() || !writeFile(bytes, &why)) {
         // The next change tries again; the file on disk stays as it was.
         setStatus(QStringLiteral("Cannot save settings to %1: %2; the previous file is kept")

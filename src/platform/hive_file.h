@@ -37,10 +37,12 @@ public:
 
     // Locks and loads path into the hive, replacing what it holds. False only when another
     // process holds the hive (Refused). A missing file starts empty; a damaged one is moved to
-    // "<path>.corrupt-<yyyyMMdd-HHmmss>" and the hive starts empty; a folder that cannot be made
-    // or written, or a damaged file that cannot be moved, leaves the program running from memory.
+    // "<path>.corrupt-<yyyyMMdd-HHmmss>" and the hive starts empty (also one whose settings would
+    // not fit the file limit when saved again); a folder that cannot be made or written, or a
+    // damaged file that cannot be moved, leaves the program running from memory.
     bool open(const QString& path);
     // Writes the hive now when it changed since the last save. True when the file is up to date.
+    // A hive the next open would refuse is not written: the save fails and the file stays.
     bool saveNow();
     // Final save, then releases the lock. True unless that save failed. A hive that has no file
     // yet (new, or its damaged file moved aside) is written here even when nothing changed, so
@@ -49,6 +51,8 @@ public:
 
     // Saves follow quietMs after the last change, and at most maxMs after the first unsaved one.
     void setSaveDelays(int quietMs, int maxMs);
+    // The largest settings file read or written, 256 MiB unless set (before open).
+    void setMaxFileBytes(qint64 bytes);
 
     Mode mode() const { return state; }
     QString path() const { return hivePath; }
@@ -85,6 +89,7 @@ private:
     bool noFileYet = false;   // opened without a file at the path: the next save writes one
     int quietDelay = 500;
     int maxDelay = 5000;
+    qint64 maxBytes;
     QTimer timer;   // runs while changes wait to be saved
     QElapsedTimer sinceFirst;
     QElapsedTimer sinceLast;

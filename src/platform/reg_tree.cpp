@@ -152,6 +152,7 @@ void RegKey::setValue(const QString& name, uint32_t type, const QByteArray& data
     } else {
         valIndex.insert(key, int(vals.size()));
         vals.push_back(RegValue{name, type, data});
+        gap.push_back(false);
     }
     changed();
 }
@@ -161,33 +162,64 @@ bool RegKey::deleteValue(const QString& name)
     const auto it = valIndex.find(fold(name));
     if (it == valIndex.end())
         return false;
-    const int i = *it;
+    const size_t i = size_t(*it);
     valIndex.erase(it);
-    vals.erase(vals.begin() + i);
-    for (int& at : valIndex)
-        if (at > i)
-            --at;
+    vals[i] = RegValue();
+    gap[i] = true;
+    ++gapCount;
+    if (2 * gapCount > vals.size())
+        closeGaps();
     changed();
     return true;
+}
+
+const std::vector<RegValue>& RegKey::values() const
+{
+    closeGaps();
+    return vals;
+}
+
+void RegKey::closeGaps() const
+{
+    if (gapCount == 0)
+        return;
+    std::vector<int> movedTo(vals.size(), -1);
+    size_t to = 0;
+    for (size_t from = 0; from < vals.size(); ++from) {
+        if (gap[from])
+            continue;
+        if (to != from)
+            vals[to] = std::move(vals[from]);
+        movedTo[from] = int(to++);
+    }
+    vals.resize(to);
+    gap.assign(to, false);
+    gapCount = 0;
+    for (int& at : valIndex)
+        at = movedTo[size_t(at)];
+    if (hive)
+        hive->valueMoves += to + size_t(valIndex.size());
 }
 
 QStringList RegKey::valueNames() const
 {
     QStringList out;
-    out.reserve(qsizetype(vals.size()));
-    for (const RegValue& v : vals)
+    out.reserve(qsizetype(vals.size() - gapCount));
+    for (const RegValue& v : values())
         out.append(v.name);
     return out;
 }
 
 void RegKey::clear()
 {
-    if (children.empty() && vals.empty())
-        return;
+    const bool had = !children.empty() || vals.size() > gapCount;
     children.clear();
     vals.clear();
+    gap.clear();
+    gapCount = 0;
     valIndex.clear();
-    changed();
+    if (had)
+        changed();
 }
 
 void RegKey::changed()

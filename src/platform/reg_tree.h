@@ -71,25 +71,32 @@ public:
     std::vector<RegKey*> subKeys() const;
     int subKeyCount() const { return int(children.size()); }
 
+    // A value's address holds until the key's values next change or are listed.
     const RegValue* value(const QString& name) const;   // nullptr when absent
     bool hasValue(const QString& name) const { return value(name) != nullptr; }
     void setValue(const QString& name, uint32_t type, const QByteArray& data);
     bool deleteValue(const QString& name);
     QStringList valueNames() const;
-    const std::vector<RegValue>& values() const { return vals; }
+    const std::vector<RegValue>& values() const;
 
     void clear();   // drops every value and sub-key
 
 private:
     static QString fold(const QString& s) { return s.toCaseFolded(); }
     void changed();
+    void closeGaps() const;
 
     RegHive* hive;
     RegKey* up;
     QString keyName;
     std::map<QString, std::unique_ptr<RegKey>> children;   // keyed by case-folded name
-    std::vector<RegValue> vals;
-    QHash<QString, int> valIndex;   // case-folded name -> position in vals
+    // Values in creation order. A deleted value leaves a gap, closed in one pass when the values
+    // are next listed or the gaps outnumber the values, so n deletions cost n, not n times the
+    // values (an import applies a whole file of them).
+    mutable std::vector<RegValue> vals;
+    mutable std::vector<bool> gap;   // beside vals: a deleted value's place
+    mutable size_t gapCount = 0;
+    mutable QHash<QString, int> valIndex;   // case-folded name -> position in vals
 };
 
 // Every root of one registry. Any change raises changed(), which the hive file uses to save.
@@ -112,12 +119,19 @@ public:
     quint64 changeCount() const { return changes; }
     void notifyChanged();
 
+    // Values and index entries moved to keep the values of a key in creation order after
+    // deletions: a settings file that deletes many values must cost their number, not its square.
+    quint64 valueMoveCount() const { return valueMoves; }
+
 signals:
     void changed();
 
 private:
+    friend class RegKey;
+
     std::unique_ptr<RegKey> roots[RootCount];
     quint64 changes = 0;
+    quint64 valueMoves = 0;
 };
 
 // The process's registry, as the Windows registry is the process's: the settings store reads

@@ -39,6 +39,9 @@ std::vector<Damaged> damagedHives()
     QByteArray noise;
     for (int i = 0; i < 512; ++i)
         noise.append(char((i * 167 + 13) & 0xFF));
+    QByteArray longPath;
+    for (int i = 0; i < 17; ++i)
+        longPath += '\\' + QByteArray(255, char('a' + i));
     return {
         {"empty file", QByteArray(), 1, "empty file"},
         {"blank first line", QByteArray("\r\nREGEDIT4\r\n"), 1, "unknown header"},
@@ -68,6 +71,11 @@ std::vector<Damaged> damagedHives()
          "line break inside a key name"},
         {"carriage return in a value name", head + "\"a\rb\"=dword:00000001\r\n", 4, "line break inside a value name"},
         {"UTF-16 cut in a character", utf16File("REGEDIT4\r\n\r\n[HKEY_USERS\\A]\r\n") + "\x41", 4, "half a character"},
+        // Keys whose header line, written once for each key below them too, would outgrow the file.
+        {"key name over 255 characters", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\" + QByteArray(256, 'k')
+         + "]\r\n", 3, "key name of 256 characters, more than 255"},
+        {"key path over 4096 characters", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + longPath + "]\r\n", 3,
+         "key path of 4351 characters, more than 4096"},
     };
 }
 
