@@ -49,6 +49,13 @@ TErrorEvent ErrorEventOf(int SocketError)
     }
 }
 
+int FreeDescriptors()
+{
+    return 1 << 20;
+}
+
+void RaiseDescriptorLimit() {}
+
 void PrepareSocket(QTcpSocket* Socket)
 {
     Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -141,6 +148,14 @@ quint16 TBasicServerSocket::ListeningPort() const
 QTcpSocket* TBasicServerSocket::Connections(int Index) const
 {
     return Index >= 0 && Index < connections.size() ? connections[Index] : nullptr;
+}
+
+qint64 TBasicServerSocket::QueuedBytes() const
+{
+    qint64 n = 0;
+    for (TSocketPacketProcessor* p : processors)
+        n += p->QueuedBytes();
+    return n;
 }
 
 void TBasicServerSocket::SetAllowedPeers(const QString& CommaText)

@@ -31,6 +31,11 @@ constexpr qint64 SocketReadBufferSize = 65536;
 // No Nagle delay, a bounded read buffer.
 void PrepareSocket(QTcpSocket* Socket);
 
+// File descriptors this process may still open under its soft limit.
+int FreeDescriptors();
+// Raises the soft limit on open files to the hard one, so many peers cannot starve the files.
+void RaiseDescriptorLimit();
+
 class TBasicServerSocket : public QObject
 {
     Q_OBJECT
@@ -67,6 +72,23 @@ public:
     QString AllowedPeersName;
     // A frame left unfinished this long closes its connection (for connections accepted later).
     int FrameTimeoutMs = TSocketPacketProcessor::DefaultFrameTimeoutMs;
+    // A connection that sends no whole frame this long is closed (0: never), and the most
+    // bytes each may have waiting to go out; both for connections accepted later.
+    int IdleTimeoutMs = TSocketPacketProcessor::DefaultIdleTimeoutMs;
+    qint64 OutputLimit = TSocketPacketProcessor::DefaultOutputLimit;
+
+    // Connections past MaxConnections are refused; Open reads it anew from RegCtrl ("System",
+    // MaxConnectionsName) when both are set.
+    static constexpr int DefaultMaxConnections = 64;
+    int MaxConnections = DefaultMaxConnections;
+    QString MaxConnectionsName;
+    // File descriptors kept for the console's own files: a connection that would leave fewer
+    // free is refused.
+    static constexpr int DefaultDescriptorReserve = 64;
+    int DescriptorReserve = DefaultDescriptorReserve;
+
+    // Bytes waiting to go out on every connection.
+    qint64 QueuedBytes() const;
 
     TSocketEvent OnClientConnect;
     TSocketEvent OnClientDisconnect;

@@ -59,6 +59,16 @@ bool TSocketPacketProcessor::SendPacket(const QByteArray& Packet, char Sync)
     return true;
 }
 
+qint64 TSocketPacketProcessor::QueuedBytes() const
+{
+    return socket ? socket->bytesToWrite() : 0;
+}
+
+void TSocketPacketProcessor::SetIdleTimeout(int Ms)
+{
+    idleMs = Ms;
+}
+
 void TSocketPacketProcessor::Receive()
 {
     drain(false);

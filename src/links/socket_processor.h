@@ -35,6 +35,8 @@ public:
     using TDestroyEvent = std::function<void(TSocketPacketProcessor* Sender, QTcpSocket* Socket)>;
 
     static constexpr int DefaultFrameTimeoutMs = 10000;
+    static constexpr int DefaultIdleTimeoutMs = 60000;
+    static constexpr qint64 DefaultOutputLimit = 4 * 1024 * 1024;
 
     TSocketPacketProcessor(QObject* Owner, QTcpSocket* Socket);
     ~TSocketPacketProcessor() override;
@@ -62,6 +64,16 @@ public:
     PacketRing& Ring() { return ring; }
     // A frame left unfinished this long closes the connection.
     int FrameTimeoutMs = DefaultFrameTimeoutMs;
+    // A peer that sends no whole frame this long is closed; 0: never.
+    void SetIdleTimeout(int Ms);
+    int IdleTimeout() const { return idleMs; }
+
+    // Bytes written and not yet taken by the peer's end (ours and the socket's).
+    qint64 QueuedBytes() const;
+    // Past OutputLimit the oldest "@" packets waiting are dropped; commands are never dropped,
+    // so a peer whose commands alone pass the limit is closed.
+    qint64 OutputLimit = DefaultOutputLimit;
+    qint64 DroppedMessages() const { return droppedMessages; }
 
     TPacketEvent OnMessage;
     TPacketEvent OnCommand;
@@ -76,6 +88,9 @@ private:
     QPointer<QTcpSocket> socket;
     PacketRing ring;
     QTimer frameTimer;
+    QTimer idleTimer;
+    int idleMs = 0;
+    qint64 droppedMessages = 0;
     QString peer;
     bool posted = false;
     bool closing = false;
