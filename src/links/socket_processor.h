@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 // Socket traces. Off by default; enable with QT_LOGGING_RULES="velkor.links.debug=true".
@@ -80,16 +81,28 @@ public:
     TDestroyEvent OnDestroy;
 
 private:
+    struct TOutFrame
+    {
+        QByteArray bytes;
+        bool message;
+    };
+
     void drain(bool messages);   // hands on complete packets; "@" only when messages is set
     void readSocket();           // as much as the ring has room for
     void postMessages();
     void watchPartial(bool tookAny);
+    void noteFrames();           // a whole frame came: the idle clock starts again
+    bool queueFrame(QByteArray Frame, bool Message);
+    void feedSocket(bool all);   // hands waiting frames to the socket while it holds little
 
     QPointer<QTcpSocket> socket;
     PacketRing ring;
     QTimer frameTimer;
     QTimer idleTimer;
     int idleMs = 0;
+    int framesSeen = 0;
+    std::deque<TOutFrame> out;   // whole frames not yet given to the socket
+    qint64 outBytes = 0;
     qint64 droppedMessages = 0;
     QString peer;
     bool posted = false;

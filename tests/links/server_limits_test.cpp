@@ -64,6 +64,12 @@ public:
             ::close(fd);
         fd = -1;
     }
+    // From now on it reads: a wide window, so what waits comes in few turns.
+    void startReading() const
+    {
+        const int wide = 1 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wide, sizeof wide);
+    }
     // Reads what has come (without waiting) into the ring and the packet list; false once the
     // other end has closed.
     bool readSome()
@@ -120,6 +126,16 @@ struct ServerLimits : ServingConsole
     }
 
     quint16 portOf(bool sharing) const { return sharing ? port() : commands.ListeningPort(); }
+
+    // The most bytes any one connection of the server has waiting to go out.
+    static qint64 mostQueued(const TBasicServerSocket& s)
+    {
+        qint64 most = 0;
+        for (int i = 0; i < s.ActiveConnections(); ++i)
+            if (const TSocketPacketProcessor* p = s.ProcessorOf(s.Connections(i)))
+                most = std::max(most, p->QueuedBytes());
+        return most;
+    }
 
     void goodClientsServed()
     {
@@ -181,20 +197,20 @@ TEST_F(ServerLimits, StuckSharingPeerHoldsBoundedOutput)
             got += 50;
             ASSERT_TRUE(sharer->waitPackets(got, '@'));
         }
-        most = std::max(most, server()->QueuedBytes());
+        most = std::max(most, mostQueued(*server()));
     }
     EXPECT_LE(most, Limit) << "most held " << most;
     std::printf("[ figures  ] stuck sharing peer: %lld bytes held at most for %d bytes sent\n", (long long)most,
                 Count * (Payload + ConMsgHeaderSize));
-    goodClientsServed();
 
     // Read now: the control answer came, the messages are the newest, in order.
+    stuck.startReading();
     ASSERT_TRUE(runUntil([&] {
         stuck.readSome();
         return !stuck.packets.empty() && stuck.packets.back().sync == '@' &&
                LE::get32(reinterpret_cast<const uint8_t*>(stuck.packets.back().bytes.constData()) +
                          ConMsgOffset::Payload) == uint32_t(Count);
-    }));
+    }, 30000)) << stuck.packets.size() << " packets read";
     int answers = 0, messages = 0;
     uint32_t last = 0;
     for (const auto& p : stuck.packets) {
@@ -212,6 +228,7 @@ TEST_F(ServerLimits, StuckSharingPeerHoldsBoundedOutput)
     EXPECT_EQ(log.warnings().filter(QStringLiteral("dropping the oldest messages")).size(), 1)
         << log.warnings().join(u'\n').toStdString();
 
+    goodClientsServed();
     stuck.close();
     EXPECT_TRUE(runUntil([&] { return server()->ActiveConnections() == 1; }));
     EXPECT_EQ(server()->QueuedBytes(), 0);
@@ -231,12 +248,17 @@ TEST_F(ServerLimits, StuckCommandClientIsClosedPastTheLimit)
     qint64 most = 0;
     for (int i = 0; i < 4000 && commands.ActiveConnections() == 2; ++i) {
         commands.NotifyLogInfo(info);
-        if (i % 50 == 0)
-            TestSupport::pumpPending();
-        most = std::max(most, commands.QueuedBytes());
+        most = std::max(most, mostQueued(commands));
+        // The client that reads keeps up.
+        if (i % 50 == 0) {
+            ASSERT_TRUE(runUntil([&] {
+                return asker->closed() || commands.ProcessorOf(commands.Connections(0))->QueuedBytes() == 0;
+            }));
+        }
     }
     EXPECT_TRUE(runUntil([&] { return commands.ActiveConnections() == 1; }));
-    EXPECT_LE(most, Limit + 8192) << "most held " << most;
+    EXPECT_LE(most, Limit) << "most held " << most;
+    std::printf("[ figures  ] stuck command client: %lld bytes held at most\n", (long long)most);
     EXPECT_EQ(log.warnings().filter(QStringLiteral("output")).size(), 1) << log.warnings().join(u'\n').toStdString();
     asker->clear();
     goodClientsServed();
