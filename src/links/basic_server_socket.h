@@ -1,8 +1,9 @@
 #pragma once
 
 // A listening TCP component: each accepted connection gets a packet processor; descendants
-// decide what the packets mean. A connection from a host the peer filter does not allow is
-// closed at once, before any of its bytes is read, and logged.
+// decide what the packets mean. A connection from a host the peer filter does not allow, past
+// the most connections, or that would leave the console short of file descriptors is closed at
+// once, before any of its bytes is read, and logged with the reason.
 
 #include "core/registry_ctrl.h"
 #include "links/peer_filter.h"

@@ -6,6 +6,7 @@
 #include "sharing_fixture.h"
 
 #include "core/byte_order.h"
+#include "core/regedit4.h"
 #include "core/registry_ctrl.h"
 #include "links/app_comms_server.h"
 #include "platform/reg_tree.h"
@@ -57,7 +58,10 @@ public:
     }
     ~LimitsStuckPeer() { close(); }
     bool connected() const { return ok; }
-    void send(const QByteArray& bytes) const { ASSERT_EQ(::send(fd, bytes.constData(), bytes.size(), 0), bytes.size()); }
+    void send(const QByteArray& bytes) const
+    {
+        ASSERT_EQ(::send(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    }
     void close()
     {
         if (fd >= 0)
@@ -160,7 +164,7 @@ TEST_F(ServerLimits, RequestBehindANearMaximumFrameIsAnswered)
 {
     for (int n : {65531, 65532, 65533, 65535}) {
         for (bool sharing : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("N %1 on the %2 port").arg(n).arg(sharing ? "sharing" : "command").toStdString());
+            SCOPED_TRACE(std::to_string(n) + (sharing ? " on the sharing port" : " on the command port"));
             LogCapture log;
             TcpTestClient c(portOf(sharing));
             ASSERT_TRUE(c.waitConnected());
@@ -264,13 +268,19 @@ TEST_F(ServerLimits, StuckCommandClientIsClosedPastTheLimit)
     goodClientsServed();
 }
 
-// Past the most connections the settings allow on a port, a new one is refused and logged;
-// when one goes, the next is taken.
+// Past the most connections the settings allow on a port (64 as shipped), a new one is refused
+// and logged; when one goes, the next is taken.
 TEST_F(ServerLimits, ConnectionsPastTheSettingAreRefused)
 {
     Registry::RegHive hive;
+    ASSERT_TRUE(
+        ImportRegEdit4({}, QStringLiteral(VELKOR_DEFAULTS_DIR "/30_sharing.reg"), HKEY_CURRENT_USER, true, &hive));
     TRegistryCtrl reg(nullptr, &hive);
     reg.SetRegPath(QStringLiteral("\\Software\\Brantel\\Velkor"));
+    for (const char* name : {"ShareMaxConnections", "CommandMaxConnections"})
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("System"), QLatin1String(name), 0),
+                  TBasicServerSocket::DefaultMaxConnections)
+            << name;
     reg.WriteInteger(QStringLiteral("System"), QStringLiteral("ShareMaxConnections"), 3);
     reg.WriteInteger(QStringLiteral("System"), QStringLiteral("CommandMaxConnections"), 2);
     InstallNodeSharing({0, 0, &reg});
@@ -291,11 +301,14 @@ TEST_F(ServerLimits, ConnectionsPastTheSettingAreRefused)
         for (int i = 0; i < most + 2; ++i) {
             clients.push_back(std::make_unique<TcpTestClient>(s->ListeningPort()));
             // One at a time, so which are refused is known.
-            ASSERT_TRUE(runUntil([&] { return s->ActiveConnections() == std::min(i + 1, most) && (i < most || clients.back()->closed()); }));
+            ASSERT_TRUE(runUntil([&] {
+                return s->ActiveConnections() == std::min(i + 1, most) && (i < most || clients.back()->closed());
+            }));
         }
         for (int i = 0; i < most; ++i)
             EXPECT_FALSE(clients[size_t(i)]->closed()) << i;
-        EXPECT_EQ(log.warnings().filter(QStringLiteral("most allowed")).size(), 2) << log.warnings().join(u'\n').toStdString();
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("most allowed")).size(), 2)
+            << log.warnings().join(u'\n').toStdString();
 
         clients.front().reset();
         ASSERT_TRUE(runUntil([&] { return s->ActiveConnections() == most - 1; }));
