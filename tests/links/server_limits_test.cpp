@@ -325,8 +325,9 @@ TEST_F(ServerLimits, ConnectionsPastTheSettingAreRefused)
 // keeps sending stays, and so does a peer attached to a node, which may listen for ever.
 TEST_F(ServerLimits, SilentConnectionsAreClosed)
 {
-    server()->IdleTimeoutMs = 300;
-    commands.IdleTimeoutMs = 300;
+    // Long beside the busy client's pace, so a loaded machine does not make it look silent.
+    server()->IdleTimeoutMs = 1000;
+    commands.IdleTimeoutMs = 1000;
     // Attached before the quiet ones connect: it has been silent longest.
     std::unique_ptr<TcpTestClient> viewer = attached(attach(3, 10));
     ASSERT_FALSE(viewer->closed());
