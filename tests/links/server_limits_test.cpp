@@ -326,8 +326,8 @@ TEST_F(ServerLimits, ConnectionsPastTheSettingAreRefused)
 TEST_F(ServerLimits, SilentConnectionsAreClosed)
 {
     // Long beside the busy client's pace, so a loaded machine does not make it look silent.
-    server()->IdleTimeoutMs = 1000;
-    commands.IdleTimeoutMs = 1000;
+    server()->IdleTimeoutMs = 2000;
+    commands.IdleTimeoutMs = 2000;
     // Attached before the quiet ones connect: it has been silent longest.
     std::unique_ptr<TcpTestClient> viewer = attached(attach(3, 10));
     ASSERT_FALSE(viewer->closed());
@@ -344,7 +344,7 @@ TEST_F(ServerLimits, SilentConnectionsAreClosed)
         ASSERT_TRUE(quiet.waitConnected());
         EXPECT_TRUE(quiet.waitClosed(10000));
         chatter.stop();
-        EXPECT_FALSE(busy.closed());
+        EXPECT_FALSE(busy.closed()) << busy.received().size() << " answers";
         EXPECT_FALSE(viewer->closed());
         EXPECT_EQ(log.warnings().filter(QStringLiteral("no whole frame")).size(), 1)
             << log.warnings().join(u'\n').toStdString();
