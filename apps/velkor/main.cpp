@@ -5,6 +5,7 @@
 #include "media/qt_audio_devices.h"
 #include "core/registry_ctrl_v4.h"
 #include "links/dialogs/cfg_dialog_registry.h"
+#include "links/basic_server_socket.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
                              "without a screen run it under xvfb-run\n");
         return 2;
     }
+    // Room for the peers on ports 4000 and 4001 besides the console's own files.
+    RaiseDescriptorLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));

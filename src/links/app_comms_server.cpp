@@ -4,6 +4,7 @@ TAppCommsServerSocket::TAppCommsServerSocket(QObject* owner) : TBasicServerSocke
 {
     SetPort(DefaultPort);
     AllowedPeersName = QStringLiteral("CommandAllowedPeers");
+    MaxConnectionsName = QStringLiteral("CommandMaxConnections");
 }
 
 TAppCommsServerSocket::~TAppCommsServerSocket()

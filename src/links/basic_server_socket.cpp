@@ -5,6 +5,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // Hands each accepted socket over at once, so a refused peer is closed before the event loop
@@ -49,6 +57,34 @@ TErrorEvent ErrorEventOf(int SocketError)
     }
 }
 
+int FreeDescriptors()
+{
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    DIR* d = ::opendir("/proc/self/fd");
+    if (!d)
+        return std::numeric_limits<int>::max();
+    long open = -1;   // the listing's own descriptor
+    while (const dirent* e = ::readdir(d))
+        open += e->d_name[0] != '.';
+    ::closedir(d);
+    return int(std::clamp<long long>((long long)lim.rlim_cur - open, 0, std::numeric_limits<int>::max()));
+}
+
+void RaiseDescriptorLimit()
+{
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0)
+        return;
+    const rlim_t want = std::min<rlim_t>(lim.rlim_max, rlim_t(1) << 20);
+    if (lim.rlim_cur >= want)
+        return;
+    lim.rlim_cur = want;
+    if (::setrlimit(RLIMIT_NOFILE, &lim) != 0)
+        qCDebug(lcTcp) << "Open file limit not raised:" << strerror(errno);
+}
+
 void PrepareSocket(QTcpSocket* Socket)
 {
     Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -66,9 +102,18 @@ TBasicServerSocket::TBasicServerSocket(QObject* owner) : QObject(owner)
             delete s;
             return;
         }
-        if (!peers.Allows(s->peerAddress())) {
+        QString refusal;
+        if (!peers.Allows(s->peerAddress()))
+            refusal = QStringLiteral("host not allowed");
+        else if (connections.size() >= MaxConnections)
+            refusal = QStringLiteral("%1 connections open, the most allowed").arg(connections.size());
+        else if (const int left = FreeDescriptors(); left < DescriptorReserve)
+            refusal = QStringLiteral("%1 file descriptors left, %2 kept for the console's files")
+                          .arg(left)
+                          .arg(DescriptorReserve);
+        if (!refusal.isEmpty()) {
             qCWarning(lcTcp).noquote() << "Refused connection from" << s->peerAddress().toString() << "port"
-                                       << s->peerPort() << "on port" << ListeningPort();
+                                       << s->peerPort() << "on port" << ListeningPort() << ":" << refusal;
             s->abort();
             delete s;
             return;
@@ -92,6 +137,13 @@ bool TBasicServerSocket::Open()
         return true;
     if (RegCtrl && !AllowedPeersName.isEmpty())
         SetAllowedPeers(RegCtrl->ReadString(QStringLiteral("System"), AllowedPeersName, QString()));
+    if (RegCtrl && !MaxConnectionsName.isEmpty()) {
+        const int most = RegCtrl->ReadInteger(QStringLiteral("System"), MaxConnectionsName, DefaultMaxConnections);
+        MaxConnections = most > 0 ? most : DefaultMaxConnections;
+        if (most <= 0)
+            qCWarning(lcTcp).noquote() << MaxConnectionsName << most << "is not a number of connections; using"
+                                       << MaxConnections;
+    }
     if (!server->listen(QHostAddress::Any, port)) {
         qCWarning(lcTcp).noquote() << "Cannot listen on port" << port << ":" << server->errorString();
         return false;
@@ -143,6 +195,14 @@ QTcpSocket* TBasicServerSocket::Connections(int Index) const
     return Index >= 0 && Index < connections.size() ? connections[Index] : nullptr;
 }
 
+qint64 TBasicServerSocket::QueuedBytes() const
+{
+    qint64 n = 0;
+    for (TSocketPacketProcessor* p : processors)
+        n += p->QueuedBytes();
+    return n;
+}
+
 void TBasicServerSocket::SetAllowedPeers(const QString& CommaText)
 {
     const QStringList bad = peers.SetAllowed(CommaText);
@@ -171,6 +231,8 @@ void TBasicServerSocket::ClientConnect(QTcpSocket* Socket)
     PrepareSocket(Socket);
     TSocketPacketProcessor* p = CreateProcessor(Socket);
     p->FrameTimeoutMs = FrameTimeoutMs;
+    p->OutputLimit = OutputLimit;
+    p->SetIdleTimeout(IdleTimeoutMs);
     processors.insert(Socket, p);
     if (OnClientConnect)
         OnClientConnect(this, Socket);

@@ -1,8 +1,9 @@
 #pragma once
 
 // A listening TCP component: each accepted connection gets a packet processor; descendants
-// decide what the packets mean. A connection from a host the peer filter does not allow is
-// closed at once, before any of its bytes is read, and logged.
+// decide what the packets mean. A connection from a host the peer filter does not allow, past
+// the most connections, or that would leave the console short of file descriptors is closed at
+// once, before any of its bytes is read, and logged with the reason.
 
 #include "core/registry_ctrl.h"
 #include "links/peer_filter.h"
@@ -30,6 +31,11 @@ void TraceSocketError(QTcpSocket* Socket, int& ErrorCode, TErrorEvent ErrorEvent
 constexpr qint64 SocketReadBufferSize = 65536;
 // No Nagle delay, a bounded read buffer.
 void PrepareSocket(QTcpSocket* Socket);
+
+// File descriptors this process may still open under its soft limit.
+int FreeDescriptors();
+// Raises the soft limit on open files to the hard one, so many peers cannot starve the files.
+void RaiseDescriptorLimit();
 
 class TBasicServerSocket : public QObject
 {
@@ -67,6 +73,23 @@ public:
     QString AllowedPeersName;
     // A frame left unfinished this long closes its connection (for connections accepted later).
     int FrameTimeoutMs = TSocketPacketProcessor::DefaultFrameTimeoutMs;
+    // A connection that sends no whole frame this long is closed (0: never), and the most
+    // bytes each may have waiting to go out; both for connections accepted later.
+    int IdleTimeoutMs = TSocketPacketProcessor::DefaultIdleTimeoutMs;
+    qint64 OutputLimit = TSocketPacketProcessor::DefaultOutputLimit;
+
+    // Connections past MaxConnections are refused; Open reads it anew from RegCtrl ("System",
+    // MaxConnectionsName) when both are set.
+    static constexpr int DefaultMaxConnections = 64;
+    int MaxConnections = DefaultMaxConnections;
+    QString MaxConnectionsName;
+    // File descriptors kept for the console's own files: a connection that would leave fewer
+    // free is refused.
+    static constexpr int DefaultDescriptorReserve = 64;
+    int DescriptorReserve = DefaultDescriptorReserve;
+
+    // Bytes waiting to go out on every connection.
+    qint64 QueuedBytes() const;
 
     TSocketEvent OnClientConnect;
     TSocketEvent OnClientDisconnect;

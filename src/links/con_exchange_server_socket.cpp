@@ -10,6 +10,7 @@ TConExchangeServerSocket::TConExchangeServerSocket(QObject* Owner, TConExchange*
     Q_ASSERT_X(Exchange, "TConExchangeServerSocket", "TServerSoc Con must be a TConExchange");
     SetPort(DefaultPort);
     AllowedPeersName = QStringLiteral("ShareAllowedPeers");
+    MaxConnectionsName = QStringLiteral("ShareMaxConnections");
 }
 
 TConExchangeServerSocket::~TConExchangeServerSocket()
@@ -68,6 +69,8 @@ void TConExchangeServerSocket::attach(TConSocketProcessor* Processor, const QByt
                                        .arg(int(exchange->NodeClass(nd))));
         return;
     }
+    // An attached peer may listen without a word for as long as it likes.
+    Processor->SetIdleTimeout(0);
     TConBasicClientSocket* client = MakeClientSocket(kind, this, Processor, exchange, Packet);
     client->SendAttachAck();
     client->SetActive(true);

@@ -60,6 +60,7 @@ char PacketRing::Peek()
             trace(QStringLiteral("Message packet dropped, length %1").arg(len));
             drop(len + HeaderSize);
             junk = 0;
+            ++frames;
             continue;
         }
         ready = len;
@@ -80,6 +81,7 @@ QByteArray PacketRing::Take()
     drop(ready + HeaderSize);
     ready = 0;
     junk = 0;
+    ++frames;
     return packet;
 }
 

@@ -56,6 +56,9 @@ public:
     // Bytes held that do not yet make a packet (after Peek said 0 without a close reason).
     bool HoldsPartial() const { return count > 0 && reason == TCloseReason::None; }
 
+    // Whole frames seen so far, taken or dropped.
+    int Frames() const { return frames; }
+
     TCloseReason Reason() const { return reason; }
     QString ReasonText() const { return reasonText; }
     void Clear();
@@ -77,6 +80,7 @@ private:
     int count = 0;
     int junk = 0;         // bytes skipped since the last good frame
     int ready = 0;        // length of the packet Peek found, 0 when none
+    int frames = 0;
     TCloseReason reason = TCloseReason::None;
     QString reasonText;
 };

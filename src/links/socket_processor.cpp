@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTcp, "velkor.links", QtWarningMsg)
 
 TSocketPacketProcessor::TSocketPacketProcessor(QObject* Owner, QTcpSocket* Socket) : QObject(Owner), socket(Socket)
@@ -17,9 +19,13 @@ TSocketPacketProcessor::TSocketPacketProcessor(QObject* Owner, QTcpSocket* Socke
                             .arg(FrameTimeoutMs)
                             .arg(ring.Count()));
     });
+    idleTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, this,
+            [this] { CloseWithReason(QStringLiteral("no whole frame in %1 ms").arg(idleMs)); });
     if (socket) {
         peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         connect(socket, &QTcpSocket::readyRead, this, &TSocketPacketProcessor::Receive);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { feedSocket(false); });
     }
 }
 
@@ -51,12 +57,84 @@ bool TSocketPacketProcessor::SendPacket(const QByteArray& Packet, char Sync)
     QByteArray f;
     f.reserve(PacketRing::HeaderSize + len);
     f.append(Sync).append(PacketRing::HeaderDigits(uint16_t(len))).append(Packet.constData(), len);
-    const qint64 sent = socket->write(f);
-    if (sent != f.size()) {
-        qCDebug(lcTcp) << "TSockProcessor.SendBuffer SendBuf Failed Sent" << sent << ", wanted" << f.size();
+    return queueFrame(std::move(f), Sync == PacketRing::MessageSync);
+}
+
+namespace {
+// What the socket itself may hold before frames wait in the processor's queue, where the
+// oldest messages can still be dropped whole.
+constexpr qint64 SocketFeedBytes = 256 * 1024;
+} // namespace
+
+bool TSocketPacketProcessor::queueFrame(QByteArray Frame, bool Message)
+{
+    if (out.empty() && socket->bytesToWrite() < SocketFeedBytes) {
+        const qint64 sent = socket->write(Frame);
+        if (sent != Frame.size()) {
+            qCDebug(lcTcp) << "TSockProcessor.SendBuffer SendBuf Failed Sent" << sent << ", wanted" << Frame.size();
+            return false;
+        }
+        return true;
+    }
+    // A peer that does not read: the oldest messages make room; commands are never dropped.
+    const qint64 before = droppedMessages;
+    auto oldest = out.begin();
+    while (QueuedBytes() + Frame.size() > OutputLimit) {
+        oldest = std::find_if(oldest, out.end(), [](const TOutFrame& f) { return f.message; });
+        if (oldest == out.end())
+            break;
+        outBytes -= oldest->bytes.size();
+        oldest = out.erase(oldest);
+        ++droppedMessages;
+    }
+    const bool over = QueuedBytes() + Frame.size() > OutputLimit;
+    if (over && Message)
+        ++droppedMessages;
+    if (before == 0 && droppedMessages > 0)
+        qCWarning(lcTcp).noquote() << "Output to" << peer << "over" << OutputLimit
+                                   << "bytes, the peer is not reading: dropping the oldest messages";
+    if (over) {
+        if (Message)
+            return true;
+        CloseWithReason(QStringLiteral("output over %1 bytes waiting, the peer is not reading").arg(OutputLimit));
         return false;
     }
+    outBytes += Frame.size();
+    out.push_back({std::move(Frame), Message});
     return true;
+}
+
+void TSocketPacketProcessor::feedSocket(bool all)
+{
+    while (!out.empty() && socket && (all || socket->bytesToWrite() < SocketFeedBytes)) {
+        TOutFrame f = std::move(out.front());
+        out.pop_front();
+        outBytes -= f.bytes.size();
+        socket->write(f.bytes);
+    }
+}
+
+qint64 TSocketPacketProcessor::QueuedBytes() const
+{
+    return outBytes + (socket ? socket->bytesToWrite() : 0);
+}
+
+void TSocketPacketProcessor::SetIdleTimeout(int Ms)
+{
+    idleMs = Ms;
+    if (idleMs > 0 && !closing && !released && socket)
+        idleTimer.start(idleMs);
+    else
+        idleTimer.stop();
+}
+
+void TSocketPacketProcessor::noteFrames()
+{
+    if (ring.Frames() == framesSeen)
+        return;
+    framesSeen = ring.Frames();
+    if (idleTimer.isActive())
+        idleTimer.start(idleMs);
 }
 
 void TSocketPacketProcessor::Receive()
@@ -75,8 +153,18 @@ void TSocketPacketProcessor::drain(bool messages)
             CloseWithReason(ring.ReasonText());
             return;
         }
-        if (!sync)
+        if (!sync) {
+            // A frame dropped in Peek makes room: what the socket still holds is read now, as
+            // no read event may come for it.
+            if (ring.Free() > 0 && socket->bytesAvailable() > 0)
+                continue;
+            // Never happens while a whole frame fits the ring; a stall otherwise.
+            if (ring.Free() == 0) {
+                CloseWithReason(QStringLiteral("frame larger than the %1-byte buffer").arg(PacketRing::Capacity));
+                return;
+            }
             break;
+        }
         if (sync == PacketRing::MessageSync && !messages) {
             postMessages();
             break;
@@ -90,6 +178,7 @@ void TSocketPacketProcessor::drain(bool messages)
         if (!self)
             return;
     }
+    noteFrames();
     watchPartial(took);
 }
 
@@ -135,10 +224,12 @@ void TSocketPacketProcessor::RequestClose()
         return;
     closing = true;
     frameTimer.stop();
+    idleTimer.stop();
     QMetaObject::invokeMethod(
         this,
         [this] {
             if (socket && !released) {
+                feedSocket(true);
                 socket->flush();
                 socket->disconnectFromHost();
             }
@@ -153,6 +244,7 @@ void TSocketPacketProcessor::CloseWithReason(const QString& Reason)
     qCWarning(lcTcp).noquote() << "Closing connection of" << peer << ":" << Reason;
     closing = true;
     frameTimer.stop();
+    idleTimer.stop();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -168,6 +260,13 @@ void TSocketPacketProcessor::Release()
         return;
     released = true;
     frameTimer.stop();
+    idleTimer.stop();
+    if (droppedMessages > 0)
+        qCWarning(lcTcp).noquote() << "Connection of" << peer << "ended;" << droppedMessages
+                                   << "messages dropped for a peer not reading";
+    out.clear();
+    out.shrink_to_fit();
+    outBytes = 0;
     // Bytes still coming when we close are no loss; a peer that stops mid-frame is.
     const qint64 unread = socket ? socket->bytesAvailable() : 0;
     if (!closing && (ring.Count() > 0 || unread > 0))

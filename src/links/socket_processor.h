@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 // Socket traces. Off by default; enable with QT_LOGGING_RULES="velkor.links.debug=true".
@@ -35,6 +36,8 @@ public:
     using TDestroyEvent = std::function<void(TSocketPacketProcessor* Sender, QTcpSocket* Socket)>;
 
     static constexpr int DefaultFrameTimeoutMs = 10000;
+    static constexpr int DefaultIdleTimeoutMs = 60000;
+    static constexpr qint64 DefaultOutputLimit = 4 * 1024 * 1024;
 
     TSocketPacketProcessor(QObject* Owner, QTcpSocket* Socket);
     ~TSocketPacketProcessor() override;
@@ -62,20 +65,45 @@ public:
     PacketRing& Ring() { return ring; }
     // A frame left unfinished this long closes the connection.
     int FrameTimeoutMs = DefaultFrameTimeoutMs;
+    // A peer that sends no whole frame this long is closed; 0: never.
+    void SetIdleTimeout(int Ms);
+    int IdleTimeout() const { return idleMs; }
+
+    // Bytes written and not yet taken by the peer's end (ours and the socket's).
+    qint64 QueuedBytes() const;
+    // Past OutputLimit the oldest "@" packets waiting are dropped; commands are never dropped,
+    // so a peer whose commands alone pass the limit is closed.
+    qint64 OutputLimit = DefaultOutputLimit;
+    qint64 DroppedMessages() const { return droppedMessages; }
 
     TPacketEvent OnMessage;
     TPacketEvent OnCommand;
     TDestroyEvent OnDestroy;
 
 private:
+    struct TOutFrame
+    {
+        QByteArray bytes;
+        bool message;
+    };
+
     void drain(bool messages);   // hands on complete packets; "@" only when messages is set
     void readSocket();           // as much as the ring has room for
     void postMessages();
     void watchPartial(bool tookAny);
+    void noteFrames();           // a whole frame came: the idle clock starts again
+    bool queueFrame(QByteArray Frame, bool Message);
+    void feedSocket(bool all);   // hands waiting frames to the socket while it holds little
 
     QPointer<QTcpSocket> socket;
     PacketRing ring;
     QTimer frameTimer;
+    QTimer idleTimer;
+    int idleMs = 0;
+    int framesSeen = 0;
+    std::deque<TOutFrame> out;   // whole frames not yet given to the socket
+    qint64 outBytes = 0;
+    qint64 droppedMessages = 0;
     QString peer;
     bool posted = false;
     bool closing = false;
