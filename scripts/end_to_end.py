@@ -171,7 +171,7 @@ class Run:
         self.env.pop('QT_QPA_PLATFORM', None)
         self.env.update(VELKOR_EXE=opts.exe, VELKOR_HIVE=self.hive, XDG_DATA_HOME=os.path.join(root, 'data'),
                         XDG_CONFIG_HOME=os.path.join(root, 'config'), XDG_RUNTIME_DIR=runtime)
-        self.grabs = 0
+        self.grabs = self.starts = 0
         self._display = None
 
     # the console
@@ -181,8 +181,14 @@ class Run:
         if port_held(COMMAND_PORT):
             raise Refused('port %d is held by another program, so the command server would not be ours'
                           % COMMAND_PORT)
-        return subprocess.Popen(['bash', os.path.join(SCRIPTS, 'run.sh')] + args, env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Its error output goes to a file: a pipe nobody reads while the case runs could fill
+        # and stall the console.
+        self.starts += 1
+        err = open(os.path.join(self.folder, 'console-%d.stderr' % self.starts), 'w+b')
+        proc = subprocess.Popen(['bash', os.path.join(SCRIPTS, 'run.sh')] + args, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=err)
+        proc.err_file = err
+        return proc
 
     def stop(self, proc, name):
         """SIGTERM; the console must end with exit 0."""
@@ -194,7 +200,9 @@ class Run:
                 proc.kill()
                 proc.wait()
                 raise Failure('%s: still running 30 s after SIGTERM' % name)
-        err = proc.stderr.read().decode(errors='replace')
+        proc.err_file.seek(0)
+        err = proc.err_file.read().decode(errors='replace')
+        proc.err_file.close()
         if proc.returncode != 0:
             raise Failure('%s: exit code %d after SIGTERM: %s' % (name, proc.returncode, err[-2000:]))
         print('%s: ended with exit 0' % name)
