@@ -306,19 +306,25 @@ void TRegistryCtrlV4::SaveWindowPlacement(const QString& App, const QRect& Norma
 }
 
 TAppPlacement TRegistryCtrlV4::LoadWindowPlacement(const QString& App, const QSize& Screen,
-                                                  const QString& CurrentCaption)
+                                                  const QString& CurrentCaption, const QRect& Available)
 {
     TAppPlacement p;
     uint8_t pos[16];
-    int left = 0, top = 0, width = 100, height = 100;
     if (ReadBinary(appKey(App), QStringLiteral("Position"), pos, sizeof pos) >= int(sizeof pos)) {
-        left = LE::getI32(pos);
-        top = LE::getI32(pos + 4);
-        width = LE::getI32(pos + 8);
-        height = LE::getI32(pos + 12);
+        const int left = LE::getI32(pos);
+        const int top = LE::getI32(pos + 4);
+        const int width = LE::getI32(pos + 8);
+        const int height = LE::getI32(pos + 12);
+        p.Bounds = QRect(std::max(left, 0), std::max(top, 0), std::max(width, 20), std::max(height, 20));
+        KeepPlacementOnScreen(p.Bounds, Screen);
+    } else {
+        // A first start: big enough to show the application, with room around it.
+        const QRect area = Available.isEmpty() ? QRect(QPoint(0, 0), Screen) : Available;
+        const QSize size(std::max(area.width() * 3 / 4, 20), std::max(area.height() * 3 / 4, 20));
+        p.Bounds = QRect(QPoint(0, 0), size);
+        p.Bounds.moveCenter(area.center());
+        KeepPlacementOnScreen(p.Bounds, Screen);
     }
-    p.Bounds = QRect(std::max(left, 0), std::max(top, 0), std::max(width, 20), std::max(height, 20));
-    KeepPlacementOnScreen(p.Bounds, Screen);
     p.State = ReadWindowState(appKey(App), QStringLiteral("WindowState"), wsNormal);
     if (p.State == wsMinimized)
         p.State = wsNormal;

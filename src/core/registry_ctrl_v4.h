@@ -82,9 +82,11 @@ public:
     void SaveWindowPlacement(const QString& App, const QRect& NormalBounds, TWindowState State);
     // The stored placement kept on a screen of the given size (at least 20 x 20, not left of or
     // above the screen, never minimised), the caption (CurrentCaption when none is stored); sets
-    // IconFile from the root's "Icon" when that file exists, else clears it.
+    // IconFile from the root's "Icon" when that file exists, else clears it. Without a stored
+    // placement the window takes three quarters of Available (the whole screen when Available is
+    // empty), centred in it.
     TAppPlacement LoadWindowPlacement(const QString& App, const QSize& Screen,
-                                      const QString& CurrentCaption);
+                                      const QString& CurrentCaption, const QRect& Available = QRect());
     void SetIconFile(const QString& FileName);   // only an existing file is taken
 
     QString GetConfigName(int Index) const;      // Index 1..8; empty outside

@@ -380,7 +380,8 @@ void TVelkorMainForm::OpenApplication(const QString& Name)
     spMain->LoadLayoutFromRegistry(Name);
     if (loadPlacement) {
         const QSize screenSize = screen() ? screen()->geometry().size() : QSize(800, 600);
-        const TAppPlacement p = data.AppReg->LoadWindowPlacement(Name, screenSize, windowTitle());
+        const QRect available = screen() ? screen()->availableGeometry() : QRect();
+        const TAppPlacement p = data.AppReg->LoadWindowPlacement(Name, screenSize, windowTitle(), available);
         setWindowState(Qt::WindowNoState);
         setGeometry(p.Bounds);
         if (p.State == wsMaximized)

@@ -272,13 +272,37 @@ TEST_F(SettingsRoot, WindowPlacementIsKeptUsable)
     EXPECT_EQ(p.Bounds, QRect(1120, 100, 800, 600)) << "moved back onto the screen";
     EXPECT_EQ(p.State, wsMaximized);
 
-    p = reg.LoadWindowPlacement(QStringLiteral("Never"), screen, QStringLiteral("Velkor"));
-    EXPECT_EQ(p.Bounds, QRect(0, 0, 100, 100));
-    EXPECT_EQ(p.State, wsNormal);
 
     reg.WriteString(QStringLiteral("#ROOT"), QStringLiteral("Caption"), QStringLiteral("Survey console"));
     EXPECT_EQ(reg.LoadWindowPlacement(QStringLiteral("Sonar"), screen, QStringLiteral("Velkor")).Caption,
               QStringLiteral("Survey console"));
+}
+
+TEST_F(SettingsRoot, FirstStartWindowFitsTheScreen)
+{
+    // No stored placement: three quarters of the free area, centred in it.
+    const struct
+    {
+        QSize screen;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {{1280, 1024}, {}, {160, 128, 960, 768}},
+        {{1920, 1080}, {0, 0, 1920, 1040}, {240, 130, 1440, 780}},    // a panel at the bottom
+        {{1280, 1024}, {64, 30, 1216, 994}, {216, 154, 912, 745}},    // panels at the left and top
+        {{20, 20}, {}, {0, 0, 20, 20}},                               // never below the smallest window
+    };
+    for (const auto& c : cases) {
+        const TAppPlacement p = reg.LoadWindowPlacement(QStringLiteral("Never"), c.screen, QStringLiteral("Velkor"),
+                                                        c.available);
+        EXPECT_EQ(p.Bounds, c.expected) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(p.State, wsNormal);
+    }
+
+    // A stored placement keeps its own size, however small.
+    reg.SaveWindowPlacement(QStringLiteral("Sonar"), QRect(10, 10, 100, 100), wsNormal);
+    EXPECT_EQ(reg.LoadWindowPlacement(QStringLiteral("Sonar"), {1280, 1024}, {}, {0, 0, 1280, 1000}).Bounds,
+              QRect(10, 10, 100, 100));
 }
 
 TEST_F(SettingsRoot, IconFileMustExist)

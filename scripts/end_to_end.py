@@ -1,0 +1,574 @@
+#!/usr/bin/env python3
+"""Velkor from outside, as a new user meets it, on a display of its own: one case per application.
+
+Every case starts the console with `bash scripts/run.sh ...` (VELKOR_EXE names the program) on a
+fresh settings hive and data folder, drives it through the application command server (port
+4001), judges it by screen grabs, replays the log it wrote and ends it with SIGTERM, which must
+give exit 0.
+
+Usage (24-bit display):
+  xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
+      --pty-head <velkor_pty_head> [--cpu-seconds 20] [--keep <folder>]
+
+Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
+held by another program).
+
+A case is a function `case_<name>(run)` below, listed in CASES; `run` (a Run) holds the shared
+parts. Its ctest entry is one `velkor_end_to_end(<Case> ...)` line in the CMakeLists.txt of the
+application's tests (the function is in tests/support/CMakeLists.txt). Needs python3-xlib and
+ImageMagick's `import`.
+"""
+import argparse
+import glob
+import math
+import os
+import re
+import select
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SCRIPTS = os.path.dirname(os.path.abspath(__file__))
+COMMAND_PORT = 4001
+OP_REPLAY_PAUSE, OP_START_LOG, OP_STOP_LOG = 29, 33, 35
+ROOT_KEY = 'HKEY_CURRENT_USER\\Software\\Brantel\\Velkor'
+
+
+class Failure(Exception):
+    """The case ran and found a fault: exit 1."""
+
+
+class Refused(Exception):
+    """The case cannot run here: exit 2."""
+
+
+def wait_for(cond, timeout, what, step=0.2):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = cond()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(what)
+        time.sleep(step)
+
+
+# --- the screen -------------------------------------------------------------------------------
+
+class Grab:
+    """The root window: width, height and rgb bytes, also kept in a PPM file."""
+
+    def __init__(self, path, take=True):
+        if take:
+            subprocess.run(['import', '-window', 'root', '-depth', '8', 'ppm:' + path], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        with open(path, 'rb') as f:
+            data = f.read()
+        m = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+        if not m or m.group(3) != b'255':
+            raise Failure('unexpected grab format in %s' % path)
+        self.path = path
+        self.w, self.h = int(m.group(1)), int(m.group(2))
+        self.rgb = data[m.end():m.end() + self.w * self.h * 3]
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+    def bounding_box(self, colour):
+        """(x0, y0, x1, y1) of the pixels of one colour, or None."""
+        c = bytes(colour)
+        x0, y0, x1, y1 = self.w, self.h, -1, -1
+        for y in range(self.h):
+            row = self.rgb[y * self.w * 3:(y + 1) * self.w * 3]
+            first = row.find(c)
+            while first >= 0 and first % 3:
+                first = row.find(c, first + 1)
+            if first < 0:
+                continue
+            last = row.rfind(c)
+            while last >= 0 and last % 3:
+                last = row.rfind(c, 0, last + 2)
+            x0, x1 = min(x0, first // 3), max(x1, last // 3)
+            y0, y1 = min(y0, y), max(y1, y)
+        return None if x1 < 0 else (x0, y0, x1, y1)
+
+    def echo_share(self, background):
+        """The share of echo greys (r = g = b > 0) inside the bounding box of the picture's
+        background colour, or None without background."""
+        box = self.bounding_box(background)
+        if box is None:
+            return None
+        x0, y0, x1, y1 = box
+        greys = 0
+        for y in range(y0, y1 + 1):
+            row = self.rgb[(y * self.w + x0) * 3:(y * self.w + x1 + 1) * 3]
+            for i in range(0, len(row), 3):
+                r, g, b = row[i], row[i + 1], row[i + 2]
+                if r == g == b and r > 0:
+                    greys += 1
+        return greys / float((x1 - x0 + 1) * (y1 - y0 + 1))
+
+
+def port_held(port):
+    """True when another program holds the port (listening, or bound so we could not listen)."""
+    with socket.socket() as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(('', port))
+        except OSError:
+            return True
+    try:
+        with socket.create_connection(('127.0.0.1', port), timeout=2):
+            return True
+    except OSError:
+        return False
+
+
+def frame(op, payload=b''):
+    """A '#' frame carrying one command packet: length, op, payload."""
+    packet = struct.pack('<HB', len(payload) + 3, op) + payload
+    return b'#' + b'%04X' % len(packet) + packet
+
+
+# --- settings ---------------------------------------------------------------------------------
+
+def set_values(text, key, values):
+    """REGEDIT4 text with the named values set under key (made when missing)."""
+    header = '[%s\\%s]' % (ROOT_KEY, key)
+    lines = text.replace('\r\n', '\n').split('\n')
+    try:
+        at = lines.index(header) + 1
+    except ValueError:
+        lines += ['', header, '']
+        at = len(lines) - 1
+    end = at
+    while end < len(lines) and lines[end].strip() and not lines[end].startswith('['):
+        end += 1
+    body = [l for l in lines[at:end] if l.split('=', 1)[0] not in ['"%s"' % n for n in values]]
+    body += ['"%s"=%s' % (n, v) for n, v in values.items()]
+    return '\n'.join(lines[:at] + body + lines[end:])
+
+
+# --- what every case shares -------------------------------------------------------------------
+
+class Run:
+    """One case's run: a fresh hive and data folder, the console started through run.sh."""
+
+    def __init__(self, opts, root):
+        self.opts = opts
+        self.folder = os.path.abspath(opts.keep or root)
+        os.makedirs(self.folder, exist_ok=True)
+        runtime = os.path.join(root, 'run')
+        os.mkdir(runtime, 0o700)
+        self.root = root
+        self.hive = os.path.join(root, 'Velkor.reg')
+        self.env = dict(os.environ)
+        self.env.pop('QT_QPA_PLATFORM', None)
+        self.env.update(VELKOR_EXE=opts.exe, VELKOR_HIVE=self.hive, XDG_DATA_HOME=os.path.join(root, 'data'),
+                        XDG_CONFIG_HOME=os.path.join(root, 'config'), XDG_RUNTIME_DIR=runtime)
+        self.grabs = self.starts = 0
+        self._display = None
+
+    # the console
+
+    def start(self, args):
+        """The console through run.sh; run.sh execs the program, so the process is Velkor's."""
+        if port_held(COMMAND_PORT):
+            raise Refused('port %d is held by another program, so the command server would not be ours'
+                          % COMMAND_PORT)
+        # Its error output goes to a file: a pipe nobody reads while the case runs could fill
+        # and stall the console.
+        self.starts += 1
+        err = open(os.path.join(self.folder, 'console-%d.stderr' % self.starts), 'w+b')
+        proc = subprocess.Popen(['bash', os.path.join(SCRIPTS, 'run.sh')] + args, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=err)
+        proc.err_file = err
+        return proc
+
+    def stop(self, proc, name):
+        """SIGTERM; the console must end with exit 0."""
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                raise Failure('%s: still running 30 s after SIGTERM' % name)
+        proc.err_file.seek(0)
+        err = proc.err_file.read().decode(errors='replace')
+        proc.err_file.close()
+        if proc.returncode != 0:
+            raise Failure('%s: exit code %d after SIGTERM: %s' % (name, proc.returncode, err[-2000:]))
+        print('%s: ended with exit 0' % name)
+
+    def command_client(self, proc, name, timeout=30):
+        """A client of the application command server."""
+        def connect():
+            if proc.poll() is not None:
+                raise Failure('%s: the console ended before its command server opened' % name)
+            try:
+                return socket.create_connection(('127.0.0.1', COMMAND_PORT), timeout=5)
+            except OSError:
+                return None
+        return wait_for(connect, timeout, '%s: nothing listens on port %d' % (name, COMMAND_PORT), 0.5)
+
+    def log_session(self, proc, name):
+        """Starts a log over port 4001, lets it grow, stops it; the log's path."""
+        target = os.path.join(self.folder, name + '.V4LOG')
+        with self.command_client(proc, name) as client:
+            client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
+            logs = lambda: glob.glob(os.path.join(self.folder, name + '*.V4LOG'))
+            wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
+                     '%s: no log in %s after the start command' % (name, self.folder))
+            log = logs()[0]
+            grown = os.path.getsize(log) + 20000
+            wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the log does not grow' % name)
+            client.sendall(frame(OP_STOP_LOG))
+            # Stopped when its size holds still.
+            def settled():
+                size = os.path.getsize(log)
+                time.sleep(0.5)
+                return os.path.getsize(log) == size
+            wait_for(settled, 20, '%s: the log still grows after the stop command' % name)
+        print('%s: log %s, %d bytes' % (name, log, os.path.getsize(log)))
+        return log
+
+    def replay(self, proc, name, log):
+        """Moves the replay window off the main window and unpauses it over port 4001."""
+        self.uncover(os.path.basename(log))
+        with self.command_client(proc, name) as client:
+            client.sendall(frame(OP_REPLAY_PAUSE, b'\0'))   # play
+
+    # the screen
+
+    def grab(self, name):
+        self.grabs += 1
+        return Grab(os.path.join(self.folder, '%s-%d.ppm' % (name, self.grabs)))
+
+    def wait_for_grab(self, proc, name, test, timeout, what):
+        """Grabs until test(grab) gives a true value, which it returns."""
+        last = [None]
+
+        def look():
+            if proc.poll() is not None:
+                raise Failure('%s: the console ended (exit %d) before %s' % (name, proc.returncode, what))
+            g = self.grab(name)
+            last[0] = g
+            return test(g)
+        try:
+            return wait_for(look, timeout, '', 1.0)
+        except Failure:
+            raise Failure('%s: no %s within %d s (last grab %s)' %
+                          (name, what, timeout, last[0].path if last[0] else 'none'))
+
+    def display(self):
+        if self._display is None:
+            from Xlib import display   # python3-xlib
+            self._display = display.Display()
+        return self._display
+
+    def main_window(self, proc):
+        """The console's largest mapped top-level window (by its _NET_WM_PID), or None."""
+        from Xlib import X
+        d = self.display()
+        pid_atom = d.intern_atom('_NET_WM_PID')
+        best = None
+        for w in d.screen().root.query_tree().children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                pid = w.get_full_property(pid_atom, X.AnyPropertyType)
+                if pid is None or pid.value[0] != proc.pid:
+                    continue
+                g = w.get_geometry()
+            except Exception:   # the window went while we looked
+                continue
+            if best is None or g.width * g.height > best[1].width * best[1].height:
+                best = (w, g)
+        return best
+
+    def screen_size(self):
+        s = self.display().screen()
+        return s.width_in_pixels, s.height_in_pixels
+
+    def resize(self, proc, name, width, height):
+        """Sets the main window's size as a user would drag it (no window manager here)."""
+        w, _ = wait_for(lambda: self.main_window(proc), 30, '%s: no main window' % name)
+        w.configure(x=0, y=0, width=width, height=height)
+        self.display().sync()
+        wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(self.main_window(proc)),
+                 10, '%s: the main window did not take %d x %d' % (name, width, height))
+
+    def uncover(self, title, timeout=30):
+        """Moves a window (by its title) to the screen's right edge, off the main window."""
+        d = self.display()
+
+        def move():
+            for w in d.screen().root.query_tree().children:
+                try:
+                    if w.get_wm_name() == title:
+                        w.configure(x=d.screen().width_in_pixels - w.get_geometry().width, y=0)
+                        d.sync()
+                        return True
+                except Exception:   # the window went while we looked
+                    continue
+            return False
+        wait_for(move, timeout, 'no window titled %s' % title, 0.5)
+
+    # measurement
+
+    def cpu(self, proc, name, seconds):
+        """The whole process's processor time (all threads, user and system, from /proc) over a
+        window, as per cent of one core; printed, not judged."""
+        def ticks():
+            with open('/proc/%d/stat' % proc.pid) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            return int(fields[11]) + int(fields[12])   # utime, stime
+        hz = os.sysconf('SC_CLK_TCK')
+        t0, c0 = time.monotonic(), ticks()
+        time.sleep(seconds)   # the measurement window itself
+        t1, c1 = time.monotonic(), ticks()
+        share = (c1 - c0) / hz / (t1 - t0) * 100
+        print('%s: cpu %.1f %% of one core over %.0f s (whole process, user and system)' % (name, share, t1 - t0))
+        return share
+
+
+# --- Sonar ------------------------------------------------------------------------------------
+
+SONAR_BACKGROUND = (0, 0, 64)
+SONAR_COM_PORT = 7
+# The simulated scene's wall (src/sim/seabed_scene.h): its normal bearing in the picture (steps
+# of 6400 a turn, clockwise from the top; the picture shows the head's bearing 1600 half a turn
+# round, as the head's zero points back) and its range in metres.
+WALL_BEARING, WALL_RANGE = 1600 + 3200, 40.0
+SONAR_RANGE = 50.0   # the shipped defaults' range for the simulated card's head
+CPU_WINDOW = (1200, 900)
+
+
+def sonar_echoes(g):
+    share = g.echo_share(SONAR_BACKGROUND)
+    return share if share is not None and share >= 0.01 else None
+
+
+def sonar_circle(g):
+    """Centre and radius (pixels) of the sonar picture: the bounding box of its background colour,
+    which fills the circle round the echoes."""
+    box = g.bounding_box(SONAR_BACKGROUND)
+    if box is None:
+        return None
+    x0, y0, x1, y1 = box
+    return (x0 + x1) / 2.0, (y0 + y1) / 2.0, min(x1 - x0, y1 - y0) / 2.0
+
+
+def sonar_grey(g, circle, bearing_steps, metres):
+    """The grey level of the picture at a bearing and range: 0 on the background, None on the
+    overlays (range rings, axes, the sweep line, markers)."""
+    cx, cy, radius = circle
+    a = bearing_steps * 2 * math.pi / 6400
+    r = metres / SONAR_RANGE * radius
+    x, y = int(round(cx + r * math.sin(a))), int(round(cy - r * math.cos(a)))
+    if not (0 <= x < g.w and 0 <= y < g.h):
+        return None
+    rgb = g.pixel(x, y)
+    if rgb == SONAR_BACKGROUND:
+        return 0
+    return rgb[0] if rgb[0] == rgb[1] == rgb[2] else None
+
+
+def sonar_wall(g):
+    """The wall as a bright arc at its bearing and range: on most bearings across its face the
+    picture is bright within a metre and a half of the wall's range, the water before it (60 to
+    85 % of that range) well darker and the picture just behind it dark; on the opposite
+    bearings the same ranges are mostly not bright. The figures, or None."""
+    circle = sonar_circle(g)
+    if circle is None:
+        return None
+
+    def greys(b, frm, to, step):
+        n = int(round((to - frm) / step))
+        values = (sonar_grey(g, circle, b, frm + k * step) for k in range(n + 1))
+        return [v for v in values if v is not None] or [0]
+    bearings = [WALL_BEARING + k * 40 for k in range(-10, 11)]   # about 22 degrees either side
+    lit = bright_opposite = 0
+    walls, waters = [], []
+    for b in bearings:
+        at = WALL_RANGE / math.cos((b - WALL_BEARING) * 2 * math.pi / 6400)
+        wall = max(greys(b, at - 1.5, at + 1.5, 0.1))
+        water = greys(b, at * 0.6, at * 0.85, 0.5)
+        water = sum(water) / len(water)
+        behind = greys(b, at + 2.5, at + 4.5, 0.25)
+        behind = sum(behind) / len(behind)
+        walls.append(wall)
+        waters.append(water)
+        if wall >= 200 and water <= wall - 80 and behind <= 60:
+            lit += 1
+        if max(greys(b + 3200, at - 1.5, at + 1.5, 0.1)) >= 200:
+            bright_opposite += 1
+    if lit < len(bearings) * 2 // 3 or bright_opposite > len(bearings) // 3:
+        return None
+    return lit, len(bearings), sum(walls) / len(walls), sum(waters) / len(waters)
+
+
+def first_window(run, proc, name):
+    """On a fresh hive the main window covers at least half of the screen."""
+    sw, sh = run.screen_size()
+    seen = []
+
+    def big():
+        m = run.main_window(proc)
+        if m:
+            seen[:] = [m[1]]
+        return m and m[1].width * m[1].height * 2 >= sw * sh
+    try:
+        # The window may map before it takes its placement: a short wait lets it settle.
+        wait_for(big, 30, '')
+    except Failure:
+        raise Failure('%s: the first window is %s, under half of the %d x %d screen'
+                      % (name, '%d x %d' % (seen[0].width, seen[0].height) if seen else 'not shown', sw, sh))
+    g = seen[0]
+    print('%s: first window %d x %d at %d,%d on a %d x %d screen' % (name, g.width, g.height, g.x, g.y, sw, sh))
+
+
+def sonar_live(run, name, head=None, first=False):
+    """The Sonar application live: picture, window checks, cpu, a log over port 4001."""
+    proc = run.start(['Sonar'])
+    try:
+        if head is not None:
+            heard(head, name)
+        if first:
+            first_window(run, proc, name)
+        run.resize(proc, name, *CPU_WINDOW)
+        share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys in the sonar picture' % (name, share * 100))
+        run.cpu(proc, name + ' %dx%d' % CPU_WINDOW, run.opts.cpu_seconds)
+        wall = run.wait_for_grab(proc, name, sonar_wall, 60, 'wall as a bright arc at %d m' % WALL_RANGE)
+        print('%s: the wall shows on %d of %d bearings, mean level %.0f, water before it %.0f'
+              % ((name,) + wall))
+        log = run.log_session(proc, name)
+    finally:
+        run.stop(proc, name)
+    return log
+
+
+def sonar_replay(run, name, log):
+    proc = run.start([log])
+    try:
+        run.replay(proc, name, log)
+        share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys in the sonar picture' % (name, share * 100))
+    finally:
+        run.stop(proc, name)
+
+
+def heard(head, name, timeout=30):
+    """Waits for the head behind the pseudo-terminal to report the console on its line."""
+    ready, _, _ = select.select([head.stdout], [], [], timeout)
+    line = head.stdout.readline().decode(errors='replace') if ready else ''
+    if not line.startswith('console on the line'):
+        raise Failure('%s: the console did not open the head\'s pseudo-terminal within %d s' % (name, timeout))
+
+
+def to_serial_head(hive, device):
+    """The console without its card, its head on SONAR_COM_PORT, which device serves."""
+    with open(hive, 'r', encoding='latin-1') as f:
+        text = f.read()
+    text = set_values(text, 'Comms', {'CardDriver': '"None"',
+                                      'COM%d' % SONAR_COM_PORT: '"%s"' % device.replace('\\', '\\\\')})
+    text = set_values(text, 'Comms\\SonarHead', {'ComDevice': 'hex:01', 'Enabled': 'hex:01',
+                                                 'Port': 'dword:%08x' % SONAR_COM_PORT})
+    with open(hive, 'w', encoding='latin-1', newline='\r\n') as f:
+        f.write(text)
+
+
+def case_sonar(run):
+    """The Sonar application on both device paths, each shown, measured, logged and replayed.
+
+      1. Fresh settings, `run.sh Sonar` (the shipped defaults: the simulated card). The first
+         window fits the screen; at 1200 x 900 the picture shows echoes and the scene's wall;
+         the process's cpu is reported; a log is started and stopped over port 4001.
+      2. That log replayed (the replay window moved aside, unpaused over port 4001).
+      3. The settings changed to a console without its card whose head answers on a
+         pseudo-terminal (velkor_pty_head) mapped to a COM number; as in 1, the first window
+         aside.
+      4. That log replayed."""
+    if not run.opts.pty_head:
+        raise Refused('the sonar case needs --pty-head')
+    log = sonar_live(run, 'card', first=True)
+    sonar_replay(run, 'card-replay', log)
+
+    device = os.path.join(run.root, 'head-tty')
+    head = subprocess.Popen([run.opts.pty_head, device], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        ready = head.stdout.readline().decode(errors='replace')
+        if not ready.startswith('ready'):
+            raise Failure('the pseudo-terminal head did not start: %s' % head.stderr.read().decode(errors='replace'))
+        to_serial_head(run.hive, device)
+        log = sonar_live(run, 'serial', head)
+    finally:
+        head.terminate()
+        head.wait(timeout=10)
+    sonar_replay(run, 'serial-replay', log)
+    print('sonar: both device paths shown, logged and replayed')
+
+
+CASES = {
+    'sonar': case_sonar,
+}
+
+
+# --- the driver -------------------------------------------------------------------------------
+
+def list_cases():
+    lines = ['cases:']
+    for name, fn in CASES.items():
+        lines.append('  %-10s %s' % (name, (fn.__doc__ or '').strip().split('\n')[0]))
+    return '\n'.join(lines) + '\n'
+
+
+def main():
+    ap = argparse.ArgumentParser(description='Velkor from outside, one case per application.')
+    ap.add_argument('--case', help='the case to run: ' + ', '.join(CASES))
+    ap.add_argument('--exe', default=os.environ.get('VELKOR_EXE'),
+                    help='the Velkor program run.sh starts (default: $VELKOR_EXE)')
+    ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
+    ap.add_argument('--cpu-seconds', type=float, default=20.0,
+                    help='the window of each cpu measurement, in seconds (default 20)')
+    ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
+    opts = ap.parse_args()
+
+    if opts.case not in CASES:
+        sys.stderr.write('end to end: %s\n%s' % ('no case given' if opts.case is None
+                                                  else 'unknown case %r' % opts.case, list_cases()))
+        return 2
+    if not opts.exe:
+        sys.stderr.write('end to end: no program: give --exe or set VELKOR_EXE\n')
+        return 2
+    if opts.cpu_seconds <= 0:
+        sys.stderr.write('end to end: --cpu-seconds must be above 0\n')
+        return 2
+    opts.exe = os.path.abspath(opts.exe)
+    if port_held(COMMAND_PORT):
+        sys.stderr.write('end to end: port %d is held by another program; end it first (nothing started)\n'
+                         % COMMAND_PORT)
+        return 2
+    with tempfile.TemporaryDirectory() as root:
+        try:
+            CASES[opts.case](Run(opts, root))
+        except Refused as e:
+            sys.stderr.write('end to end: %s: %s\n' % (opts.case, e))
+            return 2
+        except Failure as e:
+            sys.stderr.write('end to end: %s: %s\n' % (opts.case, e))
+            return 1
+    print('end to end: %s passed' % opts.case)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
