@@ -71,9 +71,9 @@ TEST(HiveLimits, DeletingManyValuesCostsTheirNumberAndKeepsTheOrder)
         ASSERT_TRUE(writeBytes(path, limDeletionFile(n)));
 
         RegHive h;
-        HiveFile file(h);
+        Registry::HiveFile file(h);
         ASSERT_TRUE(file.open(path));
-        ASSERT_EQ(file.mode(), HiveFile::Mode::Saving) << qPrintable(file.statusText());
+        ASSERT_EQ(file.mode(), Registry::HiveFile::Mode::Saving) << qPrintable(file.statusText());
         EXPECT_LE(h.valueMoveCount(), quint64(4 * n)) << n << " values";
 
         RegKey* k = h.openKey(Root::CurrentUser, LimTestKey, false);
@@ -90,9 +90,9 @@ TEST(HiveLimits, DeletingManyValuesCostsTheirNumberAndKeepsTheOrder)
         ASSERT_TRUE(file.close());
 
         RegHive back;
-        HiveFile again(back);
+        Registry::HiveFile again(back);
         ASSERT_TRUE(again.open(path));
-        ASSERT_EQ(again.mode(), HiveFile::Mode::Saving) << qPrintable(again.statusText());
+        ASSERT_EQ(again.mode(), Registry::HiveFile::Mode::Saving) << qPrintable(again.statusText());
         EXPECT_EQ(back.openKey(Root::CurrentUser, LimTestKey, false)->valueNames(), expected) << n;
     }
 }
@@ -160,7 +160,7 @@ TEST(HiveLimits, DeepChainsOfLongNamesAreRefusedNamingTheKey)
     ASSERT_TRUE(writeBytes(path, text));
 
     RegHive h;
-    HiveFile file(h);
+    Registry::HiveFile file(h);
     ASSERT_TRUE(file.open(path));
     ASSERT_FALSE(file.corruptPath().isEmpty()) << qPrintable(file.statusText());
     EXPECT_TRUE(isEmpty(h));
@@ -190,7 +190,7 @@ TEST(HiveLimits, FileThatWouldWriteBackOverTheLimitIsRefusedOnOpen)
     ASSERT_LT(text.size(), 4000);
 
     RegHive h;
-    HiveFile file(h);
+    Registry::HiveFile file(h);
     file.setMaxFileBytes(64 * 1024);
     ASSERT_TRUE(file.open(path));
     ASSERT_FALSE(file.corruptPath().isEmpty()) << qPrintable(file.statusText());
@@ -228,7 +228,7 @@ TEST(HiveLimits, SaveTheNextOpenWouldRefuseFailsAndKeepsTheFile)
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
         RegHive h;
-        HiveFile file(h);
+        Registry::HiveFile file(h);
         if (c.limit)
             file.setMaxFileBytes(c.limit);
         ASSERT_TRUE(file.open(path));
@@ -252,11 +252,11 @@ TEST(HiveLimits, SaveTheNextOpenWouldRefuseFailsAndKeepsTheFile)
 
         {
             RegHive next;
-            HiveFile reopened(next);
+            Registry::HiveFile reopened(next);
             if (c.limit)
                 reopened.setMaxFileBytes(c.limit);
             ASSERT_TRUE(reopened.open(path));
-            EXPECT_EQ(reopened.mode(), HiveFile::Mode::Saving) << c.what;
+            EXPECT_EQ(reopened.mode(), Registry::HiveFile::Mode::Saving) << c.what;
             EXPECT_TRUE(reopened.corruptPath().isEmpty())
                 << c.what << ": " << qPrintable(reopened.statusText());
             EXPECT_EQ(text(next, LimTestKey, QStringLiteral("Keep")), QStringLiteral("old")) << c.what;
