@@ -348,8 +348,15 @@ void TConQelmCom::TranslateToV3(const TConMsgView& M)
         sendOrPend(pdGetData);
         return;
     case mtAuxData:
-        auxBlock = V3::AuxBlock(M);
         auxSize = V3::AuxCommandSize(M);
+        if (auxSize > V3::AuxBlockSize) {
+            // Cut, the head would act on a text nobody sent.
+            ++refusedAux;
+            qCWarning(lcLinks, "ConQelmCom: aux text of %d characters refused, a V3 head takes at most %d",
+                      auxSize - 3, V3::AuxTextMax);
+            return;
+        }
+        auxBlock = V3::AuxBlock(M);
         sendOrPend(pdAux);
         return;
     case mtHeadCommand:
