@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
+#include "core/sonar_processor.h"
 #include "links/link_hooks.h"
 #include "links/links_log.h"
 #include "links/v3_protocol.h"
@@ -148,7 +149,14 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec)
     TConMsg m;
     if (!RebuildV4Message(Rec, m)) {
         ++shortRecords;
+        comPort->RecordDropped();
         qCDebug(lcLinks, "ConQelmCom: record of %d bytes dropped", int(Rec.size()));
+        return;
+    }
+    if (comPort->RecordInDoubt() && !HeadData::LineChecksOut(m.view())) {
+        // Sync was in doubt and the line does not hold together: a cut frame and the next.
+        qCDebug(lcLinks, "ConQelmCom: spliced record of %d bytes dropped", int(Rec.size()));
+        comPort->RefuseRecord();
         return;
     }
     StampTime(m);

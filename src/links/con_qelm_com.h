@@ -81,6 +81,8 @@ public:
     int ShortRecordCount() const { return shortRecords; }
     int RefusedV3Count() const { return refusedV3; }
     int RefusedAuxCount() const { return refusedAux; }
+    // Frames dropped as spliced from a cut frame and the next (see TV4FrameCutter).
+    int SplicedRecordCount() const { return comPort->SplicedCount(); }
 
     // V3 commands (V3 mode only; not while a reply is awaited).
     void SendCommandV3(uint8_t Code);
