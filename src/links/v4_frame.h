@@ -64,8 +64,9 @@ public:
     bool UseEventChar = false;   // each frame is followed by one more byte, the event character
 
     void Append(QByteArrayView bytes) { in.Append(bytes); }
-    // The next complete record (the N bytes after the digits). False when none is complete;
-    // the view stays valid until the next call of a non-const member.
+    // The next complete record (the N bytes after the digits). False when none is complete, or
+    // while a record in doubt ends in the beginning of a header that the next bytes decide; the
+    // view stays valid until the next call of a non-const member.
     bool Next(QByteArrayView& record);
     void Compact() { in.Compact(); }
     // Drops what is buffered; sync is in doubt until a record ends at a frame start.
