@@ -87,6 +87,7 @@ void TV4FrameCutter::Clear()
     frameSeen.reset();
     lost = true;
     boundaryOpen = false;
+    nextN = -1;
 }
 
 void TV4FrameCutter::Silence()
@@ -164,6 +165,7 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             // Nothing to synchronise on: the bytes go. A lone LF is a frame's harmless lead-in.
             if (avail == 1 && base[0] == '\n') {
                 in.Clear();
+                nextN = -1;
                 return false;
             }
             ++BadSyncCount;
@@ -190,7 +192,11 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             return false;
 
         uint16_t N = 0;
-        if (!headerAgrees(in.Head(), N)) {
+        const bool known = skip == 0 && nextN >= 0;   // checked already behind the last record
+        if (known)
+            N = uint16_t(nextN);
+        nextN = -1;
+        if (!known && !headerAgrees(in.Head(), N)) {
             in.Skip(1);   // the sync character alone; the search goes on behind it
             ++BadHdrCount;
             frameSeen.reset();
@@ -208,7 +214,8 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             // Where the record ends: at the header of a whole frame (1), in other bytes (-1), or
             // at the end of what has come so far, maybe inside a header (0: the next event tells).
             // Only a record that ends at a whole header on a line in sync goes unchecked.
-            const int end = endOfRecord(in.Head() + need, in.Pending() - need);
+            const char* after = in.Head() + need;
+            const int end = endOfRecord(after, in.Pending() - need);
             // Replies of older heads ("%") answer one command at a time: holding one back for
             // bytes that may not come would stall the link, so they are taken as before.
             const bool doubt = (lost || end <= 0) && SyncChar == V4Sync;
@@ -231,6 +238,8 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             in.Skip(need);
             frameSeen.reset();
             inDoubt = doubt;
+            if (end > 0 && after[0] == SyncChar)
+                nextN = LE::get16(reinterpret_cast<const uint8_t*>(after) + 5);
             if (end > 0)
                 lost = false;
             else if (end < 0)

@@ -107,4 +107,5 @@ private:
     bool lost = true;           // sync in doubt
     bool boundaryOpen = false;  // the last record ended the bytes: the next event tells
     bool inDoubt = false;
+    int nextN = -1;             // the header at the head was found whole and agreeing, with this N
 };
