@@ -31,6 +31,52 @@ bool HeadData::IsSonarHeadType(int Type)
     return (Type >= 1 && Type <= 4) || Type == 6 || Type == 17;
 }
 
+bool HeadData::LineChecksOut(const TConMsgView& Msg)
+{
+    if (!Msg.valid() || Msg.MsgType() != mtHeadData || Msg.Seq() != SeqSingle)
+        return true;
+    const uint8_t* p = Msg.data();
+    const int len = Msg.Length();
+    const bool sonar = TBasicSonarProcessor::GetSonarHeader(p, size_t(len)) != nullptr;
+    const bool profile = !sonar && TBasicSonarProcessor::GetProfileHeader(p, size_t(len)) && p[ProfileMark] != 0;
+    if (!sonar && !profile)
+        return true;
+    const int n = LE::get16(p + N);
+    if (N + n != len)
+        return false;
+    const int s = profile ? LE::get16(p + ProfileCount) : 0;
+    int pos = 0, left = 0;
+    if (sonar) {
+        const int d = LE::get16(p + D);
+        pos = Samples + d;
+        left = n - d - SonarOverhead;
+    } else {
+        pos = ProfileSamples + 2 * s;
+        left = n - 2 * s - ProfileOverhead;
+    }
+    if (left < 0)
+        return false;
+    while (left > 0) {
+        const int type = p[pos];
+        int size = RecordSize(type);
+        if (size == 0 || size > left)
+            return false;
+        if (type == 8 && sonar) {
+            if (p[pos + Type8Mode] != 1)
+                size += LE::get16(p + pos + Type8Length);
+        } else if ((type == 7 || type == 13) && profile) {
+            size += 2 * s;
+        } else if (type == 7 || type == 8 || type == 13) {
+            return false;   // a variable record this kind of line does not carry
+        }
+        if (size > left)
+            return false;
+        pos += size;
+        left -= size;
+    }
+    return true;
+}
+
 // --- TBasicSonarProcessor --------------------------------------------------------------------
 
 double TBasicSonarProcessor::RangeUnitFactor(int Unit)

@@ -66,6 +66,11 @@ constexpr int RecordSize(int Type)
 
 bool IsSonarHeadType(int Type);     // 1-4, 6, 17
 constexpr int ProfileHeadType = 5;
+
+// A whole (single-part) sonar or profile line checks out: its N reaches exactly to the message
+// end and its sub-record chain, as the processors walk it, ends there. Other messages are not
+// judged (true). Reads nothing past the message's Length; changes nothing.
+bool LineChecksOut(const TConMsgView& Msg);
 } // namespace HeadData
 
 class TBasicSonarProcessor

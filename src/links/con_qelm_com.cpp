@@ -2,6 +2,7 @@
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
+#include "core/sonar_processor.h"
 #include "links/link_hooks.h"
 #include "links/links_log.h"
 #include "links/v3_protocol.h"
@@ -148,7 +149,14 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec)
     TConMsg m;
     if (!RebuildV4Message(Rec, m)) {
         ++shortRecords;
+        comPort->RecordDropped();
         qCDebug(lcLinks, "ConQelmCom: record of %d bytes dropped", int(Rec.size()));
+        return;
+    }
+    if (comPort->RecordInDoubt() && !HeadData::LineChecksOut(m.view())) {
+        // Sync was in doubt and the line does not hold together: a cut frame and the next.
+        qCDebug(lcLinks, "ConQelmCom: spliced record of %d bytes dropped", int(Rec.size()));
+        comPort->RefuseRecord();
         return;
     }
     StampTime(m);
@@ -348,8 +356,15 @@ void TConQelmCom::TranslateToV3(const TConMsgView& M)
         sendOrPend(pdGetData);
         return;
     case mtAuxData:
-        auxBlock = V3::AuxBlock(M);
         auxSize = V3::AuxCommandSize(M);
+        if (auxSize > V3::AuxBlockSize) {
+            // Cut, the head would act on a text nobody sent.
+            ++refusedAux;
+            qCWarning(lcLinks, "ConQelmCom: aux text of %d characters refused, a V3 head takes at most %d",
+                      auxSize - 3, V3::AuxTextMax);
+            return;
+        }
+        auxBlock = V3::AuxBlock(M);
         sendOrPend(pdAux);
         return;
     case mtHeadCommand:

@@ -77,9 +77,12 @@ public:
     bool Enabled() const { return enabled; }
 
     // Records dropped: shorter than a message header or not matching their length; V3 replies
-    // longer than the protocol allows.
+    // longer than the protocol allows; aux texts longer than a V3 aux command holds.
     int ShortRecordCount() const { return shortRecords; }
     int RefusedV3Count() const { return refusedV3; }
+    int RefusedAuxCount() const { return refusedAux; }
+    // Frames dropped as spliced from a cut frame and the next (see TV4FrameCutter).
+    int SplicedRecordCount() const { return comPort->SplicedCount(); }
 
     // V3 commands (V3 mode only; not while a reply is awaited).
     void SendCommandV3(uint8_t Code);
@@ -121,6 +124,7 @@ private:
     uint8_t vuskState = 0;
     int shortRecords = 0;
     int refusedV3 = 0;
+    int refusedAux = 0;
     QByteArray frame;                   // reused for every frame written
     QByteArray outFrames;               // frames of this pass not yet written
     bool flushPosted = false;

@@ -110,7 +110,7 @@ QByteArray AuxBlock(const TConMsgView& m)
     QByteArray a(AuxBlockSize, '\0');
     a[0] = char(cmAux);
     m.copyOut(ConMsgOffset::Payload, a.data() + 1, size_t(AuxBlockSize - 1));
-    const int text = AuxCommandSize(m) - 3;
+    const int text = std::min(AuxCommandSize(m) - 3, AuxTextMax);
     LE::put16(bytes(a) + 1, uint16_t(text));   // the length the command really carries
     return a;
 }
@@ -118,7 +118,7 @@ QByteArray AuxBlock(const TConMsgView& m)
 int AuxCommandSize(const TConMsgView& m)
 {
     const int present = std::max(0, int(m.Length()) - 17);
-    return 3 + std::min({int(m.u8(ConMsgOffset::Payload)), present, AuxTextMax});
+    return 3 + std::min(int(m.u16(ConMsgOffset::Payload)), present);
 }
 
 bool ParseReply(QByteArrayView record, Reply& out)

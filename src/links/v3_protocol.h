@@ -30,8 +30,8 @@ enum : uint8_t { cmPoll = 0, cmParams = 1, cmVersion = 2, cmReBoot = 3, cmBBUser
 constexpr int ParamsRecordSize = 120;   // sub-command byte, 115 block bytes, two words
 constexpr int ParamsCommandSize = 52;   // code 1 and 51 parameter bytes
 constexpr int GainBlockSize = 9;        // code 12 and 8 bytes
-constexpr int AuxBlockSize = 105;       // code 17, u16 text length, text, two words
-constexpr int AuxTextMax = 98;     // text bytes the block holds
+constexpr int AuxBlockSize = 105;       // code 17, then the message from its u16 text length on
+constexpr int AuxTextMax = AuxBlockSize - 3;   // text bytes the block holds
 
 QByteArray CommandBlock(uint8_t addr, uint8_t code);
 QByteArray GetDataBlock(uint8_t addr, uint32_t value);
@@ -44,7 +44,8 @@ QByteArray GainBlock(const TConMsgView& m);           // sub-command 12
 // Sub-command 30 (the channel block bytes 51..66 from byte 16) against the stored record.
 QByteArray GainFromChannelBlock(const TConMsgView& m, QByteArrayView params);
 QByteArray AuxBlock(const TConMsgView& m);            // an mtAuxData message
-// Bytes of the aux command: code, length and as much of the text as the message holds.
+// Bytes of the aux command: code, length and the text, as long as its length word says and the
+// message holds; over AuxBlockSize for a text the block cannot hold (the caller refuses it).
 int AuxCommandSize(const TConMsgView& m);
 
 struct Reply

@@ -79,6 +79,13 @@ public:
     int BadHdrCount() const { return frames.BadHdrCount; }
     int TmoCount() const { return frames.TmoCount; }
     int OverLongLines() const { return lines.OverLongCount; }
+    int SplicedCount() const { return frames.SplicedCount; }   // records dropped as spliced
+
+    // The frame record last handed to OnRx came while sync was in doubt; the handler checks its
+    // message and refuses it (counted as spliced, status 2) or reports it dropped.
+    bool RecordInDoubt() const { return frames.RecordInDoubt(); }
+    void RefuseRecord() { frames.RefuseRecord(); }
+    void RecordDropped() { frames.RecordDropped(); }
 
     TV4CommsRxEvent OnRx;                 // one record, or one line
     TV4CommsV4ErrorEvent OnV4Error;       // each status set

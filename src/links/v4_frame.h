@@ -21,7 +21,8 @@
 enum TV4SerError : uint8_t {
     serOK,        // no error
     serBadSync,   // bytes other than one LF before the sync character
-    serBadHdr,    // hex digits and binary length disagree, or a length no message can have
+    serBadHdr,    // hex digits and binary length disagree, a length no message can have, or a
+                  // frame spliced from a cut one and the next
     serTMO        // a frame stayed incomplete too long, or the line went silent
 };
 const char* V4SerErrorName(int err);   // "OK", "BadSync", "BadHdr", "TMO"; "" outside 0..3
@@ -42,6 +43,15 @@ bool RebuildV4Message(QByteArrayView record, TConMsg& msg);
 // Cuts records out of received bytes. Bytes are appended once per receive event; records are
 // cut at a moving offset and the consumed front is dropped once per event (Compact). A frame
 // in progress is abandoned when more than 1000 ms pass between receive events inside it.
+//
+// The frame has no checksum, so a frame cut short and followed at once by a whole one passes
+// its header check and would take the next frame's bytes as its own. A record is in doubt when
+// sync was lost before it (from the start, after bad bytes, a bad header, a stalled or dropped
+// frame) or when it is not followed by the header of a whole frame (other bytes, or nothing yet).
+// A record in doubt whose body holds the header of a whole frame is dropped and the search goes
+// on at that header; the caller checks such a record's message too (RecordInDoubt) and refuses
+// it when it does not check out. Sync is trusted again once a record ends where the next frame
+// begins. A record followed by the next frame on a line in sync is never scanned. "@" frames only.
 class TV4FrameCutter
 {
 public:
@@ -54,14 +64,23 @@ public:
     bool UseEventChar = false;   // each frame is followed by one more byte, the event character
 
     void Append(QByteArrayView bytes) { in.Append(bytes); }
-    // The next complete record (the N bytes after the digits). False when none is complete;
-    // the view stays valid until the next call of a non-const member.
+    // The next complete record (the N bytes after the digits). False when none is complete, or
+    // while a record in doubt ends in the beginning of a header that the next bytes decide; the
+    // view stays valid until the next call of a non-const member.
     bool Next(QByteArrayView& record);
     void Compact() { in.Compact(); }
+    // Drops what is buffered; sync is in doubt until a record ends at a frame start.
     void Clear();
     // The line went silent: drops what is buffered; a frame cut short by it counts as a time-out.
     void Silence();
     qsizetype Pending() const { return in.Pending(); }
+
+    // The record last returned by Next came while sync was in doubt.
+    bool RecordInDoubt() const { return inDoubt; }
+    // The caller dropped the record last returned: sync is in doubt again.
+    void RecordDropped();
+    // The caller refused the record last returned as spliced: counted, status 2, sync in doubt.
+    void RefuseRecord();
 
     // Statuses 1..3 as they are found; the caller reports the line good again after the event.
     std::function<void(TV4SerError)> OnStatus;
@@ -71,11 +90,22 @@ public:
     int BadSyncCount = 0;
     int BadHdrCount = 0;
     int TmoCount = 0;
+    int SplicedCount = 0;   // records dropped as spliced, here or by the caller
 
 private:
     void status(TV4SerError err);
+    // The offset inside the record at body of the first whole frame header, -1 none, -2 when a
+    // header near its end runs past the avail bytes readable from body on (wait for more).
+    qsizetype frameStartInside(const char* body, qsizetype n, qsizetype avail) const;
+    // What follows a record (behind bytes at after): 1 the header of a whole frame, -1 other
+    // bytes, 0 nothing yet or the beginning of a header.
+    int endOfRecord(const char* after, qsizetype behind) const;
 
     TCutBuffer in;
     TickSource ticks;
     std::optional<uint32_t> frameSeen;   // tick at which the frame in progress was last incomplete
+    bool lost = true;           // sync in doubt
+    bool boundaryOpen = false;  // the last record ended the bytes: the next event tells
+    bool inDoubt = false;
+    int nextN = -1;             // the header at the head was found whole and agreeing, with this N
 };

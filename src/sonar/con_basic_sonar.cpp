@@ -246,12 +246,17 @@ void TConBasicSonar::SendParams()
 {
     if (Active() && CanSend() && AutoSend()) {
         qCDebug(lcConSonar) << "Send Params";
-        SelectChannelParams(params.data());
-        msgParams.setBytes(HeadCommand::PayloadOffset, params.data(), SonarParamsSize);
+        fillParamsMsg();
         paramsBuilt = true;
         paramsPending = true;
     }
     TConHead::SendParams();
+}
+
+void TConBasicSonar::fillParamsMsg()
+{
+    SelectChannelParams(params.data());
+    msgParams.setBytes(HeadCommand::PayloadOffset, params.data(), SonarParamsSize);
 }
 
 void TConBasicSonar::SendGain()
@@ -301,9 +306,11 @@ void TConBasicSonar::SendPending()
     if (!CanSend())
         return;
     // Each flag is cleared before its message goes, so a reply that comes back inside the send
-    // does not send it twice. The parameters carry the gains too.
+    // does not send it twice. The parameters carry the gains too: the block is taken as it is
+    // now, so a gain changed after the parameters were queued goes with them.
     if (paramsPending) {
         paramsPending = gainPending = false;
+        fillParamsMsg();
         sendPendingMsg(msgParams);
     }
     if (gainPending) {

@@ -202,6 +202,7 @@ protected:
     void applyLockout(int Chan);
     // A per-channel value changed: its control, and the current-channel one when it shows it.
     void refreshChannel(int Chan, TProp* Current, TProp* OfChannel);
+    void fillParamsMsg();   // the current block, selected channel filled in, into message 29
 
 private:
     void buildCommandMessages();

@@ -112,6 +112,49 @@ TEST_F(QelmComV3, CommandsWaitTheirTurnInAFixedOrder)
     EXPECT_EQ(head->Count(mtAuxData), 1);
 }
 
+// Every text the console takes (up to 101 characters) reaches the head whole; a text longer
+// than the command block holds is refused, never cut.
+TEST_F(QelmComV3, AuxTextsReachTheHeadWholeOrAreRefused)
+{
+    LogCapture log("velkor.links");
+    startHead();
+    const auto auxOf = [](int chars) {
+        TConMsg m = deviceMsg(uint16_t(17 + chars), NodeConsole, mtAuxData, NodeConsole, 5);
+        m.setU16(ConMsgOffset::Payload, uint16_t(chars));
+        for (int i = 0; i < chars; ++i)
+            m.setU8(size_t(17 + i), uint8_t('A' + i % 26));
+        return m;
+    };
+    const auto auxCommands = [&] {
+        std::vector<QByteArray> out;
+        for (const QByteArray& c : peer->head.Commands())
+            if (c.size() > 5 && uint8_t(c[5]) == V3::cmAux)
+                out.push_back(c.mid(5));
+        return out;
+    };
+    size_t sent = 0;
+    for (int chars : {1, 98, 99, 100, 101, 102}) {
+        SCOPED_TRACE(chars);
+        const TConMsg m = auxOf(chars);
+        command(*head, m);
+        ++sent;
+        ASSERT_TRUE(pumpUntil([&] { return auxCommands().size() == sent; }));
+        const QByteArray expected = QByteArray(1, char(V3::cmAux))
+            + QByteArray(reinterpret_cast<const char*>(m.data()) + 15, 2 + chars);
+        EXPECT_EQ(auxCommands().back(), expected);
+    }
+    EXPECT_EQ(link->RefusedAuxCount(), 0);
+
+    // Longer than the block: refused with a count and a log line; the link goes on.
+    command(*head, auxOf(103));
+    EXPECT_EQ(link->RefusedAuxCount(), 1);
+    EXPECT_EQ(log.countStarting(QStringLiteral("ConQelmCom: aux text of 103 characters refused")), 1);
+    const TConMsg after = auxOf(5);
+    command(*head, after);
+    ASSERT_TRUE(pumpUntil([&] { return auxCommands().size() == sent + 1; }));
+    EXPECT_EQ(auxCommands().back(), QByteArray(1, char(V3::cmAux)) + QByteArray(reinterpret_cast<const char*>(after.data()) + 15, 7));
+}
+
 TEST_F(QelmComV3, ABusyHeadGetsTheGetDataAgain)
 {
     startHead();
@@ -289,11 +332,11 @@ TEST_F(QelmComV3, RecordsKeptFromTheConsolesMessagesStayInsideThem)
     {
         const char* name;
         uint16_t len;
-        uint8_t claimed;
+        uint16_t claimed;
         int size;
     };
     for (const Aux& a : {Aux{"as claimed", 40, 5, 8}, Aux{"claims more than present", 30, 100, 16},
-                         Aux{"the largest message", 118, 200, 101}}) {
+                         Aux{"the largest message", 118, 200, 104}, Aux{"a claim over 255", 118, 300, 104}}) {
         SCOPED_TRACE(a.name);
         TConMsg m = deviceMsg(a.len, NodeConsole, mtAuxData, NodeConsole, 5);
         m.setU16(ConMsgOffset::Payload, a.claimed);

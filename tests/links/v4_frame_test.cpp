@@ -263,3 +263,88 @@ TEST(V4Frame, RebuildRefusesRecordsNoMessageCanHave)
         EXPECT_EQ(out.Length(), 20);
     }
 }
+
+// A frame cut short and followed at once by a whole one: its header checks out and its length
+// takes the next frame's bytes. The cutter drops it and goes on at the frame inside it.
+TEST(V4Frame, ACutFrameFollowedByAWholeOneIsDroppedAndTheWholeOneArrives)
+{
+    const QByteArray a = frame(countingMsg(23, 2, 255, mtAlive, 2));
+    const QByteArray big = frame(countingMsg(120, 2, 255, mtHeadData, 2));
+    const QByteArray c = frame(countingMsg(40, 2, 255, mtVersionData, 2));
+    struct Case
+    {
+        const char* name;
+        QByteArray input;
+        std::vector<QByteArray> records;
+    };
+    const std::vector<Case> cases = {
+        {"on a line in sync", a + big.left(50) + c + a, {a, c, a}},
+        {"after garbage", "xy" + big.left(50) + c + a, {c, a}},
+        {"the next header across the cut frame's end", a + big.left(big.size() - 3) + c + a, {a, c, a}},
+        {"the next frame inside, then more", a + big.left(20) + c + c + c + big, {a, c, c, c, big}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Enough frames behind for the cut frame's length to be reached.
+        const QByteArray input = k.input + a + a + a + a + a + a;
+        std::vector<QByteArray> want;
+        for (const QByteArray& f : k.records)
+            want.push_back(f.mid(V4HeadSize));
+        want.insert(want.end(), 6, a.mid(V4HeadSize));
+        // Whole, and in pieces as a serial driver hands them over.
+        for (int piece : {int(input.size()), 7, 1}) {
+            SCOPED_TRACE(piece);
+            Cutter cut;
+            for (qsizetype at = 0; at < input.size(); at += piece)
+                cut.feed(input.mid(at, piece));
+            EXPECT_EQ(cut.records, want);
+            EXPECT_EQ(cut.cut.SplicedCount, 1);
+            EXPECT_NE(std::find(cut.statuses.begin(), cut.statuses.end(), serBadHdr), cut.statuses.end());
+        }
+    }
+}
+
+// The scan is for records in doubt only: a frame that legitimately carries a frame in its body
+// goes through on a line in sync when the next frame follows it.
+TEST(V4Frame, RecordsAreInDoubtUntilOneEndsAtAWholeHeader)
+{
+    const QByteArray a = frame(countingMsg(23, 2, 255, mtAlive, 2));
+    TConMsg carrier = countingMsg(60, 2, 255, mtGenericData, 2);
+    carrier.setBytes(20, a.constData(), size_t(a.size()));
+    const QByteArray holdsAFrame = frame(carrier);
+
+    Cutter c;
+    std::vector<bool> doubts;
+    const auto feed = [&](const QByteArray& bytes) {
+        c.cut.Append(bytes);
+        QByteArrayView r;
+        while (c.cut.Next(r)) {
+            c.records.emplace_back(r.toByteArray());
+            doubts.push_back(c.cut.RecordInDoubt());
+        }
+        c.cut.Compact();
+    };
+    // The first is in doubt (nothing seen before it), the last too (nothing seen after it).
+    feed(a + a + holdsAFrame + a);
+    EXPECT_EQ(doubts, (std::vector<bool>{true, false, false, true}));
+    ASSERT_EQ(c.records.size(), 4u);
+    EXPECT_EQ(c.records[2], holdsAFrame.mid(V4HeadSize));
+    EXPECT_EQ(c.cut.SplicedCount, 0);
+    feed("\n" + a + a);   // a lead-in LF, then a frame start: trusted again
+    EXPECT_EQ(doubts, (std::vector<bool>{true, false, false, true, false, true}));
+
+    // After garbage the same frame is taken for a splice.
+    feed("junk" + holdsAFrame + a);
+    EXPECT_EQ(c.cut.SplicedCount, 1);
+    EXPECT_EQ(c.records.back(), a.mid(V4HeadSize));
+
+    // A record the caller refuses: counted, status 2, the next one in doubt.
+    feed(a + a);
+    c.statuses.clear();
+    c.cut.RefuseRecord();
+    EXPECT_EQ(c.cut.SplicedCount, 2);
+    EXPECT_EQ(c.statuses, std::vector<int>{serBadHdr});
+    doubts.clear();
+    feed(a + a);
+    EXPECT_EQ(doubts, (std::vector<bool>{true, true}));
+}

@@ -505,6 +505,36 @@ TEST(SonarHead, GainGoesOutAsCommand30UnlessParametersWait)
     EXPECT_FALSE(s.GainPending());
 }
 
+// The parameters queued first and a gain changed after them: 29 alone goes, and it carries the
+// new gain, to the head and to the peers alike.
+TEST(SonarHead, GainChangedAfterTheParametersWereQueuedGoesOutWithThem)
+{
+    Rig r;
+    TConSonar& s = r.bringUp();
+    auto peer = r.make(QStringLiteral("peer"));
+    peer->SetActive(true);
+    ASSERT_EQ(r.ex.GetMaster(HeadNode), &s);
+    r.tick();
+    const size_t gainsBefore = r.commands(HeadCommand::Gains).size();
+    const size_t paramsBefore = r.commands(HeadCommand::Params).size();
+
+    s.Slope1()->SetValue(77);
+    s.Gain1()->SetValue(20);
+    ASSERT_TRUE(s.ParamsPending());
+    s.SendPending();
+
+    EXPECT_EQ(r.commands(HeadCommand::Gains).size(), gainsBefore) << "the parameters carry the gains";
+    const auto sent = r.commands(HeadCommand::Params);
+    ASSERT_EQ(sent.size(), paramsBefore + 1);
+    const TSonarParamsRec b = blockOf(sent.back());
+    EXPECT_EQ(b.ChanGain(1), 42);
+    EXPECT_EQ(sent.back().u8(HeadCommand::PayloadOffset + 30), 42) << "the copy the head reads";
+    EXPECT_EQ(b.ChanSlope(1), s.Params().ChanSlope(1));
+    EXPECT_EQ(r.sim.Head().Params().ChanGain(1), 42);
+    EXPECT_EQ(peer->GetGain(1), 20) << "the peer took the same block";
+    EXPECT_FALSE(s.GainPending());
+}
+
 TEST(SonarHead, PendingCommandsGoInOrderAndPeersFollowWithoutSending)
 {
     Rig r;
