@@ -319,6 +319,11 @@ void TDcComPort::onReadable()
         deviceGone();
         return;
     }
+    handOn(before);
+}
+
+void TDcComPort::handOn(qsizetype before)
+{
     TComEvents found;
     if (inQueue.size() > before) {
         found |= evRxChar;

@@ -223,6 +223,8 @@ private:
     void retryOpen();
     void onReadable();
     bool drain();                 // false when the device went away
+    // What the reads queued from before on: its events fire, then the port rests.
+    void handOn(qsizetype before);
     void resume();                // the rest is over: watch the device again
     uint32_t lineEvents(TComEvents& found);   // error mask; modem events into found
     void dispatch(TComEvents found, uint32_t errors);
@@ -259,6 +261,10 @@ private:
     bool dispatching = false;       // handlers of one event are running
     bool waiting = false;
     unsigned generation = 0;        // bumped by every open and close: a handler may do either
+
+    // The main road's benchmark stands in for read(2): it queues bytes as drain() does and
+    // calls handOn, so everything after the kernel runs as in the program.
+    friend struct TDcComPortReadSeam;
 };
 
 // "COM%d:%s,%d,%s,%s": number, baud name, data bits, parity letter, stop bits ("1", "1.5", "2").
