@@ -45,12 +45,10 @@
 // by the same call. False when the port would not read now (resting, handing on, or closed).
 struct TDcComPortReadSeam
 {
-    static bool Read(TDcComPort& Port, QByteArrayView Bytes)
+    [[gnu::noinline]] static bool Read(TDcComPort& Port, QByteArrayView Bytes)   // one place to profile
     {
-        if (!Port.notifier || Port.resting || Port.dispatching
-            || uint64_t(Port.inQueue.size()) + uint64_t(Bytes.size()) > Port.readBufSize)
+        if (uint64_t(Port.inQueue.size()) + uint64_t(Bytes.size()) > Port.readBufSize || !Port.startRead())
             return false;
-        Port.notifier->setEnabled(false);
         const qsizetype before = Port.inQueue.size();
         Port.inQueue.append(Bytes);
         Port.handOn(before);
@@ -297,8 +295,8 @@ struct Road
     }
 };
 
-// Each iteration hands one 4 KiB read's worth of the stream (round and round) to the port as its
-// read would, after the event-loop pass that ends the port's rest, as in the program.
+// Each iteration is a pass of the event loop (what the last read posted, the frames) and one
+// 4 KiB read's worth of the stream (round and round) handed to the port as its read would.
 void BM_MainRoad(benchmark::State& state)
 {
     Road road;
@@ -315,8 +313,9 @@ void BM_MainRoad(benchmark::State& state)
     int64_t sent = 0, iterations = 0;
     for (auto _ : state) {
         const QByteArrayView piece = QByteArrayView(twice).sliced(qsizetype(sent % size), ReadSize);
-        while (!TDcComPortReadSeam::Read(*port, piece))
+        do
             QCoreApplication::processEvents();
+        while (!TDcComPortReadSeam::Read(*port, piece));
         sent += ReadSize;
         if (++iterations % 16 == 0)
             road.pty.read();   // the controller's data requests, so the terminal never fills

@@ -97,6 +97,7 @@ private:
     void OpenPort();
     void ClosePort();
     void ReceiveV4Message(QByteArrayView Rec);
+    void ReceiveV4Message(QByteArrayView Rec, TConMsg& m);   // rebuilt into m
     void ReceiveV3Reply(QByteArrayView Rec);
     void WriteV4Frame(const TConMsgView& Msg, TNodes Rx);
     void flushFrames();
@@ -122,6 +123,8 @@ private:
     int shortRecords = 0;
     int refusedV3 = 0;
     QByteArray frame;                   // reused for every frame written
+    TConMsg received;                   // reused for every record rebuilt
+    bool receiving = false;             // received is being delivered
     QByteArray outFrames;               // frames of this pass not yet written
     bool flushPosted = false;
 

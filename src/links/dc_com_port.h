@@ -6,7 +6,8 @@
 // Receiving runs on the main thread: a socket notifier drains the device into an input queue
 // of ReadBufSize bytes (a full queue stops reading until the owner reads; nothing is
 // discarded), then the port's events fire in a fixed order, and the notifier rests RxSleepTime
-// ms. EvTimeout (when not 0) runs DoOnTmo after that many ms without an event.
+// ms (0: no rest, the notifier stays on). EvTimeout (when not 0) runs DoOnTmo after that many
+// ms without an event.
 //
 // A port that cannot open shows "Unable to open COM%d:, %s " once and waits: it retries its
 // device every second and opens silently when the device comes. A device that goes away while
@@ -222,10 +223,13 @@ private:
     void deviceGone();
     void retryOpen();
     void onReadable();
+    // Whether the device is read now: not while the port rests or its handlers run (a nested
+    // event loop), when the notifier goes off until resume().
+    bool startRead();
     bool drain();                 // false when the device went away
     // What the reads queued from before on: its events fire, then the port rests.
     void handOn(qsizetype before);
-    void resume();                // the rest is over: watch the device again
+    void resume();                // the rest is over: watch the device while the queue has room
     uint32_t lineEvents(TComEvents& found);   // error mask; modem events into found
     void dispatch(TComEvents found, uint32_t errors);
     void DoOnTmo();
