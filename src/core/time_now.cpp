@@ -66,7 +66,7 @@ uint32_t TTimeNow::SystemTickCount()
 TTimeNow::TTimeNow(QObject* owner, TickSource ticks, LocalClock local)
     : QObject(owner),
       tickSource(ticks ? std::move(ticks) : TickSource(&TTimeNow::SystemTickCount)),
-      localClock(local ? std::move(local) : LocalClock(&LocalNow)), systemLocal(!local)
+      systemLocal(!local), localClock(local ? std::move(local) : LocalClock(&LocalNow))
 {
     SyncOffset();
 }

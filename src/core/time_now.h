@@ -34,8 +34,8 @@ private:
     void syncAt(uint32_t T);
 
     TickSource tickSource;
+    bool systemLocal;   // localClock is LocalNow (set before localClock takes the argument)
     LocalClock localClock;
-    bool systemLocal;   // localClock is LocalNow
     uint32_t lastTick = 0;
     uint32_t offset = 0;
 };

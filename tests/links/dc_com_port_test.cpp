@@ -4,6 +4,7 @@
 #include "support/pty_pair.h"
 #include "support/pump.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
