@@ -1,9 +1,12 @@
-// The main road of a scanning sonar's lines: "@" frames as a head sends them over a serial line
-// (a pseudo-terminal here), read 4 KiB at a time by the card group's serial card link, cut and
-// rebuilt, stamped by the group, through the main exchange to the sonar controller, written to
-// an open log and drawn into a picture of radius 1000 pixels. The stream is recorded from the
-// simulated head: 8-bit lines of 500 bins stepping 16 at a time round the turn. Radius 0 draws
-// nothing: the road's own share.
+// The main road of a scanning sonar's lines: "@" frames as a head sends them over a serial
+// line, handed on by the card group's serial card link 4 KiB at a time, cut and rebuilt,
+// stamped by the group, through the main exchange to the sonar controller, written to an open
+// log and drawn into a picture of radius 1000 pixels (at frames, as on screen). The stream is
+// recorded from the simulated head: 8-bit lines of 500 bins stepping 16 at a time round the
+// turn. Radius 0 draws nothing: the road's own share.
+//
+// BM_MainRoad hands the bytes to the port where its read(2) hands them on, so the figure is the
+// console's own; BM_MainRoadPty writes them through a pseudo-terminal, the kernel included.
 
 #include "bench_app.h"
 #include "son_plot_setup.h"
@@ -14,6 +17,7 @@
 #include "core/time_now.h"
 #include "links/com_port_table.h"
 #include "links/con_qelm_group.h"
+#include "links/dc_com_port.h"
 #include "links/v4_frame.h"
 #include "platform/reg_tree.h"
 #include "sim/sim_head.h"
@@ -24,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -35,6 +40,21 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// Stands in for read(2): the bytes are queued as the port's own reads queue them and handed on
+// by the same call. False when the port would not read now (resting, handing on, or closed).
+struct TDcComPortReadSeam
+{
+    [[gnu::noinline]] static bool Read(TDcComPort& Port, QByteArrayView Bytes)   // one place to profile
+    {
+        if (uint64_t(Port.inQueue.size()) + uint64_t(Bytes.size()) > Port.readBufSize || !Port.startRead())
+            return false;
+        const qsizetype before = Port.inQueue.size();
+        Port.inQueue.append(Bytes);
+        Port.handOn(before);
+        return true;
+    }
+};
 
 namespace {
 
@@ -220,55 +240,123 @@ QByteArray recordTurn(std::vector<qsizetype>& frameEnds)
     return stream;
 }
 
+// The console over the terminal, brought up by the live head, logging; the recorded turn and
+// its frame ends.
+struct Road
+{
+    Pty pty;
+    std::unique_ptr<Console> console;
+    TSimHead live{HeadNode};
+    std::vector<qsizetype> frameEnds;
+    QByteArray stream;
+    int64_t pings0 = 0;
+
+    bool setUp(benchmark::State& state)
+    {
+        ensureBenchApp();
+        if (pty.master < 0) {
+            state.SkipWithError("no pseudo-terminal");
+            return false;
+        }
+        console = std::make_unique<Console>(pty.path, int(state.range(0)));
+        if (!bringUp(pty, *console, live)) {
+            state.SkipWithError("the controller did not come up");
+            return false;
+        }
+        if (!console->startLog()) {
+            state.SkipWithError("no log");
+            return false;
+        }
+        stream = recordTurn(frameEnds);
+        pings0 = console->pings;
+        return true;
+    }
+    // Lines whose frames end within the first sent bytes of the stream, round and round.
+    int64_t linesIn(int64_t sent) const
+    {
+        const qsizetype size = stream.size();
+        const auto whole = std::upper_bound(frameEnds.begin(), frameEnds.end(), qsizetype(sent % size));
+        return sent / size * int64_t(frameEnds.size()) + (whole - frameEnds.begin());
+    }
+    bool finish(benchmark::State& state, int64_t sent)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (console->pings - pings0 < linesIn(sent)) {
+            QCoreApplication::processEvents();
+            if (t.elapsed() > 5000) {
+                state.SkipWithError("lines went missing");
+                return false;
+            }
+        }
+        state.SetItemsProcessed(console->pings - pings0);
+        state.SetBytesProcessed(sent);
+        return true;
+    }
+};
+
+// Each iteration is a pass of the event loop (what the last read posted, the frames) and one
+// 4 KiB read's worth of the stream (round and round) handed to the port as its read would.
 void BM_MainRoad(benchmark::State& state)
 {
-    ensureBenchApp();
-    Pty pty;
-    if (pty.master < 0) {
-        state.SkipWithError("no pseudo-terminal");
+    Road road;
+    if (!road.setUp(state))
+        return;
+    TConQelmCom* link = road.console->group->CardComLinks().value(0);
+    TDcComPort* port = link ? link->ComPort()->ComPort() : nullptr;
+    if (!port || !port->Connected()) {
+        state.SkipWithError("no serial card link");
         return;
     }
-    Console console(pty.path, int(state.range(0)));
-    TSimHead live(HeadNode);
-    if (!bringUp(pty, console, live)) {
-        state.SkipWithError("the controller did not come up");
-        return;
+    const QByteArray twice = road.stream + road.stream;   // every piece lies in one stretch
+    const qsizetype size = road.stream.size();
+    int64_t sent = 0, iterations = 0;
+    for (auto _ : state) {
+        const QByteArrayView piece = QByteArrayView(twice).sliced(qsizetype(sent % size), ReadSize);
+        do
+            QCoreApplication::processEvents();
+        while (!TDcComPortReadSeam::Read(*port, piece));
+        sent += ReadSize;
+        if (++iterations % 16 == 0)
+            road.pty.read();   // the controller's data requests, so the terminal never fills
+        if (road.console->pings - road.pings0 != road.linesIn(sent)) {
+            state.SkipWithError("lines went missing");
+            return;
+        }
     }
-    if (!console.startLog()) {
-        state.SkipWithError("no log");
-        return;
-    }
-    std::vector<qsizetype> frameEnds;
-    const QByteArray stream = recordTurn(frameEnds);
-    const int64_t pings0 = console.pings;
+    road.finish(state, sent);
+}
+BENCHMARK(BM_MainRoad)->Arg(1000)->Arg(0)->ArgName("R")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-    // Each iteration hands one 4 KiB read's worth of the stream (round and round) to the
-    // terminal and runs the console until every line that completes is drawn.
-    const qsizetype size = stream.size();
-    int64_t sent = 0, expected = 0;
+// As above through the terminal: each iteration writes 4 KiB to the head's end and runs the
+// console until every line that completes is drawn.
+void BM_MainRoadPty(benchmark::State& state)
+{
+    Road road;
+    if (!road.setUp(state))
+        return;
+    const qsizetype size = road.stream.size();
+    int64_t sent = 0;
     for (auto _ : state) {
         for (qsizetype left = ReadSize; left > 0; QCoreApplication::processEvents()) {
             const qsizetype at = qsizetype(sent % size);
-            const qsizetype n = pty.write(QByteArrayView(stream).sliced(at, std::min(left, size - at)));
+            const qsizetype n = road.pty.write(QByteArrayView(road.stream).sliced(at, std::min(left, size - at)));
             left -= n;
             sent += n;
         }
-        const auto whole = std::upper_bound(frameEnds.begin(), frameEnds.end(), qsizetype(sent % size));
-        expected = sent / size * int64_t(frameEnds.size()) + (whole - frameEnds.begin());
         QElapsedTimer t;
         t.start();
-        while (console.pings - pings0 < expected) {
+        while (road.console->pings - road.pings0 < road.linesIn(sent)) {
             QCoreApplication::processEvents();
             if (t.elapsed() > 5000) {
                 state.SkipWithError("lines went missing");
                 return;
             }
         }
-        pty.read();   // the controller's data requests
+        road.pty.read();   // the controller's data requests
     }
-    state.SetItemsProcessed(console.pings - pings0);
-    state.SetBytesProcessed(sent);
+    road.finish(state, sent);
 }
-BENCHMARK(BM_MainRoad)->Arg(1000)->Arg(0)->ArgName("R")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainRoadPty)->Arg(1000)->Arg(0)->ArgName("R")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -10,23 +10,9 @@ const QDate Epoch(1899, 12, 30);
 
 QDateTime LocalNow()
 {
-    // Zone rules change the offset only on whole UTC minutes.
-    thread_local struct {
-        bool valid = false;
-        int offset = 0;
-        int64_t utcMinute = 0;
-        uint32_t renewedAt = 0;
-    } cache;
-    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
-    const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
-    const uint32_t mono = TTimeNow::SystemTickCount();
-    if (!cache.valid || minute != cache.utcMinute || uint32_t(mono - cache.renewedAt) >= 60000) {
-        cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
-        cache.utcMinute = minute;
-        cache.renewedAt = mono;
-        cache.valid = true;
-    }
-    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, cache.offset);
+    int offset = 0;
+    const int64_t utc = UtcNow(offset);
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
 }
 
 TDateTime EncodeDate(const QDate& d)

@@ -4,6 +4,7 @@
 #include "core/con_node.h"
 #include "core/logger_ui.h"
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
 #include "core/timer_list.h"
 #include "core/wave_file.h"
 
@@ -68,7 +69,7 @@ bool nameIsFree(const QString& Name)
 
 TLogger::TLogger(QObject* owner)
     : QObject(owner), FreeSpace(&systemFreeSpace),
-      Now([] { return DateTimeToDouble(LocalNow()); })
+      Now([] { return LocalMsToDateTime(LocalNowMs()); })
 {
 }
 

@@ -6,6 +6,54 @@
 
 namespace {
 constexpr uint32_t DayMs = uint32_t(MsPerDay);
+constexpr int64_t UnixDay0 = 25569;   // 1 Jan 1970 in days since the epoch, 30 Dec 1899
+}
+
+int64_t UtcNow(int& Offset)
+{
+    // Zone rules change the offset only on whole UTC minutes.
+    thread_local struct {
+        bool valid = false;
+        int offset = 0;
+        int64_t utcMinute = 0;
+        uint32_t renewedAt = 0;
+    } cache;
+    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
+    const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
+    const uint32_t mono = TTimeNow::SystemTickCount();
+    if (!cache.valid || minute != cache.utcMinute || uint32_t(mono - cache.renewedAt) >= 60000) {
+        cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
+        cache.utcMinute = minute;
+        cache.renewedAt = mono;
+        cache.valid = true;
+    }
+    Offset = cache.offset;
+    return utc;
+}
+
+int64_t LocalNowMs()
+{
+    int offset = 0;
+    const int64_t utc = UtcNow(offset);
+    return utc + int64_t(offset) * 1000;
+}
+
+void SplitLocalMs(int64_t LocalMs, int64_t& Days, int& MsOfDay)
+{
+    constexpr int64_t day = int64_t(MsPerDay);
+    const int64_t whole = LocalMs >= 0 ? LocalMs / day : (LocalMs + 1) / day - 1;   // rounded down
+    Days = UnixDay0 + whole;
+    MsOfDay = int(LocalMs - whole * day);
+}
+
+TDateTime LocalMsToDateTime(int64_t LocalMs)
+{
+    int64_t whole = 0;
+    int ms = 0;
+    SplitLocalMs(LocalMs, whole, ms);
+    const double days = double(whole);
+    const double frac = ms / MsPerDay;
+    return days >= 0 ? days + frac : days - frac;
 }
 
 uint32_t TTimeNow::SystemTickCount()
@@ -18,7 +66,7 @@ uint32_t TTimeNow::SystemTickCount()
 TTimeNow::TTimeNow(QObject* owner, TickSource ticks, LocalClock local)
     : QObject(owner),
       tickSource(ticks ? std::move(ticks) : TickSource(&TTimeNow::SystemTickCount)),
-      localClock(local ? std::move(local) : LocalClock(&LocalNow))
+      systemLocal(!local), localClock(local ? std::move(local) : LocalClock(&LocalNow))
 {
     SyncOffset();
 }
@@ -50,15 +98,20 @@ uint32_t TTimeNow::MsOfDay()
 
 TDateTime TTimeNow::Now()
 {
+    // More than half a day apart means the two clocks sit on either side of midnight.
+    const auto dayShift = [](uint32_t ms, int64_t wallMs) {
+        return int64_t(ms) - wallMs > int64_t(DayMs / 2) ? -1 : wallMs - int64_t(ms) > int64_t(DayMs / 2) ? 1 : 0;
+    };
+    if (systemLocal) {   // the same wall clock without building a date-time
+        int64_t days = 0;
+        int wallMs = 0;
+        SplitLocalMs(LocalNowMs(), days, wallMs);
+        const uint32_t ms = MsOfDay();
+        return double(days + dayShift(ms, wallMs)) + ms / MsPerDay;
+    }
     const QDateTime local = localClock();
     const uint32_t ms = MsOfDay();
-    QDate date = local.date();
-    const int64_t wallMs = local.time().msecsSinceStartOfDay();
-    // More than half a day apart means the two clocks sit on either side of midnight.
-    if (int64_t(ms) - wallMs > int64_t(DayMs / 2))
-        date = date.addDays(-1);
-    else if (wallMs - int64_t(ms) > int64_t(DayMs / 2))
-        date = date.addDays(1);
+    const QDate date = local.date().addDays(dayShift(ms, local.time().msecsSinceStartOfDay()));
     return EncodeDate(date) + ms / MsPerDay;
 }
 

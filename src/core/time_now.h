@@ -34,6 +34,7 @@ private:
     void syncAt(uint32_t T);
 
     TickSource tickSource;
+    bool systemLocal;   // localClock is LocalNow (set before localClock takes the argument)
     LocalClock localClock;
     uint32_t lastTick = 0;
     uint32_t offset = 0;
@@ -41,3 +42,15 @@ private:
 
 // Time := the clock's date-time when one is linked, else the system's.
 void StampTime(TConMsg& msg, TTimeNow* clock);
+
+// The UTC time now (ms since 1970) and the zone's offset from UTC then (seconds), the offset
+// cached (asking the system costs a file check): renewed when the UTC minute changes and
+// after a minute of the monotonic clock. LocalNow is this as a date-time.
+int64_t UtcNow(int& Offset);
+// The same wall clock as milliseconds since 1 Jan 1970 00:00 local, without building a
+// date-time (a stamp per message wants it cheap).
+int64_t LocalNowMs();
+// Local milliseconds since 1 Jan 1970 as whole days since the epoch and milliseconds of that
+// day; as a date-time value (DateTimeToDouble of that moment).
+void SplitLocalMs(int64_t LocalMs, int64_t& Days, int& MsOfDay);
+TDateTime LocalMsToDateTime(int64_t LocalMs);

@@ -146,7 +146,22 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec)
 {
     if (!Connection())
         return;
-    TConMsg m;
+    // One buffer for every record; a delivery nested in another (none is expected: the port
+    // does not read while its handlers run) gets its own.
+    if (receiving) {
+        TConMsg own;
+        ReceiveV4Message(Rec, own);
+        return;
+    }
+    receiving = true;
+    QPointer<TConQelmCom> self(this);
+    ReceiveV4Message(Rec, received);
+    if (self)
+        receiving = false;
+}
+
+void TConQelmCom::ReceiveV4Message(QByteArrayView Rec, TConMsg& m)
+{
     if (!RebuildV4Message(Rec, m)) {
         ++shortRecords;
         comPort->RecordDropped();
@@ -169,7 +184,7 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec)
     }
     QPointer<TConQelmCom> self(this);
     if (m.MsgType() == mtLanStatus) {
-        lanStatus = m.u8(ConMsgOffset::Payload);
+        lanStatus = m.view().u8(ConMsgOffset::Payload);
         if (OnLanStatus)
             OnLanStatus(this);
         if (!self)

@@ -100,6 +100,7 @@ private:
     void OpenPort();
     void ClosePort();
     void ReceiveV4Message(QByteArrayView Rec);
+    void ReceiveV4Message(QByteArrayView Rec, TConMsg& m);   // rebuilt into m
     void ReceiveV3Reply(QByteArrayView Rec);
     void WriteV4Frame(const TConMsgView& Msg, TNodes Rx);
     void flushFrames();
@@ -126,6 +127,8 @@ private:
     int refusedV3 = 0;
     int refusedAux = 0;
     QByteArray frame;                   // reused for every frame written
+    TConMsg received;                   // reused for every record rebuilt
+    bool receiving = false;             // received is being delivered
     QByteArray outFrames;               // frames of this pass not yet written
     bool flushPosted = false;
 

@@ -330,14 +330,14 @@ void TConQelmGroup::ForwardReceived(TConNode* Sender, TNodes nd, bool FirstOnly,
 {
     if (!CanSend() || !Msg.valid())
         return;
-    TConMsg stamped;
+    std::optional<TConMsg> stamped;   // only a message without a time is copied
     TConMsgView m = Msg;
     if (Msg.Time() == 0.0) {
         stamped = TConMsg::copyOf(Msg);
-        stamped.setTime(GetNow());
-        m = stamped.view();
+        stamped->setTime(GetNow());
+        m = stamped->view();
     }
-    if (Sender && !Sender->NoRoute)
+    if (Sender && !Sender->NoRoute && route[nd].data() != Sender)
         route[nd] = Sender;
     if (nd == NodeQelm && m.MsgType() == mtTimeout &&
         std::any_of(vuskPresent.begin(), vuskPresent.end(), [](bool p) { return p; }))

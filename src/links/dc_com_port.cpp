@@ -260,6 +260,8 @@ bool TDcComPort::drain()
         const ssize_t n = dev.read(buf, room);
         if (n > 0) {
             inQueue.append(buf, n);
+            if (size_t(n) < room)
+                break;   // the device had no more: asking again would only say so
             continue;
         }
         if (n == 0 || errno == EIO || errno == ENXIO || errno == ENODEV)
@@ -274,8 +276,19 @@ bool TDcComPort::drain()
 void TDcComPort::resume()
 {
     resting = false;
-    if (notifier && uint32_t(inQueue.size()) < readBufSize)
-        notifier->setEnabled(true);
+    if (notifier)
+        notifier->setEnabled(uint32_t(inQueue.size()) < readBufSize);
+}
+
+bool TDcComPort::startRead()
+{
+    if (!notifier)
+        return false;
+    if (resting || dispatching) {
+        notifier->setEnabled(false);   // a handler's nested event loop: resume() watches again
+        return false;
+    }
+    return true;
 }
 
 uint32_t TDcComPort::lineEvents(TComEvents& found)
@@ -311,14 +324,18 @@ uint32_t TDcComPort::lineEvents(TComEvents& found)
 
 void TDcComPort::onReadable()
 {
-    if (!notifier || resting || dispatching)
+    if (!startRead())
         return;
-    notifier->setEnabled(false);
     const qsizetype before = inQueue.size();
     if (!drain()) {
         deviceGone();
         return;
     }
+    handOn(before);
+}
+
+void TDcComPort::handOn(qsizetype before)
+{
     TComEvents found;
     if (inQueue.size() > before) {
         found |= evRxChar;
@@ -347,6 +364,11 @@ void TDcComPort::onReadable()
     if (generation != gen)
         return;   // a handler closed or reopened the port
     restartEvTimer();
+    if (RxSleepTime == 0) {
+        resume();
+        return;
+    }
+    notifier->setEnabled(false);
     resting = true;
     restTimer.start(int(std::min<uint32_t>(RxSleepTime, INT_MAX)));
 }

@@ -6,7 +6,8 @@
 // Receiving runs on the main thread: a socket notifier drains the device into an input queue
 // of ReadBufSize bytes (a full queue stops reading until the owner reads; nothing is
 // discarded), then the port's events fire in a fixed order, and the notifier rests RxSleepTime
-// ms. EvTimeout (when not 0) runs DoOnTmo after that many ms without an event.
+// ms (0: no rest, the notifier stays on). EvTimeout (when not 0) runs DoOnTmo after that many
+// ms without an event.
 //
 // A port that cannot open shows "Unable to open COM%d:, %s " once and waits: it retries its
 // device every second and opens silently when the device comes. A device that goes away while
@@ -222,8 +223,13 @@ private:
     void deviceGone();
     void retryOpen();
     void onReadable();
+    // Whether the device is read now: not while the port rests or its handlers run (a nested
+    // event loop), when the notifier goes off until resume().
+    bool startRead();
     bool drain();                 // false when the device went away
-    void resume();                // the rest is over: watch the device again
+    // What the reads queued from before on: its events fire, then the port rests.
+    void handOn(qsizetype before);
+    void resume();                // the rest is over: watch the device while the queue has room
     uint32_t lineEvents(TComEvents& found);   // error mask; modem events into found
     void dispatch(TComEvents found, uint32_t errors);
     void DoOnTmo();
@@ -259,6 +265,10 @@ private:
     bool dispatching = false;       // handlers of one event are running
     bool waiting = false;
     unsigned generation = 0;        // bumped by every open and close: a handler may do either
+
+    // The main road's benchmark stands in for read(2): it queues bytes as drain() does and
+    // calls handOn, so everything after the kernel runs as in the program.
+    friend struct TDcComPortReadSeam;
 };
 
 // "COM%d:%s,%d,%s,%s": number, baud name, data bits, parity letter, stop bits ("1", "1.5", "2").

@@ -69,10 +69,15 @@ bool RebuildV4Message(QByteArrayView record, TConMsg& msg)
     const auto* r = reinterpret_cast<const uint8_t*>(record.data());
     if (L < V4MinRecord || L > V4MaxN || LE::get16(r) != L)
         return false;
-    msg = TConMsg(uint16_t(L + 7));
+    // The buffer is reused: what it held beyond the new length reads as 0, as in a fresh one.
+    const size_t len = size_t(L + 7);
+    msg.setLength(uint16_t(len));
+    msg.setTime(0.0);
     msg.setTx(r[2]);
     msg.setRx(r[3]);
     std::memcpy(msg.data() + ConMsgOffset::MsgType, r + 5, size_t(L - 5));
+    if (msg.capacity() > len)
+        std::memset(msg.data() + len, 0, msg.capacity() - len);
     return true;
 }
 

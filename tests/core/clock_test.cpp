@@ -186,6 +186,31 @@ TEST_F(Clock, LocalNowIsTheSystemsLocalTime)
     }
 }
 
+// Local milliseconds since 1970 give the value a date-time with those wall-clock fields has,
+// on either side of 1970 and of the epoch.
+TEST_F(Clock, LocalMillisecondsAsADateTimeValue)
+{
+    constexpr int64_t day = 86400000;
+    const int64_t epoch = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const int64_t ms : {int64_t(0), int64_t(1), day - 1, day, int64_t(-1), -day, -day - 1,
+                             int64_t(1710057600123), epoch, epoch - 1, epoch - day / 4, epoch + day / 4}) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(LocalMsToDateTime(ms), DateTimeToDouble(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)));
+    }
+}
+
+// A clock on the system's clocks stamps the local wall-clock time.
+TEST_F(Clock, TheSystemsClockStampsTheLocalTime)
+{
+    TTimeNow clock;
+    const double second = 1000 / MsPerDay;
+    const TDateTime before = DateTimeToDouble(LocalNow());
+    const TDateTime now = clock.Now();
+    const TDateTime after = DateTimeToDouble(LocalNow());
+    EXPECT_GE(now, before - second);
+    EXPECT_LE(now, after + second);
+}
+
 // ---- the tick list
 
 TEST_F(Clock, EveryClientOnceLastToFirstThenTheListsOwnEvent)

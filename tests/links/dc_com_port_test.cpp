@@ -4,12 +4,17 @@
 #include "support/pty_pair.h"
 #include "support/pump.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 using TestSupport::LogCapture;
 using TestSupport::PtyPair;
+using TestSupport::pumpPending;
 using TestSupport::pumpUntil;
 
 namespace {
@@ -231,37 +236,83 @@ TEST_F(SerialPort, LinesArriveWholeAndOverLongLinesAreDropped)
     EXPECT_EQ(monitored, p.lines);
 }
 
+// With a rest between reads and without one: a full queue stops reading (bytes the device
+// holds then wake nothing) and the port reads on from where it stopped.
 TEST_F(SerialPort, AFullInputQueueStopsReadingAndLosesNothing)
 {
-    PtyPair pty(7);
-    Port p(7);
-    p.port.SetEvents(evRxChar | evRx80Full);
-    p.port.SetReadBufSize(100);
-    int full = 0;
-    bool reading = false;
-    p.port.OnRx80Full = [&](QObject*) { ++full; };
-    p.port.OnRxChar = [&](QObject*, uint32_t n) {
-        if (!reading)
-            return;   // the owner is busy: bytes stay queued
+    for (const uint32_t rest : {1u, 0u}) {
+        SCOPED_TRACE(rest);
+        PtyPair pty(7);
+        Port p(7);
+        p.port.SetEvents(evRxChar | evRx80Full);
+        p.port.SetReadBufSize(100);
+        p.port.RxSleepTime = rest;
+        int full = 0, rxChar = 0;
+        bool reading = false;
+        p.port.OnRx80Full = [&](QObject*) { ++full; };
+        p.port.OnRxChar = [&](QObject*, uint32_t n) {
+            ++rxChar;
+            if (!reading)
+                return;   // the owner is busy: bytes stay queued
+            QByteArray s;
+            p.port.ReadStr(s, int(n));
+            p.bytes += s;
+        };
+        p.port.Open();
+        QByteArray sent;
+        for (int i = 0; i < 1000; ++i)
+            sent.append(char('a' + i % 26));
+        ASSERT_TRUE(pty.write(sent.left(100)));
+        ASSERT_TRUE(pumpUntil([&] { return p.port.InQueCount() == 100; }));
+        EXPECT_GE(full, 1);
+        pumpPending();
+        const int fullThen = full, rxCharThen = rxChar;
+        ASSERT_TRUE(pty.write(sent.mid(100, 50)));   // waits in the terminal
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(full, fullThen);
+        EXPECT_EQ(rxChar, rxCharThen);
+        reading = true;
+        pty.write(sent.mid(150));   // the terminal holds what the port does not take yet
+        // A read frees room; reading goes on from where it stopped.
         QByteArray s;
-        p.port.ReadStr(s, int(n));
+        p.port.ReadStr(s, 100);
         p.bytes += s;
-    };
-    p.port.Open();
-    QByteArray sent;
-    for (int i = 0; i < 1000; ++i)
-        sent.append(char('a' + i % 26));
-    ASSERT_TRUE(pty.write(sent.left(100)));
-    ASSERT_TRUE(pumpUntil([&] { return p.port.InQueCount() == 100; }));
-    EXPECT_GE(full, 1);
-    reading = true;
-    pty.write(sent.mid(100));   // the terminal holds what the port does not take yet
-    // A read frees room; reading goes on from where it stopped.
-    QByteArray s;
-    p.port.ReadStr(s, 100);
-    p.bytes += s;
-    ASSERT_TRUE(pumpUntil([&] { return p.bytes.size() == sent.size(); }));
-    EXPECT_EQ(p.bytes, sent);
+        ASSERT_TRUE(pumpUntil([&] { return p.bytes.size() == sent.size(); }));
+        EXPECT_EQ(p.bytes, sent);
+    }
+}
+
+// A handler that runs an event loop of its own (a message box) gets no receive event inside
+// it; what came meanwhile is handed over after it returns. With and without a rest.
+TEST_F(SerialPort, AHandlersOwnEventLoopReadsNothing)
+{
+    for (const uint32_t rest : {1u, 0u}) {
+        SCOPED_TRACE(rest);
+        PtyPair pty(7);
+        Port p(7);
+        p.readBytes();
+        p.port.RxSleepTime = rest;
+        int depth = 0, deepest = 0;
+        const auto read = p.port.OnRxChar;
+        p.port.OnRxChar = [&](QObject* sender, uint32_t n) {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            read(sender, n);
+            if (p.bytes == "first") {
+                pty.write("second");
+                QEventLoop loop;
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+                loop.exec();
+                EXPECT_EQ(p.bytes, "first");
+            }
+            --depth;
+        };
+        p.port.Open();
+        ASSERT_TRUE(pty.write("first"));
+        ASSERT_TRUE(pumpUntil([&] { return p.bytes == "firstsecond"; }));
+        EXPECT_EQ(deepest, 1);
+    }
 }
 
 TEST_F(SerialPort, EventTimeOutFiresOnSilenceAndDeliversWaitingBytes)

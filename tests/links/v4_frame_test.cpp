@@ -233,6 +233,27 @@ TEST(V4Frame, EventCharModeTakesTheByteAfterEachFrame)
     EXPECT_EQ(c.records.size(), 3u);
 }
 
+// A message rebuilt into one that held a longer one is the message a fresh buffer gets: its
+// time is 0 and nothing of the old one shows beyond its length.
+TEST(V4Frame, RebuildIntoAUsedMessageLeavesNothingOfTheOld)
+{
+    TConMsg m = countingMsg(600, 4, 5, mtHeadData, 4);
+    m.setTime(12345.5);
+    for (const TConMsg& sent : {countingMsg(40, 2, 255, mtHeadData, 2), countingMsg(15, 9, 255, mtAlive, 9)}) {
+        SCOPED_TRACE(sent.Length());
+        ASSERT_TRUE(RebuildV4Message(record(sent), m));
+        TConMsg fresh;
+        ASSERT_TRUE(RebuildV4Message(record(sent), fresh));
+        const auto bytes = [](const TConMsg& x) {
+            return QByteArray(reinterpret_cast<const char*>(x.data()), qsizetype(x.Length()));
+        };
+        EXPECT_EQ(bytes(m), bytes(fresh));
+        EXPECT_EQ(m.Time(), 0.0);
+        for (size_t at = m.Length(); at < m.capacity(); ++at)
+            ASSERT_EQ(m.u8(at), 0) << at;
+    }
+}
+
 TEST(V4Frame, RebuildRefusesRecordsNoMessageCanHave)
 {
     const QByteArray good = record(countingMsg(15, 9, 255, mtAlive, 9));
