@@ -93,7 +93,9 @@ void TColBar::drawScale()
 void TColBar::drawMeter()
 {
     DrawColBarMeter(Bitmap().Raster(), levels);
-    Invalidate();
+    // The meter is two columns at one side: only they are shown again.
+    const int x = levels.MeterOnLeft ? 1 : Bitmap().Width() - 1;
+    update(QRect(x - 1, 0, 2, Bitmap().Height()));
 }
 
 void TColBar::mousePressEvent(QMouseEvent* e)

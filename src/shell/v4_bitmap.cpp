@@ -53,6 +53,28 @@ void TV4Bitmap::UpdateColorTable(const TPaletteEntries& Palette)
         table[i] = PaletteRgb(Palette[size_t(i)]);
 }
 
+const QImage& TV4Bitmap::ScreenImage(const QRect& Area)
+{
+    if (raster.IsEmpty()) {
+        screen = QImage();
+        return screen;
+    }
+    if (screen.width() != raster.Width() || screen.height() != raster.Height())
+        screen = QImage(raster.Width(), raster.Height(), QImage::Format_RGB32);
+    const QRect r = Area & QRect(0, 0, raster.Width(), raster.Height());
+    if (r.isEmpty())
+        return screen;
+    const QRgb* colours = table.constData();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* from = raster.Row(y) + r.left();
+        QRgb* to = reinterpret_cast<QRgb*>(screen.scanLine(y)) + r.left();
+        for (int x = 0; x < r.width(); ++x)
+            to[x] = colours[from[x]];
+    }
+    convertedPixels += int64_t(r.width()) * r.height();
+    return screen;
+}
+
 namespace {
 
 int toInt(long double v)

@@ -70,8 +70,16 @@ public:
     const QVector<QRgb>& ColorTable() const { return table; }
     QImage Image() const { return raster.Image(table); }     // uncopied
 
+    // The pixels in the screen's own format (RGB32), for painting: Area (clipped to the bitmap)
+    // is converted through the colour table now; outside it the image holds what earlier calls
+    // converted. Painting a converted image is a plain copy, so a frame costs only its area.
+    const QImage& ScreenImage(const QRect& Area);
+    int64_t ConvertedPixels() const { return convertedPixels; }   // by ScreenImage, since creation
+
 private:
     TIndexRaster raster;
     TV4BitmapCanvas canvas;
     QVector<QRgb> table;
+    QImage screen;
+    int64_t convertedPixels = 0;
 };

@@ -64,15 +64,20 @@ void TV4BitmapControl::resizeEvent(QResizeEvent* e)
 
 void TV4BitmapControl::paintEvent(QPaintEvent* e)
 {
-    PaintImage(this, e, bitmap.Image());
+    PaintBitmap(this, e, bitmap);
 }
 
-void TV4BitmapControl::PaintImage(QWidget* Widget, const QPaintEvent* e, const QImage& Image)
+void TV4BitmapControl::PaintBitmap(QWidget* Widget, const QPaintEvent* e, TV4Bitmap& Bitmap)
 {
-    if (Image.isNull())
+    if (Bitmap.Raster().IsEmpty())
         return;
+    const QRect all(0, 0, Bitmap.Width(), Bitmap.Height());
     QPainter p(Widget);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect r = e->rect() & Image.rect();
-    p.drawImage(r.topLeft(), Image, r);
+    // Each part of the region on its own: two small changes far apart convert only themselves.
+    for (const QRect& part : e->region()) {
+        const QRect r = part & all;
+        if (!r.isEmpty())
+            p.drawImage(r.topLeft(), Bitmap.ScreenImage(r), r);
+    }
 }

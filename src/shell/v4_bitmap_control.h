@@ -40,8 +40,8 @@ public:
 
     void Invalidate() { update(); }
 
-    // Copies the part of Image that e asks for onto Widget, erasing nothing.
-    static void PaintImage(QWidget* Widget, const QPaintEvent* e, const QImage& Image);
+    // Converts the part of Bitmap that e asks for and copies it onto Widget, erasing nothing.
+    static void PaintBitmap(QWidget* Widget, const QPaintEvent* e, TV4Bitmap& Bitmap);
 
 protected:
     virtual void InitPalette();   // 256 black entries, flags 5

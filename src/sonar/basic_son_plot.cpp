@@ -558,6 +558,18 @@ void TBasicSonPlot::DrawFrame()
     }
 }
 
+void TBasicSonPlot::ShowChanges()
+{
+    if (DrawAtFrames && View && QCoreApplication::instance()) {
+        paintOwed = true;
+        scheduleFrame(false);
+        return;
+    }
+    InvalidateArea(paintRect);
+    paintRect = QRect();
+    paintOwed = false;
+}
+
 void TBasicSonPlot::scheduleFrame(bool Now)
 {
     if (frameTimer != 0)

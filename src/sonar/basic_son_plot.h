@@ -301,6 +301,9 @@ protected:
     void timerEvent(QTimerEvent* Event) override;
     QRect paintRect;
     bool paintOwed = false;
+    // Shows paintRect: with the next frame where an event loop brings one, so a head pinging
+    // fast repaints at the frame rate rather than per ping; at once where none does.
+    void ShowChanges();
     int peak = 0, average = 0;
     int turnCount = 0, lastBearing = 0;
     double heading = 0;

@@ -165,13 +165,10 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     if (View)
         View->ShowPeak(peak, average);
     paintRect = paintRect.united(DirtyRect());
-    if (DoPaint && !PingsWaiting()) {
-        InvalidateArea(paintRect);
-        paintRect = QRect();
-        paintOwed = false;
-    } else if (DoPaint) {
+    if (DoPaint && !PingsWaiting())
+        ShowChanges();
+    else if (DoPaint)
         paintOwed = true;   // with the frame
-    }
     UpdateCursor();
     // An open zoom popup draws the zoom samples the ping carries.
     if (!AcoZoom && zoomCount > 0 && settings && settings->AcoZoom)

@@ -33,14 +33,15 @@ TSonZoom* TSonPlotWidget::magnifier() const
 
 void TSonPlotWidget::paintEvent(QPaintEvent* e)
 {
-    TV4BitmapControl::PaintImage(this, e, plot.Bitmap().Image());
+    TV4BitmapControl::PaintBitmap(this, e, plot.Bitmap());
     if (TSonZoom* z = magnifier()) {
         const QRect r = z->Bounds() & e->rect();
         if (r.isEmpty())
             return;
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(r.topLeft(), z->Bitmap().Image(), r.translated(-z->Bounds().topLeft()));
+        const QRect inside = r.translated(-z->Bounds().topLeft());
+        p.drawImage(r.topLeft(), z->Bitmap().ScreenImage(inside), inside);
     }
 }
 

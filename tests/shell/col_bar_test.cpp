@@ -2,11 +2,14 @@
 #include "shell/col_bar.h"
 #include "shell/head_controls.h"
 
+#include "core/sys_utils.h"
+#include "support/pump.h"
 #include "support/test_sonar_head.h"
 #include "widget_events.h"
 
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QStringList>
 
 #include <vector>
@@ -132,6 +135,62 @@ TEST(ColBar, PeakHoldFallsHalfItsDistanceEachTick)
         holds.push_back(bar.Hold());
     }
     EXPECT_EQ(holds, (std::vector<int>{105, 103, 102, 101, 100, 100}));
+}
+
+namespace {
+
+// A bar that keeps the region of each paint it is asked for.
+class PaintRecordingBar : public TColBar
+{
+public:
+    std::vector<QRegion> painted;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        painted.push_back(e->region());
+        TColBar::paintEvent(e);
+    }
+};
+
+} // namespace
+
+// A new peak changes the meter's two columns: only they are painted and converted for the
+// screen, and what the screen shows of the bar stays the bitmap's indexes in the scheme's colours.
+TEST(ColBar, APeakPaintsAndConvertsOnlyTheMeter)
+{
+    for (const bool left : {false, true}) {
+        PaintRecordingBar bar;
+        bar.resize(12, 400);
+        bar.Loaded();
+        TPaletteEntries palette;
+        for (int i = 0; i < 256; ++i)
+            palette[size_t(i)] = MakePalEntry(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+        bar.Bitmap().UpdateColorTable(palette);
+        bar.SetMeterOnLeft(left);
+        bar.SetBaseSpan(0, 255);
+        bar.show();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
+        TestSupport::pumpPending();
+        bar.painted.clear();
+        const int64_t converted = bar.Bitmap().ConvertedPixels();
+
+        bar.SetPeak(200, 100);
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
+        const QRect meter(left ? 0 : 10, 0, 2, 400);
+        for (const QRegion& r : bar.painted)
+            EXPECT_EQ(r.boundingRect() | meter, meter) << "left " << left << ": painted " << r.boundingRect().x() << ","
+                                                       << r.boundingRect().width();
+        EXPECT_LE(bar.Bitmap().ConvertedPixels() - converted, int64_t(bar.painted.size()) * 2 * 400);
+
+        const QImage& screen = bar.Bitmap().ScreenImage(QRect());
+        const QVector<QRgb>& table = bar.Bitmap().ColorTable();
+        int wrong = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 12; ++x)
+                wrong += screen.pixel(x, y) != table[bar.Bitmap().Raster().Pixel(x, y)];
+        EXPECT_EQ(wrong, 0) << "left " << left;
+    }
 }
 
 TEST(ColBar, DragReportsFromItsStartWithoutMovingTheBar)

@@ -324,6 +324,28 @@ TEST(SonarPingIntake, WaitingPingsReachTheScreenWithTheNextFrame)
     EXPECT_TRUE(view.areas[1].contains(QPoint(2, 9)));
 }
 
+// A head pinging faster than the frames, its bearing mark on (so some pings are drawn as they
+// come rather than waiting): the window repaints once per frame, never once per ping, and that
+// repaint covers every ray drawn since the last.
+TEST(SonarPingIntake, PingsDrawnAtOnceStillRepaintOnlyWithTheFrame)
+{
+    ViewedPicture picture;
+    TSonPlot& plot = picture.plot;
+    RecordingView& view = picture.view;
+    plot.BearMarkOn = true;
+    const std::vector<QPoint> first = rayEnds(0, 10, QPoint(10, 10)), last = rayEnds(63, 10, QPoint(10, 10));
+    for (int b = 0; b < 64; ++b)
+        plot.AddPing(ping(uint16_t(b), Bytes(9, 200)).build(), true);
+    EXPECT_TRUE(view.areas.empty()) << view.areas.size() << " repaints before the frame";
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return !view.areas.empty(); }));
+    TestSupport::pumpPending();
+    ASSERT_EQ(view.areas.size(), 1u);
+    for (const QPoint& p : first)
+        EXPECT_TRUE(view.areas[0].contains(p));
+    for (const QPoint& p : last)
+        EXPECT_TRUE(view.areas[0].contains(p));
+}
+
 TEST(SonarPingIntake, PingsCarryTheVesselPositionWhileTheFixIsFresh)
 {
     {
