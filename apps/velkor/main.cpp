@@ -24,9 +24,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -78,6 +82,41 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // A windowing system that loses its display says so and calls exit() from inside the event
+    // loop: nothing unwinds, and the static destructors would run under the links' threads still
+    // at work (and under objects still in use here). So the console saves what can be saved,
+    // frees the hive and ends the process there, when it hears of the loss or, failing that, in
+    // the first exit handler. A return from main disarms both.
+    std::unique_ptr<TVelkorMainForm> form;
+    static std::function<void()> endFromWithin;
+    endFromWithin = [&] {
+        quitRequested = true;   // nothing may wait for an answer now
+        std::fprintf(stderr, "Velkor: the display connection is gone (display lost): saving the settings "
+                             "and ending\n");
+        std::fflush(stderr);
+        if (QThread::currentThread() == app.thread()) {
+            if (form)
+                form->SaveWithoutClosing();
+            TApplicata::StopServing();
+            if (!hiveFile.close())
+                std::fprintf(stderr, "Velkor: %s\n", qPrintable(hiveFile.statusText()));
+        }
+        std::fflush(nullptr);
+        std::_Exit(1);
+    };
+    static QtMessageHandler qtMessages = nullptr;
+    qtMessages = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        qtMessages(type, context, text);
+        // The platform plugins' last word before they call exit().
+        if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("connection broke"))
+            && endFromWithin)
+            std::exchange(endFromWithin, nullptr)();
+    });
+    struct TDisarm
+    {
+        ~TDisarm() { endFromWithin = nullptr; }
+    } disarm;
+
     // What the links have to say, and their port dialogs.
     // Once asked to quit, nothing waits for an answer any more.
     LinkHooks().ShowMessage = [&quitRequested](const QString& text) {
@@ -110,7 +149,7 @@ int main(int argc, char** argv)
         splash.WaitOut();
         splash.close();
     }
-    auto form = std::make_unique<TVelkorMainForm>(*data, args);
+    form = std::make_unique<TVelkorMainForm>(*data, args);
     if (!form->Created()) {
         std::fprintf(stderr, "Velkor: Registry Not Loaded, Exiting\n");
         if (!data->AppReg->LastError().isEmpty())
@@ -124,6 +163,11 @@ int main(int argc, char** argv)
             form->ShowStatusText(hiveFile.statusText());
         if (!quitRequested) {
             form->show();
+            // Registered last, so it runs before the destructors of what is in use by now.
+            std::atexit([] {
+                if (endFromWithin)
+                    std::exchange(endFromWithin, nullptr)();
+            });
             rc = app.exec();
         }
     }

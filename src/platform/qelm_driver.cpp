@@ -18,10 +18,12 @@ struct WaitTable
     TWaitHandle next = 0x100;
 };
 
+// Never destroyed: a driver thread may still wait on it while exit() runs the static destructors,
+// and destroying a condition variable with a waiter blocks for ever.
 WaitTable& table()
 {
-    static WaitTable t;
-    return t;
+    static WaitTable* t = new WaitTable;
+    return *t;
 }
 
 class AbsentBackend : public TQelmDriverBackend

@@ -157,10 +157,7 @@ TVelkorMainForm::~TVelkorMainForm()
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
-        for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
-            data.AppReg->WriteString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), data.AppReg->GetConfigName(i));
-        const QByteArray bars = saveState();
-        data.AppReg->WriteBinary(ToolBarsKey, QStringLiteral("State"), bars.constData(), int(bars.size()));
+        saveFormState();
         CloseApplication();
     }
     AppList.Clear();
@@ -421,24 +418,56 @@ void TVelkorMainForm::spMainFormCreate(TV4SplitterPanel*, TFormDisplay* Display,
     AppList.Add(form);
 }
 
-void TVelkorMainForm::CloseApplication()
+void TVelkorMainForm::saveFormState()
 {
-    if (openAppName.isEmpty())
-        return;
-    const bool saving = !replaying() && !loadingConfig;
-    if (saving) {
+    for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
+        data.AppReg->WriteString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), data.AppReg->GetConfigName(i));
+    const QByteArray bars = saveState();
+    data.AppReg->WriteBinary(ToolBarsKey, QStringLiteral("State"), bars.constData(), int(bars.size()));
+}
+
+// The open application's settings, as closing it saves them.
+void TVelkorMainForm::saveApplication()
+{
+    if (!replaying() && !loadingConfig) {
         AppList.SaveAll();
         if (data.ConGlobals1)
             data.ConGlobals1->SaveSettings();
     }
-    DeactivateAppParts(*parts);
-    spMain->BeginUpdate();
+}
+
+// The open application's window placement and pane layout.
+void TVelkorMainForm::saveApplicationPlacement()
+{
     if (!replaying()) {
         const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
         data.AppReg->SaveWindowPlacement(openAppName, normal, windowStateOf(this));
         if (!loadingConfig)
             spMain->SaveLayout();
     }
+}
+
+void TVelkorMainForm::SaveWithoutClosing()
+{
+    if (!created)
+        return;
+    saveFormState();
+    if (!openAppName.isEmpty()) {
+        saveApplication();
+        saveApplicationPlacement();
+    }
+    if (!savedCurrentApp.isEmpty())
+        data.AppReg->SetCurrentApp(savedCurrentApp);
+}
+
+void TVelkorMainForm::CloseApplication()
+{
+    if (openAppName.isEmpty())
+        return;
+    saveApplication();
+    DeactivateAppParts(*parts);
+    spMain->BeginUpdate();
+    saveApplicationPlacement();
     spMain->ClearPanes();
     spMain->EndUpdate(false);
     AppList.Clear();

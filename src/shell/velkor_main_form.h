@@ -44,6 +44,9 @@ public:
 
     void OpenApplication(const QString& Name);
     void CloseApplication();
+    // What closing would save, with every window left as it is: for an end that cannot close
+    // them (the display is gone).
+    void SaveWithoutClosing();
     QString OpenAppName() const { return openAppName; }
     void SetLogStatusText(const QString& Text);
     void SetUserMessage(const QString& Text) { SetLogStatusText(Text); }
@@ -120,6 +123,9 @@ private:
     void spMainFormCreate(TV4SplitterPanel* Sender, TFormDisplay* Display, const QString& AppKey);
     void markApplication();
     void saveEverything();
+    void saveFormState();
+    void saveApplication();
+    void saveApplicationPlacement();
     void reportFormPos();
     void replayFailed();
     bool replaying() const;

@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -722,13 +723,18 @@ TEST_F(SonarPane, AcoZoomPopupFillsTheLastDockPaneOfTheApplication)
 
     last.resize(320, 200);
     last.show();
+    // The first paint restores the popups as they were saved, closing one opened before it.
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return form->Painted(); }));
     pane().FindZoomDock = [&]() -> QWidget* { return LastAcoZoomDock(apps); };
     pane().ItemClick(TSonarPane::pmAcoZoom);
-    auto* popup = last.findChild<TfrmPopupSonarAcoZoom*>();
-    ASSERT_NE(popup, nullptr) << "opened in the dock pane";
+    // The pane owns the popup and may free it: held so that its going is a failure, not a crash.
+    QPointer<TfrmPopupSonarAcoZoom> popup = last.findChild<TfrmPopupSonarAcoZoom*>();
+    ASSERT_FALSE(popup.isNull()) << "opened in the dock pane";
     EXPECT_FALSE(popup->CaptionShown());
     EXPECT_FALSE(popup->Sizable()) << "the pane sizes it";
-    TestSupport::pumpUntil([&] { return popup->size() == last.size(); });
+    TestSupport::pumpUntil([&] { return !popup || popup->size() == last.size(); });
+    ASSERT_FALSE(popup.isNull()) << "nothing closes it while it is shown";
+    EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->size(), last.size()) << "and fills it";
     pane().ItemClick(TSonarPane::pmAcoZoom);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
