@@ -89,13 +89,13 @@ void BM_HiveCodecLoad(benchmark::State& state)
 }
 BENCHMARK(BM_HiveCodecLoad)->Unit(benchmark::kMillisecond);
 
-void BM_HiveFileOpen(benchmark::State& state)
+// Writes Text as a hive file and opens it once per iteration.
+void openHiveTextRepeatedly(benchmark::State& state, const QByteArray& Text)
 {
-    ensureBenchApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(hiveText()) != hiveText().size()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(Text) != Text.size()) {
         state.SkipWithError("cannot write the hive");
         return;
     }
@@ -106,6 +106,12 @@ void BM_HiveFileOpen(benchmark::State& state)
         file.open(path);
         benchmark::DoNotOptimize(file.mode());
     }
+}
+
+void BM_HiveFileOpen(benchmark::State& state)
+{
+    ensureBenchApp();
+    openHiveTextRepeatedly(state, hiveText());
 }
 BENCHMARK(BM_HiveFileOpen)->Unit(benchmark::kMillisecond);
 
@@ -139,20 +145,7 @@ void BM_HiveFileOpenDeletions(benchmark::State& state)
         text += "\"" + QByteArray::number(i) + "\"=\"\"\r\n";
     for (int i = 0; i < n; ++i)
         text += "\"" + QByteArray::number(i) + "\"=-\r\n";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Velkor.reg"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
-        state.SkipWithError("cannot write the hive");
-        return;
-    }
-    f.close();
-    for (auto _ : state) {
-        RegHive h;
-        HiveFile file(h);
-        file.open(path);
-        benchmark::DoNotOptimize(file.mode());
-    }
+    openHiveTextRepeatedly(state, text);
     state.counters["values"] = n;
     state.counters["file_bytes"] = double(text.size());
 }

@@ -13,23 +13,6 @@
 
 namespace {
 
-std::vector<TConMsg> sonarFramePings(int Step)
-{
-    std::vector<TConMsg> pings;
-    TestSupport::SonarLine l;
-    l.step = uint8_t(Step);
-    l.adLow = 10;
-    l.adSpan = 200;
-    l.samples.resize(500);
-    for (size_t i = 0; i < l.samples.size(); ++i)
-        l.samples[i] = uint8_t((i * 37) % 251);
-    for (int b = 0; b < ScanSteps; b += Step) {
-        l.bearing = uint16_t(b);
-        pings.push_back(l.build());
-    }
-    return pings;
-}
-
 // The window's part of a frame: what the picture asks to show is converted for the screen.
 class SonarFrameScreen : public TSonPlotView
 {
@@ -58,7 +41,7 @@ void BM_SonarFrame(benchmark::State& state)
     loadSonarPicture(plot, r);
     plot.View = &screen;
     plot.Bitmap().ScreenImage(QRect(0, 0, plot.Bitmap().Width(), plot.Bitmap().Height()));
-    const std::vector<TConMsg> pings = sonarFramePings(Step);
+    const std::vector<TConMsg> pings = sonarSweep(Step);
     size_t next = 0;
     const int64_t converted = plot.Bitmap().ConvertedPixels();
     for (auto _ : state) {

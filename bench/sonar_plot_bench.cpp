@@ -16,24 +16,6 @@
 
 namespace {
 
-// A sweep of pings stepping Step at a time round the turn.
-std::vector<TConMsg> sweep(int Step)
-{
-    std::vector<TConMsg> pings;
-    TestSupport::SonarLine l;
-    l.step = uint8_t(Step);
-    l.adLow = 10;
-    l.adSpan = 200;
-    l.samples.resize(500);
-    for (size_t i = 0; i < l.samples.size(); ++i)
-        l.samples[i] = uint8_t((i * 37) % 251);
-    for (int b = 0; b < ScanSteps; b += Step) {
-        l.bearing = uint16_t(b);
-        pings.push_back(l.build());
-    }
-    return pings;
-}
-
 // Ray pixels of one ping of Step steps, averaged over the turn.
 double pixelsPerPing(int R, int Step)
 {
@@ -52,7 +34,7 @@ void BM_SonarAddPing(benchmark::State& state)
     TSonPlot plot;
     plot.DrawAtFrames = false;   // the drawing of each ping, not the frames'
     loadSonarPicture(plot, r);
-    const std::vector<TConMsg> pings = sweep(step);
+    const std::vector<TConMsg> pings = sonarSweep(step);
     size_t next = 0;
     for (auto _ : state) {
         plot.AddPing(pings[next], false);
@@ -70,7 +52,7 @@ void BM_SonarRebuild(benchmark::State& state)
     const int r = int(state.range(0));
     TSonPlot plot;
     loadSonarPicture(plot, r);
-    for (const TConMsg& ping : sweep(1))
+    for (const TConMsg& ping : sonarSweep(1))
         plot.AddPing(ping, false);
     for (auto _ : state)
         plot.Rebuild(true);

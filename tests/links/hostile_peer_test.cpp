@@ -14,33 +14,13 @@ namespace {
 
 // Both ports of one console, each with a well-behaved client: on the sharing port an attached
 // master, on the command port a client whose gets are answered.
-struct HostilePeer : ServingConsole
+struct HostilePeer : BothPorts
 {
-    TAppCommsServerSocket commands;
-    TRecordingNode* mine = nullptr;
-    std::unique_ptr<TcpTestClient> sharer, asker;
-
-    void SetUp() override
+    void configure() override
     {
-        ServingConsole::SetUp();
         server()->FrameTimeoutMs = 100;
-        commands.SetPort(0);
         commands.FrameTimeoutMs = 100;
-        ASSERT_TRUE(commands.Open());
-        commands.OnGetVOS = [](TAppCommsServerSocket*) { return 1500.0; };
-        mine = local("mine", 3, 100);
-        sharer = attached(attach(3, 200));
-        ASSERT_EQ(lastControl(*sharer, MasterState).byte(ControlOffset::Value), 1);
-        asker = std::make_unique<TcpTestClient>(commands.ListeningPort());
-        ASSERT_TRUE(asker->waitConnected());
     }
-    void TearDown() override
-    {
-        commands.Close();
-        ServingConsole::TearDown();
-    }
-
-    quint16 portOf(bool sharing) const { return sharing ? port() : commands.ListeningPort(); }
 
     // The good clients still have everything they had.
     void goodClientsUnharmed()

@@ -102,34 +102,15 @@ private:
 
 // Both ports of one console, limits set small, and on each a client that behaves: on the
 // sharing port a peer attached to node 3, on the command port one whose gets are answered.
-struct ServerLimits : ServingConsole
+struct ServerLimits : BothPorts
 {
     static constexpr qint64 Limit = 1 << 20;
-    TAppCommsServerSocket commands;
-    TRecordingNode* mine = nullptr;
-    std::unique_ptr<TcpTestClient> sharer, asker;
 
-    void SetUp() override
+    void configure() override
     {
-        ServingConsole::SetUp();
         server()->OutputLimit = Limit;
         commands.OutputLimit = Limit;
-        commands.SetPort(0);
-        ASSERT_TRUE(commands.Open());
-        commands.OnGetVOS = [](TAppCommsServerSocket*) { return 1500.0; };
-        mine = local("mine", 3, 100);
-        sharer = attached(attach(3, 200));
-        ASSERT_EQ(lastControl(*sharer, MasterState).byte(ControlOffset::Value), 1);
-        asker = std::make_unique<TcpTestClient>(commands.ListeningPort());
-        ASSERT_TRUE(asker->waitConnected());
     }
-    void TearDown() override
-    {
-        commands.Close();
-        ServingConsole::TearDown();
-    }
-
-    quint16 portOf(bool sharing) const { return sharing ? port() : commands.ListeningPort(); }
 
     // The most bytes any one connection of the server has waiting to go out.
     static qint64 mostQueued(const TBasicServerSocket& s)

@@ -4,6 +4,7 @@
 // and the control packets a peer sends.
 
 #include "core/con_exchange.h"
+#include "links/app_comms_server.h"
 #include "links/con_exchange_server_socket.h"
 #include "links/node_sharing.h"
 #include "links/socket_processor.h"
@@ -130,6 +131,39 @@ struct ServingConsole : ::testing::Test
         }));
         return c;
     }
+};
+
+// Both ports of one console, each with a client that behaves: on the sharing port a peer
+// attached to node 3, on the command port one whose gets are answered. A fixture sets its
+// limits on both servers in configure(), before the command port opens.
+struct BothPorts : ServingConsole
+{
+    TAppCommsServerSocket commands;
+    TRecordingNode* mine = nullptr;
+    std::unique_ptr<TcpTestClient> sharer, asker;
+
+    virtual void configure() {}
+
+    void SetUp() override
+    {
+        ServingConsole::SetUp();
+        commands.SetPort(0);
+        configure();
+        ASSERT_TRUE(commands.Open());
+        commands.OnGetVOS = [](TAppCommsServerSocket*) { return 1500.0; };
+        mine = local("mine", 3, 100);
+        sharer = attached(attach(3, 200));
+        ASSERT_EQ(lastControl(*sharer, MasterState).byte(ControlOffset::Value), 1);
+        asker = std::make_unique<TcpTestClient>(commands.ListeningPort());
+        ASSERT_TRUE(asker->waitConnected());
+    }
+    void TearDown() override
+    {
+        commands.Close();
+        ServingConsole::TearDown();
+    }
+
+    quint16 portOf(bool sharing) const { return sharing ? port() : commands.ListeningPort(); }
 };
 
 } // namespace Sharing
