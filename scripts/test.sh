@@ -35,6 +35,8 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/test"
 status=0
-ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+# Most tests wait on sockets, timers and child processes more than they compute, so two run
+# per core.
+ctest --output-on-failure -j "$((jobs * 2))" --timeout 300 || status=$?
 phase_end ctest
 exit $status
