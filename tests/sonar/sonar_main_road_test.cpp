@@ -326,6 +326,9 @@ bool insideSector(int Step, int LL, int RL, int Slack)
 
 TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
 {
+    // The sector test wants the head scanning a sector, not the full circle the shipped
+    // settings open with, which would leave the circle's echoes round the narrowed sector.
+    reg.DeleteValue(QStringLiteral("Heads\\Sonar"), QStringLiteral("ScanMode"));
     startGroup();
     // Logged from the start, so that the replay meets every ping the live picture holds.
     ASSERT_TRUE(logger->LogOnFile(logDir.filePath(QStringLiteral("road"))));
