@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -162,6 +163,15 @@ int TDcComPort::tryOpen()
     ++generation;
     notifier = new QSocketNotifier(dev.fd(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    writer = new QSocketNotifier(dev.fd(), QSocketNotifier::Write, this);
+    writer->setEnabled(false);
+    connect(writer, &QSocketNotifier::activated, this, [this] { onWritable(); });
+    {
+        const std::lock_guard<std::mutex> g(writeLock);
+        outQueue.clear();
+        outBound = qsizetype(std::max(writeBufSize, MinOutQueue));
+        outFullLogged = false;
+    }
     waiting = false;
     retryTimer.stop();
     restartEvTimer();
@@ -192,18 +202,26 @@ void TDcComPort::Close()
 
 void TDcComPort::closeDevice()
 {
-    if (notifier) {
-        // It may be the sender of the call we are in.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        notifier = nullptr;
-    }
+    // Either may be the sender of the call we are in.
+    for (QSocketNotifier** n : {&notifier, &writer})
+        if (*n) {
+            (*n)->setEnabled(false);
+            (*n)->deleteLater();
+            *n = nullptr;
+        }
     restTimer.stop();
     evTimer.stop();
     resting = false;
     dispatching = false;
     {
         const std::lock_guard<std::mutex> g(writeLock);
+        if (dev.isOpen() && !outQueue.isEmpty()) {
+            int err = 0;
+            const int n = dev.write(outQueue.constData(), int(std::min<qsizetype>(outQueue.size(), INT_MAX)), 0, &err);
+            if (n < outQueue.size())
+                qCDebug(lcLinks, "COM%u: %lld bytes unsent at close", port, qlonglong(outQueue.size() - std::max(n, 0)));
+        }
+        outQueue.clear();
         dev.close();
     }
     inQueue.clear();
@@ -472,26 +490,78 @@ int TDcComPort::WriteBuf(const void* Buffer, int Count)
 {
     if (Count <= 0)
         return 0;
-    int budget = -1;
-    if (Timeouts.WrTotalTOMultiplier >= 0 && Timeouts.WrTotalTOConstant >= 0
-        && (Timeouts.WrTotalTOMultiplier != 0 || Timeouts.WrTotalTOConstant != 0)) {
-        const int64_t ms = int64_t(Timeouts.WrTotalTOMultiplier) * Count + Timeouts.WrTotalTOConstant;
-        budget = int(std::min<int64_t>(ms, INT_MAX));
-    }
+    const auto* bytes = static_cast<const char*>(Buffer);
     int err = 0;
-    int n;
     {
         const std::lock_guard<std::mutex> g(writeLock);
         if (!dev.isOpen())
             return 0;
-        n = dev.write(Buffer, Count, budget, &err);
+        int n = 0;
+        if (outQueue.isEmpty())   // else the queue goes first: the bytes keep their order
+            n = dev.write(bytes, Count, 0, &err);
+        if (n >= 0) {
+            if (n == Count)
+                return Count;
+            // Whole or not at all: a write cut short would cut a frame on the line.
+            if (!outQueue.isEmpty() && outQueue.size() + (Count - n) > outBound) {
+                if (!outFullLogged)
+                    qCWarning(lcLinks, "COM%u: device not draining, %lld bytes waiting; writes refused",
+                              port, qlonglong(outQueue.size()));
+                outFullLogged = true;
+                return 0;
+            }
+            outQueue.append(bytes + n, Count - n);
+        }
     }
-    if (n >= 0)
-        return n;
+    if (err == 0) {
+        if (QThread::currentThread() == thread())
+            armWriter();
+        else
+            QMetaObject::invokeMethod(this, [this] { armWriter(); }, Qt::QueuedConnection);
+        return Count;
+    }
     qCDebug(lcLinks, "COM%u: write failed (%s)", port, qPrintable(Serial::SerialDevice::errorText(err)));
     if (RaiseErrors)
         throw EComIO(errText("Operation failed: ", err));
     return 0;
+}
+
+void TDcComPort::armWriter()
+{
+    if (!writer)
+        return;
+    const std::lock_guard<std::mutex> g(writeLock);
+    writer->setEnabled(!outQueue.isEmpty());
+}
+
+void TDcComPort::onWritable()
+{
+    const std::lock_guard<std::mutex> g(writeLock);
+    if (!writer)
+        return;
+    if (dev.isOpen() && !outQueue.isEmpty()) {
+        int err = 0;
+        const int n = dev.write(outQueue.constData(), int(std::min<qsizetype>(outQueue.size(), INT_MAX)), 0, &err);
+        if (n >= 0) {
+            outQueue.remove(0, n);
+        } else {
+            // The read side sees the hang-up and closes the port.
+            qCDebug(lcLinks, "COM%u: write failed (%s), %lld bytes dropped", port,
+                    qPrintable(Serial::SerialDevice::errorText(err)), qlonglong(outQueue.size()));
+            outQueue.clear();
+        }
+    }
+    if (outQueue.isEmpty()) {
+        outQueue.clear();   // frees what a long stall held
+        outFullLogged = false;
+        writer->setEnabled(false);
+    }
+}
+
+uint32_t TDcComPort::OutQueCount() const
+{
+    const std::lock_guard<std::mutex> g(writeLock);
+    return uint32_t(std::min<qsizetype>(outQueue.size(), UINT32_MAX));
 }
 
 int TDcComPort::ReadStr(QByteArray& S, int Count)
@@ -531,6 +601,11 @@ void TDcComPort::PurgeOut()
 {
     if (!Connected())
         return;
+    {
+        const std::lock_guard<std::mutex> g(writeLock);
+        outQueue.clear();
+        outFullLogged = false;
+    }
     if (const int err = dev.flush(false, true); err && RaiseErrors)
         throw EComPurge(errText("Unable to purge com: ", err));
 }

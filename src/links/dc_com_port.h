@@ -16,12 +16,18 @@
 // What termios cannot express is logged once per open and left out: 1.5 stop bits are sent as
 // 2; DTR handshake and RTS toggle hold the line on; DSR output flow is ignored; CTS output flow
 // and RTS handshake are both hardware flow control. Devices without modem lines or line
-// counters (a pseudo-terminal) report no line or modem events. evTxEmpty has no event: a write
-// returns once the kernel holds every byte, and nothing here waits for the wire.
+// counters (a pseudo-terminal) report no line or modem events. evTxEmpty has no event.
+//
+// Sending never waits for the device: a write gives the kernel what it takes now and queues
+// the rest in the port, which a write notifier drains in order. A write never leaves part of
+// itself behind: one that would take the queue past its bound (WriteBufSize, at least
+// MinOutQueue) is refused whole and returns 0, as a write time-out did; a device that stops
+// reading holds at most that much here. Closing gives the kernel what it takes of the queue
+// and drops the rest, as PurgeOut does.
 //
 // Errors: with RaiseErrors, failures of direct calls throw EComPort descendants; event
-// handlers never let one escape (they go to the message hook). WriteBuf touches only the
-// device, so one other thread may write while the main thread owns the port.
+// handlers never let one escape (they go to the message hook). WriteBuf may be called from one
+// other thread while the main thread owns the port; the queue is drained on the main thread.
 
 #include "platform/serial_device.h"
 #include "links/line_cutter.h"
@@ -97,8 +103,7 @@ struct TDcFlowControl
     bool XonXoffIn = false;
 };
 
-// Write budget: WrTotalTOMultiplier ms per byte plus WrTotalTOConstant ms; both 0 is no limit.
-// Reads always return at once with what has arrived, so the read values are kept only to be
+// Reads and writes never wait for the device (see TDcComPort), so these are kept only to be
 // edited and copied.
 struct TDcComTimeouts
 {
@@ -143,6 +148,8 @@ class TDcComPort : public QObject
     Q_PROPERTY(int Tag MEMBER Tag)
 
 public:
+    static constexpr uint32_t MinOutQueue = 64 * 1024;   // least bound of the output queue
+
     explicit TDcComPort(QObject* owner = nullptr);
     ~TDcComPort() override;
 
@@ -164,7 +171,7 @@ public:
     uint8_t EventChar() const { return eventChar; }
     void SetEventChar(uint8_t Value);
     uint32_t WriteBufSize() const { return writeBufSize; }
-    void SetWriteBufSize(uint32_t Value);
+    void SetWriteBufSize(uint32_t Value);   // bound of the output queue (at least MinOutQueue)
     uint32_t ReadBufSize() const { return readBufSize; }
     void SetReadBufSize(uint32_t Value);    // bound of the input queue (at least 1)
     uint32_t EvTimeout() const { return evTimeout; }
@@ -184,13 +191,15 @@ public:
     bool Waiting() const { return waiting; }
 
     // --- I/O
-    // Bytes written; 0 when not connected or on failure (EComIO with RaiseErrors). Fewer than
-    // Count when the write budget ran out. Callable from one thread besides the main thread.
+    // Count once the bytes are written or queued; 0 when not connected, when the output queue
+    // has no room for them all, or on failure (EComIO with RaiseErrors). Callable from one
+    // thread besides the main thread.
     int WriteBuf(const void* Buffer, int Count);
     int WriteStr(const QByteArray& S) { return WriteBuf(S.constData(), int(S.size())); }
     // Up to Count bytes from the input queue into S; the count read (0 when not connected).
     int ReadStr(QByteArray& S, int Count);
     uint32_t InQueCount() const { return Connected() ? uint32_t(inQueue.size()) : 0; }
+    uint32_t OutQueCount() const;   // bytes written but not yet taken by the device
     void ReadStatus();            // line errors since the last look go to OnError
     void PurgeIn();
     void PurgeOut();
@@ -223,6 +232,8 @@ private:
     void deviceGone();
     void retryOpen();
     void onReadable();
+    void onWritable();            // the device takes more of the output queue
+    void armWriter();             // watch for room while the output queue holds bytes
     // Whether the device is read now: not while the port rests or its handlers run (a nested
     // event loop), when the notifier goes off until resume().
     bool startRead();
@@ -252,7 +263,11 @@ private:
     uint32_t evTimeout = 0;
 
     Serial::SerialDevice dev;
-    mutable std::mutex writeLock;   // a write from another thread against close
+    mutable std::mutex writeLock;   // a write from another thread against close; guards the output queue
+    QSocketNotifier* writer = nullptr;
+    QByteArray outQueue;
+    qsizetype outBound = MinOutQueue;
+    bool outFullLogged = false;     // one log line per time the queue fills
     QSocketNotifier* notifier = nullptr;
     QTimer restTimer;
     QTimer evTimer;

@@ -60,8 +60,8 @@ public:
 
     // Bytes read (> 0); 0 when the line hung up; -1 with errno (EAGAIN: nothing waiting).
     ssize_t read(void* buf, size_t n);
-    // Writes all of buf, waiting for room at most budgetMs in all (< 0: no limit). Bytes
-    // written (fewer when the budget ran out), or -1 with *err set.
+    // Writes all of buf, waiting for room at most budgetMs in all (< 0: no limit; 0: only what
+    // the device takes now). Bytes written (fewer when the budget ran out), or -1 with *err set.
     int write(const void* buf, int count, int budgetMs, int* err) const;
     int flush(bool input, bool output);   // 0 or errno
 

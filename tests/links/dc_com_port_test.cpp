@@ -209,6 +209,55 @@ TEST_F(SerialPort, AWriteToAVanishedDeviceFailsAsConfigured)
     }
 }
 
+// A device that stops reading: writes still return at once and whole, what the terminal cannot
+// hold waits in the port up to its bound (later writes are refused whole, never cut), the event
+// loop keeps turning, and once the device reads again every byte accepted arrives in order.
+TEST_F(SerialPort, AStalledLineNeitherBlocksNorGrowsWithoutBound)
+{
+    PtyPair pty(7);
+    pty.setReading(false);
+    Port p(7);
+    constexpr int Bound = 256 * 1024;
+    p.port.SetWriteBufSize(Bound);
+    // A short budget: a write that waits for the device shows as a short count, not a hang.
+    p.port.Timeouts.WrTotalTOMultiplier = 0;
+    p.port.Timeouts.WrTotalTOConstant = 50;
+    p.port.Open();
+    ASSERT_TRUE(p.port.Connected());
+
+    constexpr int Chunk = 1000;
+    constexpr int MaxChunks = 4 * 1024;   // 4 MB: far past any terminal and the bound
+    QByteArray accepted;
+    int refused = 0, last = 0;
+    for (int i = 0; i < MaxChunks && refused == 0; ++i) {
+        QByteArray chunk(Chunk, char('a' + i % 26));
+        chunk.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+        last = p.port.WriteStr(chunk);
+        if (last == Chunk)
+            accepted += chunk;
+        else
+            ++refused;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(last, 0);   // refused whole: no frame is cut
+    EXPECT_GE(accepted.size(), Bound - Chunk);
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(pty.received.size(), 0);
+
+    pty.setReading(true);
+    ASSERT_TRUE(pty.waitForReceived(accepted.size(), 30000));
+    EXPECT_EQ(pty.received.size(), accepted.size());
+    EXPECT_TRUE(pty.received == accepted);
+    EXPECT_EQ(p.port.WriteStr("tail"), 4);   // room again
+    ASSERT_TRUE(pty.waitForReceived(accepted.size() + 4));
+    EXPECT_EQ(pty.received.mid(accepted.size()), "tail");
+}
+
 TEST_F(SerialPort, LinesArriveWholeAndOverLongLinesAreDropped)
 {
     PtyPair pty(7);

@@ -56,6 +56,7 @@ bool PtyPair::open()
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     notifier = new QSocketNotifier(master, QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { readable(); });
+    notifier->setEnabled(reading);
 
     // Point the link at the new terminal in one step.
     const QString tmp = linkPath() + QStringLiteral(".next");
@@ -105,6 +106,13 @@ bool PtyPair::write(QByteArrayView bytes)
         return true;
     });
     return done == bytes.size();
+}
+
+void PtyPair::setReading(bool on)
+{
+    reading = on;
+    if (notifier)
+        notifier->setEnabled(on);
 }
 
 bool PtyPair::waitForReceived(qsizetype n, int timeoutMs)

@@ -43,6 +43,8 @@ public:
     std::function<void(QByteArrayView chunk)> onReceive;
     // Runs the event loop until received holds at least n bytes.
     bool waitForReceived(qsizetype n, int timeoutMs = 5000);
+    // Off: the device stops reading, so what the port writes piles up in the terminal.
+    void setReading(bool on);
 
     uint32_t lineRate() const;
 
@@ -60,6 +62,7 @@ private:
     int master = -1;
     int slave = -1;   // held open so the terminal keeps its settings between opens of the port
     QSocketNotifier* notifier = nullptr;
+    bool reading = true;
 };
 
 } // namespace TestSupport
