@@ -10,14 +10,19 @@ phase_end() {
   phases+=("$(printf '%-10s %5d s' "$1" $((SECONDS - phase_start)))")
   phase_start=$SECONDS
 }
+# The report never changes the exit status: it reads whole files and cuts no pipe short.
 report() {
+  local status=$?
+  set +e +o pipefail
   echo "== time by phase"
   printf '   %s\n' "${phases[@]}"
   local cost="$root/build/test/Testing/Temporary/CTestCostData.txt"
   if [ -f "$cost" ]; then
     echo "== slowest tests (s)"
-    sed '/^---/q' "$cost" | grep -v '^---' | sort -k3 -g -r | head -10 | awk '{printf "   %7.1f  %s\n", $3, $1}'
+    awk '/^---/ {exit} NF >= 3 {print $3, $1}' "$cost" | sort -g -r > "$root/build/test/slowest.txt"
+    awk 'NR <= 10 {printf "   %7.1f  %s\n", $1, $2}' "$root/build/test/slowest.txt"
   fi
+  exit $status
 }
 trap report EXIT
 
