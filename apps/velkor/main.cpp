@@ -3,7 +3,7 @@
 #include "links/link_hooks.h"
 #include "media/alsa_midi_out.h"
 #include "media/qt_audio_devices.h"
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/basic_server_socket.h"
 #include "platform/hive_file.h"

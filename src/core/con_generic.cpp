@@ -2,7 +2,6 @@
 
 #include "core/aux_processor.h"
 #include "core/con_exchange.h"
-#include "core/head_records.h"
 
 #include <QLoggingCategory>
 

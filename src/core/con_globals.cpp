@@ -6,6 +6,7 @@
 #include "core/gps_processor.h"
 #include "core/registry_ctrl.h"
 #include "core/seawater.h"
+#include "core/service_mode.h"
 #include "core/time_now.h"
 
 #include <QDateTime>
@@ -21,6 +22,17 @@ namespace {
 Q_LOGGING_CATEGORY(lcGlobals, "velkor.globals", QtInfoMsg)
 
 TConGlobals* current = nullptr;
+TConGlobals* builtInMade = nullptr;
+
+// The sonar line readers and the heads read the current instance's values through core's hooks.
+void publishCurrent()
+{
+    TConGlobals* g = current ? current : builtInMade;
+    InstallSonarEnvironment(g, g);
+    bool (*serviceMode)() = [] { return TConGlobals::Current().ServiceMode(); };
+    InstallServiceModeQuery(g ? serviceMode : nullptr);
+}
+
 TGlobalsUi& ui()
 {
     static TGlobalsUi hooks;
@@ -44,8 +56,10 @@ bool inRange(int Index, int Count) { return Index >= 0 && Index < Count; }
 TConGlobals::TConGlobals(QObject* owner) : TConNode(owner)
 {
     init();
-    if (!current)   // the built-in instance gives way to the first real one
+    if (!current) {   // the built-in instance gives way to the first real one
         current = this;
+        publishCurrent();
+    }
 }
 
 TConGlobals::TConGlobals(DefaultTag) : TConNode(nullptr), isDefault(true)
@@ -71,6 +85,9 @@ TConGlobals::~TConGlobals()
     SetActive(false);
     if (current == this)
         current = nullptr;
+    if (builtInMade == this)
+        builtInMade = nullptr;
+    publishCurrent();
 }
 
 TConGlobals& TConGlobals::Current()
@@ -78,6 +95,10 @@ TConGlobals& TConGlobals::Current()
     if (current)
         return *current;
     static TConGlobals builtIn{DefaultTag{}};
+    if (!builtInMade) {
+        builtInMade = &builtIn;
+        publishCurrent();
+    }
     return builtIn;
 }
 

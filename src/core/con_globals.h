@@ -2,7 +2,8 @@
 
 // TConGlobals: the console's one store of environment and navigation values (speed of sound,
 // latitude and gravity, density, barometer, CTD values, attitude with its history, compasses,
-// pipe tracker, GPS fix, aux line). A node object on node 244: values that peers and the log
+// pipe tracker, GPS fix, aux line). Panes take the two groups it implements, TEnvironmentValues
+// and TNavigationValues, where they need no more. A node object on node 244: values that peers and the log
 // must see travel as mtGlobal messages, and mtGlobal messages that arrive set the local values.
 //
 // Every quantity has its own notify list; a notification carries no value, the subscriber reads
@@ -11,6 +12,8 @@
 #include "core/con_exchange.h"   // TConNode::Connection() needs it complete
 #include "core/con_node.h"
 #include "core/head_records.h"
+#include "core/environment_values.h"
+#include "core/navigation_values.h"
 #include "core/sensor_records.h"
 #include "core/sys_utils.h"
 
@@ -37,25 +40,6 @@ enum SubType : uint8_t {
 constexpr int LastSubType = gsMeanDensity;
 } // namespace GlobalMsg
 
-// The GPS settings (key "GPS"); the setup dialog edits them in place.
-struct TGPSSettings {
-    bool LLtoEN = false;       // show positions as grid easting / northing
-    bool IsUTM = true;         // UTM rather than the national grid
-    int VertDatum = 0;
-    int Ellipsoid = 9;         // WGS-84
-    // Which sentence feeds each item (TGPSRec source codes); 0 = the first that comes.
-    int LatLonMsg = 0;
-    int CogSogMsg = 0;
-    int HeadingMsg = 0;
-    int SetTimeMsg = 0;
-};
-
-// A GPS item: valid while its age has not run out.
-struct TGPSItem {
-    bool Valid = false;
-    int Age = 0;
-};
-
 // The forms the console shell supplies; without them the calls do nothing.
 struct TGlobalsUi {
     std::function<void(TConGlobals& Globals)> GPSSetup;   // the modal "GPS Setup" dialog
@@ -66,7 +50,7 @@ struct TGlobalsUi {
 // Sets the computer's UTC clock to UtcMs (milliseconds since 1970); false with Why when refused.
 using TClockSetter = std::function<bool(qint64 UtcMs, QString& Why)>;
 
-class TConGlobals : public TConNode
+class TConGlobals : public TConNode, public TEnvironmentValues, public TNavigationValues
 {
     Q_OBJECT
 public:
@@ -94,41 +78,41 @@ public:
     bool SaveSettings();
 
     // --- quantities -------------------------------------------------------------------------
-    double VOS() const { return vos; }
-    double Latitude() const { return latitude; }
-    double Gravity() const { return gravity; }
-    double Density() const { return density; }
+    double VOS() const override { return vos; }
+    double Latitude() const override { return latitude; }
+    double Gravity() const override { return gravity; }
+    double Density() const override { return density; }
     double ManualBarometer() const { return manualBarometer; }
-    double Barometer() const { return barometer; }
-    double CorrectedBarometer() const { return correctedBarometer; }
+    double Barometer() const override { return barometer; }
+    double CorrectedBarometer() const override { return correctedBarometer; }
     double BarometerHeight() const { return barometerHeight; }
     double BarometerOffset() const { return barometerOffset; }
     double LastBaroReading() const { return lastBaroReading; }
-    double Altitude() const { return altitude.value; }
-    double Depth() const { return depth.value; }
-    double Conductivity() const { return conductivity.value; }
-    double Salinity() const { return salinity.value; }
-    double Temperature() const { return temperature.value; }
-    double LocalVOS() const { return localVOS.value; }
-    double LocalDensity() const { return localDensity.value; }
-    double MeanDensity() const { return meanDensity.value; }
-    double RollOffset() const { return rollOffset; }
+    double Altitude() const override { return altitude.value; }
+    double Depth() const override { return depth.value; }
+    double Conductivity() const override { return conductivity.value; }
+    double Salinity() const override { return salinity.value; }
+    double Temperature() const override { return temperature.value; }
+    double LocalVOS() const override { return localVOS.value; }
+    double LocalDensity() const override { return localDensity.value; }
+    double MeanDensity() const override { return meanDensity.value; }
+    double RollOffset() const override { return rollOffset; }
     bool ServiceMode() const { return serviceMode; }
 
-    bool BarometerFresh() const { return baroFresh; }
-    bool AltitudeFresh() const { return altitude.fresh(); }
-    bool DepthFresh() const { return depth.fresh(); }
-    bool ConductivityFresh() const { return conductivity.fresh(); }
-    bool SalinityFresh() const { return salinity.fresh(); }
-    bool TemperatureFresh() const { return temperature.fresh(); }
-    bool LocalVOSFresh() const { return localVOS.fresh(); }
-    bool LocalDensityFresh() const { return localDensity.fresh(); }
-    bool MeanDensityFresh() const { return meanDensity.fresh(); }
-    bool AttitudeFresh() const { return attitudeLeft > 0; }
+    bool BarometerFresh() const override { return baroFresh; }
+    bool AltitudeFresh() const override { return altitude.fresh(); }
+    bool DepthFresh() const override { return depth.fresh(); }
+    bool ConductivityFresh() const override { return conductivity.fresh(); }
+    bool SalinityFresh() const override { return salinity.fresh(); }
+    bool TemperatureFresh() const override { return temperature.fresh(); }
+    bool LocalVOSFresh() const override { return localVOS.fresh(); }
+    bool LocalDensityFresh() const override { return localDensity.fresh(); }
+    bool MeanDensityFresh() const override { return meanDensity.fresh(); }
+    bool AttitudeFresh() const override { return attitudeLeft > 0; }
 
     // Each clamps to its range (a value that is no number is ignored), stores, notifies and,
     // where the value has an mtGlobal subtype, sends it (subtypes 0-5 logged).
-    void SetVOS(double Value);
+    void SetVOS(double Value) override;
     void SetLatitude(double Value);
     void SetDensity(double Value);
     void SetManualBarometer(double Value);
@@ -139,7 +123,7 @@ public:
     void SetBarometerHeight(double Value);
     void SetBarometerOffset(double Value);
     void SetAltitude(double Value);
-    void SetDepth(double Value);
+    void SetDepth(double Value) override;
     void SetConductivity(double Value);
     void SetSalinity(double Value);
     void SetTemperature(double Value);
@@ -150,7 +134,7 @@ public:
     void SetServiceMode(bool Value);
 
     // Depth in metres of an absolute pressure in psi.
-    double PressureToDepth(double Psi) const;
+    double PressureToDepth(double Psi) const override;
     // 1967 international gravity formula.
     static double GravityAt(double LatitudeDeg);
 
@@ -159,20 +143,20 @@ public:
     double GlobalValue(int SubType) const;   // 0 for a subtype without a value
 
     // --- attitude ---------------------------------------------------------------------------
-    const TAttData& Attitude() const { return attitude; }
-    void SetAttitude(const TAttData& Att);
-    void SetAttitudeFromCompass(const TCompassRec& Rec);
+    const TAttData& Attitude() const override { return attitude; }
+    void SetAttitude(const TAttData& Att) override;
+    void SetAttitudeFromCompass(const TCompassRec& Rec) override;
     // Roll at TimeMs (ms of the day) from the history: (0, 0) when empty or earlier than the
     // oldest entry, the newest entry when later than it, else interpolated. Times are taken
     // within 12 hours of the newest entry, so a history across midnight still answers.
-    void GetAttitudeAt(uint32_t TimeMs, uint32_t& Time, float& Roll) const;
+    void GetAttitudeAt(uint32_t TimeMs, uint32_t& Time, float& Roll) const override;
     int AttHistoryCount() const { return attCount; }
 
     // --- sensor records ---------------------------------------------------------------------
-    const TCompassRec& ShipCompass() const { return shipCompass; }
-    const TCompassRec& SubCompass() const { return subCompass; }
-    void SetShipCompass(const TCompassRec& Rec);
-    void SetSubCompass(const TCompassRec& Rec);
+    const TCompassRec& ShipCompass() const override { return shipCompass; }
+    const TCompassRec& SubCompass() const override { return subCompass; }
+    void SetShipCompass(const TCompassRec& Rec) override;
+    void SetSubCompass(const TCompassRec& Rec) override;
     const TPipetrackerRec& PipeTracker() const { return pipeTracker; }
     void SetPipeTracker(const TPipetrackerRec& Rec);
     const TAuxDataRec& AuxData() const { return auxData; }
@@ -195,18 +179,19 @@ public:
     // while replaying), and GPSNotify runs. A record without flags changes nothing.
     void ApplyGPSRecord(const QString& S, const TGPSRec& Rec);
     const QString& GPSSentence() const { return gpsSentence; }
-    const TGPSRec& GPSRecord() const { return gpsRecord; }
-    const TGPSItem& GPSPositionItem() const { return gpsPosition; }
-    const TGPSItem& GPSCourseItem() const { return gpsCourse; }
-    const TGPSItem& GPSSpeedItem() const { return gpsSpeed; }
-    const TGPSItem& GPSHeadingItem() const { return gpsHeading; }
-    double GPSLatitude() const { return gpsLat; }
-    double GPSLongitude() const { return gpsLon; }
-    double GPSHeight() const { return gpsHeight; }
-    double GPSCourse() const { return gpsCourseValue; }
-    double GPSSpeed() const { return gpsSpeedValue; }
-    double GPSHeading() const { return gpsHeadingValue; }
+    const TGPSRec& GPSRecord() const override { return gpsRecord; }
+    const TGPSItem& GPSPositionItem() const override { return gpsPosition; }
+    const TGPSItem& GPSCourseItem() const override { return gpsCourse; }
+    const TGPSItem& GPSSpeedItem() const override { return gpsSpeed; }
+    const TGPSItem& GPSHeadingItem() const override { return gpsHeading; }
+    double GPSLatitude() const override { return gpsLat; }
+    double GPSLongitude() const override { return gpsLon; }
+    double GPSHeight() const override { return gpsHeight; }
+    double GPSCourse() const override { return gpsCourseValue; }
+    double GPSSpeed() const override { return gpsSpeedValue; }
+    double GPSHeading() const override { return gpsHeadingValue; }
     TGPSSettings GPS;
+    const TGPSSettings& GPSSettings() const override { return GPS; }
     void GPSSetup();             // the dialog, then SaveGPSSettings
     void LoadGPSSettings();
     bool SaveGPSSettings();
@@ -233,22 +218,16 @@ public:
     bool ShipCompassAttitudeIsGlobal = false;  // that compass's pitch and roll feed Attitude
     bool SubCompassAttitudeIsGlobal = false;
 
-    // Sonar picture registered for a node (positioning charts look them up).
-    QObject* GetNodeSonPlot(TNodes nd) const { return sonPlots[nd].data(); }
-    void SetNodeSonPlot(TNodes nd, QObject* Plot) { sonPlots[nd] = Plot; }
-
     // Environment popup (the shell's form).
     bool IsEnvironmentVisible() const;
     void ShowEnvironment(bool Show);
     void ToggleEnvironment(QObject* MainForm);
 
     // --- notify lists -----------------------------------------------------------------------
-    TNotifyList VOSNotify, ServiceModeNotify, LatitudeNotify, GravityNotify, DensityNotify,
-        ManualBarometerNotify, BarometerNotify, CorrectedBarometerNotify, BaroSensorNotify,
-        BarometerHeightNotify, BarometerOffsetNotify, AltitudeNotify, DepthNotify, ConductivityNotify,
-        SalinityNotify, TemperatureNotify, LocalVOSNotify, LocalDensityNotify, MeanDensityNotify,
-        AttitudeNotify, ShipCompassNotify, SubCompassNotify, GPSNotify, GPSStaleNotify, PipeTrackerNotify,
-        AuxDataNotify, AuxTextNotify, EventStrNotify, RollOffsetNotify, TextBoxNotify, IconNotify;
+    // (the environment's and navigation's own lists are in their groups)
+    TNotifyList ServiceModeNotify, ManualBarometerNotify, BaroSensorNotify, BarometerHeightNotify,
+        BarometerOffsetNotify, PipeTrackerNotify, AuxDataNotify, AuxTextNotify, EventStrNotify, TextBoxNotify,
+        IconNotify;
 
 private:
     struct DefaultTag {};
@@ -311,7 +290,6 @@ private:
     std::unique_ptr<TAuxProcessor> auxProcessor;
     std::unique_ptr<TCompassProcessor> compassProcessor;
     std::unique_ptr<TGPSProcessor> gpsProcessor;
-    std::array<QPointer<QObject>, 256> sonPlots;
     QPointer<QObject> environmentMainForm;
     TConMsg globalMsg;
 };

@@ -4,8 +4,8 @@
 #include "core/con_head.h"
 
 #include "core/con_exchange.h"
-#include "core/con_globals.h"
 #include "core/core_prompts.h"
+#include "core/service_mode.h"
 #include "core/user_cfg_form.h"
 
 #include <QPointer>
@@ -149,7 +149,7 @@ bool TConHead::EditConfig()
         return false;
     }
     const QPointer<TConHead> self(this);
-    if (!TConGlobals::Current().ServiceMode()
+    if (!ServiceModeOn()
         && !CorePrompts().Ask(
             QStringLiteral("This may change the behaviour of Node %1. Do you wish to continue?").arg(Node()),
             TCorePrompts::pkWarning, TCorePrompts::pbOkCancel))

@@ -8,7 +8,6 @@
 
 #include "core/con_node.h"
 #include "core/device_defs.h"
-#include "core/sonar_params.h"
 
 class TConVusk : public TConNode
 {

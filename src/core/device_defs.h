@@ -149,11 +149,42 @@ using TVuskRec = std::array<uint8_t, VuskRecSize>;
 // Byte 21 := two's complement of the 8-bit sum of bytes 0..20, so all 22 bytes sum to 0.
 void SetVuskChecksum(TVuskRec& Rec);
 
-// Events of the hand controller node; the knob and key codes are its own (sonar_params.h).
+// Hand controller codes: five knobs and twelve keys.
+enum TPotCodes : uint8_t { Pot0, Pot1, Pot2, Pot3, Pot4 };
+constexpr int PotCodeCount = 5;
+
+enum TButCodes : uint8_t { But0, But1, But2, But3, But4, But5, But6, But7, But8, But9, But10, But11 };
+constexpr int ButCodeCount = 12;
+
+// A set of keys as the hand controller reports it: bit k = key k, keys 0..11 only.
+class TButCodeSet
+{
+public:
+    static constexpr uint16_t Mask = (1u << ButCodeCount) - 1;
+
+    constexpr TButCodeSet() = default;
+    static constexpr TButCodeSet fromWord(uint16_t w)
+    {
+        TButCodeSet s;
+        s.bits = Bits(uint16_t(w & Mask));
+        return s;
+    }
+
+    constexpr uint16_t word() const { return bits.word(); }
+    constexpr bool contains(TButCodes k) const { return k < ButCodeCount && bits.test(k); }
+    constexpr bool empty() const { return bits.word() == 0; }
+    constexpr void insert(TButCodes k) { if (k < ButCodeCount) bits.set(k); }
+    constexpr void erase(TButCodes k) { if (k < ButCodeCount) bits.reset(k); }
+
+    friend constexpr bool operator==(TButCodeSet, TButCodeSet) = default;
+
+private:
+    using Bits = TFlagWord<TButCodes, uint16_t>;
+    Bits bits;
+};
+
+// Events of the hand controller node.
 class TConVusk;
-enum TPotCodes : uint8_t;
-enum TButCodes : uint8_t;
-class TButCodeSet;
 using TVuskKnobEvent = std::function<void(TConVusk* Sender, TPotCodes Knob, int Change)>;
 using TVuskKeyEvent = std::function<void(TConVusk* Sender, TButCodes Key)>;
 using TVuskKeyStateEvent =

@@ -1,6 +1,6 @@
 #include "core/sonar_processor.h"
 
-#include "core/con_globals.h"
+#include "core/sonar_environment.h"
 #include "core/sonar_units.h"
 
 #include <algorithm>
@@ -315,7 +315,7 @@ bool TProfileProcessor::ProcessType13(int& Pos, int& Left)
 // The sample times of the type-7 record become the vehicle roll at those times (roll x 100).
 void TProfileProcessor::insertRoll(int Pos)
 {
-    const TConGlobals& globals = TConGlobals::Current();
+    const TRollHistory& globals = RollHistory();
     const uint8_t* r1 = Record(1);
     if (!globals.AttitudeFresh() || !r1)
         return;

@@ -1,6 +1,6 @@
 #include "core/sonar_units.h"
 
-#include "core/con_globals.h"
+#include "core/sonar_environment.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +13,7 @@ constexpr int64_t StepsPerTurn = 6400;
 
 double vos()
 {
-    return TConGlobals::Current().VOS();
+    return SoundSpeedSource().VOS();
 }
 
 // Rounded half to even and held inside the result type, so that no input is undefined.

@@ -2,8 +2,8 @@
 
 // Conversions between the heads' units and the screen's: bearings in 1/6400 of a turn and
 // degrees (clockwise from north, the +Y axis), sampling ticks of 0.64 us and microseconds, and
-// ranges and bin sizes through the current speed of sound (TConGlobals::Current().VOS(), read
-// at each call). Rounding is to the nearest integer, halves to even; integer division
+// ranges and bin sizes through the current speed of sound (SoundSpeedSource(), read at
+// each call). Rounding is to the nearest integer, halves to even; integer division
 // truncates toward zero and mod keeps the dividend's sign.
 
 #include <QPoint>

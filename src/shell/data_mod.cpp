@@ -10,7 +10,7 @@
 #include "core/con_sonar_sound.h"
 #include "core/logger.h"
 #include "core/pipetracker_processor.h"
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "links/app_comms_server.h"

@@ -1,6 +1,6 @@
 #include "shell/save_configs_form.h"
 
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "shell/shell_prompts.h"
 
 #include <QFile>

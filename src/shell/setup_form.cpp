@@ -3,7 +3,7 @@
 #include "core/con_exchange.h"
 #include "core/con_globals.h"
 #include "core/registry_ctrl.h"
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "links/con_setup.h"

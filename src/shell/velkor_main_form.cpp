@@ -3,7 +3,7 @@
 #include "core/con_exchange.h"
 #include "core/con_globals.h"
 #include "core/logger.h"
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "core/timer_list.h"
 #include "links/app_comms_server.h"
 #include "links/con_qelm_group.h"

@@ -11,6 +11,7 @@
 #include "shell/basic_app_form.h"
 #include "shell/son_cols.h"
 #include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ TSonarPane::~TSonarPane()
 {
     Globals().ShipCompassNotify.Remove(this);
     if (started)
-        Globals().SetNodeSonPlot(sonClient->Node(), nullptr);
+        SetNodeSonPlot(sonClient->Node(), nullptr);
     plot.OnDirection = nullptr;
     plot.OnCursorReport = nullptr;
     colours.OnChanged = nullptr;
@@ -181,7 +182,7 @@ void TSonarPane::Start()
     if (hand)
         hand->SetActive(true);
     ApplyRangeAndBins();
-    Globals().SetNodeSonPlot(s.Node(), &plot);
+    SetNodeSonPlot(s.Node(), &plot);
     started = true;
     view.RefreshFrequency();
     if (s.Params().HeadType() == 1)

@@ -6,7 +6,7 @@
 #include "core/con_exchange.h"
 #include "core/logger.h"
 #include "links/app_comms_server.h"
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 #include "platform/reg_tree.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"

@@ -10,6 +10,7 @@
 #include "sonar/aco_zoom.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/popup_sonar_aco_zoom.h"
+#include "sonar/son_plot_registry.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/son_zoom.h"
@@ -549,12 +550,12 @@ TEST_F(SonarPane, UnitsNameTheRangeAndTheGlobalPictureIsKnown)
     open();
     ASSERT_TRUE(pings(1));
     EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dM"));
-    EXPECT_EQ(TConGlobals::Current().GetNodeSonPlot(HeadNode), &plot());
+    EXPECT_EQ(NodeSonPlot(HeadNode), &plot());
     pane().SonClient().SetUnits(1);
     EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dFt"));
     EXPECT_EQ(plot().RangeUnit(), 1);
     form.reset();
-    EXPECT_EQ(TConGlobals::Current().GetNodeSonPlot(HeadNode), nullptr) << "a closed pane leaves the global picture";
+    EXPECT_EQ(NodeSonPlot(HeadNode), nullptr) << "a closed pane leaves the global picture";
 }
 
 TEST_F(SonarPane, RegisteredAsTheSonarApplicationsForm)

@@ -1,4 +1,4 @@
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 
 #include "platform/hive_codec.h"
 #include "platform/hive_file.h"

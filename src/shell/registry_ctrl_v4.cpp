@@ -1,7 +1,7 @@
-#include "core/registry_ctrl_v4.h"
+#include "shell/registry_ctrl_v4.h"
 
 #include "core/byte_order.h"
-#include "core/con_globals.h"
+#include "core/service_mode.h"
 #include "platform/hive_codec.h"
 #include "platform/reg_tree.h"
 
@@ -121,7 +121,7 @@ bool ConvertUnicodeRegFile(const QString& FileName)
 
 TRegistryCtrlV4::TRegistryCtrlV4(QObject* owner, Registry::RegHive* hive)
     : TRegistryCtrl(owner, hive), HostInfo(&TConExchange::SystemHostInfo),
-      ServiceMode([] { return TConGlobals::Current().ServiceMode(); })
+      ServiceMode(&ServiceModeOn)
 {
 }
 
