@@ -3,11 +3,11 @@
 // replay beside a plain sequential read of it. Each needs about 2.2 GB free where the temporary
 // folder is, and removes what it wrote.
 
-#include "core/logger.h"
 #include "core/registry_ctrl.h"
+#include "log/logger.h"
 #include "platform/reg_tree.h"
 
-#include "core/log_messages.h"
+#include "log/log_messages.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // clients, and lines for the sonar sound. Values the console keeps stay numbers in their range,
 // and the sound never sends a MIDI data byte above 7 bits.
 
-#include "core/con_attitude.h"
+#include "sensors/con_attitude.h"
 #include "core/con_exchange.h"
-#include "core/con_generic.h"
-#include "core/con_globals.h"
-#include "core/con_sonar_sound.h"
+#include "sensors/con_generic.h"
+#include "sensors/con_globals.h"
+#include "log/con_sonar_sound.h"
 #include "core/registry_ctrl.h"
 #include "fuzz_support.h"
 #include "platform/reg_tree.h"

@@ -2,7 +2,7 @@
 // samples and the chain of sub-records in place, the splitter makes two channels of one line,
 // and a trailer is copied from one line onto the next.
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/sonar_processor.h"
 #include "fuzz_support.h"
 

@@ -3,7 +3,7 @@
 // writer never closed it is finished up to its last whole record, after which it reads as a
 // log; or it is refused with a reason, and then nothing of the file has changed.
 
-#include "core/log_file.h"
+#include "log/log_file.h"
 #include "fuzz_support.h"
 
 #include <QFile>

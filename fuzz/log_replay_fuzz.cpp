@@ -3,7 +3,7 @@
 // where a head controller takes what comes for its node.
 
 #include "core/con_exchange.h"
-#include "core/logger.h"
+#include "log/logger.h"
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "fuzz_head.h"

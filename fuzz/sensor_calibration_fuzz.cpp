@@ -4,8 +4,8 @@
 //
 // Input: one byte choosing the file (bit 0: the attitude sensor's), then its contents.
 
-#include "core/aux_processor.h"
-#include "core/compass_processor.h"
+#include "sensors/aux_processor.h"
+#include "sensors/compass_processor.h"
 #include "fuzz_support.h"
 
 #include <cmath>

@@ -3,11 +3,11 @@
 // line goes to every reader, in order, so one input can build up a reader's state; whatever a
 // reader reports must be a number.
 
-#include "core/aux_processor.h"
-#include "core/barometer_processor.h"
-#include "core/compass_processor.h"
-#include "core/gps_processor.h"
-#include "core/pipetracker_processor.h"
+#include "sensors/aux_processor.h"
+#include "sensors/barometer_processor.h"
+#include "sensors/compass_processor.h"
+#include "sensors/gps_processor.h"
+#include "sensors/pipetracker_processor.h"
 #include "fuzz_support.h"
 #include "support/data_folder_fixture.h"
 

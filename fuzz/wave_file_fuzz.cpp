@@ -1,7 +1,7 @@
 // The sound file beside a log from another machine, as replay reads it: its chunks and its
 // format. A chunk never holds more than the file does, nor more than it states.
 
-#include "core/wave_file.h"
+#include "log/wave_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

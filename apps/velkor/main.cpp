@@ -1,4 +1,4 @@
-#include "core/logger.h"
+#include "log/logger.h"
 #include "links/dialogs/com_dialog_hooks.h"
 #include "links/link_hooks.h"
 #include "media/alsa_midi_out.h"

@@ -1,19 +1,10 @@
 #include "core/date_time.h"
 
-#include "core/time_now.h"
-
 #include <cmath>
 
 namespace {
 const QDate Epoch(1899, 12, 30);
 } // namespace
-
-QDateTime LocalNow()
-{
-    int offset = 0;
-    const int64_t utc = UtcNow(offset);
-    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
-}
 
 TDateTime EncodeDate(const QDate& d)
 {

@@ -15,11 +15,6 @@ constexpr double MsPerDay = 86400000.0;
 constexpr double MinDateTimeValue = -693594.0;   // exclusive
 constexpr double MaxDateTimeValue = 2958466.0;   // exclusive
 
-// The local date-time now, as QDateTime::currentDateTime() gives it, from a cached UTC offset:
-// asking the system for the offset costs a file check per call. The cache (one per thread) is
-// renewed whenever the UTC minute changes, and after a minute of the monotonic clock.
-QDateTime LocalNow();
-
 TDateTime DateTimeToDouble(const QDateTime& dt);   // local wall-clock fields, no zone shift
 QDateTime DoubleToDateTime(TDateTime v);           // local time; invalid when v is out of range
 TDateTime EncodeDate(const QDate& d);              // whole days since the epoch

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-class TDispProp : public QObject
+class TDispProp : public QObject, public TPropBinding
 {
     Q_OBJECT
     Q_PROPERTY(QObject* Control READ Control WRITE SetControl)
@@ -31,8 +31,8 @@ public:
     // with it when it is of the binding's class; otherwise the binding stays unlinked.
     virtual void Link() = 0;
     void Unlink();                 // unregisters and forgets the parameter
-    virtual void PropFreed(TProp* Prop);   // the parameter is being destroyed: forget it
-    virtual void Update() = 0;     // refresh the control from the parameter
+    void PropFreed(TProp* Prop) override;   // the parameter is being destroyed: forget it
+    void Update() override = 0;     // refresh the control from the parameter
 
     TProp* LinkedProp() const { return linked; }
     bool IsLinked() const { return linked != nullptr; }

@@ -1,8 +1,8 @@
 #include "core/prop.h"
 
-#include "core/disp_prop.h"
-
 #include <QPointer>
+
+#include <utility>
 
 TProp::TProp(QObject* owner) : QObject(owner) {}
 
@@ -11,13 +11,13 @@ TProp::~TProp()
     ReleaseDispProps();
 }
 
-void TProp::AddDispProp(TDispProp* Disp)
+void TProp::AddDispProp(TPropBinding* Disp)
 {
     if (Disp && !dispProps.contains(Disp))
         dispProps.append(Disp);
 }
 
-void TProp::RemoveDispProp(TDispProp* Disp)
+void TProp::RemoveDispProp(TPropBinding* Disp)
 {
     dispProps.removeOne(Disp);
 }
@@ -25,9 +25,9 @@ void TProp::RemoveDispProp(TDispProp* Disp)
 void TProp::Changed()
 {
     // An Update may unbind, free a control or even this object's controller.
-    const QList<TDispProp*> walk = dispProps;
+    const QList<TPropBinding*> walk = dispProps;
     QPointer<TProp> self(this);
-    for (TDispProp* d : walk) {
+    for (TPropBinding* d : walk) {
         if (!self)
             return;
         if (dispProps.contains(d))
@@ -38,8 +38,8 @@ void TProp::Changed()
 void TProp::ReleaseDispProps()
 {
     // Each binding forgets this object; none is left registered.
-    const QList<TDispProp*> walk = std::exchange(dispProps, {});
-    for (TDispProp* d : walk)
+    const QList<TPropBinding*> walk = std::exchange(dispProps, {});
+    for (TPropBinding* d : walk)
         d->PropFreed(this);
 }
 

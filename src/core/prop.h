@@ -15,7 +15,19 @@
 #include <cstdint>
 #include <functional>
 
-class TDispProp;
+class TProp;
+
+// What a parameter object tells the controls bound to it (disp_prop.h): that its value was
+// written, and that it is going away.
+class TPropBinding
+{
+public:
+    virtual void Update() = 0;
+    virtual void PropFreed(TProp* Prop) = 0;
+
+protected:
+    ~TPropBinding() = default;
+};
 
 class TProp : public QObject
 {
@@ -26,8 +38,8 @@ public:
     // Tells every registered binding first (PropFreed), so none keeps a dangling link.
     ~TProp() override;
 
-    void AddDispProp(TDispProp* Disp);      // registers unless registered
-    void RemoveDispProp(TDispProp* Disp);   // removes when present
+    void AddDispProp(TPropBinding* Disp);      // registers unless registered
+    void RemoveDispProp(TPropBinding* Disp);   // removes when present
     // Update of every registered binding, first registered first. A binding removed during the
     // walk is skipped; one added during it waits for the next change.
     void Changed();
@@ -35,7 +47,7 @@ public:
     int DispPropCount() const { return dispProps.size(); }
 
 private:
-    QList<TDispProp*> dispProps;   // not owned
+    QList<TPropBinding*> dispProps;   // not owned
 };
 
 using TGetIntMethod = std::function<int()>;

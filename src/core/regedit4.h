@@ -8,12 +8,16 @@
 //   wrapped after the 22nd byte and every 25th byte after it with ",\" and two blanks),
 //   "name"="" (every other type); the unnamed value is @; "\" is doubled in names and text.
 
-#include "core/registry_ctrl.h"
+#include "core/reg_keys.h"
 
 #include <QString>
 #include <QStringList>
 
 class QIODevice;
+
+namespace Registry {
+class RegHive;
+}
 
 // Writes Key (absolute under Root) with all its sub-keys to FileName, replacing the file only
 // once it is whole. False when the file cannot be written.

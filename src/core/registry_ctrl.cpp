@@ -22,31 +22,6 @@ using Registry::RegValue;
 
 namespace {
 
-struct RootEntry
-{
-    HKEY key;
-    Registry::Root root;
-};
-
-// In the order of TRegRootKey.
-constexpr RootEntry RootTable[] = {
-    {HKEY_CLASSES_ROOT, Registry::Root::ClassesRoot},
-    {HKEY_CURRENT_USER, Registry::Root::CurrentUser},
-    {HKEY_LOCAL_MACHINE, Registry::Root::LocalMachine},
-    {HKEY_USERS, Registry::Root::Users},
-    {HKEY_CURRENT_CONFIG, Registry::Root::CurrentConfig},
-    {HKEY_DYN_DATA, Registry::Root::DynData},
-};
-
-const RootEntry* entryOf(TRegRootKey root)
-{
-    const int i = int(root);
-    return i >= 0 && i < int(std::size(RootTable)) ? &RootTable[i] : nullptr;
-}
-
-// Blanks are every character up to ' ', as the settings texts have always been trimmed.
-bool isBlankChar(QChar c) { return c.unicode() <= ' '; }
-
 // A value of any type other than the string types and DWORD counts as binary data.
 bool isRawType(uint32_t type)
 {
@@ -111,8 +86,8 @@ RegKey* TRegistryCtrl::OpenKey(const QString& Key, bool create)
 
 RegKey* TRegistryCtrl::OpenPath(const QString& fullPath, bool create) const
 {
-    const RootEntry* e = entryOf(root);
-    return e ? hive->openKey(e->root, fullPath, create) : nullptr;
+    Registry::Root r;
+    return HiveRootOf(RootKeyOf(root), &r) ? hive->openKey(r, fullPath, create) : nullptr;
 }
 
 bool TRegistryCtrl::PutValue(const QString& Key, const QString& Name, uint32_t type,
@@ -454,85 +429,11 @@ void DeleteRegKeyTree(HKEY Root, const QString& Path, Registry::RegHive* hive)
         k->deleteSubKey(name);
 }
 
-QString RootKeyName(HKEY Key)
-{
-    Registry::Root r;
-    return HiveRootOf(Key, &r) ? QString::fromLatin1(Registry::rootName(r)) : QString();
-}
-
-HKEY RootKeyFromName(const QString& Name)
-{
-    Registry::Root r;
-    if (!Registry::rootFromName(Name, &r))
-        return HKEY_NONE;
-    for (const RootEntry& e : RootTable)
-        if (e.root == r)
-            return e.key;
-    return HKEY_NONE;
-}
-
 HKEY RootKeyOf(TRegRootKey Root)
 {
-    const RootEntry* e = entryOf(Root);
-    return e ? e->key : HKEY_NONE;
-}
-
-bool HiveRootOf(HKEY Key, Registry::Root* Out)
-{
-    for (const RootEntry& e : RootTable) {
-        if (e.key == Key) {
-            if (Out)
-                *Out = e.root;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString TrimBlanks(const QString& S)
-{
-    qsizetype b = 0;
-    qsizetype e = S.size();
-    while (b < e && isBlankChar(S[b]))
-        ++b;
-    while (e > b && isBlankChar(S[e - 1]))
-        --e;
-    return S.mid(b, e - b);
-}
-
-bool IsBlank(const QString& S)
-{
-    return TrimBlanks(S).isEmpty();
-}
-
-bool IsAbsoluteKey(const QString& S)
-{
-    return TrimBlanks(S).startsWith(QLatin1Char('\\'));
-}
-
-bool IsRelativeKey(const QString& S)
-{
-    return !S.startsWith(QLatin1Char('\\'));
-}
-
-QString AddTrailingBackslash(const QString& S)
-{
-    QString t = TrimBlanks(S);
-    if (!t.endsWith(QLatin1Char('\\')))
-        t += QLatin1Char('\\');
-    return t;
-}
-
-QString StripTrailingBackslash(const QString& S)
-{
-    QString t = TrimBlanks(S);
-    if (t.endsWith(QLatin1Char('\\')))
-        t.chop(1);
-    return t;
-}
-
-QString EscapeBackslashes(const QString& S)
-{
-    QString t = S;
-    return t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    // In the order of TRegRootKey.
+    constexpr HKEY keys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+                             HKEY_USERS, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA};
+    const int i = int(Root);
+    return i >= 0 && i < int(std::size(keys)) ? keys[i] : HKEY_NONE;
 }

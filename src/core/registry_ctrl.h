@@ -14,6 +14,8 @@
 //   point / rect       REG_BINARY of 8 / 16 bytes of 32-bit signed fields
 //   byte, bool, window state   REG_BINARY of 1 byte (bool 00/01, state its ordinal)
 
+#include "core/reg_keys.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -49,17 +51,6 @@ using RegDefs::TRegRootKey;
 using RegDefs::TWindowState;
 using enum RegDefs::TRegRootKey;
 using enum RegDefs::TWindowState;
-
-// Handle of a root key; 0 is no key. The values are the system's predefined ones.
-enum HKEY : uint32_t {
-    HKEY_NONE = 0,
-    HKEY_CLASSES_ROOT = 0x80000000u,
-    HKEY_CURRENT_USER = 0x80000001u,
-    HKEY_LOCAL_MACHINE = 0x80000002u,
-    HKEY_USERS = 0x80000003u,
-    HKEY_CURRENT_CONFIG = 0x80000005u,
-    HKEY_DYN_DATA = 0x80000006u,
-};
 
 class TRegistryCtrl : public QObject
 {
@@ -169,15 +160,6 @@ void ForEachSubKey(HKEY Root, const QString& Path, const TSubKeyProc& Proc,
 // Deletes Path with all its sub-keys when it exists (a root key keeps itself and its values).
 void DeleteRegKeyTree(HKEY Root, const QString& Path, Registry::RegHive* hive = nullptr);
 
-QString RootKeyName(HKEY Key);               // "HKEY_CURRENT_USER" ...; empty for any other
-HKEY RootKeyFromName(const QString& Name);   // exact, case-sensitive; HKEY_NONE for any other
 HKEY RootKeyOf(TRegRootKey Root);            // HKEY_NONE outside the range
-bool HiveRootOf(HKEY Key, Registry::Root* Out);   // the in-memory tree's root of a handle
 
-QString TrimBlanks(const QString& S);              // without leading and trailing chars up to " "
-bool IsBlank(const QString& S);                    // trimmed text is empty
-bool IsAbsoluteKey(const QString& S);              // trimmed text begins with "\"
-bool IsRelativeKey(const QString& S);              // text does not begin with "\"
-QString AddTrailingBackslash(const QString& S);    // trimmed, one "\" added when missing
-QString StripTrailingBackslash(const QString& S);  // trimmed, one trailing "\" removed
-QString EscapeBackslashes(const QString& S);       // every "\" doubled
+

@@ -31,6 +31,13 @@ int64_t UtcNow(int& Offset)
     return utc;
 }
 
+QDateTime LocalNow()
+{
+    int offset = 0;
+    const int64_t utc = UtcNow(offset);
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
+}
+
 int64_t LocalNowMs()
 {
     int offset = 0;

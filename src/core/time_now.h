@@ -43,6 +43,10 @@ private:
 // Time := the clock's date-time when one is linked, else the system's.
 void StampTime(TConMsg& msg, TTimeNow* clock);
 
+// The local date-time now, as QDateTime::currentDateTime() gives it, from the cached UTC offset
+// of UtcNow (one cache per thread).
+QDateTime LocalNow();
+
 // The UTC time now (ms since 1970) and the zone's offset from UTC then (seconds), the offset
 // cached (asking the system costs a file check): renewed when the UTC minute changes and
 // after a minute of the monotonic clock. LocalNow is this as a date-time.

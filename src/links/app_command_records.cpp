@@ -1,7 +1,7 @@
 #include "links/app_command_records.h"
 
 #include "core/byte_order.h"
-#include "core/compass_rec_codec.h"
+#include "sensors/compass_rec_codec.h"
 
 #include <array>
 #include <cmath>

@@ -5,8 +5,8 @@
 // explicit little-endian codec.
 
 #include "core/head_records.h"
-#include "core/sensor_records.h"
 #include "core/sonar_params.h"
+#include "sensors/sensor_records.h"
 
 #include <QByteArray>
 #include <QString>

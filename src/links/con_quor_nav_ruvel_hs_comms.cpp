@@ -1,6 +1,7 @@
 #include "links/con_quor_nav_ruvel_hs_comms.h"
 
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
 #include "links/links_log.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include "core/con_msg.h"
 #include "core/date_time.h"
+#include "core/time_now.h"
 
 #include <QByteArrayView>
 

@@ -5,7 +5,7 @@
 // than the through port. Opening fails, with Status saying why, where the machine has no
 // sequencer or no such port.
 
-#include "core/midi_out.h"
+#include "log/midi_out.h"
 
 #include <QString>
 

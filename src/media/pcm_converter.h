@@ -5,7 +5,7 @@
 // device refuses the format of the data, 8-bit mono at 11025 samples per second for the
 // console's own sound tracks.
 
-#include "core/audio_device.h"
+#include "log/audio_device.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // data is converted on the way. Install an instance (TAudioDevices::Install) to replace the
 // silent stand-ins; it must outlive every device it made.
 
-#include "core/audio_device.h"
+#include "log/audio_device.h"
 
 class TQtAudioDevices : public TAudioDevices
 {

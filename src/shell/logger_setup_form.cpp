@@ -1,6 +1,6 @@
 #include "shell/logger_setup_form.h"
 
-#include "core/logger.h"
+#include "log/logger.h"
 #include "shell/shell_prompts.h"
 
 #include <QCheckBox>

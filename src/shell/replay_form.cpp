@@ -1,6 +1,6 @@
 #include "shell/replay_form.h"
 
-#include "core/logger.h"
+#include "log/logger.h"
 #include "shell/form_placement.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 // The replay is paced by a single-shot timer re-armed with the logger's ReplaySpeed: each time it
 // runs out, unless paused, the logger plays its next record.
 
-#include "core/logger_ui.h"
+#include "log/logger_ui.h"
 
 #include <QPointer>
 #include <QTimer>

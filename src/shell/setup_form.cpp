@@ -1,7 +1,7 @@
 #include "shell/setup_form.h"
 
 #include "core/con_exchange.h"
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/registry_ctrl.h"
 #include "shell/registry_ctrl_v4.h"
 #include "core/time_now.h"

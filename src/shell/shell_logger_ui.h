@@ -2,7 +2,7 @@
 
 // The logger's dialogs and replay window as the console shows them.
 
-#include "core/logger_ui.h"
+#include "log/logger_ui.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "shell/velkor_main_form.h"
 
 #include "core/con_exchange.h"
-#include "core/con_globals.h"
-#include "core/logger.h"
+#include "sensors/con_globals.h"
+#include "log/logger.h"
 #include "shell/registry_ctrl_v4.h"
 #include "core/timer_list.h"
 #include "links/app_comms_server.h"

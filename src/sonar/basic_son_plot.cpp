@@ -1,7 +1,7 @@
 #include "sonar/basic_son_plot.h"
 
-#include "core/con_globals.h"
-#include "core/national_grid.h"
+#include "sensors/con_globals.h"
+#include "sensors/national_grid.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -11,7 +11,7 @@
 // mark, 5 background, 6..126 echoes, 127 detections, bit 7 the marker layer. Rays write only
 // over indexes whose low seven bits are 4 or more and keep bit 7.
 
-#include "core/mercator.h"
+#include "sensors/mercator.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"

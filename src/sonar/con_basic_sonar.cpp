@@ -1,6 +1,6 @@
 #include "sonar/con_basic_sonar.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/device_defs.h"
 #include "core/registry_ctrl.h"
 #include "core/sonar_processor.h"

@@ -6,7 +6,7 @@
 // speed and resolution (or the picture's radius), checks every data line before it goes on,
 // reads the head's aux text and holds the head's five settings popups.
 
-#include "core/aux_processor.h"
+#include "sensors/aux_processor.h"
 #include "core/sonar_processor.h"
 #include "shell/popup.h"
 #include "sonar/con_basic_sonar.h"

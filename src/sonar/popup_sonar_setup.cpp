@@ -1,6 +1,6 @@
 #include "sonar/popup_sonar_setup.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/disp_prop.h"
 #include "core/sonar_units.h"
 #include "shell/float_spin_edit.h"

@@ -1,6 +1,6 @@
 #include "sonar/son_plot.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/device_defs.h"
 #include "shell/popup.h"
 #include "sonar/son_plot_settings.h"

@@ -1,6 +1,6 @@
 #include "sonar/sonar_form.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "shell/aled.h"

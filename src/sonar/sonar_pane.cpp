@@ -1,7 +1,7 @@
 #include "sonar/sonar_pane.h"
 
 #include "core/con_exchange.h"
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/data_folder.h"
 #include "core/program_image.h"
 #include "core/registry_ctrl.h"

@@ -7,7 +7,7 @@
 // the aux read-out, keeps the pane's settings and decides which popup-menu items are offered.
 // Whatever shows goes through TSonarPaneView.
 
-#include "core/compass_processor.h"
+#include "sensors/compass_processor.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
 

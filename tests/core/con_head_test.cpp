@@ -1,4 +1,4 @@
-#include "head_fixture.h"
+#include "support/head_fixture.h"
 
 #include "core/sys_utils.h"
 #include "support/log_capture.h"

@@ -1,8 +1,8 @@
 #include "cfg_form_fixture.h"
 #include "firmware_fixture.h"
-#include "head_fixture.h"
+#include "support/head_fixture.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>

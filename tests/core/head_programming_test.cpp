@@ -1,5 +1,5 @@
 #include "firmware_fixture.h"
-#include "head_fixture.h"
+#include "support/head_fixture.h"
 
 #include "sim/sim_head_node.h"
 #include "support/pump.h"

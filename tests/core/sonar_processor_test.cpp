@@ -1,4 +1,4 @@
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/sonar_processor.h"
 #include "support/head_line.h"
 

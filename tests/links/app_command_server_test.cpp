@@ -1,6 +1,6 @@
 #include "core/byte_order.h"
-#include "core/compass_rec_codec.h"
 #include "links/app_comms_server.h"
+#include "sensors/compass_rec_codec.h"
 #include "support/log_capture.h"
 #include "support/pump.h"
 #include "support/tcp_test_client.h"

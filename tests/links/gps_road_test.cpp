@@ -3,8 +3,8 @@
 
 #include "card_group_fixture.h"
 
-#include "core/con_generic.h"
-#include "core/con_globals.h"
+#include "sensors/con_generic.h"
+#include "sensors/con_globals.h"
 #include "sim/sim_nmea_instrument.h"
 #include "support/pty_pair.h"
 

@@ -2,7 +2,7 @@
 #include "media/qt_audio_devices.h"
 
 #include "core/byte_order.h"
-#include "core/wave_file.h"
+#include "log/wave_file.h"
 #include "support/pump.h"
 
 #include <QAudioFormat>

@@ -3,7 +3,7 @@
 #include "shell_fixture.h"
 #include "support/hive_test_util.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/bin_files.h"
 #include "core/con_exchange.h"
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/program_image.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"

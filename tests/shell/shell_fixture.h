@@ -4,7 +4,7 @@
 // test's own, with the operator's answers scripted.
 
 #include "core/con_exchange.h"
-#include "core/logger.h"
+#include "log/logger.h"
 #include "links/app_comms_server.h"
 #include "shell/registry_ctrl_v4.h"
 #include "platform/reg_tree.h"

@@ -1,8 +1,8 @@
 #include "shell_fixture.h"
 #include "velkor_process.h"
 
-#include "core/con_generic.h"
-#include "core/con_globals.h"
+#include "sensors/con_generic.h"
+#include "sensors/con_globals.h"
 #include "shell/app_form_classes.h"
 #include "shell/v4_splitter_panel.h"
 #include "links/app_command_records.h"

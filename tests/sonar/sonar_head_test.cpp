@@ -1,6 +1,6 @@
 #include "sonar_head_fixture.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/disp_prop.h"
 #include "core/regedit4.h"
 #include "core/sonar_units.h"

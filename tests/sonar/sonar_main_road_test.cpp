@@ -4,7 +4,7 @@
 // replayed into a new pane.
 
 #include "core/con_exchange.h"
-#include "core/logger.h"
+#include "log/logger.h"
 #include "core/regedit4.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"

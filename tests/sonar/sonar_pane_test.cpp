@@ -1,7 +1,7 @@
 // The Sonar pane on the simulated head: the road of a ping through the tools, the hand
 // controller's keys, the holds, the aux read-out, the popup menu's rules, settings, events.
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "shell/aled.h"
 #include "shell/app_list.h"
 #include "shell/head_controls.h"

@@ -1,8 +1,8 @@
 #include "son_plot_fixture.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "core/device_defs.h"
-#include "core/mercator.h"
+#include "sensors/mercator.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
 #include "shell/son_cols.h"

@@ -1,6 +1,6 @@
 #include "son_plot_fixture.h"
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "sonar/scan_utils.h"
 #include "support/log_capture.h"
 #include "support/pump.h"

@@ -1,7 +1,7 @@
 // The head and display popups: each opens through its owner, shows what its owner holds, edits
 // it (values outside a box's range never reach the owner) and leaves it alone when only opened.
 
-#include "core/con_globals.h"
+#include "sensors/con_globals.h"
 #include "shell/float_spin_edit.h"
 #include "shell/head_controls.h"
 #include "core/timer_list.h"

@@ -3,7 +3,7 @@
 // A MIDI output for tests: keeps every message, reset, open and close in a shared log that
 // outlives the output (its owner frees the output when it closes it).
 
-#include "core/midi_out.h"
+#include "log/midi_out.h"
 
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 // Sound devices for tests: an output that keeps what it is asked to play and an input the test
 // feeds by hand. Installing them replaces the silent stand-ins until the object goes.
 
-#include "core/audio_device.h"
+#include "log/audio_device.h"
 
 #include <QByteArray>
 #include <QString>
