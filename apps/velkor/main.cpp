@@ -12,6 +12,7 @@
 #include "shell/applicata.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
+#include "shell/main_window_host.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
@@ -58,8 +59,8 @@ int main(int argc, char** argv)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 d->reject();
-        if (VelkorMainForm && VelkorMainForm->isVisible())
-            VelkorMainForm->close();
+        if (QWidget* window = MainWindowDialogParent(); window && window->isVisible())
+            window->close();
         else
             QCoreApplication::quit();   // ends the splash's wait too
     };
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         if (quitRequested)
             std::fprintf(stderr, "Velkor: %s\n", qPrintable(text));
         else
-            QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
+            QMessageBox::warning(MainWindowDialogParent(), QGuiApplication::applicationDisplayName(), text);
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
     InstallComDialogHooks();

@@ -7,7 +7,7 @@
 #include "shell/data_mod.h"
 #include "shell/head_controls.h"
 #include "shell/son_cols.h"
-#include "shell/velkor_main_form.h"
+#include "shell/main_window_host.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form_app_setup.h"
@@ -139,7 +139,11 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     pane = std::make_unique<TSonarPane>(*this, sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = sonPlotter;
     OnActivated = [this] { pane->Activated(); };
-    pane->FindZoomDock = []() -> QWidget* { return VelkorMainForm ? LastAcoZoomDock(VelkorMainForm->AppList) : nullptr; };
+    pane->FindZoomDock = []() -> QWidget* {
+        const TMainWindowHost* host = MainWindowHost();
+        const TAppList* panes = host ? host->Panes() : nullptr;
+        return panes ? LastAcoZoomDock(*panes) : nullptr;
+    };
     if (RegCtrl) {
         sonarColours->AttachRegistry(RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
     }

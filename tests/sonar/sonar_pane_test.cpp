@@ -5,6 +5,7 @@
 #include "shell/aled.h"
 #include "shell/app_list.h"
 #include "shell/head_controls.h"
+#include "shell/main_window_host.h"
 #include "shell/popup.h"
 #include "shell/son_cols.h"
 #include "sonar/aco_zoom.h"
@@ -24,9 +25,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,20 @@ public:
     int bins = 0;
 };
 
+// A main window of another program: what reaches it of the panes it hosts.
+class PlainWindowHost : public TMainWindowHost
+{
+public:
+    explicit PlainWindowHost(QMainWindow& W) : window(W) { InstallMainWindowHost(this); }
+    ~PlainWindowHost() override { InstallMainWindowHost(nullptr); }
+    QWidget* DialogParent() override { return &window; }
+    void HandleVuskKey(uint8_t Key) override { keys.push_back(Key); }
+    void ShowAppMessage(const QString& Text) override { messages << Text; }
+    QMainWindow& window;
+    std::vector<uint8_t> keys;
+    QStringList messages;
+};
+
 // A pane on the simulated head, with the fake tools when asked for.
 class SonarPane : public ::testing::Test
 {
@@ -144,12 +161,12 @@ protected:
         f.AcoZoom = [this](TSonPlot&) { return std::make_unique<FakeAcoZoom>(flags); };
     }
 
-    TbaSonarForm& open(bool replaying = false)
+    TbaSonarForm& open(bool replaying = false, QWidget* owner = nullptr)
     {
         TSonarPaneParts parts;
         parts.Connection = &rig.ex;
         parts.Clock = &rig.clock;
-        form = std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &rig.reg, AppKey, QStringLiteral("Sonar"), replaying},
+        form = std::make_unique<TbaSonarForm>(TAppFormArgs{owner, &rig.reg, AppKey, QStringLiteral("Sonar"), replaying},
                                               parts);
         form->resize(300, 260);
         form->show();
@@ -739,4 +756,44 @@ TEST_F(SonarPane, AcoZoomPopupFillsTheLastDockPaneOfTheApplication)
     pane().ItemClick(TSonarPane::pmAcoZoom);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pane().FindZoomDock = nullptr;
+}
+
+TEST_F(SonarPane, HostedUnderAPlainMainWindow)
+{
+    QMainWindow window;
+    PlainWindowHost host(window);
+    const auto release = qScopeGuard([this] { form.reset(); });   // before the window that holds it
+    withTools();
+    flags.enabled[QStringLiteral("PositionFormEnable")] = true;
+    TbaSonarForm& f = open(false, &window);
+    window.setCentralWidget(&f);
+    window.resize(320, 300);
+    window.show();
+    ASSERT_EQ(f.window(), &window);
+
+    // Pings reach the picture.
+    ASSERT_TRUE(pings(5));
+    EXPECT_GE(storedPings(), 4);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Alive From Head 2")));
+
+    // The controls reach the head controller.
+    TConSonar& s = pane().SonClient();
+    const uint16_t range = s.Params().RangeWord();
+    f.RangePanel()->Spin(1);
+    EXPECT_NE(s.Params().RangeWord(), range);
+    f.MasterLed()->OnClick(f.MasterLed());
+    EXPECT_TRUE(s.Paused);
+    f.MasterLed()->OnClick(f.MasterLed());
+    EXPECT_FALSE(s.Paused);
+
+    // Each key moves the pane and reaches the window too, which keeps cycle and zoom for itself.
+    f.VuskKey(nullptr, 1);
+    EXPECT_EQ(plot().DisplayMode(), TBasicSonPlot::dmDown);
+    f.VuskKey(nullptr, 10);
+    f.VuskKey(nullptr, 9);
+    EXPECT_EQ(host.keys, (std::vector<uint8_t>{1, 10, 9}));
+
+    // No list of panes under this window: the acoustic zoom finds no dock and stays in its popup.
+    ASSERT_TRUE(pane().FindZoomDock);
+    EXPECT_EQ(pane().FindZoomDock(), nullptr);
 }
