@@ -1,10 +1,8 @@
 #include "core/logger.h"
-#include "links/dialogs/com_dialog_hooks.h"
+#include "links/dialogs/register_link_dialogs.h"
 #include "links/link_hooks.h"
-#include "media/alsa_midi_out.h"
-#include "media/qt_audio_devices.h"
+#include "media/register_media.h"
 #include "core/registry_ctrl_v4.h"
-#include "links/dialogs/cfg_dialog_registry.h"
 #include "links/basic_server_socket.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -16,11 +14,7 @@
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
-#include "sonar/aco_zoom_dock_form.h"
-#include "sonar/sonar_form.h"
-#include "sonar/sonar_head_popups.h"
-#include "sonar/sonar_plot_popups.h"
-#include "sonar/sonar_tools.h"
+#include "sonar/register_sonar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,9 +40,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
-    // Node operations ask through message boxes and open the configuration dialogs.
+    // Node operations ask through message boxes and open the configuration dialogs; the serial
+    // ports' setup and diagnostic windows.
     InstallCorePromptBoxes();
-    InstallCfgDialogs();
+    RegisterLinkDialogs();
 
     // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
     // for an answer is turned down, then the main window closes (which saves), or the loop ends.
@@ -127,18 +122,9 @@ int main(int argc, char** argv)
             QMessageBox::warning(MainWindowDialogParent(), QGuiApplication::applicationDisplayName(), text);
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
-    InstallComDialogHooks();
 
-    // The system's sound devices and MIDI sequencer in place of the silent stand-ins.
-    static TQtAudioDevices audioDevices;
-    TAudioDevices::Install(&audioDevices);
-    AlsaMidiOut::Install();
-
-    TbaSonarForm::Register();
-    RegisterSonarTools();
-    RegisterSonarHeadPopups();
-    RegisterSonarPlotPopups();
-    RegisterAcoZoomDockForm();
+    RegisterMedia();
+    RegisterSonar();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -158,6 +158,17 @@ void TDataMod::Loaded()
     SetVersionTexts(QCoreApplication::applicationVersion(), QString());
 }
 
+TConsoleParts TDataMod::Parts() const
+{
+    TConsoleParts p;
+    p.Connection = MainConnection;
+    p.Clock = TimeNow;
+    p.Timers = TimerList;
+    p.RegCtrl = AppReg;
+    p.Globals = ConGlobals1;
+    return p;
+}
+
 void TDataMod::SetVersionTexts(const QString& FileVersion, const QString& Comments)
 {
     if (FileVersion.isEmpty()) {

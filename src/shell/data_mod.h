@@ -8,6 +8,7 @@
 // an application switch its node objects (TAppParts).
 
 #include "shell/app_parts.h"
+#include "shell/console_parts.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,9 @@ public:
     TConAttitude* ConAttitude1 = nullptr;
     TConGeneric* ConGenericAuxDevice = nullptr;
     TConGeneric* ConGenericBarometer = nullptr;
+
+    // What the panes run on: the exchange, clock, tick list, settings store and global values.
+    TConsoleParts Parts() const;
 
     // The About texts, from the program's version.
     QString AboutVersion() const { return aboutVersion; }

@@ -84,22 +84,10 @@ THeadSpinPanel* spinPanel(QWidget* parent, const char* Name, const QString& Hint
 
 } // namespace
 
-TSonarPaneParts TbaSonarForm::ConsoleParts()
-{
-    TSonarPaneParts p;
-    if (DataMod) {
-        p.Connection = DataMod->MainConnection;
-        p.Timers = DataMod->TimerList;
-        p.Clock = DataMod->TimeNow;
-        p.Globals = DataMod->ConGlobals1;
-    }
-    return p;
-}
-
 void TbaSonarForm::Register()
 {
     SetAppFormClass(atSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSonarForm(Args, ConsoleParts());
+        return new TbaSonarForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
     });
 }
 

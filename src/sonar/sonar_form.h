@@ -41,7 +41,6 @@ public:
 
     // The Sonar application's pane in the form-class table.
     static void Register();
-    static TSonarPaneParts ConsoleParts();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
     void AfterFirstPaint() override;

@@ -678,7 +678,7 @@ bool TSonarPane::ItemDown(TPopupItem Item) const
         return pictureTool && pictureTool->MagnifierVisible();
     default:
         if (head >= 0)
-            return sonClient->PopupVisible(TConSonar::TSonarPopup(head));
+            return sonClient->PopupSlot(TConSonar::TSonarPopup(head)).Visible();
         if (TSonarTool* t = toolOf(f))
             return t->FormVisible(f);
         return false;
@@ -707,7 +707,7 @@ void TSonarPane::ItemClick(TPopupItem Item)
         return;
     default:
         if (head >= 0)
-            sonClient->TogglePopup(TConSonar::TSonarPopup(head));
+            sonClient->PopupSlot(TConSonar::TSonarPopup(head)).Toggle();
         else if (TSonarTool* t = toolOf(f))
             t->ToggleForm(f);
     }

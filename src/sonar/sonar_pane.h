@@ -8,6 +8,7 @@
 // Whatever shows goes through TSonarPaneView.
 
 #include "core/compass_processor.h"
+#include "shell/console_parts.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
 
@@ -28,13 +29,7 @@ class TTimeNow;
 class TTimerList;
 
 // The shared parts a pane's head controller runs on.
-struct TSonarPaneParts
-{
-    TBasicConExchange* Connection = nullptr;
-    TTimerList* Timers = nullptr;
-    TTimeNow* Clock = nullptr;
-    TConGlobals* Globals = nullptr;   // the console's own when none
-};
+using TSonarPaneParts = TConsoleParts;
 
 class TSonarPaneView
 {
