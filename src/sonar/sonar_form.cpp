@@ -124,7 +124,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
 
     // 1-3: the bar, the head key and the store, the colours with the stored scheme.
     AppBar = bar;
-    pane = std::make_unique<TSonarPane>(*this, sonPlotter->Plot(), *sonarColours, *this, parts);
+    pane = std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = sonPlotter;
     OnActivated = [this] { pane->Activated(); };
     pane->FindZoomDock = []() -> QWidget* {
@@ -159,6 +159,11 @@ TbaSonarForm::~TbaSonarForm()
     sonPlotter->Plot().OnRebuild = nullptr;
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
+}
+
+TRegistryCtrl* TbaSonarForm::PaneSettings() const
+{
+    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------

@@ -90,6 +90,14 @@ protected:
 
 private:
     // TSonarPaneView
+    TRegistryCtrl* PaneSettings() const override;
+    QString PaneKey() const override { return RegPath(); }
+    QString PaneHeadKey() const override { return HeadKey(); }
+    bool PaneReplaying() const override { return Replaying(); }
+    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
+    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
+    void PaneCursorReport(const TAppCmdCursor& Report) override { SendCursorReport(Report); }
+    void PaneAux(const TAppCmdAuxString& Aux) override { SendAux(Aux); }
     void ShowVuskPanel(bool Show) override;
     void ShowAuxData(bool Show, const QString& Text) override;
     void ShowMaster(bool CanSend, bool Paused) override;
