@@ -19,13 +19,11 @@
 #include "links/con_qelm_com.h"
 #include "links/con_qelm_group.h"
 #include "links/node_sharing.h"
-#include "shell/form_records.h"
 #include "shell/img_panel.h"
 #include "shell/panel_images.h"
 #include "shell/shell_logger_ui.h"
 
 #include <QCoreApplication>
-#include <QIcon>
 
 TDataMod* DataMod = nullptr;
 
