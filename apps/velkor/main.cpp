@@ -136,6 +136,8 @@ int main(int argc, char** argv)
         splash.WaitOut();
         splash.close();
     }
+    // The main window installs itself as the console's main-window host as it is made (a replay
+    // named on the command line opens its window over it then), and leaves with it.
     form = std::make_unique<TVelkorMainForm>(*data, args);
     if (!form->Created()) {
         std::fprintf(stderr, "Velkor: Registry Not Loaded, Exiting\n");
