@@ -1,10 +1,8 @@
 #include "log/logger.h"
-#include "links/dialogs/com_dialog_hooks.h"
+#include "links/dialogs/register_link_dialogs.h"
 #include "links/link_hooks.h"
-#include "media/alsa_midi_out.h"
-#include "media/qt_audio_devices.h"
+#include "media/register_media.h"
 #include "shell/registry_ctrl_v4.h"
-#include "links/dialogs/cfg_dialog_registry.h"
 #include "links/basic_server_socket.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -12,14 +10,11 @@
 #include "shell/applicata.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
+#include "shell/main_window_host.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
-#include "sonar/aco_zoom_dock_form.h"
-#include "sonar/sonar_form.h"
-#include "sonar/sonar_head_popups.h"
-#include "sonar/sonar_plot_popups.h"
-#include "sonar/sonar_tools.h"
+#include "sonar/register_sonar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,9 +40,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
-    // Node operations ask through message boxes and open the configuration dialogs.
+    // Node operations ask through message boxes and open the configuration dialogs; the serial
+    // ports' setup and diagnostic windows.
     InstallCorePromptBoxes();
-    InstallCfgDialogs();
+    RegisterLinkDialogs();
 
     // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
     // for an answer is turned down, then the main window closes (which saves), or the loop ends.
@@ -58,8 +54,8 @@ int main(int argc, char** argv)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 d->reject();
-        if (VelkorMainForm && VelkorMainForm->isVisible())
-            VelkorMainForm->close();
+        if (QWidget* window = MainWindowDialogParent(); window && window->isVisible())
+            window->close();
         else
             QCoreApplication::quit();   // ends the splash's wait too
     };
@@ -123,21 +119,12 @@ int main(int argc, char** argv)
         if (quitRequested)
             std::fprintf(stderr, "Velkor: %s\n", qPrintable(text));
         else
-            QMessageBox::warning(VelkorMainForm, QGuiApplication::applicationDisplayName(), text);
+            QMessageBox::warning(MainWindowDialogParent(), QGuiApplication::applicationDisplayName(), text);
     };
     LinkHooks().Beep = [](unsigned, unsigned) { QApplication::beep(); };
-    InstallComDialogHooks();
 
-    // The system's sound devices and MIDI sequencer in place of the silent stand-ins.
-    static TQtAudioDevices audioDevices;
-    TAudioDevices::Install(&audioDevices);
-    AlsaMidiOut::Install();
-
-    TbaSonarForm::Register();
-    RegisterSonarTools();
-    RegisterSonarHeadPopups();
-    RegisterSonarPlotPopups();
-    RegisterAcoZoomDockForm();
+    RegisterMedia();
+    RegisterSonar();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();
@@ -149,6 +136,8 @@ int main(int argc, char** argv)
         splash.WaitOut();
         splash.close();
     }
+    // The main window installs itself as the console's main-window host as it is made (a replay
+    // named on the command line opens its window over it then), and leaves with it.
     form = std::make_unique<TVelkorMainForm>(*data, args);
     if (!form->Created()) {
         std::fprintf(stderr, "Velkor: Registry Not Loaded, Exiting\n");

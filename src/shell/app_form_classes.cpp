@@ -1,5 +1,6 @@
 #include "shell/app_form_classes.h"
 
+#include "shell/data_mod.h"
 #include "shell/setup_form.h"
 #include "shell/v4_splitter_panel.h"
 
@@ -35,7 +36,7 @@ std::array<TAppFormClass, AppClassCount>& table()
             const TAppClasses cls = e.cls;
             init[cls] = [cls](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, cls); };
         }
-        init[atSetup] = [](const TAppFormArgs& a) { return new TbaSetupForm(a); };
+        init[atSetup] = [](const TAppFormArgs& a) { return new TbaSetupForm(a, DataMod ? DataMod->Parts() : TConsoleParts()); };
         return init;
     }();
     return t;

@@ -2,7 +2,7 @@
 
 #include "core/registry_ctrl.h"
 #include "shell/aled.h"
-#include "shell/velkor_main_form.h"
+#include "shell/main_window_host.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -41,8 +41,8 @@ TBasicAppForm* TBasicAppForm::ActiveAppForm()
 
 void TBasicAppForm::VuskKey(QObject*, uint8_t Key)
 {
-    if (VelkorMainForm)
-        VelkorMainForm->HandleVuskKey(Key);
+    if (TMainWindowHost* host = MainWindowHost())
+        host->HandleVuskKey(Key);
 }
 
 bool TBasicAppForm::HasRegistry() const

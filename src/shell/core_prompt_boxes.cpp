@@ -1,7 +1,7 @@
 #include "shell/core_prompt_boxes.h"
 
 #include "core/core_prompts.h"
-#include "shell/velkor_main_form.h"
+#include "shell/main_window_host.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -26,12 +26,12 @@ public:
         const bool okCancel = Buttons == pbOkCancel;
         QMessageBox box(iconOf(Kind), QGuiApplication::applicationDisplayName(), Text,
                         okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No,
-                        VelkorMainForm);
+                        MainWindowDialogParent());
         return box.exec() == (okCancel ? QMessageBox::Ok : QMessageBox::Yes);
     }
     void Tell(const QString& Text, const QString& Caption, TKind Kind) override
     {
-        QMessageBox box(iconOf(Kind), Caption, Text, QMessageBox::Ok, VelkorMainForm);
+        QMessageBox box(iconOf(Kind), Caption, Text, QMessageBox::Ok, MainWindowDialogParent());
         box.exec();
     }
 };

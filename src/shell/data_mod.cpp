@@ -19,19 +19,11 @@
 #include "links/con_qelm_com.h"
 #include "links/con_qelm_group.h"
 #include "links/node_sharing.h"
-#include "shell/form_records.h"
 #include "shell/img_panel.h"
 #include "shell/panel_images.h"
 #include "shell/shell_logger_ui.h"
-#include "shell/velkor_main_form.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 
 TDataMod* DataMod = nullptr;
 
@@ -40,11 +32,6 @@ namespace {
 QString latin1(const uint8_t* Data, uint16_t Len)
 {
     return QString::fromLatin1(reinterpret_cast<const char*>(Data), Len);
-}
-
-TVelkorMainForm* form()
-{
-    return VelkorMainForm.data();
 }
 
 } // namespace
@@ -169,6 +156,17 @@ void TDataMod::Loaded()
     SetVersionTexts(QCoreApplication::applicationVersion(), QString());
 }
 
+TConsoleParts TDataMod::Parts() const
+{
+    TConsoleParts p;
+    p.Connection = MainConnection;
+    p.Clock = TimeNow;
+    p.Timers = TimerList;
+    p.RegCtrl = AppReg;
+    p.Globals = ConGlobals1;
+    return p;
+}
+
 void TDataMod::SetVersionTexts(const QString& FileVersion, const QString& Comments)
 {
     if (FileVersion.isEmpty()) {
@@ -244,73 +242,34 @@ void TDataMod::subscribeForwarders()
 void TDataMod::connectLogger()
 {
     TAppCommsServerSocket* s = AppCommsServer;
-    Logger->OnLogOn = [s](TLogger*, const QString& FileName) {
-        if (TVelkorMainForm* f = form()) {
-            f->AppList.SaveAll();
-            f->RecordAction->setChecked(true);
-            f->PlayAction->setEnabled(false);
-            f->StopAction->setEnabled(true);
-        }
+    Logger->OnLogOn = [this, s](TLogger*, const QString& FileName) {
+        emit LogStarted();
         s->NotifyLogOn(FileName);
     };
-    Logger->OnLogOff = [s](TLogger*, const QString&, int64_t) {
-        if (TVelkorMainForm* f = form()) {
-            f->RecordAction->setChecked(false);
-            f->PlayAction->setEnabled(true);
-            f->StopAction->setEnabled(false);
-            f->SetLogStatusText(QString());
-        }
+    Logger->OnLogOff = [this, s](TLogger*, const QString&, int64_t) {
+        emit LogStopped();
         s->NotifyLogOff();
     };
     Logger->OnLog = [this](TLogger*, TDateTime) {
-        if (TVelkorMainForm* f = form())
-            f->SetLogStatusText(QStringLiteral("Logging %1 Kb").arg(Logger->GetLogSize() / 1000));
+        emit LogStatusText(QStringLiteral("Logging %1 Kb").arg(Logger->GetLogSize() / 1000));
     };
     Logger->OnReplay = [this](TLogger*, TDateTime) {
-        if (TVelkorMainForm* f = form())
-            f->SetLogStatusText(QStringLiteral("Replay %1").arg(Logger->CurrentRecord()));
+        emit LogStatusText(QStringLiteral("Replay %1").arg(Logger->CurrentRecord()));
     };
-    Logger->OnReplayOpen = [](TLogger*) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
-        for (QAction* a : {f->RecordAction, f->PlayAction, f->ApplicationsMenu->menuAction()})
-            a->setEnabled(false);
-        f->PlayAction->setChecked(true);
-        f->CloseApplication();
-    };
+    Logger->OnReplayOpen = [this](TLogger*) { emit ReplayOpened(); };
     Logger->OnReplayStart = [this, s](TLogger*) {
-        if (TVelkorMainForm* f = form()) {
-            f->OpenApplication(AppReg->CurrentApp());
-            // Play is down while replaying, and with it the Stop items work.
-            f->StopAction->setEnabled(f->PlayAction->isChecked());
-        }
+        emit ReplayStarted();
         s->NotifyReplayFile(Logger->ReplayFileName());
     };
-    Logger->OnReplayClose = [s](TLogger*) {
+    Logger->OnReplayClose = [this, s](TLogger*) {
         s->NotifyReplayOff();
-        if (TVelkorMainForm* f = form()) {
-            f->CloseApplication();
-            f->SetLogStatusText(QString());
-        }
+        emit ReplayClosed();
     };
-    Logger->OnReplayFinish = [this](TLogger*) {
-        TVelkorMainForm* f = form();
-        if (!f || f->Closing)
-            return;
-        f->OpenApplication(AppReg->CurrentApp());
-        for (QAction* a : {f->RecordAction, f->PlayAction, f->ApplicationsMenu->menuAction()})
-            a->setEnabled(true);
-        f->PlayAction->setChecked(false);
-        f->StopAction->setEnabled(false);
-    };
+    Logger->OnReplayFinish = [this](TLogger*) { emit ReplayFinished(); };
     Logger->OnCont = [s](TLogger* l) { s->NotifyReplayCont(l->Cont()); };
     Logger->OnPause = [s](TLogger* l) { s->NotifyReplayPause(l->Pause()); };
     Logger->OnLogInfoChanged = [s](TLogger* l) { s->NotifyLogInfo(l->GetLogInfo()); };
-    Logger->OnStatus = [](TLogger*, const QString& Text) {
-        if (TVelkorMainForm* f = form())
-            f->ShowAppMessage(f, Text);
-    };
+    Logger->OnStatus = [this](TLogger*, const QString& Text) { emit AppMessage(Text); };
 }
 
 // ---- serial instruments ----------------------------------------------------------------------------
@@ -379,29 +338,24 @@ void TDataMod::connectInstruments()
 
 void TDataMod::connectCardGroup()
 {
-    QelmGroup->OnVuskStatus = [](TConQelmGroup* group) {
-        TVelkorMainForm* f = form();
-        if (const std::optional<QString> label = CardStatusText::VuskLabel(group->VuskStatus()); f && label)
-            f->lbVusk()->setText(*label);
+    QelmGroup->OnVuskStatus = [this](TConQelmGroup* group) {
+        if (const std::optional<QString> label = CardStatusText::VuskLabel(group->VuskStatus()))
+            emit CardStatus(cpVusk, *label);
     };
-    QelmGroup->OnNetStatus = [](TConQelmGroup* group) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
+    QelmGroup->OnNetStatus = [this](TConQelmGroup* group) {
         const CardStatusText::TNetLabels l =
             CardStatusText::NetLabels(group->LanStatus(), group->CardActive(), group->LanErrorCount());
         if (l.Qelm)
-            f->lbQelm()->setText(*l.Qelm);
-        f->lbLan()->setText(l.Lan);
+            emit CardStatus(cpQelm, *l.Qelm);
+        emit CardStatus(cpLan, l.Lan);
     };
-    QelmGroup->OnComError = [](TConQelmCom* link, TV4SerError err) {
-        TVelkorMainForm* f = form();
-        if (!f || !link)
+    QelmGroup->OnComError = [this](TConQelmCom* link, TV4SerError err) {
+        if (!link)
             return;
         const uint32_t port = link->ComPort()->Port();
-        f->lbCom()->setText(CardStatusText::ComLabel(int(err), port));
+        emit CardStatus(cpCom, CardStatusText::ComLabel(int(err), port));
         if (int(err) != 0)
-            f->ShowAppMessage(f, CardStatusText::ComMessage(int(err), port));
+            emit AppMessage(CardStatusText::ComMessage(int(err), port));
     };
     QelmGroup->OnAdc = [this](TConQelmGroup*, uint32_t Report) { ConGlobals1->SetBarometerAdc(Report >> 16); };
 }
@@ -412,54 +366,16 @@ void TDataMod::connectCommandServer()
 {
     TAppCommsServerSocket* s = AppCommsServer;
     TConGlobals* g = ConGlobals1;
-    s->Closedown = [](TAppCommsServerSocket*) {
-        if (TVelkorMainForm* f = form())
-            f->close();
-    };
     s->OnGetExeName = [](TAppCommsServerSocket*) { return QCoreApplication::applicationFilePath(); };
     s->OnGetApp = [this](TAppCommsServerSocket*) { return AppReg->CurrentApp(); };
-    s->OnSetApp = [this](TAppCommsServerSocket*, const QString& Name) {
-        TVelkorMainForm* f = form();
-        if (f && !Logger->IsLogging() && !Logger->IsReplaying() && Name != AppReg->CurrentApp())
-            f->OpenApplication(Name);
-    };
     s->OnGetApps = [this](TAppCommsServerSocket*) {
         QStringList apps;
         AppReg->GetApps(&apps);
         return JoinCommaText(apps);
     };
-    s->OnGetApplets = [](TAppCommsServerSocket*) {
-        QStringList keys;
-        if (TVelkorMainForm* f = form())
-            f->AppList.GetAppKeys(&keys);
-        return JoinCommaText(keys);
-    };
-    s->OnAppletGetColours = [](TAppCommsServerSocket*, int Index) {
-        QString names;
-        if (TVelkorMainForm* f = form())
-            f->AppList.GetColours(Index, names);
-        return names;
-    };
-    s->OnAppletGetColour = [](TAppCommsServerSocket*, int Index) {
-        TVelkorMainForm* f = form();
-        return f ? f->AppList.GetColour(Index) : 0;
-    };
-    s->OnAppletSetColour = [](TAppCommsServerSocket*, int Index, int Scheme) {
-        if (TVelkorMainForm* f = form())
-            f->AppList.SetColour(Index, Scheme);
-    };
-    s->OnAppletDesignColour = [](TAppCommsServerSocket*, int Index) {
-        if (TVelkorMainForm* f = form())
-            f->AppList.DesignColour(Index);
-    };
     s->OnGetClasses = [this](TAppCommsServerSocket*) { return MainConnection->GetClassesText(); };
-    s->OnGetCaption = [](TAppCommsServerSocket*) {
-        TVelkorMainForm* f = form();
-        return f ? f->windowTitle() : QString();
-    };
-    s->OnSetCaption = [s](TAppCommsServerSocket*, const QString& Caption) {
-        if (TVelkorMainForm* f = form())
-            f->setWindowTitle(Caption);
+    s->OnSetCaption = [this, s](TAppCommsServerSocket*, const QString& Caption) {
+        emit CaptionSet(Caption);
         s->NotifyCaption(Caption);
     };
     s->OnGetIcon = [this](TAppCommsServerSocket*) { return AppReg->IconFile(); };
@@ -467,76 +383,8 @@ void TDataMod::connectCommandServer()
         AppReg->SetIconFile(File);
         if (AppReg->IconFile().isEmpty())
             return;
-        if (TVelkorMainForm* f = form())
-            f->setWindowIcon(QIcon(AppReg->IconFile()));
+        emit IconSet(AppReg->IconFile());
         s->NotifyIcon(AppReg->IconFile());
-    };
-    s->OnGetUserMsg = [](TAppCommsServerSocket*) {
-        TVelkorMainForm* f = form();
-        return f ? f->GetUserMessage() : QString();
-    };
-    s->OnSetUserMsg = [](TAppCommsServerSocket*, const QString& Text) {
-        if (TVelkorMainForm* f = form())
-            f->SetUserMessage(Text);
-    };
-    s->OnGetFormPos = [](TAppCommsServerSocket*) {
-        TAppCmdFormPos pos;
-        if (TVelkorMainForm* f = form())
-            ReadFormPos(f, pos);
-        return pos;
-    };
-    s->OnSetFormPos = [s](TAppCommsServerSocket*, const TAppCmdFormPos& Pos) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
-        ApplyFormPos(f, Pos);
-        TAppCmdFormPos now;
-        ReadFormPos(f, now);
-        s->NotifyFormPos(now);
-    };
-    s->OnGetFormBorder = [](TAppCommsServerSocket*) {
-        TAppCmdFormBorder border;
-        if (TVelkorMainForm* f = form())
-            ReadFormBorder(f, border);
-        return border;
-    };
-    s->OnSetFormBorder = [s](TAppCommsServerSocket*, const TAppCmdFormBorder& Border) {
-        TVelkorMainForm* f = form();
-        if (!f)
-            return;
-        ApplyFormBorder(f, Border);
-        TAppCmdFormBorder now;
-        ReadFormBorder(f, now);
-        s->NotifyFormBorder(now);
-    };
-    s->OnGetMenu = [](TAppCommsServerSocket*) {
-        TAppCmdMenu menu;
-        if (TVelkorMainForm* f = form()) {
-            menu.MainMenu = f->menuBar()->isVisible();
-            menu.LogBar = f->LogBar->isVisible();
-            menu.PrintBar = f->PrintBar->isVisible();
-            menu.StatusBar = f->statusBar()->isVisible();
-        }
-        return menu;
-    };
-    s->OnSetMenu = [](TAppCommsServerSocket*, const TAppCmdMenu& Menu) {
-        if (TVelkorMainForm* f = form()) {
-            f->menuBar()->setVisible(Menu.MainMenu != 0);
-            f->LogBar->setVisible(Menu.LogBar != 0);
-            f->PrintBar->setVisible(Menu.PrintBar != 0);
-            f->statusBar()->setVisible(Menu.StatusBar != 0);
-        }
-    };
-    s->OnGetNodePos = [](TAppCommsServerSocket*, TNodes nd) {
-        TAppCmdNodePos pos;
-        pos.Node = nd;
-        if (TVelkorMainForm* f = form())
-            f->AppList.GetNodePos(pos);
-        return pos;
-    };
-    s->OnSetNodePos = [](TAppCommsServerSocket*, const TAppCmdNodePos& Pos) {
-        if (TVelkorMainForm* f = form())
-            f->AppList.SetNodePos(Pos);
     };
     s->OnGetLog = [this](TAppCommsServerSocket*) { return Logger->FileName(); };
     s->StartLog = [this](TAppCommsServerSocket*, const QString& File) {

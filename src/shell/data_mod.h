@@ -3,11 +3,12 @@
 // TDataMod: the one container of the console's shared parts, created once by start-up before
 // the main window and alive until the program ends. Forms reach the settings store, exchange,
 // clock, tick list, logger, node objects and image lists through it. It is also the glue
-// between them: logger events become menu states and status texts, the serial instruments'
-// lines go through their processors into the global values, and opening and closing an
-// application switch its node objects (TAppParts).
+// between them: logger and card events become signals the main window binds to, the serial
+// instruments' lines go through their processors into the global values, and opening and closing
+// an application switch its node objects (TAppParts).
 
 #include "shell/app_parts.h"
+#include "shell/console_parts.h"
 
 #include <QObject>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     TConGeneric* ConGenericAuxDevice = nullptr;
     TConGeneric* ConGenericBarometer = nullptr;
 
+    // What the panes run on: the exchange, clock, tick list, settings store and global values.
+    TConsoleParts Parts() const;
+
     // The About texts, from the program's version.
     QString AboutVersion() const { return aboutVersion; }
     QString AboutBuild() const { return aboutBuild; }
@@ -86,6 +90,28 @@ public:
     void SetAllowRemoteConnects(bool Allow) override;
     bool IsReplaying() const override;
     void LogOff() override;
+
+    // The card group's labels in the status bar.
+    enum TCardPanel { cpQelm, cpLan, cpCom, cpVusk };
+
+signals:
+    // The logger's state, as the Record, Play and Stop actions show it.
+    void LogStarted();
+    void LogStopped();
+    // A replay file opened (the application closes), its records began to play (it opens
+    // again), the file closed, its last record played.
+    void ReplayOpened();
+    void ReplayStarted();
+    void ReplayClosed();
+    void ReplayFinished();
+    // The log's size or the replay's record, for the status bar.
+    void LogStatusText(const QString& Text);
+    // A short message for the status bar.
+    void AppMessage(const QString& Text);
+    void CardStatus(TDataMod::TCardPanel Panel, const QString& Text);
+    // A command client named the window's caption or icon file.
+    void CaptionSet(const QString& Caption);
+    void IconSet(const QString& File);
 
 private:
     void connectLogger();

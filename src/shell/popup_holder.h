@@ -54,6 +54,11 @@ public:
     // True opens the popup (when none is open) in Parent at Posn; False releases an open one.
     void Show(bool Value, const QPointer<QWidget>& Parent);
     void Toggle(const QPointer<QWidget>& Parent) { Show(!Visible(), Parent); }
+    // Where Show and Toggle without a parent open the popup: the owner's window, read at each
+    // opening. The owner outlives the slot's use of it.
+    void SetParent(const QPointer<QWidget>* Parent) { parent = Parent; }
+    void Show(bool Value) { Show(Value, parent ? *parent : QPointer<QWidget>()); }
+    void Toggle() { Show(!Visible()); }
     // Frees an open popup now, for an owner on its way out.
     void Free();
 
@@ -69,4 +74,5 @@ public:
 private:
     QString posnName, visibleName, enableName;
     QPointer<TfrmPopup> form;
+    const QPointer<QWidget>* parent = nullptr;
 };

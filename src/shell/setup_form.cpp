@@ -61,31 +61,19 @@ QTableWidgetItem* readOnlyItem(const QString& text = QString())
 
 } // namespace
 
-TSetupLinks TSetupLinks::FromDataMod()
-{
-    TSetupLinks l;
-    if (DataMod) {
-        l.Connection = DataMod->MainConnection;
-        l.TimeNow = DataMod->TimeNow;
-        l.TimerList = DataMod->TimerList;
-        l.RegCtrl = DataMod->AppReg;
-    }
-    return l;
-}
-
 void TbaSetupForm::SetBootFileChoice(TBootFileChoice Choice)
 {
     bootFileChoice = std::move(Choice);
 }
 
-TbaSetupForm::TbaSetupForm(const TAppFormArgs& Args, const TSetupLinks& Links)
+TbaSetupForm::TbaSetupForm(const TAppFormArgs& Args, const TConsoleParts& Links)
     : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
 {
     RegCtrl = Links.RegCtrl;
     SetupClient = new TConSetup(this);
     SetupClient->SetConnection(Links.Connection);
-    SetupClient->TimeNow = Links.TimeNow;
-    SetupClient->TimerList = Links.TimerList;
+    SetupClient->TimeNow = Links.Clock;
+    SetupClient->TimerList = Links.Timers;
     SetupClient->RegCtrl = Links.RegCtrl;
 
     // The menu and tool bar.
@@ -100,7 +88,7 @@ TbaSetupForm::TbaSetupForm(const TAppFormArgs& Args, const TSetupLinks& Links)
     ledMaster->setToolTip(QStringLiteral("Led Master"));
     ledMaster->SetFalseColor(QColor(255, 0, 0));
     ledMaster->SetBlinkColor(QColor(0, 0, 0));
-    ledMaster->SetTimerList(Links.TimerList);
+    ledMaster->SetTimerList(Links.Timers);
     tools->addWidget(ledMaster);
     actRebuild = tools->addAction(QStringLiteral("Rebuild"), this, [this] { Rebuild(); });
     actRebuild->setToolTip(QStringLiteral("Rebuild Node List"));

@@ -10,6 +10,7 @@
 // "Qelm Card" are disabled; rows go on updating.
 
 #include "shell/app_form_classes.h"
+#include "shell/console_parts.h"
 #include "shell/setup_rows.h"
 
 #include <QPointer>
@@ -31,16 +32,6 @@ class TRegistryCtrl;
 class TTimeNow;
 class TTimerList;
 
-// What the pane links its node discovery to; by default the data module's parts.
-struct TSetupLinks {
-    QPointer<TBasicConExchange> Connection;
-    QPointer<TTimeNow> TimeNow;
-    QPointer<TTimerList> TimerList;
-    QPointer<TRegistryCtrl> RegCtrl;
-
-    static TSetupLinks FromDataMod();
-};
-
 class TbaSetupForm : public TBasicAppForm
 {
     Q_OBJECT
@@ -51,7 +42,8 @@ public:
     using TBootFileChoice = std::function<QString(QWidget* Parent)>;
     static void SetBootFileChoice(TBootFileChoice Choice);   // empty: the file dialog
 
-    explicit TbaSetupForm(const TAppFormArgs& Args, const TSetupLinks& Links = TSetupLinks::FromDataMod());
+    // Parts: what its node discovery runs on (the exchange, clock, tick list and settings store).
+    TbaSetupForm(const TAppFormArgs& Args, const TConsoleParts& Parts);
     ~TbaSetupForm() override;
 
     // --- rows (numbered from 1; 0 is none) --------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "shell/logger_setup_form.h"
 #include "shell/replay_form.h"
-#include "shell/velkor_main_form.h"
+#include "shell/main_window_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ const QString LogFilter = QStringLiteral("Log files (*.V4LOG)");
 bool TShellLoggerUi::AskLogFile(const QString& Folder, QString& FileName, bool& Overwrite)
 {
     // The dialog asks before an existing file is chosen, so a chosen one is confirmed.
-    const QString f = QFileDialog::getSaveFileName(VelkorMainForm, QStringLiteral("Log On"),
+    const QString f = QFileDialog::getSaveFileName(MainWindowDialogParent(), QStringLiteral("Log On"),
                                                    QDir(Folder).filePath(FileName), LogFilter);
     if (f.isEmpty())
         return false;
@@ -29,7 +29,7 @@ bool TShellLoggerUi::AskLogFile(const QString& Folder, QString& FileName, bool& 
 
 bool TShellLoggerUi::AskReplayFile(const QString& Folder, QString& FileName)
 {
-    const QString f = QFileDialog::getOpenFileName(VelkorMainForm, QStringLiteral("Select Replay File"), Folder, LogFilter);
+    const QString f = QFileDialog::getOpenFileName(MainWindowDialogParent(), QStringLiteral("Select Replay File"), Folder, LogFilter);
     if (f.isEmpty())
         return false;
     FileName = f;
@@ -38,14 +38,14 @@ bool TShellLoggerUi::AskReplayFile(const QString& Folder, QString& FileName)
 
 void TShellLoggerUi::Warn(const QString& Text, const QString& Caption)
 {
-    QMessageBox box(QMessageBox::Warning, Caption, Text, QMessageBox::Ok, VelkorMainForm);
+    QMessageBox box(QMessageBox::Warning, Caption, Text, QMessageBox::Ok, MainWindowDialogParent());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
 void TShellLoggerUi::ShowSetup(TLogger* Logger)
 {
-    TfrmLoggerSetup dialog(VelkorMainForm, Logger);
+    TfrmLoggerSetup dialog(MainWindowDialogParent(), Logger);
     setup = &dialog;
     dialog.exec();
 }
@@ -58,5 +58,5 @@ void TShellLoggerUi::RefreshSetup(TLogger*)
 
 TReplayWindow* TShellLoggerUi::CreateReplayWindow(TLogger* Logger)
 {
-    return new TReplayForm(VelkorMainForm, Logger);
+    return new TReplayForm(MainWindowDialogParent(), Logger);
 }

@@ -14,6 +14,7 @@
 #include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"
+#include "shell/form_records.h"
 #include "shell/save_configs_form.h"
 #include "shell/shell_prompts.h"
 #include "shell/v4_splitter_panel.h"
@@ -29,8 +30,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-
-QPointer<TVelkorMainForm> VelkorMainForm;
 
 const QString TVelkorMainForm::ProgramID = QStringLiteral("VKLRMXQSTB");
 
@@ -71,7 +70,7 @@ TWindowState windowStateOf(const QWidget* w)
 TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppParts* Parts)
     : data(Data), parts(Parts ? Parts : &Data)
 {
-    VelkorMainForm = this;
+    InstallMainWindowHost(this);
     setWindowTitle(QStringLiteral("Velkor"));
     setMinimumSize(20, 20);
     setObjectName(QStringLiteral("VelkorMainForm"));
@@ -105,6 +104,8 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     };
     spMain->DefaultLayout = [this](const QString& App) { return ShippedLayout ? ShippedLayout(App) : QString(); };
     setCentralWidget(spMain);
+    bindDataMod();
+    bindCommandServer();
 
     timerClient = new TTimerClient(this, [this](QObject*) { TimerClientTimer(); });
     timerClient->SetTimerList(data.TimerList);
@@ -163,8 +164,9 @@ TVelkorMainForm::~TVelkorMainForm()
     AppList.Clear();
     if (!savedCurrentApp.isEmpty())
         data.AppReg->SetCurrentApp(savedCurrentApp);
-    if (VelkorMainForm == this)
-        VelkorMainForm = nullptr;
+    unbindCommandServer();
+    if (MainWindowHost() == this)
+        InstallMainWindowHost(nullptr);
 }
 
 bool TVelkorMainForm::replaying() const
@@ -634,4 +636,153 @@ void TVelkorMainForm::closeEvent(QCloseEvent* e)
         data.Logger->CloseReplay();
     }
     e->accept();
+}
+
+// ---- the data module's events -----------------------------------------------------------------------
+
+void TVelkorMainForm::bindDataMod()
+{
+    connect(&data, &TDataMod::LogStarted, this, [this] {
+        AppList.SaveAll();
+        RecordAction->setChecked(true);
+        PlayAction->setEnabled(false);
+        StopAction->setEnabled(true);
+    });
+    connect(&data, &TDataMod::LogStopped, this, [this] {
+        RecordAction->setChecked(false);
+        PlayAction->setEnabled(true);
+        StopAction->setEnabled(false);
+        SetLogStatusText(QString());
+    });
+    connect(&data, &TDataMod::ReplayOpened, this, [this] {
+        for (QAction* a : {RecordAction, PlayAction, ApplicationsMenu->menuAction()})
+            a->setEnabled(false);
+        PlayAction->setChecked(true);
+        CloseApplication();
+    });
+    connect(&data, &TDataMod::ReplayStarted, this, [this] {
+        OpenApplication(data.AppReg->CurrentApp());
+        // Play is down while replaying, and with it the Stop items work.
+        StopAction->setEnabled(PlayAction->isChecked());
+    });
+    connect(&data, &TDataMod::ReplayClosed, this, [this] {
+        CloseApplication();
+        SetLogStatusText(QString());
+    });
+    connect(&data, &TDataMod::ReplayFinished, this, [this] {
+        if (Closing)
+            return;
+        OpenApplication(data.AppReg->CurrentApp());
+        for (QAction* a : {RecordAction, PlayAction, ApplicationsMenu->menuAction()})
+            a->setEnabled(true);
+        PlayAction->setChecked(false);
+        StopAction->setEnabled(false);
+    });
+    connect(&data, &TDataMod::LogStatusText, this, &TVelkorMainForm::SetLogStatusText);
+    connect(&data, &TDataMod::AppMessage, this, [this](const QString& Text) { ShowAppMessage(this, Text); });
+    connect(&data, &TDataMod::CardStatus, this, [this](TDataMod::TCardPanel Panel, const QString& Text) {
+        switch (Panel) {
+        case TDataMod::cpQelm: lbQelm()->setText(Text); break;
+        case TDataMod::cpLan: lbLan()->setText(Text); break;
+        case TDataMod::cpCom: lbCom()->setText(Text); break;
+        case TDataMod::cpVusk: lbVusk()->setText(Text); break;
+        }
+    });
+    connect(&data, &TDataMod::CaptionSet, this, &QWidget::setWindowTitle);
+    connect(&data, &TDataMod::IconSet, this, [this](const QString& File) { setWindowIcon(QIcon(File)); });
+}
+
+// The command clients' questions about the window and its panes; unanswered once it is gone.
+void TVelkorMainForm::bindCommandServer()
+{
+    TAppCommsServerSocket* s = data.AppCommsServer;
+    s->Closedown = [this](TAppCommsServerSocket*) { close(); };
+    s->OnSetApp = [this](TAppCommsServerSocket*, const QString& Name) {
+        if (!data.Logger->IsLogging() && !data.Logger->IsReplaying() && Name != data.AppReg->CurrentApp())
+            OpenApplication(Name);
+    };
+    s->OnGetApplets = [this](TAppCommsServerSocket*) {
+        QStringList keys;
+        AppList.GetAppKeys(&keys);
+        return JoinCommaText(keys);
+    };
+    s->OnAppletGetColours = [this](TAppCommsServerSocket*, int Index) {
+        QString names;
+        AppList.GetColours(Index, names);
+        return names;
+    };
+    s->OnAppletGetColour = [this](TAppCommsServerSocket*, int Index) { return AppList.GetColour(Index); };
+    s->OnAppletSetColour = [this](TAppCommsServerSocket*, int Index, int Scheme) { AppList.SetColour(Index, Scheme); };
+    s->OnAppletDesignColour = [this](TAppCommsServerSocket*, int Index) { AppList.DesignColour(Index); };
+    s->OnGetCaption = [this](TAppCommsServerSocket*) { return windowTitle(); };
+    s->OnGetUserMsg = [this](TAppCommsServerSocket*) { return GetUserMessage(); };
+    s->OnSetUserMsg = [this](TAppCommsServerSocket*, const QString& Text) { SetUserMessage(Text); };
+    s->OnGetFormPos = [this](TAppCommsServerSocket*) {
+        TAppCmdFormPos pos;
+        ReadFormPos(this, pos);
+        return pos;
+    };
+    s->OnSetFormPos = [this, s](TAppCommsServerSocket*, const TAppCmdFormPos& Pos) {
+        ApplyFormPos(this, Pos);
+        TAppCmdFormPos now;
+        ReadFormPos(this, now);
+        s->NotifyFormPos(now);
+    };
+    s->OnGetFormBorder = [this](TAppCommsServerSocket*) {
+        TAppCmdFormBorder border;
+        ReadFormBorder(this, border);
+        return border;
+    };
+    s->OnSetFormBorder = [this, s](TAppCommsServerSocket*, const TAppCmdFormBorder& Border) {
+        ApplyFormBorder(this, Border);
+        TAppCmdFormBorder now;
+        ReadFormBorder(this, now);
+        s->NotifyFormBorder(now);
+    };
+    s->OnGetMenu = [this](TAppCommsServerSocket*) {
+        TAppCmdMenu menu;
+        menu.MainMenu = menuBar()->isVisible();
+        menu.LogBar = LogBar->isVisible();
+        menu.PrintBar = PrintBar->isVisible();
+        menu.StatusBar = statusBar()->isVisible();
+        return menu;
+    };
+    s->OnSetMenu = [this](TAppCommsServerSocket*, const TAppCmdMenu& Menu) {
+        menuBar()->setVisible(Menu.MainMenu != 0);
+        LogBar->setVisible(Menu.LogBar != 0);
+        PrintBar->setVisible(Menu.PrintBar != 0);
+        statusBar()->setVisible(Menu.StatusBar != 0);
+    };
+    s->OnGetNodePos = [this](TAppCommsServerSocket*, TNodes nd) {
+        TAppCmdNodePos pos;
+        pos.Node = nd;
+        AppList.GetNodePos(pos);
+        return pos;
+    };
+    s->OnSetNodePos = [this](TAppCommsServerSocket*, const TAppCmdNodePos& Pos) { AppList.SetNodePos(Pos); };
+}
+
+void TVelkorMainForm::unbindCommandServer()
+{
+    TAppCommsServerSocket* s = data.AppCommsServer;
+    if (!s)
+        return;
+    s->Closedown = nullptr;
+    s->OnSetApp = nullptr;
+    s->OnGetApplets = nullptr;
+    s->OnAppletGetColours = nullptr;
+    s->OnAppletGetColour = nullptr;
+    s->OnAppletSetColour = nullptr;
+    s->OnAppletDesignColour = nullptr;
+    s->OnGetCaption = nullptr;
+    s->OnGetUserMsg = nullptr;
+    s->OnSetUserMsg = nullptr;
+    s->OnGetFormPos = nullptr;
+    s->OnSetFormPos = nullptr;
+    s->OnGetFormBorder = nullptr;
+    s->OnSetFormBorder = nullptr;
+    s->OnGetMenu = nullptr;
+    s->OnSetMenu = nullptr;
+    s->OnGetNodePos = nullptr;
+    s->OnSetNodePos = nullptr;
 }

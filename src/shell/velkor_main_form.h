@@ -3,11 +3,13 @@
 // TVelkorMainForm: the console's one main window. It hosts the panes of the open application in
 // spMain, reads the command line (also a later start's), opens and closes applications in the
 // fixed order of the shared parts, and keeps the status bar, the Applications, Window and Sound
-// menus and the saved configurations.
+// menus and the saved configurations. It is the console's main-window host from its making to its
+// end, and binds the data module's log, card and command signals.
 
 #include "shell/app_list.h"
 #include "shell/app_parts.h"
 #include "shell/command_line.h"
+#include "shell/main_window_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,7 +29,7 @@ class TFormDisplay;
 class TTimerClient;
 class TV4SplitterPanel;
 
-class TVelkorMainForm : public QMainWindow
+class TVelkorMainForm : public QMainWindow, public TMainWindowHost
 {
     Q_OBJECT
 public:
@@ -53,9 +55,15 @@ public:
     QString GetUserMessage() const;
     // Panel 5 for two ticks.
     void ShowAppMessage(QObject* Sender, const QString& Text);
+
+    // --- TMainWindowHost ------------------------------------------------------------------------
+    QWidget* DialogParent() override { return this; }
+    void ShowAppMessage(const QString& Text) override { ShowAppMessage(this, Text); }
+    const TAppList* Panes() const override { return &AppList; }
+
     // Panel 5 until another status replaces it (the hive's state).
     void ShowStatusText(const QString& Text);
-    void HandleVuskKey(uint8_t Key);
+    void HandleVuskKey(uint8_t Key) override;
     // A later start's arguments.
     void Applicata1Params(QObject* Sender, const QStringList& Params);
     void ApplicationsMenuClick(QAction* Entry);
@@ -130,6 +138,9 @@ private:
     void replayFailed();
     bool replaying() const;
     bool logging() const;
+    void bindDataMod();
+    void bindCommandServer();
+    void unbindCommandServer();
 
     TDataMod& data;
     TAppParts* parts;
@@ -148,6 +159,3 @@ private:
     int statusHold = 0;
     QString stickyStatus;
 };
-
-// The one main window, while it exists.
-extern QPointer<TVelkorMainForm> VelkorMainForm;

@@ -64,6 +64,12 @@ int TSimHead::PingTimeMs() const
     return std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5));
 }
 
+std::chrono::steady_clock::time_point TSimHead::PingDoneAt(std::chrono::steady_clock::time_point now)
+{
+    pingBusyUntil = std::max(now, pingBusyUntil) + std::chrono::milliseconds(PingTimeMs());
+    return pingBusyUntil;
+}
+
 uint8_t TSimHead::Sample(uint16_t bearing, int bin)
 {
     return uint8_t((bearing * 7u + unsigned(bin) * 13u + (bearing >> 3) * unsigned(bin)) & 0xFF);

@@ -34,6 +34,7 @@
 #include "sim/sim_head_flash.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -119,6 +120,9 @@ public:
     // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
     // answers data requests after it gives lines at a head's pace.
     int PingTimeMs() const;
+    // When a data request heard at `now` is answered: the head pings once at a time, so a
+    // request heard while it pings waits for that ping to end.
+    std::chrono::steady_clock::time_point PingDoneAt(std::chrono::steady_clock::time_point now);
     bool Silent() const { return silentLeft > 0; }
 
     // The sample at one bin of the line at one bearing: what every line carries.
@@ -220,6 +224,7 @@ private:
 
     int linesRequested = 0;
     int linesSent = 0;
+    std::chrono::steady_clock::time_point pingBusyUntil{};
     int reboots = 0;
 
     Fault fault;

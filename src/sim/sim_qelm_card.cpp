@@ -327,7 +327,7 @@ private:
         if (!c.headPlugged) {
             // nobody on the LAN to hear it
         } else if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData) {
-            c.dataRequests.emplace_back(Clock::now() + milliseconds(c.head.PingTimeMs()), TConMsg::copyOf(m));
+            c.dataRequests.emplace_back(c.head.PingDoneAt(Clock::now()), TConMsg::copyOf(m));
         } else {
             c.head.receive(m);
         }

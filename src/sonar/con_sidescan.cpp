@@ -9,6 +9,7 @@ TConSidescan::TConSidescan(QObject* owner) : TConSonar(owner)
     for (int k = 0; k < PopupCount; ++k) {
         sideSlots[size_t(k)].SetName(QString::fromLatin1(PopupNames[size_t(k)]));
         sideSlots[size_t(k)].Bind(sidescanClasses()[size_t(k)], this);
+        sideSlots[size_t(k)].SetParent(&PopupParent);
     }
     sideSlots[ssPosition].NeedsParent = false;
 }

@@ -63,31 +63,14 @@ public:
     }
     static void ClearSidescanPopupClass(TSidescanPopup Which) { sidescanClasses()[Which] = {}; }
 
-    bool PopupVisible(TSidescanPopup Which) const { return sideSlots[Which].Visible(); }
     // The Setup and Offsets popups open only while PopupParent is set; Position opens without.
-    void ShowPopup(TSidescanPopup Which, bool Show) { sideSlots[Which].Show(Show, PopupParent); }
-    void TogglePopup(TSidescanPopup Which) { sideSlots[Which].Toggle(PopupParent); }
-    TfrmPopup* PopupForm(TSidescanPopup Which) const { return sideSlots[Which].Form(); }
     TPopupSlot& PopupSlot(TSidescanPopup Which) { return sideSlots[Which]; }
-    using TConSonar::PopupForm;
+    const TPopupSlot& PopupSlot(TSidescanPopup Which) const { return sideSlots[Which]; }
     using TConSonar::PopupSlot;
-    using TConSonar::PopupVisible;
-    using TConSonar::ShowPopup;
-    using TConSonar::TogglePopup;
-
-    bool SidescanSetupFormVisible() const { return PopupVisible(ssSetup); }
-    void ShowSidescanSetupForm(bool Value) { ShowPopup(ssSetup, Value); }
-    void ToggleSidescanSetupForm() { TogglePopup(ssSetup); }
-    bool PositionFormVisible() const { return PopupVisible(ssPosition); }
-    void ShowPositionForm(bool Value) { ShowPopup(ssPosition, Value); }
-    void TogglePositionForm() { TogglePopup(ssPosition); }
-    bool OffsetFormVisible() const { return PopupVisible(ssOffset); }
-    void ShowOffsetForm(bool Value) { ShowPopup(ssOffset, Value); }
-    void ToggleOffsetForm() { TogglePopup(ssOffset); }
 
 protected:
     // The Sidescan Setup popup follows the same refreshes as the Setup popup.
-    bool SetupFormOpen() const override { return TConSonar::SetupFormOpen() || PopupForm(ssSetup); }
+    bool SetupFormOpen() const override { return TConSonar::SetupFormOpen() || PopupSlot(ssSetup).Form(); }
 
 private:
     static std::array<TPopupClassOpener, PopupCount>& sidescanClasses();

@@ -67,6 +67,7 @@ TConSonar::TConSonar(QObject* owner) : TConBasicSonar(owner)
     for (int k = 0; k < PopupCount; ++k) {
         popups[size_t(k)].SetName(QString::fromLatin1(PopupNames[size_t(k)]));
         popups[size_t(k)].Bind(popupClasses()[size_t(k)], this);
+        popups[size_t(k)].SetParent(&PopupParent);
     }
 }
 
@@ -308,7 +309,7 @@ void TConSonar::HandleAux(const TConMsgView& Msg)
     if (Msg.valid())
         auxProc.ProcessAux(std::span<const uint8_t>(Msg.data() + ConMsgHeaderSize, size_t(Msg.PayloadSize())),
                            Msg.Time());
-    if (CompassAux && CompassFormVisible())
+    if (CompassAux && PopupSlot(spCompass).Visible())
         CompassAux(Msg);
     TConHead::HandleAux(Msg);
 }
@@ -389,6 +390,6 @@ void TConSonar::RefreshSetupForm()
 
 void TConSonar::RefreshSetupBins()
 {
-    if (PopupForm(spSetup))
+    if (PopupSlot(spSetup).Form())
         emit SetupBinsChanged();
 }

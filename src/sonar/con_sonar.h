@@ -8,15 +8,15 @@
 
 #include "sensors/aux_processor.h"
 #include "core/sonar_processor.h"
-#include "shell/popup.h"
+#include "shell/popup_holder.h"
 #include "sonar/con_basic_sonar.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 
+class QWidget;
 class TRegistryCtrl;
 
 class TConSonar : public TConBasicSonar
@@ -104,27 +104,9 @@ public:
     }
     static void ClearPopupClass(TSonarPopup Which) { popupClasses()[Which] = {}; }
 
-    bool PopupVisible(TSonarPopup Which) const { return popups[Which].Visible(); }
-    void ShowPopup(TSonarPopup Which, bool Show) { popups[Which].Show(Show, PopupParent); }
-    void TogglePopup(TSonarPopup Which) { popups[Which].Toggle(PopupParent); }
-    TfrmPopup* PopupForm(TSonarPopup Which) const { return popups[Which].Form(); }
+    // The popup of each kind; Show and Toggle open it in PopupParent.
     TPopupSlot& PopupSlot(TSonarPopup Which) { return popups[Which]; }
-
-    bool SetupFormVisible() const { return PopupVisible(spSetup); }
-    void ShowSetupForm(bool Value) { ShowPopup(spSetup, Value); }
-    void ToggleSetupForm() { TogglePopup(spSetup); }
-    bool SBPSetupFormVisible() const { return PopupVisible(spSBPSetup); }
-    void ShowSBPSetupForm(bool Value) { ShowPopup(spSBPSetup, Value); }
-    void ToggleSBPSetupForm() { TogglePopup(spSBPSetup); }
-    bool ConfigFormVisible() const { return PopupVisible(spConfig); }
-    void ShowConfigForm(bool Value) { ShowPopup(spConfig, Value); }
-    void ToggleConfigForm() { TogglePopup(spConfig); }
-    bool FrequencyFormVisible() const { return PopupVisible(spFrequency); }
-    void ShowFrequencyForm(bool Value) { ShowPopup(spFrequency, Value); }
-    void ToggleFrequencyForm() { TogglePopup(spFrequency); }
-    bool CompassFormVisible() const { return PopupVisible(spCompass); }
-    void ShowCompassForm(bool Value) { ShowPopup(spCompass, Value); }
-    void ToggleCompassForm() { TogglePopup(spCompass); }
+    const TPopupSlot& PopupSlot(TSonarPopup Which) const { return popups[Which]; }
 
     // An open Setup popup shows the settings and what may be edited again (SetupChanged), or the
     // requested and actual bins (SetupBinsChanged).
@@ -161,7 +143,7 @@ signals:
     void SetupBinsChanged();
 
 protected:
-    virtual bool SetupFormOpen() const { return PopupForm(spSetup); }
+    virtual bool SetupFormOpen() const { return PopupSlot(spSetup).Form(); }
     // Nothing of the operator's is written while a log is replayed.
     bool Replaying() const;
 

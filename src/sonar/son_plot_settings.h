@@ -14,12 +14,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TfrmPopup;
 class TRegistryCtrl;
 class TSonPlot;

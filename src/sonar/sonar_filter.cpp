@@ -32,6 +32,7 @@ TSonarFilter::TSonarFilter(QObject* owner) : QObject(owner)
     Targets.OnChanged = [this](TTargetList*) { targetsChanged(); };
     SetDimensions(5);
     FilterFormSlot.Bind(popupClass(), this);
+    FilterFormSlot.SetParent(&Plot);
 }
 
 TSonarFilter::~TSonarFilter()

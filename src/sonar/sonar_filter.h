@@ -96,10 +96,6 @@ public:
     {
         popupClass() = OpenPopupOf<T>;
     }
-    bool FilterFormVisible() const { return FilterFormSlot.Visible(); }
-    void ShowFilterForm(bool Visible) { FilterFormSlot.Show(Visible, Plot); }   // opens only with a Plot
-    void ToggleFilterForm() { FilterFormSlot.Toggle(Plot); }
-    TfrmPopup* FilterForm() const { return FilterFormSlot.Form(); }
 
     int TargetCount() const { return Targets.Count(); }
     // Bearing in the picture: the head bearing turned by TotalRotation, 0..6399.
@@ -116,6 +112,7 @@ public:
     bool RectOnDetect = false;
     float TotalRotation = 0;  // degrees
     QPointer<QWidget> Plot;
+    // The Filter popup; Show and Toggle open it only with a Plot.
     TPopupSlot FilterFormSlot{QStringLiteral("Filter")};
 
     TTargetList Targets;

@@ -7,7 +7,7 @@
 #include "shell/data_mod.h"
 #include "shell/head_controls.h"
 #include "shell/son_cols.h"
-#include "shell/velkor_main_form.h"
+#include "shell/main_window_host.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form_app_setup.h"
@@ -84,22 +84,10 @@ THeadSpinPanel* spinPanel(QWidget* parent, const char* Name, const QString& Hint
 
 } // namespace
 
-TSonarPaneParts TbaSonarForm::ConsoleParts()
-{
-    TSonarPaneParts p;
-    if (DataMod) {
-        p.Connection = DataMod->MainConnection;
-        p.Timers = DataMod->TimerList;
-        p.Clock = DataMod->TimeNow;
-        p.Globals = DataMod->ConGlobals1;
-    }
-    return p;
-}
-
 void TbaSonarForm::Register()
 {
     SetAppFormClass(atSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSonarForm(Args, ConsoleParts());
+        return new TbaSonarForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
     });
 }
 
@@ -136,10 +124,14 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
 
     // 1-3: the bar, the head key and the store, the colours with the stored scheme.
     AppBar = bar;
-    pane = std::make_unique<TSonarPane>(*this, sonPlotter->Plot(), *sonarColours, *this, parts);
+    pane = std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = sonPlotter;
     OnActivated = [this] { pane->Activated(); };
-    pane->FindZoomDock = []() -> QWidget* { return VelkorMainForm ? LastAcoZoomDock(VelkorMainForm->AppList) : nullptr; };
+    pane->FindZoomDock = []() -> QWidget* {
+        const TMainWindowHost* host = MainWindowHost();
+        const TAppList* panes = host ? host->Panes() : nullptr;
+        return panes ? LastAcoZoomDock(*panes) : nullptr;
+    };
     if (RegCtrl) {
         sonarColours->AttachRegistry(RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
     }
@@ -167,6 +159,11 @@ TbaSonarForm::~TbaSonarForm()
     sonPlotter->Plot().OnRebuild = nullptr;
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
+}
+
+TRegistryCtrl* TbaSonarForm::PaneSettings() const
+{
+    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------

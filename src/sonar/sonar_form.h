@@ -41,7 +41,6 @@ public:
 
     // The Sonar application's pane in the form-class table.
     static void Register();
-    static TSonarPaneParts ConsoleParts();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
     void AfterFirstPaint() override;
@@ -91,6 +90,14 @@ protected:
 
 private:
     // TSonarPaneView
+    TRegistryCtrl* PaneSettings() const override;
+    QString PaneKey() const override { return RegPath(); }
+    QString PaneHeadKey() const override { return HeadKey(); }
+    bool PaneReplaying() const override { return Replaying(); }
+    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
+    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
+    void PaneCursorReport(const TAppCmdCursor& Report) override { SendCursorReport(Report); }
+    void PaneAux(const TAppCmdAuxString& Aux) override { SendAux(Aux); }
     void ShowVuskPanel(bool Show) override;
     void ShowAuxData(bool Show, const QString& Text) override;
     void ShowMaster(bool CanSend, bool Paused) override;

@@ -48,6 +48,7 @@ int sign(int v)
 TSonarInterpolator::TSonarInterpolator(QObject* owner) : QObject(owner)
 {
     InterpolateFormSlot.Bind(popupClass(), this);
+    InterpolateFormSlot.SetParent(&Plot);
 }
 
 TSonarInterpolator::~TSonarInterpolator()

@@ -63,13 +63,10 @@ public:
     {
         popupClass() = OpenPopupOf<T>;
     }
-    bool InterpolateFormVisible() const { return InterpolateFormSlot.Visible(); }
-    void ShowInterpolateForm(bool Visible) { InterpolateFormSlot.Show(Visible, Plot); }   // opens only with a Plot
-    void ToggleInterpolateForm() { InterpolateFormSlot.Toggle(Plot); }
-    TfrmPopup* InterpolateForm() const { return InterpolateFormSlot.Form(); }
 
     bool InterpolateOn = false;
     QPointer<QWidget> Plot;
+    // The Interpolate popup; Show and Toggle open it only with a Plot.
     TPopupSlot InterpolateFormSlot{QStringLiteral("Interpolate")};
     TInterpolateEvent OnInterpolate;
 

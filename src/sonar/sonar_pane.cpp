@@ -8,7 +8,6 @@
 #include "core/sys_utils.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
-#include "shell/basic_app_form.h"
 #include "shell/son_cols.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
@@ -45,16 +44,15 @@ QString flag(const char* Name)
 
 } // namespace
 
-TSonarPane::TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View,
-                       const TSonarPaneParts& Parts)
-    : form(Form), plot(Plot), colours(Colours), view(View), parts(Parts),
+TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, const TSonarPaneParts& Parts)
+    : plot(Plot), colours(Colours), view(View), parts(Parts),
       sonClient(std::make_unique<TConSonar>())
 {
     LinkVisible.fill(true);
     TConSonar& s = *sonClient;
     s.setObjectName(QStringLiteral("SonClient"));
-    s.Key = form.HeadKey();
-    s.RegCtrl = form.RegCtrl;
+    s.Key = view.PaneHeadKey();
+    s.RegCtrl = view.PaneSettings();
     s.TimeNow = parts.Clock;
     s.TimerList = parts.Timers;
     s.SetConnection(parts.Connection);
@@ -79,18 +77,18 @@ TSonarPane::TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, T
         interpolator->OnInterpolate = [this](const TConMsgView& m, bool DoPaint) { toPlot(m, DoPaint); };
     if (hand) {
         hand->OnKnob = [this](uint8_t Knob, int Change) { VuskKnob(Knob, Change); };
-        hand->OnKey = [this](uint8_t Key) { form.VuskKey(this, Key); };
+        hand->OnKey = [this](uint8_t Key) { view.PaneKeyPressed(Key); };
     }
     if (acoZoom)
         acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
 
     plot.OnDirection = [this](QObject*) { PlotDirection(); };
     plot.OnCursorReport = [this](TBasicSonPlot*, const TCursorReport& Rpt) {
-        form.SendCursorReport(TAppCmdCursor{sonClient->Node(), Rpt});
+        view.PaneCursorReport(TAppCmdCursor{sonClient->Node(), Rpt});
     };
     colours.OnChanged = [this](QObject*) {
-        if (form.HasRegistry())
-            form.RegCtrl->WriteInteger(form.RegPath(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
+        if (hasStore())
+            view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
     };
 }
 
@@ -127,18 +125,18 @@ void TSonarPane::wireHead()
         ApplyRangeAndBins();
     };
     s.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
-        form.DoAppMessage(QStringLiteral("Alive From Head %1").arg(nd));
+        view.PaneMessage(QStringLiteral("Alive From Head %1").arg(nd));
     };
     s.OnVersion = [this](TConHead*, TNodes nd, const TVersionInfo&) {
-        form.DoAppMessage(QStringLiteral("Version From Head %1").arg(nd));
+        view.PaneMessage(QStringLiteral("Version From Head %1").arg(nd));
     };
-    s.OnMotorErr = [this](TConHead*, TNodes nd) { form.DoAppMessage(QStringLiteral("Centre Err %1").arg(nd)); };
+    s.OnMotorErr = [this](TConHead*, TNodes nd) { view.PaneMessage(QStringLiteral("Centre Err %1").arg(nd)); };
     s.OnTimeout = [this](TConHead*, TNodes nd) {
         if (nd == sonClient->Node())
-            form.DoAppMessage(QStringLiteral("Timeout %1").arg(nd));
+            view.PaneMessage(QStringLiteral("Timeout %1").arg(nd));
     };
     s.OnBBUser = [this](TConHead*, TNodes nd, const TUserCfg& Cfg) {
-        form.DoAppMessage(QStringLiteral("BBUser From Head %1").arg(nd));
+        view.PaneMessage(QStringLiteral("BBUser From Head %1").arg(nd));
         bbUser(Cfg);
     };
     s.OnAux = [this](TConHead*, TNodes nd, const QString& Aux) { SonClientAux(nd, Aux); };
@@ -176,7 +174,7 @@ void TSonarPane::Start()
         subCompass.SetMiniAttDepthOffset(AuxMiniAttSenOfs);
     }
     s.SetCompassCalFile(AuxMiniAttSenCfg);
-    plot.Replaying = form.Replaying();
+    plot.Replaying = view.PaneReplaying();
 
     s.SetActive(true);
     if (hand)
@@ -197,9 +195,9 @@ void TSonarPane::Start()
 
 void TSonarPane::AfterFirstPaint(int RadiusPixels)
 {
-    if (form.RegCtrl) {
-        TRegistryCtrl* reg = form.RegCtrl;
-        const QString key = form.RegPath();
+    if (view.PaneSettings()) {
+        TRegistryCtrl* reg = view.PaneSettings();
+        const QString key = view.PaneKey();
         if (pictureTool)
             pictureTool->RestorePopups(reg, key);
         if (acoZoom)
@@ -223,10 +221,10 @@ void TSonarPane::LoadSettings()
                           static_cast<TSonarTool*>(acoZoom.get())})
         if (t)
             t->PopupParent = PopupParent;
-    if (!form.HasRegistry())
+    if (!hasStore())
         return;
-    TRegistryCtrl& reg = *form.RegCtrl;
-    const QString key = form.RegPath();
+    TRegistryCtrl& reg = *view.PaneSettings();
+    const QString key = view.PaneKey();
     SubCompassIsGlobal = reg.ReadBool(key, QStringLiteral("SubCompassIsGlobal"), false);
     AttitudeIsGlobal = reg.ReadBool(key, QStringLiteral("AttitudeIsGlobal"), false);
     CTDIsGlobal = reg.ReadBool(key, QStringLiteral("CTDIsGlobal"), false);
@@ -242,7 +240,7 @@ void TSonarPane::LoadSettings()
     }
 
     PauseHint = reg.ReadString(QStringLiteral("Hints"), QStringLiteral("SonPause"), QStringLiteral("Pause"));
-    if (!form.HeadKey().isEmpty() && reg.ReadBool(form.HeadKey(), QStringLiteral("StartPaused"), false))
+    if (!view.PaneHeadKey().isEmpty() && reg.ReadBool(view.PaneHeadKey(), QStringLiteral("StartPaused"), false))
         SetPaused(true);
 
     AppSetupFormPosn = reg.ReadPoint(key, QStringLiteral("AppSetupFormPosn"), QPoint());
@@ -266,10 +264,10 @@ void TSonarPane::LoadSettings()
 
 void TSonarPane::SaveSettings()
 {
-    if (!form.HasRegistry() || form.Replaying())
+    if (!hasStore() || view.PaneReplaying())
         return;
-    TRegistryCtrl& reg = *form.RegCtrl;
-    const QString key = form.RegPath();
+    TRegistryCtrl& reg = *view.PaneSettings();
+    const QString key = view.PaneKey();
     if (AppSetupVisible)
         AppSetupFormVisible = AppSetupVisible();
     reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
@@ -345,13 +343,13 @@ void TSonarPane::VuskKey(uint8_t Key, int RadiusPixels)
         if (!FormEnabled(QStringLiteral("PositionFormEnable")))
             return;
         plot.SetDisplayMode(KeyDisplayModes[Key]);
-        if (!form.Replaying()) {
+        if (!view.PaneReplaying()) {
             s.SetScreenBins(RadiusPixels);
             s.SetScanMode(KeyScanModes[Key]);
         }
         return;
     }
-    if (form.Replaying())
+    if (view.PaneReplaying())
         return;
     switch (Key) {
     case 5:
@@ -436,7 +434,7 @@ void TSonarPane::Detect(const TSonarDetectBox& Box)
 
 void TSonarPane::SonClientAux(TNodes Node, const QString& Aux)
 {
-    form.SendAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
+    view.PaneAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
     const TAuxDataRec& rec = sonClient->AuxProcessor().Rec;
     const QLocale c = QLocale::c();
     bool any = false;
@@ -679,7 +677,7 @@ bool TSonarPane::ItemDown(TPopupItem Item) const
         return pictureTool && pictureTool->MagnifierVisible();
     default:
         if (head >= 0)
-            return sonClient->PopupVisible(TConSonar::TSonarPopup(head));
+            return sonClient->PopupSlot(TConSonar::TSonarPopup(head)).Visible();
         if (TSonarTool* t = toolOf(f))
             return t->FormVisible(f);
         return false;
@@ -708,7 +706,7 @@ void TSonarPane::ItemClick(TPopupItem Item)
         return;
     default:
         if (head >= 0)
-            sonClient->TogglePopup(TConSonar::TSonarPopup(head));
+            sonClient->PopupSlot(TConSonar::TSonarPopup(head)).Toggle();
         else if (TSonarTool* t = toolOf(f))
             t->ToggleForm(f);
     }

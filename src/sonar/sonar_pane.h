@@ -8,6 +8,8 @@
 // Whatever shows goes through TSonarPaneView.
 
 #include "sensors/compass_processor.h"
+#include "links/app_command_records.h"
+#include "shell/console_parts.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
 
@@ -18,7 +20,6 @@
 #include <array>
 #include <memory>
 
-class TBasicAppForm;
 class TBasicConExchange;
 class TConGlobals;
 class TRegistryCtrl;
@@ -28,18 +29,26 @@ class TTimeNow;
 class TTimerList;
 
 // The shared parts a pane's head controller runs on.
-struct TSonarPaneParts
-{
-    TBasicConExchange* Connection = nullptr;
-    TTimerList* Timers = nullptr;
-    TTimeNow* Clock = nullptr;
-    TConGlobals* Globals = nullptr;   // the console's own when none
-};
+using TSonarPaneParts = TConsoleParts;
 
+// The pane's outside: where it keeps its settings, what it reports, and what it shows.
 class TSonarPaneView
 {
 public:
     virtual ~TSonarPaneView() = default;
+    // The settings store and the pane's key in it (none: nothing is read or written), the head's
+    // settings key, and whether the pane plays a log.
+    virtual TRegistryCtrl* PaneSettings() const = 0;
+    virtual QString PaneKey() const = 0;
+    virtual QString PaneHeadKey() const = 0;
+    virtual bool PaneReplaying() const = 0;
+    // A hand-controller key, as the pane's form takes it.
+    virtual void PaneKeyPressed(uint8_t Key) = 0;
+    // A short message for the main window, the cursor and aux text for the command clients.
+    virtual void PaneMessage(const QString& Text) = 0;
+    virtual void PaneCursorReport(const TAppCmdCursor& Report) = 0;
+    virtual void PaneAux(const TAppCmdAuxString& Aux) = 0;
+
     virtual void ShowVuskPanel(bool Show) = 0;
     virtual void ShowAuxData(bool Show, const QString& Text) = 0;
     virtual void ShowMaster(bool CanSend, bool Paused) = 0;
@@ -71,9 +80,9 @@ public:
 
     static constexpr int VuskHold = 3, DetectHoldTicks = 5, AuxHoldTicks = 10;
 
-    // Form gives the keys, the replay flag, the messages and reports; Plot is the picture.
-    TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View,
-               const TSonarPaneParts& Parts);
+    // View gives the settings, keys, replay flag and takes the messages and reports; Plot is
+    // the picture.
+    TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, const TSonarPaneParts& Parts);
     ~TSonarPane() override;
 
     // The creation steps after the widgets exist: settings, head and hand controller active,
@@ -183,7 +192,8 @@ private:
     // The tool holding popup flag Flag, or none.
     TSonarTool* toolOf(const QString& Flag) const;
 
-    TBasicAppForm& form;
+    bool hasStore() const { return view.PaneSettings() && !view.PaneKey().isEmpty(); }
+
     TSonPlot& plot;
     TSonCols& colours;
     TSonarPaneView& view;

@@ -50,13 +50,13 @@ public:
         if (Flag == FilterFlag)
             filter.FilterFormSlot.Enable = Value;
     }
-    bool FormVisible(const QString& Flag) const override { return Flag == FilterFlag && filter.FilterFormVisible(); }
+    bool FormVisible(const QString& Flag) const override { return Flag == FilterFlag && filter.FilterFormSlot.Visible(); }
     void ToggleForm(const QString& Flag) override
     {
         if (Flag != FilterFlag)
             return;
         filter.Plot = PopupParent;
-        filter.ToggleFilterForm();
+        filter.FilterFormSlot.Toggle();
     }
 
 private:
@@ -98,14 +98,14 @@ public:
     }
     bool FormVisible(const QString& Flag) const override
     {
-        return Flag == InterpolateFlag && interp.InterpolateFormVisible();
+        return Flag == InterpolateFlag && interp.InterpolateFormSlot.Visible();
     }
     void ToggleForm(const QString& Flag) override
     {
         if (Flag != InterpolateFlag)
             return;
         interp.Plot = PopupParent;
-        interp.ToggleInterpolateForm();
+        interp.InterpolateFormSlot.Toggle();
     }
 
 private:

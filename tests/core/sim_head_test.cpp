@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -272,6 +273,20 @@ TEST(SimHead, StartsWithSaneParameters)
     EXPECT_EQ(v.u16(20) & 1, 1);
     EXPECT_GT(v.u16(22) & 0x3FFF, 0);
     EXPECT_NE(lines[1].view().u16(42), v.u16(42)) << "the head moves between lines";
+}
+
+TEST(SimHead, PingsOnceAtATimeSoRequestsHeardTogetherAreAnsweredOnePingApart)
+{
+    TSimHead h(SimHeadNode);
+    h.receive(MakeParamsCommand(sectorParams(10, 20, 2, 50), SimHeadNode));
+    const std::chrono::milliseconds ping(h.PingTimeMs());
+    ASSERT_EQ(ping.count(), 20) << "50 ft there and back at 1500 m/s";
+
+    const std::chrono::steady_clock::time_point t0{std::chrono::seconds(100)};
+    EXPECT_EQ(h.PingDoneAt(t0), t0 + ping);
+    EXPECT_EQ(h.PingDoneAt(t0), t0 + 2 * ping) << "heard while the first ping is out";
+    EXPECT_EQ(h.PingDoneAt(t0 + ping), t0 + 3 * ping);
+    EXPECT_EQ(h.PingDoneAt(t0 + 10 * ping), t0 + 11 * ping) << "an idle head pings at once";
 }
 
 TEST(SimHead, DeferredRequestsGoOutOnTicksAfterTheAlive)

@@ -142,7 +142,7 @@ struct SetupApp : ::testing::Test {
         args.RegCtrl = &reg;
         args.RegPath = PaneKey;
         args.AppKey = QStringLiteral("Setup");
-        form = std::make_unique<TbaSetupForm>(args, TSetupLinks{&main, &clock, &timers, &reg});
+        form = std::make_unique<TbaSetupForm>(args, TConsoleParts{&main, &clock, &timers, &reg, nullptr});
         return *form;
     }
     TSimHead& addSim(TNodes nd, TVersionInfo v, uint8_t type, uint8_t subtype = 0)

@@ -256,27 +256,27 @@ TEST(SidescanHead, PopupsOpenSaveAndRestoreUnderTheirOwnNames)
 
     for (auto w : {TConSidescan::ssSetup, TConSidescan::ssPosition, TConSidescan::ssOffset})
         TConSidescan::SetSidescanPopupClass<SidePopup>(w);
-    s->ShowSidescanSetupForm(true);
-    EXPECT_FALSE(s->SidescanSetupFormVisible()) << "Setup needs the popup parent";
-    s->ShowPositionForm(true);
-    EXPECT_TRUE(s->PositionFormVisible()) << "Position opens without one";
+    s->PopupSlot(TConSidescan::ssSetup).Show(true);
+    EXPECT_FALSE(s->PopupSlot(TConSidescan::ssSetup).Visible()) << "Setup needs the popup parent";
+    s->PopupSlot(TConSidescan::ssPosition).Show(true);
+    EXPECT_TRUE(s->PopupSlot(TConSidescan::ssPosition).Visible()) << "Position opens without one";
 
     QWidget pane;
     pane.resize(400, 300);
     pane.show();
     s->PopupParent = &pane;
     s->RestorePopups(&r.reg, AppKey);
-    ASSERT_TRUE(s->OffsetFormVisible());
-    EXPECT_EQ(s->PopupForm(TConSidescan::ssOffset)->pos(), QPoint(30, 40));
+    ASSERT_TRUE(s->PopupSlot(TConSidescan::ssOffset).Visible());
+    EXPECT_EQ(s->PopupSlot(TConSidescan::ssOffset).Form()->pos(), QPoint(30, 40));
     int refreshed = 0;
     QObject::connect(s.get(), &TConSidescan::SetupChanged, [&] { ++refreshed; });
     s->RefreshSetupForm();
     EXPECT_EQ(refreshed, 0) << "no Setup popup open";
-    s->ToggleSidescanSetupForm();
+    s->PopupSlot(TConSidescan::ssSetup).Toggle();
     s->RefreshSetupForm();
     EXPECT_EQ(refreshed, 1);
 
-    s->ShowOffsetForm(false);
+    s->PopupSlot(TConSidescan::ssOffset).Show(false);
     s->SaveAppSettings(&r.reg, AppKey);
     EXPECT_TRUE(r.reg.ReadBool(AppKey, QStringLiteral("SidescanSetupFormVisible"), false));
     EXPECT_TRUE(r.reg.ReadBool(AppKey, QStringLiteral("PositionFormVisible"), false));

@@ -256,17 +256,17 @@ TEST_F(SonarFilter, SettingsRoundTrip)
 TEST_F(SonarFilter, PopupEditsTheFilterAndShowsTheTargetCount)
 {
     TSonarFilter::SetPopupClass<TfrmPopupSonarFilter>();
-    f.ShowFilterForm(true);   // no picture to sit on yet
-    EXPECT_FALSE(f.FilterFormVisible());
+    f.FilterFormSlot.Show(true);   // no picture to sit on yet
+    EXPECT_FALSE(f.FilterFormSlot.Visible());
 
     QWidget plot;
     plot.resize(400, 300);
     plot.show();
     f.Plot = &plot;
     f.SetDetectOn(true);
-    f.ToggleFilterForm();
-    ASSERT_TRUE(f.FilterFormVisible());
-    auto* p = static_cast<TfrmPopupSonarFilter*>(f.FilterForm());
+    f.FilterFormSlot.Toggle();
+    ASSERT_TRUE(f.FilterFormSlot.Visible());
+    auto* p = static_cast<TfrmPopupSonarFilter*>(f.FilterFormSlot.Form());
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Filter"));
     EXPECT_TRUE(p->chkDetectOn->isChecked());
     EXPECT_EQ(p->seFilterDimensions->value(), 5);
@@ -289,10 +289,10 @@ TEST_F(SonarFilter, PopupEditsTheFilterAndShowsTheTargetCount)
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
     f.SaveSettings(&reg, QStringLiteral("App"));
-    f.ToggleFilterForm();
-    EXPECT_FALSE(f.FilterFormVisible());
+    f.FilterFormSlot.Toggle();
+    EXPECT_FALSE(f.FilterFormSlot.Visible());
     TSonarFilter other;
     other.Plot = &plot;
     other.RestorePopup(&reg, QStringLiteral("App"));
-    EXPECT_TRUE(other.FilterFormVisible());
+    EXPECT_TRUE(other.FilterFormSlot.Visible());
 }

@@ -858,23 +858,23 @@ TEST(SonarHead, ApplicationSettingsAndPopupHolders)
         }
     } registered;
 
-    s->ShowSetupForm(true);
-    EXPECT_FALSE(s->SetupFormVisible()) << "no popup without a parent";
+    s->PopupSlot(TConSonar::spSetup).Show(true);
+    EXPECT_FALSE(s->PopupSlot(TConSonar::spSetup).Visible()) << "no popup without a parent";
     QWidget pane;
     pane.resize(400, 300);
     pane.show();
     s->PopupParent = &pane;
 
     s->RestorePopups(&r.reg, AppKey);
-    EXPECT_TRUE(s->ConfigFormVisible());
-    EXPECT_FALSE(s->SetupFormVisible());
-    s->ToggleSetupForm();
-    ASSERT_TRUE(s->SetupFormVisible());
-    auto* popup = static_cast<TestPopup*>(s->PopupForm(TConSonar::spSetup));
+    EXPECT_TRUE(s->PopupSlot(TConSonar::spConfig).Visible());
+    EXPECT_FALSE(s->PopupSlot(TConSonar::spSetup).Visible());
+    s->PopupSlot(TConSonar::spSetup).Toggle();
+    ASSERT_TRUE(s->PopupSlot(TConSonar::spSetup).Visible());
+    auto* popup = static_cast<TestPopup*>(s->PopupSlot(TConSonar::spSetup).Form());
     EXPECT_EQ(popup->data, s.get());
     EXPECT_EQ(popup->pos(), QPoint(100, 120));
-    s->ShowFrequencyForm(true);
-    EXPECT_FALSE(s->FrequencyFormVisible()) << "no class for it yet";
+    s->PopupSlot(TConSonar::spFrequency).Show(true);
+    EXPECT_FALSE(s->PopupSlot(TConSonar::spFrequency).Visible()) << "no class for it yet";
 
     s->SaveAppSettings(&r.reg, AppKey);
     EXPECT_TRUE(r.reg.ReadBool(AppKey, QStringLiteral("SonSonarSetupFormVisible"), false));
@@ -882,9 +882,9 @@ TEST(SonarHead, ApplicationSettingsAndPopupHolders)
     EXPECT_FALSE(r.reg.ReadBool(AppKey, QStringLiteral("SonSonarConfigFormEnable"), true));
     EXPECT_FALSE(r.reg.ReadBool(AppKey, QStringLiteral("SonScreenLock"), true));
 
-    s->ToggleSetupForm();
-    EXPECT_FALSE(s->SetupFormVisible());
-    s->ShowConfigForm(false);
+    s->PopupSlot(TConSonar::spSetup).Toggle();
+    EXPECT_FALSE(s->PopupSlot(TConSonar::spSetup).Visible());
+    s->PopupSlot(TConSonar::spConfig).Show(false);
     s.reset();   // an open popup goes with its controller
 }
 

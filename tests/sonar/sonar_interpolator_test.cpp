@@ -217,12 +217,12 @@ TEST_F(SonarInterpolator, SettingsAndPopup)
     plot.resize(400, 300);
     plot.show();
     in.Plot = &plot;
-    in.ShowInterpolateForm(true);
-    EXPECT_FALSE(in.InterpolateFormVisible()) << "no popup class registered yet";
+    in.InterpolateFormSlot.Show(true);
+    EXPECT_FALSE(in.InterpolateFormSlot.Visible()) << "no popup class registered yet";
     TSonarInterpolator::SetPopupClass<TfrmPopupSonarInterpolate>();
-    in.ShowInterpolateForm(true);
-    ASSERT_TRUE(in.InterpolateFormVisible());
-    auto* p = static_cast<TfrmPopupSonarInterpolate*>(in.InterpolateForm());
+    in.InterpolateFormSlot.Show(true);
+    ASSERT_TRUE(in.InterpolateFormSlot.Visible());
+    auto* p = static_cast<TfrmPopupSonarInterpolate*>(in.InterpolateFormSlot.Form());
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Interpolate"));
     EXPECT_EQ(p->chkInterploateOn->text(), QStringLiteral("Interpolated"));
     EXPECT_FALSE(p->chkInterploateOn->isChecked());
@@ -242,7 +242,7 @@ TEST_F(SonarInterpolator, SettingsAndPopup)
     EXPECT_TRUE(back.InterpolateOn);
     EXPECT_EQ(back.FillStep(), 4);
     EXPECT_EQ(back.InterpolateFormSlot.Posn, QPoint(12, 34));
-    EXPECT_TRUE(back.InterpolateFormVisible());
-    back.ToggleInterpolateForm();
-    EXPECT_FALSE(back.InterpolateFormVisible());
+    EXPECT_TRUE(back.InterpolateFormSlot.Visible());
+    back.InterpolateFormSlot.Toggle();
+    EXPECT_FALSE(back.InterpolateFormSlot.Visible());
 }

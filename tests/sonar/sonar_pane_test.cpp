@@ -5,6 +5,7 @@
 #include "shell/aled.h"
 #include "shell/app_list.h"
 #include "shell/head_controls.h"
+#include "shell/main_window_host.h"
 #include "shell/popup.h"
 #include "shell/son_cols.h"
 #include "sonar/aco_zoom.h"
@@ -20,14 +21,17 @@
 #include "sonar/sonar_tools.h"
 #include "sonar_head_fixture.h"
 #include "support/pump.h"
+#include "support/recording_sonar_view.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,20 @@ public:
     int bins = 0;
 };
 
+// A main window of another program: what reaches it of the panes it hosts.
+class PlainWindowHost : public TMainWindowHost
+{
+public:
+    explicit PlainWindowHost(QMainWindow& W) : window(W) { InstallMainWindowHost(this); }
+    ~PlainWindowHost() override { InstallMainWindowHost(nullptr); }
+    QWidget* DialogParent() override { return &window; }
+    void HandleVuskKey(uint8_t Key) override { keys.push_back(Key); }
+    void ShowAppMessage(const QString& Text) override { messages << Text; }
+    QMainWindow& window;
+    std::vector<uint8_t> keys;
+    QStringList messages;
+};
+
 // A pane on the simulated head, with the fake tools when asked for.
 class SonarPane : public ::testing::Test
 {
@@ -128,13 +146,52 @@ protected:
     FlagStore flags;
     bool filterOn = false, detectOn = false, rectOnDetect = true, interpolateOn = false;
     std::unique_ptr<TbaSonarForm> form;
+    // The pane alone, on the recording view: its logic without the form's widgets.
+    std::unique_ptr<TSonCols> logicColours;
+    std::unique_ptr<TSonPlot> logicPlot;
+    std::unique_ptr<TestSupport::TRecordingSonarView> view;
+    std::unique_ptr<TSonarPane> logicPane;
 
     SonarPane() { rig.reg.WriteString(AppKey, QStringLiteral("Head"), QStringLiteral("Sonar")); }
     ~SonarPane() override
     {
         form.reset();
+        closeLogic();
         SonarToolFactories() = TSonarToolFactories();
     }
+
+    void closeLogic()
+    {
+        logicPane.reset();
+        view.reset();
+        logicPlot.reset();
+        logicColours.reset();
+    }
+
+    // As the form makes its pane, on the recording view.
+    TSonarPane& openLogic(bool replaying = false)
+    {
+        closeLogic();
+        logicColours = std::make_unique<TSonCols>();
+        logicPlot = std::make_unique<TSonPlot>();
+        logicPlot->Colours = logicColours.get();
+        logicPlot->SetClientSize(300, 220);
+        view = std::make_unique<TestSupport::TRecordingSonarView>();
+        view->Settings = &rig.reg;
+        view->Key = AppKey;
+        view->HeadKey = HeadKey;
+        view->Replaying = replaying;
+        TSonarPaneParts parts;
+        parts.Connection = &rig.ex;
+        parts.Clock = &rig.clock;
+        logicPane = std::make_unique<TSonarPane>(*logicPlot, *logicColours, *view, parts);
+        logicColours->AttachRegistry(&rig.reg, rig.reg.ReadInteger(AppKey, QStringLiteral("ColourScheme"), 0));
+        logicPlot->Loaded();
+        logicPlot->OnRebuild = [this](QObject*) { logicPane->PlotRebuild(logicPlot->RadiusPixels()); };
+        logicPane->Start();
+        return *logicPane;
+    }
+    int radius() const { return logicPlot->RadiusPixels(); }
 
     void withTools()
     {
@@ -145,12 +202,12 @@ protected:
         f.AcoZoom = [this](TSonPlot&) { return std::make_unique<FakeAcoZoom>(flags); };
     }
 
-    TbaSonarForm& open(bool replaying = false)
+    TbaSonarForm& open(bool replaying = false, QWidget* owner = nullptr)
     {
         TSonarPaneParts parts;
         parts.Connection = &rig.ex;
         parts.Clock = &rig.clock;
-        form = std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &rig.reg, AppKey, QStringLiteral("Sonar"), replaying},
+        form = std::make_unique<TbaSonarForm>(TAppFormArgs{owner, &rig.reg, AppKey, QStringLiteral("Sonar"), replaying},
                                               parts);
         form->resize(300, 260);
         form->show();
@@ -159,8 +216,8 @@ protected:
         form->OnAux = [this](TBasicAppForm*, const TAppCmdAuxString& a) { auxSent.push_back(a); };
         return *form;
     }
-    TSonarPane& pane() { return form->Pane(); }
-    TSonPlot& plot() { return form->PlotWidget().Plot(); }
+    TSonarPane& pane() { return logicPane ? *logicPane : form->Pane(); }
+    TSonPlot& plot() { return logicPlot ? *logicPlot : form->PlotWidget().Plot(); }
 
     // Ticks the head until the pane has drawn n more pings.
     bool pings(int n)
@@ -177,11 +234,11 @@ protected:
         return ok;
     }
 
-    int storedPings() const
+    int storedPings()
     {
         int n = 0;
         for (int slot = 0; slot < 6400; ++slot)
-            n += form->PlotWidget().Plot().Ping(slot) != nullptr;
+            n += plot().Ping(slot) != nullptr;
         return n;
     }
 
@@ -193,12 +250,14 @@ protected:
 
 TEST_F(SonarPane, WithoutToolsEveryPingIsDrawn)
 {
-    open();
+    openLogic();
     ASSERT_TRUE(pings(5));
     EXPECT_GE(storedPings(), 4) << "each ping stored under its bearing";
-    EXPECT_TRUE(messages.contains(QStringLiteral("Alive From Head 2")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("Version From Head 2")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("BBUser From Head 2")));
+    EXPECT_TRUE(view->Messages.contains(QStringLiteral("Alive From Head 2")));
+    EXPECT_TRUE(view->Messages.contains(QStringLiteral("Version From Head 2")));
+    EXPECT_TRUE(view->Messages.contains(QStringLiteral("BBUser From Head 2")));
+    EXPECT_TRUE(view->MasterCanSend) << "the LED shows the console may send";
+    EXPECT_TRUE(view->HeadControlsOn);
 }
 
 TEST_F(SonarPane, PingsTakeTheFilterThenTheInterpolator)
@@ -216,7 +275,7 @@ TEST_F(SonarPane, PingsTakeTheFilterThenTheInterpolator)
         {false, false, true, {QStringLiteral("interpolate")}},
         {true, false, true, {QStringLiteral("filter"), QStringLiteral("interpolate")}},
     };
-    open();
+    openLogic();
     for (const Case& c : cases) {
         filterOn = c.filter;
         detectOn = c.detect;
@@ -251,12 +310,12 @@ TEST_F(SonarPane, RealToolsLagFillAndPassPingsAsSet)
     };
     constexpr int N = 4;
     for (const Case& c : cases) {
-        form.reset();
+        closeLogic();
         rig.reg.WriteBool(AppKey, QStringLiteral("FilterOn"), c.filter);
         rig.reg.WriteBool(AppKey, QStringLiteral("DetectOn"), c.detect);
         rig.reg.WriteInteger(AppKey, QStringLiteral("FilterDimensions"), 3);
         rig.reg.WriteBool(AppKey, QStringLiteral("InterpolateOn"), c.interpolate);
-        open();
+        openLogic();
         const int before = storedPings();
         ASSERT_TRUE(pings(N)) << c.what;
         const int added = storedPings() - before;
@@ -272,14 +331,14 @@ TEST_F(SonarPane, RealToolsLagFillAndPassPingsAsSet)
 TEST_F(SonarPane, InterpolatorStepsComeFromTheHeadsStepTable)
 {
     withTools();
-    open();
+    openLogic();
     EXPECT_EQ(log.count(QStringLiteral("steps 4 32")), 1) << "finest step fills, coarsest is the largest gap";
 }
 
 TEST_F(SonarPane, TheFilterTakesTheHeadsLockoutAsTwoWayMicroseconds)
 {
     withTools();
-    open();
+    openLogic();
     TConGlobals& g = TConGlobals::Current();
     const double vos = g.VOS();
     g.SetVOS(1475);
@@ -292,16 +351,16 @@ TEST_F(SonarPane, TheFilterTakesTheHeadsLockoutAsTwoWayMicroseconds)
 TEST_F(SonarPane, HandControllerKeys)
 {
     withTools();
-    open();
+    openLogic();
     ASSERT_TRUE(pings(1));
     TConSonar& s = pane().SonClient();
 
     // Keys 0-4 need the Position popup's flag; without it they only show the on-screen panel.
     const auto modeBefore = plot().DisplayMode();
-    form->VuskKey(nullptr, 0);
+    pane().VuskKey(0, radius());
     EXPECT_EQ(plot().DisplayMode(), modeBefore);
     EXPECT_TRUE(pane().VuskPanelShown());
-    EXPECT_TRUE(form->VuskPanel()->isVisible());
+    EXPECT_TRUE(view->VuskPanelShown);
 
     flags.enabled[QStringLiteral("PositionFormEnable")] = true;
     struct KeyCase
@@ -313,7 +372,7 @@ TEST_F(SonarPane, HandControllerKeys)
     for (const KeyCase& k : {KeyCase{0, TBasicSonPlot::dmRight, 270, 180}, KeyCase{1, TBasicSonPlot::dmDown, 180, 180},
                              KeyCase{2, TBasicSonPlot::dmLeft, 90, 180}, KeyCase{3, TBasicSonPlot::dmUp, 0, 180},
                              KeyCase{4, TBasicSonPlot::dmCentre, 0, 360}}) {
-        form->VuskKey(nullptr, k.key);
+        pane().VuskKey(k.key, radius());
         EXPECT_EQ(plot().DisplayMode(), k.mode) << int(k.key);
         EXPECT_EQ(s.GetScanDir(), k.dir) << int(k.key);
         EXPECT_EQ(s.GetScanWidth(), k.width) << int(k.key);
@@ -322,22 +381,22 @@ TEST_F(SonarPane, HandControllerKeys)
     // Key 7 cycles the resolution 0, 1, 2, 3, 0.
     for (int from : {0, 1, 2, 3}) {
         s.Resolution()->SetValue(from);
-        form->VuskKey(nullptr, 7);
+        pane().VuskKey(7, radius());
         EXPECT_EQ(s.GetResolution(), from == 3 ? 0 : from + 1) << from;
     }
 
     // Key 8: the magnifier wins over the acoustic zoom; neither flag, nothing.
-    form->VuskKey(nullptr, 8);
+    pane().VuskKey(8, radius());
     EXPECT_FALSE(flags.visibleOf(QStringLiteral("ZoomEnable")));
     EXPECT_FALSE(flags.visibleOf(QStringLiteral("AcoZoomFormEnable")));
     flags.enabled[QStringLiteral("ZoomEnable")] = true;
     flags.enabled[QStringLiteral("AcoZoomFormEnable")] = true;
-    form->VuskKey(nullptr, 8);
+    pane().VuskKey(8, radius());
     EXPECT_TRUE(flags.visibleOf(QStringLiteral("ZoomEnable")));
     EXPECT_FALSE(flags.visibleOf(QStringLiteral("AcoZoomFormEnable")));
 
     // Key 5 reverses the scan: the command waits for the next data request.
-    form->VuskKey(nullptr, 5);
+    pane().VuskKey(5, radius());
     EXPECT_TRUE(s.ReversePending());
 }
 
@@ -345,13 +404,13 @@ TEST_F(SonarPane, ReplayingKeysMoveOnlyThePicture)
 {
     withTools();
     flags.enabled[QStringLiteral("PositionFormEnable")] = true;
-    open(true);
+    openLogic(true);
     TConSonar& s = pane().SonClient();
     const int dir = s.GetScanDir(), width = s.GetScanWidth(), res = s.GetResolution();
-    form->VuskKey(nullptr, 0);
+    pane().VuskKey(0, radius());
     EXPECT_EQ(plot().DisplayMode(), TBasicSonPlot::dmRight);
-    form->VuskKey(nullptr, 7);
-    form->VuskKey(nullptr, 5);
+    pane().VuskKey(7, radius());
+    pane().VuskKey(5, radius());
     EXPECT_EQ(s.GetScanDir(), dir);
     EXPECT_EQ(s.GetScanWidth(), width);
     EXPECT_EQ(s.GetResolution(), res);
@@ -361,26 +420,26 @@ TEST_F(SonarPane, ReplayingKeysMoveOnlyThePicture)
 TEST_F(SonarPane, HoldsOfPanelDetectionAndAuxCountDownByTicks)
 {
     withTools();
-    open();
+    openLogic();
     // On-screen panel: three ticks away from the head's panels.
     pane().ShowVuskPanel();
-    form->TimerTick(false, true);
+    pane().Tick(false, true);
     EXPECT_TRUE(pane().VuskPanelShown()) << "the mouse in the panel holds it";
-    form->TimerTick(false, false);
-    form->TimerTick(false, false);
+    pane().Tick(false, false);
+    pane().Tick(false, false);
     EXPECT_TRUE(pane().VuskPanelShown());
-    form->TimerTick(false, false);
+    pane().Tick(false, false);
     EXPECT_FALSE(pane().VuskPanelShown());
-    EXPECT_FALSE(form->VuskPanel()->isVisible());
-    form->TimerTick(true, false);
+    EXPECT_FALSE(view->VuskPanelShown);
+    pane().Tick(true, false);
     EXPECT_TRUE(pane().VuskPanelShown()) << "over a head panel shows it";
 
     // Two detections move one rectangle; five ticks after the last it goes.
     pane().Detect({10, 20, 30, 60});
     const int marker = pane().DetectMarker;
     ASSERT_GE(marker, 0);
-    form->TimerTick(false, false);
-    form->TimerTick(false, false);
+    pane().Tick(false, false);
+    pane().Tick(false, false);
     pane().Detect({-10, -20, -30, -40});
     EXPECT_EQ(pane().DetectMarker, marker);
     TMarkerManager& m = plot().Markers();
@@ -389,9 +448,9 @@ TEST_F(SonarPane, HoldsOfPanelDetectionAndAuxCountDownByTicks)
     EXPECT_EQ(m.GetMarkerShape(marker), msRectangle);
     EXPECT_TRUE(m.GetMarkerOn(marker));
     for (int i = 0; i < 4; ++i)
-        form->TimerTick(false, false);
+        pane().Tick(false, false);
     EXPECT_EQ(pane().DetectMarker, marker);
-    form->TimerTick(false, false);
+    pane().Tick(false, false);
     EXPECT_EQ(pane().DetectMarker, -1);
 
     // Without the rectangle option the hold runs, no marker is made.
@@ -403,29 +462,29 @@ TEST_F(SonarPane, HoldsOfPanelDetectionAndAuxCountDownByTicks)
 
 TEST_F(SonarPane, AuxValuesShowAndTheirReadOutGoesAfterTenTicks)
 {
-    open();
+    openLogic();
     ASSERT_TRUE(pings(1));
     rig.fromHead(auxLine("12.5M"));
-    EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("12.500m"));
-    EXPECT_TRUE(form->AuxItem()->isVisible());
-    ASSERT_EQ(auxSent.size(), 1u);
-    EXPECT_EQ(auxSent[0].Node, HeadNode);
-    EXPECT_EQ(auxSent[0].Text, QStringLiteral("12.5M"));
+    EXPECT_EQ(view->AuxText, QStringLiteral("12.500m"));
+    EXPECT_TRUE(view->AuxShown);
+    ASSERT_EQ(view->Aux.size(), 1u);
+    EXPECT_EQ(view->Aux[0].Node, HeadNode);
+    EXPECT_EQ(view->Aux[0].Text, QStringLiteral("12.5M"));
 
     rig.fromHead(auxLine("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
-    EXPECT_EQ(form->AuxPanel()->Caption(), QStringLiteral("123.4\u00B0"));
+    EXPECT_EQ(view->AuxText, QStringLiteral("123.4\u00B0"));
     EXPECT_DOUBLE_EQ(plot().Heading(), 123.4) << "the course turns the picture";
 
     rig.fromHead(auxLine("hello"));   // nothing to show: the hold runs on
     for (int i = 0; i < 9; ++i)
-        form->TimerTick(false, false);
-    EXPECT_TRUE(form->AuxItem()->isVisible());
-    form->TimerTick(false, false);
-    EXPECT_FALSE(form->AuxItem()->isVisible());
+        pane().Tick(false, false);
+    EXPECT_TRUE(view->AuxShown);
+    pane().Tick(false, false);
+    EXPECT_FALSE(view->AuxShown);
 
     const QByteArray longText(300, 'x');
     rig.fromHead(auxLine(longText));
-    EXPECT_EQ(auxSent.back().Text.size(), TAppCmdAuxString::MaxChars);
+    EXPECT_EQ(view->Aux.back().Text.size(), TAppCmdAuxString::MaxChars);
 }
 
 TEST_F(SonarPane, PopupMenuFollowsEnableFlagsAndTheVisibilityList)
@@ -526,9 +585,9 @@ TEST_F(SonarPane, SettingsAreReadAndWrittenUnderTheApplicationKey)
 
 TEST_F(SonarPane, AReplayingPaneSavesNothing)
 {
-    open(true);
+    openLogic(true);
     pane().SubCompassIsGlobal = true;
-    form->SaveSettings();
+    pane().SaveSettings();
     EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("SubCompassIsGlobal")));
     EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("ShowHints")));
 }
@@ -547,14 +606,14 @@ TEST_F(SonarPane, WithoutAStoreThePaneReadsAndWritesNothing)
 
 TEST_F(SonarPane, UnitsNameTheRangeAndTheGlobalPictureIsKnown)
 {
-    open();
+    openLogic();
     ASSERT_TRUE(pings(1));
-    EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dM"));
+    EXPECT_EQ(view->RangeFormat, QStringLiteral("%dM"));
     EXPECT_EQ(NodeSonPlot(HeadNode), &plot());
     pane().SonClient().SetUnits(1);
-    EXPECT_EQ(form->RangePanel()->DispProp.Format, QStringLiteral("%dFt"));
+    EXPECT_EQ(view->RangeFormat, QStringLiteral("%dFt"));
     EXPECT_EQ(plot().RangeUnit(), 1);
-    form.reset();
+    closeLogic();
     EXPECT_EQ(NodeSonPlot(HeadNode), nullptr) << "a closed pane leaves the global picture";
 }
 
@@ -580,16 +639,16 @@ TEST_F(SonarPane, ThreeDModeNeedsAGenericBoardOfSubtypeFiveOrFifteenOrByte76)
         {15, 5, 0, true}, {15, 15, 0, true}, {15, 40, 0, false}, {15, 40, 3, true}, {2, 5, 0, false}, {2, 0, 3, true},
     };
     for (const Case& c : cases) {
-        form.reset();
+        closeLogic();
         rig.sim.Head().SetVersionWord(uint32_t(c.board) << 8 | 3);
         TUserCfg cfg = rig.sim.Head().UserCfg();
         cfg.Bytes[TUserCfg::GenericSubtypeAt] = uint8_t(c.subtype);
         cfg.Bytes[76] = uint8_t(c.byte76);
         rig.sim.Head().SetUserCfg(cfg);
-        open();
-        ASSERT_TRUE(rig.tickUntil([&] { return messages.contains(QStringLiteral("BBUser From Head 2")); }));
+        openLogic();
+        ASSERT_TRUE(rig.tickUntil([&] { return view->Messages.contains(QStringLiteral("BBUser From Head 2")); }));
         EXPECT_EQ(pane().Is3D, c.capable) << c.board << " " << c.subtype << " " << c.byte76;
-        EXPECT_EQ(form->Phase3DItem()->isVisible(), c.capable);
+        EXPECT_EQ(view->Phase3DShown, c.capable);
     }
 }
 
@@ -740,4 +799,44 @@ TEST_F(SonarPane, AcoZoomPopupFillsTheLastDockPaneOfTheApplication)
     pane().ItemClick(TSonarPane::pmAcoZoom);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pane().FindZoomDock = nullptr;
+}
+
+TEST_F(SonarPane, HostedUnderAPlainMainWindow)
+{
+    QMainWindow window;
+    PlainWindowHost host(window);
+    const auto release = qScopeGuard([this] { form.reset(); });   // before the window that holds it
+    withTools();
+    flags.enabled[QStringLiteral("PositionFormEnable")] = true;
+    TbaSonarForm& f = open(false, &window);
+    window.setCentralWidget(&f);
+    window.resize(320, 300);
+    window.show();
+    ASSERT_EQ(f.window(), &window);
+
+    // Pings reach the picture.
+    ASSERT_TRUE(pings(5));
+    EXPECT_GE(storedPings(), 4);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Alive From Head 2")));
+
+    // The controls reach the head controller.
+    TConSonar& s = pane().SonClient();
+    const uint16_t range = s.Params().RangeWord();
+    f.RangePanel()->Spin(1);
+    EXPECT_NE(s.Params().RangeWord(), range);
+    f.MasterLed()->OnClick(f.MasterLed());
+    EXPECT_TRUE(s.Paused);
+    f.MasterLed()->OnClick(f.MasterLed());
+    EXPECT_FALSE(s.Paused);
+
+    // Each key moves the pane and reaches the window too, which keeps cycle and zoom for itself.
+    f.VuskKey(nullptr, 1);
+    EXPECT_EQ(plot().DisplayMode(), TBasicSonPlot::dmDown);
+    f.VuskKey(nullptr, 10);
+    f.VuskKey(nullptr, 9);
+    EXPECT_EQ(host.keys, (std::vector<uint8_t>{1, 10, 9}));
+
+    // No list of panes under this window: the acoustic zoom finds no dock and stays in its popup.
+    ASSERT_TRUE(pane().FindZoomDock);
+    EXPECT_EQ(pane().FindZoomDock(), nullptr);
 }

@@ -135,14 +135,14 @@ TEST_F(SonarPopups, OpenThroughTheHeadAndComeBackWhereTheyWere)
         {TConSonar::spCompass, "Aux Compass"}};
     int x = 60;
     for (const auto& [which, caption] : popups) {
-        s->TogglePopup(which);
-        ASSERT_TRUE(s->PopupVisible(which)) << caption;
-        EXPECT_EQ(s->PopupForm(which)->windowTitle(), QString::fromLatin1(caption));
-        s->PopupForm(which)->move(x, 30);
+        s->PopupSlot(which).Toggle();
+        ASSERT_TRUE(s->PopupSlot(which).Visible()) << caption;
+        EXPECT_EQ(s->PopupSlot(which).Form()->windowTitle(), QString::fromLatin1(caption));
+        s->PopupSlot(which).Form()->move(x, 30);
         x += 40;
     }
     s->PopupSlot(TConSonar::spConfig).Enable = false;
-    s->ShowPopup(TConSonar::spConfig, false);   // closed before the save: not restored
+    s->PopupSlot(TConSonar::spConfig).Show(false);   // closed before the save: not restored
     rig.logger.replaying = true;   // nothing is written while a log is replayed
     s->SaveAppSettings(&rig.reg, AppKey);
     EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("SonarSetupFormPosn")));
@@ -158,9 +158,9 @@ TEST_F(SonarPopups, OpenThroughTheHeadAndComeBackWhereTheyWere)
     x = 60;
     for (const auto& [which, caption] : popups) {
         const bool open = which != TConSonar::spConfig;
-        EXPECT_EQ(other->PopupVisible(which), open) << caption;
+        EXPECT_EQ(other->PopupSlot(which).Visible(), open) << caption;
         if (open) {
-            EXPECT_EQ(other->PopupForm(which)->pos(), QPoint(x, 30)) << caption;
+            EXPECT_EQ(other->PopupSlot(which).Form()->pos(), QPoint(x, 30)) << caption;
         }
         x += 40;
     }
@@ -170,8 +170,8 @@ TEST_F(SonarPopups, OpenThroughTheHeadAndComeBackWhereTheyWere)
 TEST_F(SonarPopups, SetupBindsItsBoxesByNameAndEditsTheHead)
 {
     bringUpHead();
-    s->ShowSetupForm(true);
-    auto* p = static_cast<TfrmPopupSonarSetup*>(s->PopupForm(TConSonar::spSetup));
+    s->PopupSlot(TConSonar::spSetup).Show(true);
+    auto* p = static_cast<TfrmPopupSonarSetup*>(s->PopupSlot(TConSonar::spSetup).Form());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->chk8Bit->isChecked(), s->ControlWord().test(adc8on));
     p->chk8Bit->click();
@@ -217,10 +217,10 @@ TEST_F(SonarPopups, SetupFollowsLockoutBinsAndMasteryWhereverTheyChange)
     auto peer = rig.make(QStringLiteral("peer"));
     peer->PopupParent = &host;
     peer->SetActive(true);
-    s->ShowSetupForm(true);
-    peer->ShowSetupForm(true);
-    auto* p = static_cast<TfrmPopupSonarSetup*>(s->PopupForm(TConSonar::spSetup));
-    auto* q = static_cast<TfrmPopupSonarSetup*>(peer->PopupForm(TConSonar::spSetup));
+    s->PopupSlot(TConSonar::spSetup).Show(true);
+    peer->PopupSlot(TConSonar::spSetup).Show(true);
+    auto* p = static_cast<TfrmPopupSonarSetup*>(s->PopupSlot(TConSonar::spSetup).Form());
+    auto* q = static_cast<TfrmPopupSonarSetup*>(peer->PopupSlot(TConSonar::spSetup).Form());
     ASSERT_TRUE(p && q);
     EXPECT_FALSE(q->seLockout->isEnabled()) << "the peer is no master";
 
@@ -256,8 +256,8 @@ TEST_F(SonarPopups, SbpSetupCaptionsFollowTheBits)
         {true, false, true, "HF + LF", "Ch1 LF", "HF Det"},
         {false, true, false, "HF or LF", "Ch2 HF", "HF Det"},
     };
-    s->ShowSBPSetupForm(true);
-    auto* p = static_cast<TfrmPopupSonarSBPSetup*>(s->PopupForm(TConSonar::spSBPSetup));
+    s->PopupSlot(TConSonar::spSBPSetup).Show(true);
+    auto* p = static_cast<TfrmPopupSonarSBPSetup*>(s->PopupSlot(TConSonar::spSBPSetup).Form());
     ASSERT_TRUE(p);
     for (const Case& c : cases) {
         s->HeadControls()->SetValue(s->ControlWord().set(toggleadcmux, c.dual).set(chan2, c.chan2));
@@ -271,8 +271,8 @@ TEST_F(SonarPopups, SbpSetupCaptionsFollowTheBits)
 TEST_F(SonarPopups, ConfigSaveKeepsGoodNumbersAndRestartsTheHead)
 {
     bringUpHead();
-    s->ShowConfigForm(true);
-    auto* p = static_cast<TfrmPopupSonarConfig*>(s->PopupForm(TConSonar::spConfig));
+    s->PopupSlot(TConSonar::spConfig).Show(true);
+    auto* p = static_cast<TfrmPopupSonarConfig*>(s->PopupSlot(TConSonar::spConfig).Form());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->tsRanges->rowCount(), 5);
     EXPECT_EQ(p->grRes->item(0, 1)->text(), QStringLiteral("16"));
@@ -315,8 +315,8 @@ TEST_F(SonarPopups, ConfigSaveKeepsGoodNumbersAndRestartsTheHead)
 TEST_F(SonarPopups, FrequencyDeviationFollowsSliderAndPanel)
 {
     bringUpHead();
-    s->ShowFrequencyForm(true);
-    auto* p = static_cast<TfrmPopupSonarFrequency*>(s->PopupForm(TConSonar::spFrequency));
+    s->PopupSlot(TConSonar::spFrequency).Show(true);
+    auto* p = static_cast<TfrmPopupSonarFrequency*>(s->PopupSlot(TConSonar::spFrequency).Form());
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->panOdrinSonar->isVisibleTo(p));
     p->tbFreqDev->setValue(300);
@@ -343,8 +343,8 @@ TEST_F(SonarPopups, AuxCompassReadsTheHeadsAuxTextsWhileOpen)
     };
     TTimerList timers;
     s->TimerList = &timers;
-    s->ShowCompassForm(true);
-    auto* p = static_cast<TfrmPopupSonarCompass*>(s->PopupForm(TConSonar::spCompass));
+    s->PopupSlot(TConSonar::spCompass).Show(true);
+    auto* p = static_cast<TfrmPopupSonarCompass*>(s->PopupSlot(TConSonar::spCompass).Form());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->panHeading->text(), QStringLiteral("N/A"));
 
@@ -367,7 +367,7 @@ TEST_F(SonarPopups, AuxCompassReadsTheHeadsAuxTextsWhileOpen)
     EXPECT_EQ(p->Led->TrueColor(), QColor(Qt::red));
 
     // Gone: the head no longer hands it anything, the timer list no longer ticks it.
-    s->ShowCompassForm(false);
+    s->PopupSlot(TConSonar::spCompass).Show(false);
     flushReleases();
     EXPECT_FALSE(s->CompassAux);
     rig.fromHead(aux("H1R2P3X"));
@@ -383,8 +383,8 @@ TEST_F(SonarPopups, SweptHeadSendsItsSweepInTheConfiguration)
     LE::put32(cfg.Bytes.data() + 80, 0);
     s->SetUserCfg(cfg);
     s->IsDigitalSonar = true;
-    s->ShowFrequencyForm(true);
-    auto* p = static_cast<TfrmPopupSonarFrequency*>(s->PopupForm(TConSonar::spFrequency));
+    s->PopupSlot(TConSonar::spFrequency).Show(true);
+    auto* p = static_cast<TfrmPopupSonarFrequency*>(s->PopupSlot(TConSonar::spFrequency).Form());
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->panOdrinSonar->isVisibleTo(p));
     EXPECT_FALSE(p->panChirp->isVisibleTo(p));
@@ -423,8 +423,8 @@ TEST_F(SonarPopups, SidescanPopupsEditTheSidescanHead)
 
     // The Setup popup leaves a sidescan head's sensor, inversion, flyback, motor and stare alone.
     TConGlobals::Current().SetServiceMode(true);
-    ss.ShowSetupForm(true);
-    auto* setup = static_cast<TfrmPopupSonarSetup*>(ss.PopupForm(TConSonar::spSetup));
+    ss.PopupSlot(TConSonar::spSetup).Show(true);
+    auto* setup = static_cast<TfrmPopupSonarSetup*>(ss.PopupSlot(TConSonar::spSetup).Form());
     ASSERT_TRUE(setup);
     for (QWidget* w : std::initializer_list<QWidget*>{setup->chkIgnoreSensor, setup->chkInvert, setup->chkFlyback,
                                                       setup->chkMotorOff, setup->chkStareLL})
@@ -438,8 +438,8 @@ TEST_F(SonarPopups, SidescanPopupsEditTheSidescanHead)
     LE::put16(cfg.Bytes.data() + 98, 0);
     ss.SetUserCfg(cfg);
     ss.IsDigitalSonar = false;
-    ss.ShowSidescanSetupForm(true);
-    auto* p = static_cast<TfrmPopupSidescanSetup*>(ss.PopupForm(TConSidescan::ssSetup));
+    ss.PopupSlot(TConSidescan::ssSetup).Show(true);
+    auto* p = static_cast<TfrmPopupSidescanSetup*>(ss.PopupSlot(TConSidescan::ssSetup).Form());
     ASSERT_TRUE(p);
     EXPECT_EQ(std::make_pair(p->seSlope0->minimum(), p->seSlope0->maximum()), std::make_pair(70, 170));
     EXPECT_EQ(std::make_pair(p->seSlope1->minimum(), p->seSlope1->maximum()), std::make_pair(50, 200));
@@ -451,14 +451,14 @@ TEST_F(SonarPopups, SidescanPopupsEditTheSidescanHead)
     EXPECT_EQ(ss.Slope1()->GetValue(), 150);   // no default to go back to
     EXPECT_EQ(p->chkInterleavedScan->isEnabled(), ss.CanInterleave);
 
-    ss.ShowOffsetForm(true);
-    auto* offset = static_cast<TfrmPopupSidescanOffset*>(ss.PopupForm(TConSidescan::ssOffset));
+    ss.PopupSlot(TConSidescan::ssOffset).Show(true);
+    auto* offset = static_cast<TfrmPopupSidescanOffset*>(ss.PopupSlot(TConSidescan::ssOffset).Form());
     ASSERT_TRUE(offset);
     offset->seAltOffset->setValue(0.25);
     EXPECT_EQ(ss.ParamAltOffset(), 250);
 
-    ss.ShowPositionForm(true);
-    auto* position = static_cast<TfrmPopupSidescanPosition*>(ss.PopupForm(TConSidescan::ssPosition));
+    ss.PopupSlot(TConSidescan::ssPosition).Show(true);
+    auto* position = static_cast<TfrmPopupSidescanPosition*>(ss.PopupSlot(TConSidescan::ssPosition).Form());
     ASSERT_TRUE(position);
     EXPECT_TRUE(position->seLayback->isEnabled());
     position->seLayback->setValue(12.5);

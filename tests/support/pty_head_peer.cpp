@@ -15,7 +15,9 @@ PtyHeadPeer::PtyHeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
             if (!RebuildV4Message(rec, m))
                 continue;
             if (paced && m.MsgType() == mtSendData && m.Rx() == head.Node()) {
-                QTimer::singleShot(head.PingTimeMs(), &pending, [this, m] {
+                const auto now = std::chrono::steady_clock::now();
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(head.PingDoneAt(now) - now);
+                QTimer::singleShot(wait, Qt::PreciseTimer, &pending, [this, m] {
                     head.receive(m);
                     flush();
                 });

@@ -1,0 +1,11 @@
+#include "media/register_media.h"
+
+#include "media/alsa_midi_out.h"
+#include "media/qt_audio_devices.h"
+
+void RegisterMedia()
+{
+    static TQtAudioDevices audioDevices;
+    TAudioDevices::Install(&audioDevices);
+    AlsaMidiOut::Install();
+}

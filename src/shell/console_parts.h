@@ -1,0 +1,19 @@
+#pragma once
+
+// TConsoleParts: the console's shared parts a pane runs on. Start-up's come from
+// TDataMod::Parts(); tests and other programs hand their own.
+
+class TBasicConExchange;
+class TConGlobals;
+class TRegistryCtrl;
+class TTimeNow;
+class TTimerList;
+
+struct TConsoleParts
+{
+    TBasicConExchange* Connection = nullptr;
+    TTimeNow* Clock = nullptr;
+    TTimerList* Timers = nullptr;
+    TRegistryCtrl* RegCtrl = nullptr;   // the settings store
+    TConGlobals* Globals = nullptr;     // the console's own when none
+};
