@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     interp.InterpolateOn = scene & 64;
     interp.SetMaxGap(64);
     const bool acoZoom = scene & 128;
-    filter.OnFilter = [&](TSonarFilter*, const TConMsgView& m) { plot.AddPing(m, true, acoZoom); };
-    interp.OnInterpolate = [&](TSonarInterpolator*, const TConMsgView& m, bool paint) {
+    filter.OnFilter = [&](TSonarFilter*, const TSonarPing& m) { plot.AddPing(m, true, acoZoom); };
+    interp.OnInterpolate = [&](TSonarInterpolator*, const TSonarPing& m, bool paint) {
         FUZZ_CHECK(m.valid());
         plot.AddPing(m, paint, acoZoom);
     };
@@ -98,12 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sonar->SetConnection(&rig->ex);
     sonar->OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
         FUZZ_CHECK(m.valid());
+        const TSonarPing ping = sonar->PingOf(m);
         if (filter.FilterOn())
-            filter.FilterPing(m);
+            filter.FilterPing(ping);
         else if (interp.InterpolateOn)
-            interp.Interpolate(m);
+            interp.Interpolate(ping);
         else
-            plot.AddPing(m, true, acoZoom);
+            plot.AddPing(ping, true, acoZoom);
     };
     sonar->SetActive(true);
     sonar->SetScreenBins(8);

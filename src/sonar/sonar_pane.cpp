@@ -46,7 +46,7 @@ QString flag(const char* Name)
 
 TSonarPane::TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View,
                        const TSonarPaneParts& Parts)
-    : form(Form), plot(Plot), colours(Colours), view(View), parts(Parts),
+    : form(Form), plot(Plot), colours(Colours), view(View), parts(Parts), ship(Parts.Globals),
       sonClient(std::make_unique<TConSonar>())
 {
     LinkVisible.fill(true);
@@ -71,11 +71,11 @@ TSonarPane::TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, T
     if (tools.AcoZoom)
         acoZoom = tools.AcoZoom(plot);
     if (filter) {
-        filter->OnFilter = [this](const TConMsgView& m, bool) { filtered(m); };
+        filter->OnFilter = [this](const TSonarPing& p, bool) { filtered(p); };
         filter->OnDetect = [this](const TSonarDetectBox& b) { Detect(b); };
     }
     if (interpolator)
-        interpolator->OnInterpolate = [this](const TConMsgView& m, bool DoPaint) { toPlot(m, DoPaint); };
+        interpolator->OnInterpolate = [this](const TSonarPing& p, bool DoPaint) { toPlot(p, DoPaint); };
     if (hand) {
         hand->OnKnob = [this](uint8_t Knob, int Change) { VuskKnob(Knob, Change); };
         hand->OnKey = [this](uint8_t Key) { form.VuskKey(this, Key); };
@@ -83,6 +83,7 @@ TSonarPane::TSonarPane(TBasicAppForm& Form, TSonPlot& Plot, TSonCols& Colours, T
     if (acoZoom)
         acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
 
+    plot.SetShip(&ship);
     plot.OnDirection = [this](QObject*) { PlotDirection(); };
     plot.OnCursorReport = [this](TBasicSonPlot*, const TCursorReport& Rpt) {
         form.SendCursorReport(TAppCmdCursor{sonClient->Node(), Rpt});
@@ -98,6 +99,7 @@ TSonarPane::~TSonarPane()
     Globals().ShipCompassNotify.Remove(this);
     if (started)
         Globals().SetNodeSonPlot(sonClient->Node(), nullptr);
+    plot.SetShip(nullptr);
     plot.OnDirection = nullptr;
     plot.OnCursorReport = nullptr;
     colours.OnChanged = nullptr;
@@ -296,31 +298,34 @@ void TSonarPane::SaveSettings()
 // --- data path ---------------------------------------------------------------------------------
 
 // Every ping takes this one road: filter (when filtering or detecting), then interpolator (when
-// on), then the picture.
+// on), then the picture. They all take the controller's parse of the line with the ship's fix
+// from the pane's parts.
 void TSonarPane::SonClientData(const TConMsgView& Msg)
 {
     if (Is3D)
         setVBeamFromPing(Msg);
+    TSonarPing ping = sonClient->PingOf(Msg);
+    ping.Ship = ship.Fix();
     if (filter && (filter->FilterOn() || filter->DetectOn()))
-        filter->FilterPing(Msg);
+        filter->FilterPing(ping);
     else if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(Msg);
+        interpolator->Interpolate(ping);
     else
-        toPlot(Msg, true);
+        toPlot(ping, true);
     view.RefreshFrequency();
 }
 
-void TSonarPane::filtered(const TConMsgView& Msg)
+void TSonarPane::filtered(const TSonarPing& Ping)
 {
     if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(Msg);
+        interpolator->Interpolate(Ping);
     else
-        toPlot(Msg, true);
+        toPlot(Ping, true);
 }
 
-void TSonarPane::toPlot(const TConMsgView& Msg, bool DoPaint)
+void TSonarPane::toPlot(const TSonarPing& Ping, bool DoPaint)
 {
-    plot.AddPing(Msg, DoPaint, false);
+    plot.AddPing(Ping, DoPaint, false);
 }
 
 void TSonarPane::setVBeamFromPing(const TConMsgView& Msg)

@@ -172,8 +172,8 @@ public:
     TSonarAcoZoomTool* AcoZoom() const { return acoZoom.get(); }
 
 private:
-    void toPlot(const TConMsgView& Msg, bool DoPaint);
-    void filtered(const TConMsgView& Msg);
+    void toPlot(const TSonarPing& Ping, bool DoPaint);
+    void filtered(const TSonarPing& Ping);
     void wireHead();
     void bbUser(const TUserCfg& Cfg);
     void unitChanged();
@@ -188,6 +188,7 @@ private:
     TSonCols& colours;
     TSonarPaneView& view;
     TSonarPaneParts parts;
+    TGlobalsShip ship;   // the parts' navigation, for the picture and each ping
     std::unique_ptr<TConSonar> sonClient;
     TCompassProcessor subCompass;
     std::unique_ptr<TSonarFilterTool> filter;

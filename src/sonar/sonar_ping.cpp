@@ -1,0 +1,59 @@
+#include "sonar/sonar_ping.h"
+
+#include "core/con_globals.h"
+
+const TConGlobals& TGlobalsShip::source() const
+{
+    return globals ? *globals : TConGlobals::Current();
+}
+
+TShipFix TGlobalsShip::Fix() const
+{
+    const TConGlobals& g = source();
+    TShipFix f;
+    f.PositionValid = g.GPSPositionItem().Valid;
+    f.HeadingValid = g.GPSHeadingItem().Valid;
+    f.CourseValid = g.GPSCourseItem().Valid;
+    f.Position = TLatLonRec{g.GPSLatitude(), g.GPSLongitude(), g.GPSHeight()};
+    f.Heading = g.GPSHeading();
+    f.Course = g.GPSCourse();
+    f.Ellipsoid = uint8_t(g.GPS.Ellipsoid);
+    return f;
+}
+
+TShipGrid TGlobalsShip::Grid() const
+{
+    const TConGlobals& g = source();
+    return TShipGrid{g.GPS.IsUTM, g.GPS.LLtoEN};
+}
+
+const TShipSource& ConsoleShip()
+{
+    static const TGlobalsShip console;
+    return console;
+}
+
+TSonarPing::TSonarPing(const TConMsgView& Line, const TSonarProcessor& Parser, const std::optional<TShipFix>& Fix)
+    : TConMsgView(Line), Ship(Fix)
+{
+    parsed = Line.valid() && Parser.Line() == Line.data() && Parser.Length() == Line.Length();
+    if (!parsed)
+        return;
+    whole = Parser.Valid();
+    range = Parser.Range();
+    samples = Parser.Samples();
+    sampleBytes = Parser.SampleBytes();
+    eightBit = Parser.EightBit();
+    chan2 = Parser.Chan2Offset();
+    for (int t = 0; t <= HeadData::RecordTypes; ++t)
+        recordAt[size_t(t)] = Parser.RecordOffset(t);
+}
+
+TSonarPing TSonarPing::On(const TConMsgView& Copy) const
+{
+    TSonarPing p = *this;
+    static_cast<TConMsgView&>(p) = Copy;
+    if (!Copy.valid() || Copy.Length() != Length())
+        p.parsed = p.whole = false;
+    return p;
+}
