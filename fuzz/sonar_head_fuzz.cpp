@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Rig* rig = new Rig;
     Fuzz::Input in(data, size);
     const uint8_t scene = in.u8();
-    rig->logger.logging = scene & 2;
-    rig->link.Clear();
+    rig->Begin(scene & 2);
 
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
@@ -93,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sonar = std::make_unique<TConSonar>();
     sonar->RegCtrl = &reg;
     sonar->Key = HeadKey;
-    sonar->TimeNow = &rig->clock;
-    sonar->TimerList = &rig->timers;
-    sonar->SetConnection(&rig->ex);
+    rig->Attach(*sonar);
     sonar->OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
         FUZZ_CHECK(m.valid());
         const TSonarPing ping = sonar->PingOf(m);
@@ -124,10 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
 
     plot.DrawFrame();   // the pings waiting for their frame are this input's
-    for (const TConMsg& m : rig->link.Messages())
-        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
-    sonar->SetActive(false);
-    sonar->SetConnection(nullptr);
-    rig->logger.Clear();
+    rig->End({sonar.get()});
     return 0;
 }

@@ -261,11 +261,7 @@ TEST(SidescanHead, PopupsOpenSaveAndRestoreUnderTheirOwnNames)
     s->ShowPositionForm(true);
     EXPECT_TRUE(s->PositionFormVisible()) << "Position opens without one";
 
-    QWidget pane;
-    pane.resize(400, 300);
-    pane.show();
-    s->PopupParent = &pane;
-    s->RestorePopups(&r.reg, AppKey);
+    const PopupPane pane(*s, r.reg);
     ASSERT_TRUE(s->OffsetFormVisible());
     EXPECT_EQ(s->PopupForm(TConSidescan::ssOffset)->pos(), QPoint(30, 40));
     int refreshed = 0;

@@ -860,12 +860,7 @@ TEST(SonarHead, ApplicationSettingsAndPopupHolders)
 
     s->ShowSetupForm(true);
     EXPECT_FALSE(s->SetupFormVisible()) << "no popup without a parent";
-    QWidget pane;
-    pane.resize(400, 300);
-    pane.show();
-    s->PopupParent = &pane;
-
-    s->RestorePopups(&r.reg, AppKey);
+    const PopupPane pane(*s, r.reg);
     EXPECT_TRUE(s->ConfigFormVisible());
     EXPECT_FALSE(s->SetupFormVisible());
     s->ToggleSetupForm();
