@@ -53,7 +53,6 @@ void TSonZoom::Rebuild(bool Full)
     SetShipBow(o.ShipBow());
     SetShipOn(false);   // the magnifier never draws the ship
     SetLevels(o.LevelLow(), o.LevelSpan());
-    SetShip(&o.Ship());
     copying = false;
     TBasicSonPlot::Rebuild(Full);
     // The frame: rays never write over index 1, so drawing it after them is drawing it first.
