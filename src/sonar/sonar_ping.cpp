@@ -45,8 +45,7 @@ TSonarPing::TSonarPing(const TConMsgView& Line, const TSonarProcessor& Parser, c
     sampleBytes = Parser.SampleBytes();
     eightBit = Parser.EightBit();
     chan2 = Parser.Chan2Offset();
-    for (int t = 0; t <= HeadData::RecordTypes; ++t)
-        recordAt[size_t(t)] = Parser.RecordOffset(t);
+    recordAt = Parser.RecordOffsets();
 }
 
 TSonarPing TSonarPing::On(const TConMsgView& Copy) const
