@@ -165,9 +165,10 @@ struct Console
         sonar->Key = head;
         sonar->TimeNow = &clock;
         sonar->SetConnection(&main);
+        // As the pane does: the picture takes the controller's parse of the line.
         sonar->OnData = [this, Radius](TConHead*, TNodes, const TConMsgView& m) {
             if (Radius > 0)
-                plot.AddPing(m, false);
+                plot.AddPing(sonar->PingOf(m), false);
             ++pings;
         };
         sonar->SetActive(true);

@@ -1,7 +1,7 @@
 // The sonar picture's two loads: one ping drawn as it arrives (a sweep of 8-bit pings of 500
-// bins, the step given), and the full redraw of a picture holding a ping on every one of the
-// 6400 bearing steps. Radius 500 and 1000 pixels; the picture has no window, so the figures
-// are the drawing itself.
+// bins, the step given; a bare line, or as its controller parsed it), and the full redraw of a
+// picture holding a ping on every one of the 6400 bearing steps. Radius 500 and 1000 pixels;
+// the picture has no window, so the figures are the drawing itself.
 
 #include "son_plot_setup.h"
 #include "sonar/scan_utils.h"
@@ -46,6 +46,34 @@ void BM_SonarAddPing(benchmark::State& state)
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SonarAddPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
+
+// As above with each ping as the console's road hands it on: parsed once by the head
+// controller, so the picture only draws it.
+void BM_SonarAddParsedPing(benchmark::State& state)
+{
+    const int r = int(state.range(0)), step = int(state.range(1));
+    TSonPlot plot;
+    plot.DrawAtFrames = false;
+    loadSonarPicture(plot, r);
+    std::vector<TConMsg> lines = sonarSweep(step);
+    std::vector<TSonarPing> pings;
+    TSonarProcessor parser;
+    for (TConMsg& l : lines) {
+        parser.Process(l);
+        parser.ParseRecords();
+        pings.emplace_back(l.view(), parser);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        plot.AddPing(pings[next], false);
+        next = (next + 1) % pings.size();
+    }
+    benchmark::DoNotOptimize(plot.Raster().Bits());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pixels"] = benchmark::Counter(pixelsPerPing(r, step) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SonarAddParsedPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
 
 void BM_SonarRebuild(benchmark::State& state)
 {

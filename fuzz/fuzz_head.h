@@ -7,10 +7,13 @@
 #include "core/con_head.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "fuzz_support.h"
 #include "support/recording_logger.h"
 #include "support/recording_node.h"
 
 #include <QDateTime>
+
+#include <initializer_list>
 
 namespace Fuzz {
 
@@ -42,6 +45,32 @@ struct ExchangeRig
         ex.SetLogger(&logger);
         link.SetConnection(&ex);
         link.SetActive(true);
+    }
+
+    // A new input: logged or not as its scene says, nothing sent down yet.
+    void Begin(bool Logging)
+    {
+        logger.logging = Logging;
+        link.Clear();
+    }
+    // A controller of the input, on the rig's clock, timers and exchange.
+    void Attach(TConNode& Node)
+    {
+        Node.TimeNow = &clock;
+        Node.TimerList = &timers;
+        Node.SetConnection(&ex);
+    }
+    // The input's end: everything sent down was a whole message; the controllers leave the
+    // exchange and the log is dropped.
+    void End(std::initializer_list<TConNode*> Nodes)
+    {
+        for (const TConMsg& m : link.Messages())
+            FUZZ_CHECK(m.view().valid());
+        for (TConNode* n : Nodes) {
+            n->SetActive(false);
+            n->SetConnection(nullptr);
+        }
+        logger.Clear();
     }
 };
 

@@ -38,15 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Rig* rig = new Rig;
     Fuzz::Input in(data, size);
     const uint8_t scene = in.u8();
-    rig->logger.logging = scene & 2;
-    rig->link.Clear();
+    rig->Begin(scene & 2);
 
     Fuzz::Head head(HeadNode);
     head.Priority = (scene & 1) ? 100 : 0;
     head.AutoGetData = scene & 4;
-    head.SetConnection(&rig->ex);
-    head.TimerList = &rig->timers;
-    head.TimeNow = &rig->clock;
+    rig->Attach(head);
     int lines = 0;
     head.OnData = [&lines](TConHead*, TNodes, const TConMsgView& m) {
         FUZZ_CHECK(m.valid());
@@ -62,12 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             head.TimerTick(nullptr);   // the watchdog between messages
     });
 
-    for (const TConMsg& m : rig->link.Messages())
-        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
     for (const TConMsgView& stored : {head.VersionMsg(), head.FpgaVersionMsg(), head.UserCfgMsg()})
         FUZZ_CHECK(stored.Length() == 0 || stored.valid());
-    head.SetActive(false);
-    head.SetConnection(nullptr);
-    rig->logger.Clear();
+    rig->End({&head});
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "sensors/pipetracker_processor.h"
 #include "fuzz_support.h"
 #include "support/data_folder_fixture.h"
+#include "support/sensor_checks.h"
 
 #include <QDateTime>
 
@@ -18,39 +19,13 @@
 #include <initializer_list>
 #include <memory>
 
-namespace {
-
-bool finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
-// A calibration that loads, so attitude sensor lines are read (gyro calibration on).
-QByteArray calibration()
-{
-    QByteArray b(TMiniAttSenProcessor::CalibrationSize, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(b.data());
-    for (int i = 0; i < 12; ++i) {
-        LE::put16(p + 62 + 2 * i, uint16_t(-1000));
-        LE::put16(p + 86 + 2 * i, 1000);
-    }
-    LE::putF32(p + 134, 1.0f);
-    LE::putF32(p + 146, 0.5f);
-    return b;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::EnsureApp();
     static TestSupport::TDataFolderFixture* folder = [] {
         auto* f = new TestSupport::TDataFolderFixture;
         f->write("Dorvat.txt", "probe\n0\n0.01\n0\n0\n0.001\n0\n0\n0\n0.001\n");
-        f->write("sensor.cal", calibration());
+        f->write("sensor.cal", TestSupport::MiniAttCalibration());
         return f;
     }();
     (void)folder;
@@ -83,16 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         aux.ParseSentence(line.get(), n);
 
         const TGPSRec& g = gps.Rec;
-        FUZZ_CHECK(finite({g.Latitude, g.Longitude, g.Height, g.Course, g.Speed, g.Heading, g.Time}));
+        FUZZ_CHECK(TestSupport::AllFinite({g.Latitude, g.Longitude, g.Height, g.Course, g.Speed, g.Heading, g.Time}));
         const TCompassRec& c = compass.Rec;
-        FUZZ_CHECK(finite({c.Heading, c.Roll, c.Pitch, c.TrhThird, c.MagX, c.MagY, c.MagZ, c.Temperature}));
-        FUZZ_CHECK(finite({baro.Pressure, ptrk.Rec.Lateral, ptrk.Rec.Vertical, ptrk.Rec.Altitude, ptrk.Rec.Burial}));
+        FUZZ_CHECK(TestSupport::AllFinite({c.Heading, c.Roll, c.Pitch, c.TrhThird, c.MagX, c.MagY, c.MagZ, c.Temperature}));
+        FUZZ_CHECK(TestSupport::AllFinite({baro.Pressure, ptrk.Rec.Lateral, ptrk.Rec.Vertical, ptrk.Rec.Altitude, ptrk.Rec.Burial}));
         FUZZ_CHECK(!baro.Valid || (baro.Pressure >= TBarometerProcessor::MinPressure &&
                                    baro.Pressure <= TBarometerProcessor::MaxPressure));
         const TAuxDataRec& a = aux.Rec;
-        FUZZ_CHECK(finite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
+        FUZZ_CHECK(TestSupport::AllFinite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
         const TAuxCTDProcessor& ctd = aux.CTD();
-        FUZZ_CHECK(finite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
+        FUZZ_CHECK(TestSupport::AllFinite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
     }
     return 0;
 }

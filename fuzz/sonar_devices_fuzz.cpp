@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Rig* rig = new Rig;
     Fuzz::Input in(data, size);
     const uint8_t scene = in.u8();
-    rig->logger.logging = scene & 8;
-    rig->link.Clear();
+    rig->Begin(scene & 8);
 
     Registry::RegHive hive;   // the sensor writes its block back: a fresh store each input
     TRegistryCtrl reg{nullptr, &hive};
@@ -41,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TConMiniAttSen sensor;
     sensor.RegCtrl = &reg;
     sensor.Key = SensorKey;
-    sensor.TimeNow = &rig->clock;
-    sensor.TimerList = &rig->timers;
-    sensor.SetConnection(&rig->ex);
+    rig->Attach(sensor);
     size_t readings = 0;
     sensor.OnMiniAttData = [&readings](TConMiniAttSen*, std::span<const uint8_t> d) {
         FUZZ_CHECK(d.size() <= 0xFFFF);
@@ -52,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sensor.SetActive(true);
 
     TConVusk vusk;
-    vusk.TimeNow = &rig->clock;
-    vusk.TimerList = &rig->timers;
-    vusk.SetConnection(&rig->ex);
+    rig->Attach(vusk);
     int events = 0;
     vusk.OnVuskKnob = [&events](TConVusk*, TPotCodes, int) { ++events; };
     vusk.OnVuskKey = [&events](TConVusk*, TButCodes) { ++events; };
@@ -74,13 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     });
 
-    for (const TConMsg& m : rig->link.Messages())
-        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
     FUZZ_CHECK(sensor.ParamsMsg().Length() == TConMiniAttSen::ParamsMsgSize);
-    vusk.SetActive(false);
-    vusk.SetConnection(nullptr);
-    sensor.SetActive(false);
-    sensor.SetConnection(nullptr);
-    rig->logger.Clear();
+    rig->End({&vusk, &sensor});
     return 0;
 }

@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Rig* rig = new Rig;
     Fuzz::Input in(data, size);
     const uint8_t scene = in.u8();
-    rig->logger.logging = scene & 2;
-    rig->link.Clear();
+    rig->Begin(scene & 2);
 
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
@@ -80,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     interp.InterpolateOn = scene & 64;
     interp.SetMaxGap(64);
     const bool acoZoom = scene & 128;
-    filter.OnFilter = [&](TSonarFilter*, const TConMsgView& m) { plot.AddPing(m, true, acoZoom); };
-    interp.OnInterpolate = [&](TSonarInterpolator*, const TConMsgView& m, bool paint) {
+    filter.OnFilter = [&](TSonarFilter*, const TSonarPing& m) { plot.AddPing(m, true, acoZoom); };
+    interp.OnInterpolate = [&](TSonarInterpolator*, const TSonarPing& m, bool paint) {
         FUZZ_CHECK(m.valid());
         plot.AddPing(m, paint, acoZoom);
     };
@@ -93,17 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sonar = std::make_unique<TConSonar>();
     sonar->RegCtrl = &reg;
     sonar->Key = HeadKey;
-    sonar->TimeNow = &rig->clock;
-    sonar->TimerList = &rig->timers;
-    sonar->SetConnection(&rig->ex);
+    rig->Attach(*sonar);
     sonar->OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
         FUZZ_CHECK(m.valid());
+        const TSonarPing ping = sonar->PingOf(m);
         if (filter.FilterOn())
-            filter.FilterPing(m);
+            filter.FilterPing(ping);
         else if (interp.InterpolateOn)
-            interp.Interpolate(m);
+            interp.Interpolate(ping);
         else
-            plot.AddPing(m, true, acoZoom);
+            plot.AddPing(ping, true, acoZoom);
     };
     sonar->SetActive(true);
     sonar->SetScreenBins(8);
@@ -123,10 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
 
     plot.DrawFrame();   // the pings waiting for their frame are this input's
-    for (const TConMsg& m : rig->link.Messages())
-        FUZZ_CHECK(m.view().valid());   // everything sent down is a whole message
-    sonar->SetActive(false);
-    sonar->SetConnection(nullptr);
-    rig->logger.Clear();
+    rig->End({sonar.get()});
     return 0;
 }

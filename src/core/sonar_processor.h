@@ -98,6 +98,7 @@ public:
     int Records() const { return records; }           // offset of the first sub-record, -1 none
     int RecordBytes() const { return recordBytes; }
     int RecordOffset(int Type) const;                 // the last record of Type, -1 none
+    const std::array<int, HeadData::RecordTypes + 1>& RecordOffsets() const { return recordAt; }   // by type
     const uint8_t* Record(int Type) const;
     int Chan2Offset() const { return chan2; }         // second channel's samples, -1 none
     const uint8_t* Line() const { return line; }

@@ -124,12 +124,12 @@ public:
     void SetBarometerOffset(double Value);
     void SetAltitude(double Value);
     void SetDepth(double Value) override;
-    void SetConductivity(double Value);
-    void SetSalinity(double Value);
-    void SetTemperature(double Value);
-    void SetLocalVOS(double Value);
-    void SetLocalDensity(double Value);
-    void SetMeanDensity(double Value);
+    void SetConductivity(double Value) override;
+    void SetSalinity(double Value) override;
+    void SetTemperature(double Value) override;
+    void SetLocalVOS(double Value) override;
+    void SetLocalDensity(double Value) override;
+    void SetMeanDensity(double Value) override;
     void SetRollOffset(double Value);
     void SetServiceMode(bool Value);
 

@@ -39,6 +39,12 @@ public:
     // Each clamps to its range (a value that is no number is ignored), stores and notifies.
     virtual void SetVOS(double Value) = 0;
     virtual void SetDepth(double Value) = 0;
+    virtual void SetConductivity(double Value) = 0;
+    virtual void SetSalinity(double Value) = 0;
+    virtual void SetTemperature(double Value) = 0;
+    virtual void SetLocalVOS(double Value) = 0;
+    virtual void SetLocalDensity(double Value) = 0;
+    virtual void SetMeanDensity(double Value) = 0;
     // Depth in metres of an absolute pressure in psi.
     virtual double PressureToDepth(double Psi) const = 0;
 

@@ -5,6 +5,8 @@
 
 class TBasicConExchange;
 class TConGlobals;
+class TEnvironmentValues;
+class TNavigationValues;
 class TRegistryCtrl;
 class TTimeNow;
 class TTimerList;
@@ -16,4 +18,7 @@ struct TConsoleParts
     TTimerList* Timers = nullptr;
     TRegistryCtrl* RegCtrl = nullptr;   // the settings store
     TConGlobals* Globals = nullptr;     // the console's own when none
+    // The two groups of the globals a pane reads; the globals' own when none.
+    TEnvironmentValues* Environment = nullptr;
+    TNavigationValues* Navigation = nullptr;
 };

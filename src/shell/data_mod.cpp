@@ -164,6 +164,8 @@ TConsoleParts TDataMod::Parts() const
     p.Timers = TimerList;
     p.RegCtrl = AppReg;
     p.Globals = ConGlobals1;
+    p.Environment = ConGlobals1;
+    p.Navigation = ConGlobals1;
     return p;
 }
 

@@ -308,26 +308,39 @@ void TAcoZoom::DragFrame()
 
 void TAcoZoom::AcoZoomPing(const TConMsgView& Msg)
 {
+    if (!Msg.valid()) {
+        if (ZoomPlot)
+            ZoomPlot->AddAcoZoomPing(Msg, true);
+        return;
+    }
+    pingCopy = TConMsg::copyOf(Msg);
+    if (parser.Process(pingCopy))
+        parser.ParseRecords();
+    AcoZoomPing(TSonarPing(pingCopy.view(), parser));
+}
+
+void TAcoZoom::AcoZoomPing(const TSonarPing& Ping)
+{
+    if (!Ping.Parsed()) {
+        AcoZoomPing(static_cast<const TConMsgView&>(Ping));
+        return;
+    }
     if (Replaying) {
-        pingCopy = TConMsg::copyOf(Msg);
-        if (parser.Process(pingCopy)) {
-            parser.ParseRecords();
-            if (const uint8_t* rec = parser.Valid() ? parser.Record(8) : nullptr) {
-                const TDblPair logged{LE::getF64(rec + LoggedX), LE::getF64(rec + LoggedY)};
-                if (logged != params.Pos) {
-                    moveFrame(logged);
-                    PlaceZoomPlot();
-                }
-                const uint32_t w = LE::get32(rec + LoggedWidth), h = LE::get32(rec + LoggedHeight);
-                if (w != params.Width || h != params.Height) {
-                    params.Width = w;
-                    params.Height = h;
-                    if (OnLoggedSize)
-                        OnLoggedSize(int(w), int(h));
-                }
+        if (const uint8_t* rec = Ping.Whole() ? Ping.Record(8) : nullptr) {
+            const TDblPair logged{LE::getF64(rec + LoggedX), LE::getF64(rec + LoggedY)};
+            if (logged != params.Pos) {
+                moveFrame(logged);
+                PlaceZoomPlot();
+            }
+            const uint32_t w = LE::get32(rec + LoggedWidth), h = LE::get32(rec + LoggedHeight);
+            if (w != params.Width || h != params.Height) {
+                params.Width = w;
+                params.Height = h;
+                if (OnLoggedSize)
+                    OnLoggedSize(int(w), int(h));
             }
         }
     }
     if (ZoomPlot)
-        ZoomPlot->AddAcoZoomPing(Msg, true);
+        ZoomPlot->AddAcoZoomPing(Ping, true);
 }

@@ -10,6 +10,7 @@
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
+#include "sonar/sonar_ping.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -88,7 +89,9 @@ public:
     // Cursor moves with the left button down: a press on the frame drags it.
     void DragFrame();
     bool Dragging() const { return dragging; }
-    // A ping with zoom data: while replaying, first follow the logged window.
+    // A ping with zoom data, as the display's controller parsed it: while replaying, first
+    // follow the logged window. A bare line is parsed here (a copy).
+    void AcoZoomPing(const TSonarPing& Ping);
     void AcoZoomPing(const TConMsgView& Msg);
 
     TSonPlot* ZoomPlot = nullptr;   // the zoom picture

@@ -1,6 +1,5 @@
 #include "sonar/basic_son_plot.h"
 
-#include "sensors/con_globals.h"
 #include "sensors/national_grid.h"
 
 #include <QCoreApplication>
@@ -1000,7 +999,7 @@ void TBasicSonPlot::GetCursorGeoText(QString& Text1, QString& Text2) const
     const TSonarPingRec* rec = GetPingStore()[size_t(s)].get();
     if (!rec || !rec->PosValid)
         return;
-    const TGPSSettings& gps = TConGlobals::Current().GPS;
+    const TShipGrid gps = Ship().Grid();
     TGridPosRec g = toGrid(rec->Position, gps.IsUTM, rec->Ellipsoid, rec->Datum);
     move(g, tenthsToMetres(cursorRange), PosMod(360, RoundInt(cursorBearing + rec->Heading - GetTotalRotation())));
     if (gps.LLtoEN) {
@@ -1016,7 +1015,7 @@ void TBasicSonPlot::GetCursorPosition(QString& Text1, QString& Text2, bool Grid,
     const TReferencePos& ref = ReferencePos;
     if (!ref.Valid || !ref.Enabled)
         return;
-    const bool utm = TConGlobals::Current().GPS.IsUTM;
+    const bool utm = Ship().Grid().IsUTM;
     TGridPosRec g = toGrid(ref.Position, utm, ref.Ellipsoid, ref.Datum);
     move(g, tenthsToMetres(cursorRange), cursorBearing + ref.Heading - GetTotalRotation());
     if (Grid) {

@@ -18,6 +18,7 @@
 #include "shell/basic_colours.h"
 #include "shell/v4_bitmap.h"
 #include "sonar/scan_utils.h"
+#include "sonar/sonar_ping.h"
 
 #include <QImage>
 #include <QObject>
@@ -255,6 +256,10 @@ public:
     TCursorEvent OnCursor;
     bool Replaying = false;
     TReferencePos ReferencePos;
+    // The ship the picture's pings were taken from and the grid its positions show in: the
+    // pane's navigation parts; the console's own while none is set. Not owned.
+    void SetShip(const TShipSource* Source) { ship = Source; }
+    const TShipSource& Ship() const { return ship ? *ship : ConsoleShip(); }
 
     // State, for the owner and its tools.
     int Range() const { return int(range); }
@@ -315,6 +320,8 @@ protected:
 
 private:
     enum class RayMode { Data, Mark, Erase };
+
+    const TShipSource* ship = nullptr;
 
     template <class T>
     void setAndRebuild(T& Field, T Value)

@@ -326,6 +326,7 @@ void TConSonar::HeadDataReady(const TConMsgView& Msg)
     if (!copyLine(Msg))
         return;
     TConMsg& line = lineBuffer();
+    // The one parse of the ping: the picture and its tools take it through PingOf.
     if (sonarProc.Process(line))
         sonarProc.ParseRecords();
     if (!sonarProc.Valid()) {

@@ -10,6 +10,7 @@
 #include "core/sonar_processor.h"
 #include "shell/popup_holder.h"
 #include "sonar/con_basic_sonar.h"
+#include "sonar/sonar_ping.h"
 
 #include <QPointer>
 
@@ -120,6 +121,9 @@ public:
     QString CompassCalFile() const { return compassCalFile; }
 
     const TSonarProcessor& SonarProcessor() const { return sonarProc; }
+    // The line OnData hands on, as HeadDataReady parsed it (the one parse of each ping), for
+    // the picture and its tools. Another line comes back bare. Holds while the line does.
+    TSonarPing PingOf(const TConMsgView& Line) const { return TSonarPing(Line, sonarProc); }
     const TAuxProcessor& AuxProcessor() const { return auxProc; }
 
     // --- parameter objects ------------------------------------------------------------------

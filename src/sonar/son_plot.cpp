@@ -1,6 +1,5 @@
 #include "sonar/son_plot.h"
 
-#include "sensors/con_globals.h"
 #include "core/device_defs.h"
 #include "shell/popup.h"
 #include "sonar/son_plot_settings.h"
@@ -72,13 +71,22 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         return;
     }
     parser.ParseRecords();
-    if (!parser.Valid()) {
+    AddPing(TSonarPing(TConMsgView(line.data(), Msg.Length()), parser), DoPaint, AcoZoom);
+}
+
+void TSonPlot::AddPing(const TSonarPing& Ping, bool DoPaint, bool AcoZoom)
+{
+    if (!Ping.Parsed()) {
+        AddPing(static_cast<const TConMsgView&>(Ping), DoPaint, AcoZoom);
+        return;
+    }
+    if (!Ping.Whole()) {
         qCDebug(lcSonPlot) << "Ping refused: bad records";
         return;
     }
-    const uint8_t* p = parser.Line();
+    const uint8_t* p = Ping.data();
     // Zoom samples follow their record; mode 1 marks a second channel, not a zoom window.
-    const uint8_t* zoom = parser.Record(8);
+    const uint8_t* zoom = Ping.Record(8);
     const int zoomCount = zoom && zoom[HD::Type8Mode] != 1 ? LE::get16(zoom + HD::Type8Length) : 0;
     if (AcoZoom && zoomCount == 0) {
         qCDebug(lcSonPlot) << "Ping refused: no zoom data";
@@ -95,7 +103,7 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
         ++turnCount;
     lastBearing = s;
 
-    const int d = parser.SampleBytes();
+    const int d = Ping.SampleBytes();
     const int n = AcoZoom ? zoomCount : d;
     const int count = AcoZoom ? std::min(d * zoom[HD::Type8Mode], 0xFFFF) : d;
     PrepareSlot(s, p[HD::Step], count > 0);
@@ -107,20 +115,19 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     }
     rec.Start = 0;
     rec.Count = uint16_t(count);
-    rec.RangeM = parser.Range();
+    rec.RangeM = Ping.Range();
     rec.EightBit = control.test(adc8on);
     rec.Dual = control.test(toggleadcmux);
     rec.Bearing = s;
     rec.Steps = p[HD::Step];
     rec.AdInterval = LE::get16(p + HD::AdInterval);
-    rec.Samples = uint32_t(parser.Samples());
+    rec.Samples = uint32_t(Ping.Samples());
 
-    const TConGlobals& globals = TConGlobals::Current();
-    const bool headingFresh = globals.GPSHeadingItem().Valid, courseFresh = globals.GPSCourseItem().Valid;
-    rec.PosValid = globals.GPSPositionItem().Valid && (heading != 0 || headingFresh || courseFresh);
-    rec.Position = TLatLonRec{globals.GPSLatitude(), globals.GPSLongitude(), globals.GPSHeight()};
-    rec.Heading = heading != 0 ? heading : headingFresh ? globals.GPSHeading() : courseFresh ? globals.GPSCourse() : 0;
-    rec.Ellipsoid = uint8_t(globals.GPS.Ellipsoid);
+    const TShipFix fix = Ping.Ship ? *Ping.Ship : Ship().Fix();
+    rec.PosValid = fix.PositionValid && (heading != 0 || fix.HeadingValid || fix.CourseValid);
+    rec.Position = fix.Position;
+    rec.Heading = heading != 0 ? heading : fix.HeadingValid ? fix.Heading : fix.CourseValid ? fix.Course : 0;
+    rec.Ellipsoid = fix.Ellipsoid;
 
     if (AcoZoom) {
         rec.Start = LE::get16(zoom + HD::Type8Offset);
@@ -129,7 +136,7 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     } else if (n > 0) {   // a line without samples leaves an unused slot without a buffer
         std::memcpy(rec.Data.get(), p + HD::Samples, size_t(n));
     }
-    if (const uint8_t* echoes = parser.Record(5))
+    if (const uint8_t* echoes = Ping.Record(5))
         std::memcpy(rec.Echo.data(), echoes, rec.Echo.size());
     else
         rec.Echo.fill(0);
@@ -159,7 +166,7 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     if (settings)
         settings->Magnifier().PingAdded(s, steps);
 
-    calcPeak(p + HD::Samples);
+    calcPeak(p + HD::Samples, Ping.Samples(), Ping.EightBit());
     if (OnPeak)
         OnPeak(this, peak, average);
     if (View)
@@ -172,7 +179,7 @@ void TSonPlot::AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom)
     UpdateCursor();
     // An open zoom popup draws the zoom samples the ping carries.
     if (!AcoZoom && zoomCount > 0 && settings && settings->AcoZoom)
-        settings->AcoZoom->AcoZoomPing(Msg);
+        settings->AcoZoom->AcoZoomPing(Ping);
 }
 
 void TSonPlot::SetScanLimits(int LL, int RL, bool Erase, bool Continuous)
@@ -185,10 +192,10 @@ void TSonPlot::SetScanLimits(int LL, int RL, bool Erase, bool Continuous)
     continuous = Continuous;
 }
 
-void TSonPlot::calcPeak(const uint8_t* Samples)
+void TSonPlot::calcPeak(const uint8_t* Samples, int Count, bool EightBit)
 {
     peak = average = 0;
-    const int n = parser.Samples();
+    const int n = Count;
     if (n < 6)
         return;
     // One loop per format: the 8-bit one, the common one, vectorises.
@@ -202,7 +209,7 @@ void TSonPlot::calcPeak(const uint8_t* Samples)
         }
         return std::pair{top, sum};
     };
-    const auto [top, sum] = parser.EightBit()
+    const auto [top, sum] = EightBit
         ? measure([Samples](int k) { return int(Samples[k]); })
         : measure([Samples](int k) { return 16 * (k % 2 == 0 ? Samples[k / 2] >> 4 : Samples[k / 2] & 0x0F); });
     peak = top;

@@ -10,6 +10,7 @@
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
 #include "sonar/basic_son_plot.h"
+#include "sonar/sonar_ping.h"
 #include "sonar/marker_manager.h"
 
 #include <functional>
@@ -34,9 +35,13 @@ public:
     explicit TSonPlot(QObject* owner = nullptr);
     ~TSonPlot() override;
 
-    // Parses and draws one ping; DoPaint repaints what it touched at once, else that waits for
-    // a later ping that paints. AcoZoom takes the samples of its acoustic zoom record.
+    // Draws one ping as its controller parsed it, copying its samples once into the ping's
+    // slot; DoPaint repaints what it touched at once, else that waits for a later ping that
+    // paints. AcoZoom takes the samples of its acoustic zoom record. A ping without a fix takes
+    // the Ship source's; a bare line is parsed here first (a copy: the parser works in place).
+    void AddPing(const TSonarPing& Ping, bool DoPaint, bool AcoZoom = false);
     void AddPing(const TConMsgView& Msg, bool DoPaint, bool AcoZoom = false);
+    void AddAcoZoomPing(const TSonarPing& Ping, bool DoPaint) { AddPing(Ping, DoPaint, true); }
     void AddAcoZoomPing(const TConMsgView& Msg, bool DoPaint) { AddPing(Msg, DoPaint, true); }
     // Outside a sector scan whose limits changed, the stored pings are freed (and painted out).
     void SetScanLimits(int LL, int RL, bool Erase, bool Continuous);
@@ -67,7 +72,7 @@ public:
 private:
     void cursorMoved();
     bool zoomDragging() const;   // the magnifier's point or the acoustic zoom frame
-    void calcPeak(const uint8_t* Samples);
+    void calcPeak(const uint8_t* Samples, int Count, bool EightBit);
     void bandPolar(double& Length, double& Bearing) const;
 
     std::unique_ptr<TMarkerManager> markers;
@@ -75,7 +80,7 @@ private:
     bool bandActive = false;
     int grabbed = -1;
     TSonarProcessor parser;
-    TConMsg line;   // the ping being parsed: the parser works in place
+    TConMsg line;   // a bare line being parsed: the parser works in place
     int lastLL = 0, lastRL = 0;
     bool continuous = false;
 };

@@ -54,18 +54,37 @@ void TSonarFilter::FilterPing(const TConMsgView& Msg)
 {
     if (!Msg.valid())
         return;
-    ping.setLength(Msg.Length());
-    std::memcpy(ping.data(), Msg.data(), Msg.Length());
+    bare.setLength(Msg.Length());
+    std::memcpy(bare.data(), Msg.data(), Msg.Length());
     // A bearing word past the turn folds onto it before it indexes anything.
     if (Msg.has(HD::Bearing, 2))
-        ping.setU16(HD::Bearing, uint16_t(PosMod(Turn, Msg.u16(HD::Bearing))));
-    if (!processor.Process(ping))
+        bare.setU16(HD::Bearing, uint16_t(PosMod(Turn, Msg.u16(HD::Bearing))));
+    if (!processor.Process(bare))
         return;
+    ping = bare.view();
+    filterLine(TSonarPing(Msg));
+}
 
+// The controller's parse checked the header and left the bearing words on the turn.
+void TSonarFilter::FilterPing(const TSonarPing& Ping)
+{
+    if (!Ping.Parsed()) {
+        FilterPing(static_cast<const TConMsgView&>(Ping));
+        return;
+    }
+    if (!Ping.Whole())
+        return;
+    ping = Ping;
+    filterLine(Ping);
+}
+
+// In goes on unchanged when the filter leaves the ping alone.
+void TSonarFilter::filterLine(const TSonarPing& In)
+{
     const uint16_t control = ping.u16(HD::Control);
     if (!(control & HD::CtlEightBit) || (!filterOn && !detectOn)) {
         if (OnFilter)
-            OnFilter(this, Msg);
+            OnFilter(this, In);
         return;
     }
     const int b = ping.u16(HD::Bearing);
@@ -95,11 +114,11 @@ void TSonarFilter::FilterPing(const TConMsgView& Msg)
 
     if (filterOn) {
         if (full)
-            outputMiddlePing(b);
+            outputMiddlePing(b, In.Ship);
     } else {
         detectRaw(b);
         if (OnFilter)
-            OnFilter(this, Msg);
+            OnFilter(this, In);
     }
 }
 
@@ -109,7 +128,7 @@ void TSonarFilter::storePing(int b)
     if (p && p->Length() != ping.Length())
         p.reset();
     if (!p)
-        p = std::make_unique<TConMsg>(TConMsg::copyOf(ping.view()));
+        p = std::make_unique<TConMsg>(TConMsg::copyOf(ping));
 }
 
 // Steps of 1 and 2 leave nothing between this bearing and the next ping's: the backgrounds of
@@ -223,7 +242,7 @@ int TSonarFilter::lockoutBins(int AdInterval) const
     return RoundInt(double(UsToAdTicks(uint32_t(std::max(Lockout, 0)))) / AdInterval);
 }
 
-void TSonarFilter::outputMiddlePing(int b)
+void TSonarFilter::outputMiddlePing(int b, const std::optional<TShipFix>& Ship)
 {
     TFilterBearingRec& current = bearings[size_t(b)];
     if (!current.Ping)
@@ -267,11 +286,13 @@ void TSonarFilter::outputMiddlePing(int b)
     }
     const int trailer = HD::Samples + sBins;
     std::memcpy(output.data() + trailer, s.data() + trailer, size_t(size - trailer));
-    TSonarProcessor check;
-    if (!check.Process(output))
+    // The output's one parse, handed on with it.
+    if (outputParser.Process(output))
+        outputParser.ParseRecords();
+    else
         qCDebug(lcConSonar, "PlotMsg is Invalid");
     if (OnFilter)
-        OnFilter(this, output.view());
+        OnFilter(this, TSonarPing(output.view(), outputParser, Ship));
 }
 
 // --- detection ---------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "core/sonar_processor.h"
 #include "shell/popup_holder.h"
 #include "sonar/sonar_detect.h"
+#include "sonar/sonar_ping.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +38,7 @@ Q_ENUM_NS(TFilterMode)
 using SonarFilterDefs::TFilterMode;
 using enum SonarFilterDefs::TFilterMode;
 
-using TFilterEvent = std::function<void(TSonarFilter* Sender, const TConMsgView& ConMsg)>;
+using TFilterEvent = std::function<void(TSonarFilter* Sender, const TSonarPing& Ping)>;
 using TDetectEvent = std::function<void(TSonarFilter* Sender, const TDetectInfo& Info)>;
 using TSonarFilterNotifyEvent = std::function<void(TSonarFilter* Sender)>;
 
@@ -74,7 +75,10 @@ public:
     explicit TSonarFilter(QObject* owner = nullptr);
     ~TSonarFilter() override;
 
-    // The only data entry: a complete head data message.
+    // The data entry: a complete head data message as its controller parsed it; the output
+    // pings keep its ship's fix. A bare line is parsed here (a copy, its bearing folded onto
+    // the turn) and passed on bare.
+    void FilterPing(const TSonarPing& Ping);
     void FilterPing(const TConMsgView& Msg);
 
     int Dimensions() const { return dimensions; }
@@ -131,6 +135,7 @@ private:
     void freePings(int From, int To);
     void freeAllPings();
     void clearAhead(int b, int Step);
+    void filterLine(const TSonarPing& In);
     void storePing(int b);
     void allocWindow();
     void freeWindow();
@@ -138,14 +143,16 @@ private:
     void addRow(int b);
     int boxMean(int i) const;
     int lockoutBins(int AdInterval) const;
-    void outputMiddlePing(int b);
+    void outputMiddlePing(int b, const std::optional<TShipFix>& Ship);
     void detectRaw(int b);
     void addDetection(int Bin, int Level, int m);
     void targetDetected(const TDetectInfo& Info);
     void targetsChanged();
 
     TSonarProcessor processor;
-    TConMsg ping;     // the ping being handled (our copy: the parser works in place)
+    TConMsg bare;     // a bare line's copy (the parser works in place)
+    TConMsgView ping; // the ping being handled: its header checked, its bearing on the turn
+    TSonarProcessor outputParser;
     TConMsg output;   // the filtered ping, reused
     std::array<TFilterBearingRec, Turn> bearings;
     int sectorLeft = -1, sectorRight = -1;

@@ -12,25 +12,9 @@ namespace {
 
 constexpr uint16_t ChannelBits = 0x00C1;   // adc8on, toggleadcmux, chan2
 
-// A copy of Msg in Buf whose bearing word is folded onto the turn; false when it does not parse
-// (header and sub-records).
-bool takeLine(const TConMsgView& Msg, TConMsg& Buf, TSonarProcessor& Parser)
-{
-    if (!Msg.valid())
-        return false;
-    Buf.setLength(Msg.Length());
-    std::memcpy(Buf.data(), Msg.data(), Msg.Length());
-    if (Msg.has(HD::Bearing, 2))
-        Buf.setU16(HD::Bearing, uint16_t(PosMod(HD::BearingSteps, Msg.u16(HD::Bearing))));
-    if (!Parser.Process(Buf))
-        return false;
-    Parser.ParseRecords();
-    return Parser.Valid();
-}
-
 // The second channel's own data block (a type-8 record of mode above 1): offset and length,
 // or -1 when the line has none.
-std::pair<int, int> chan2Block(const TSonarProcessor& p)
+std::pair<int, int> chan2Block(const TSonarPing& p)
 {
     const uint8_t* r = p.Record(8);
     if (!r || r[HD::Type8Mode] <= 1 || p.Chan2Offset() < 0)
@@ -76,14 +60,41 @@ void TSonarInterpolator::SetHeadSteps(const std::array<uint16_t, 4>& Steps)
 
 void TSonarInterpolator::Interpolate(const TConMsgView& Msg)
 {
-    if (!OnInterpolate)
+    if (!OnInterpolate || !Msg.valid())
         return;
-    if (!takeLine(Msg, cur, current))
+    bare.setLength(Msg.Length());
+    std::memcpy(bare.data(), Msg.data(), Msg.Length());
+    if (Msg.has(HD::Bearing, 2))
+        bare.setU16(HD::Bearing, uint16_t(PosMod(HD::BearingSteps, Msg.u16(HD::Bearing))));
+    if (!bareParser.Process(bare))
         return;
+    bareParser.ParseRecords();
+    if (!bareParser.Valid())
+        return;
+    cur = TSonarPing(bare.view(), bareParser);
+    interpolate(TSonarPing(Msg));
+}
+
+// The controller's parse left the bearing words on the turn.
+void TSonarInterpolator::Interpolate(const TSonarPing& Ping)
+{
+    if (!Ping.Parsed()) {
+        Interpolate(static_cast<const TConMsgView&>(Ping));
+        return;
+    }
+    if (!OnInterpolate || !Ping.Whole())
+        return;
+    cur = Ping;
+    interpolate(Ping);
+}
+
+// In goes on unchanged when nothing is filled before it.
+void TSonarInterpolator::interpolate(const TSonarPing& In)
+{
     if (continues())
-        fill(Msg);
+        fill(In);
     else
-        OnInterpolate(this, Msg, true);
+        OnInterpolate(this, In, true);
     keepPrevious();
 }
 
@@ -92,20 +103,20 @@ bool TSonarInterpolator::continues() const
     if (!hasPrevious || maxGap == 0)
         return false;
     const uint16_t control = cur.u16(HD::Control);
-    return (control & HD::CtlEightBit) && cur.u16(HD::D) == prev.u16(HD::D)
-           && cur.u16(HD::AdInterval) == prev.u16(HD::AdInterval) && cur.u16(HD::Range) == prev.u16(HD::Range)
-           && ((control ^ prev.u16(HD::Control)) & ChannelBits) == 0;
+    return (control & HD::CtlEightBit) && cur.u16(HD::D) == previous.u16(HD::D)
+           && cur.u16(HD::AdInterval) == previous.u16(HD::AdInterval) && cur.u16(HD::Range) == previous.u16(HD::Range)
+           && ((control ^ previous.u16(HD::Control)) & ChannelBits) == 0;
 }
 
-void TSonarInterpolator::fill(const TConMsgView& Msg)
+void TSonarInterpolator::fill(const TSonarPing& In)
 {
-    int at = prev.u16(HD::Bearing);
+    int at = previous.u16(HD::Bearing);
     const int target = cur.u16(HD::Bearing);
     const int gap = CyclicDistance(target, at, Turn);
     if (gap > maxGap || gap == 0)
         return;
     if (fillStep == cur.u8(HD::Step)) {
-        OnInterpolate(this, Msg, true);
+        OnInterpolate(this, In, true);
         return;
     }
     const int d = target - at;
@@ -115,13 +126,13 @@ void TSonarInterpolator::fill(const TConMsgView& Msg)
 
     out.setLength(cur.Length());
     std::memcpy(out.data(), cur.data(), cur.Length());
-    output.Process(out);
-    output.ParseRecords();
+    // The made pings have the layout of the current one: its parse holds for them.
+    TSonarPing made = cur.On(out.view());
+    made.Ship = In.Ship;
     const int bins = cur.u16(HD::D);
-    const auto [c2, c2Len] = chan2Block(current);
+    const auto [c2, c2Len] = chan2Block(cur);
     const auto [p2, p2Len] = chan2Block(previous);
-    const auto [o2, o2Len] = chan2Block(output);
-    const bool second = c2 >= 0 && p2 >= 0 && o2 >= 0 && c2Len == p2Len && c2Len == o2Len;
+    const bool second = c2 >= 0 && p2 >= 0 && c2Len == p2Len;
 
     auto blend = [&](int curAt, int prevAt, int outAt, int n) {
         const uint8_t* c = cur.data() + curAt;
@@ -135,7 +146,7 @@ void TSonarInterpolator::fill(const TConMsgView& Msg)
         offset += step;
         blend(HD::Samples, HD::Samples, HD::Samples, bins);
         if (second)
-            blend(c2, p2, o2, c2Len);
+            blend(c2, p2, c2, c2Len);
         out.setU16(HD::Bearing, uint16_t(at));
         const int next = PosMod(Turn, at + dir * fillStep);
         if (CyclicDistance(next, target, Turn) < fillStep) {
@@ -144,7 +155,7 @@ void TSonarInterpolator::fill(const TConMsgView& Msg)
             at = next;
             step = fillStep;
         }
-        OnInterpolate(this, out.view(), at == target);
+        OnInterpolate(this, made, at == target);
     } while (at != target);
 }
 
@@ -152,8 +163,8 @@ void TSonarInterpolator::keepPrevious()
 {
     prev.setLength(cur.Length());
     std::memcpy(prev.data(), cur.data(), cur.Length());
-    previous.Process(prev);
-    previous.ParseRecords();
+    previous = cur.On(prev.view());
+    previous.Ship.reset();
     hasPrevious = true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
 #include "shell/popup_holder.h"
+#include "sonar/sonar_ping.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,7 @@ class TRegistryCtrl;
 class TSonarInterpolator;
 
 // DoPaint False: store the ping without repainting; the last ping of a series comes with True.
-using TInterpolateEvent = std::function<void(TSonarInterpolator* Sender, const TConMsgView& ConMsg, bool DoPaint)>;
+using TInterpolateEvent = std::function<void(TSonarInterpolator* Sender, const TSonarPing& Ping, bool DoPaint)>;
 
 class TSonarInterpolator : public QObject
 {
@@ -41,7 +42,10 @@ public:
     explicit TSonarInterpolator(QObject* owner = nullptr);
     ~TSonarInterpolator() override;
 
-    // The data entry: a complete head data message.
+    // The data entry: a complete head data message as its controller parsed it; the pings made
+    // between keep its ship's fix. A bare line is parsed here (a copy, its bearing folded onto
+    // the turn) and passed on bare.
+    void Interpolate(const TSonarPing& Ping);
     void Interpolate(const TConMsgView& Msg);
 
     int FillStep() const { return fillStep; }
@@ -76,12 +80,14 @@ signals:
 private:
     static TPopupClassOpener& popupClass();
 
+    void interpolate(const TSonarPing& In);
     bool continues() const;
-    void fill(const TConMsgView& Msg);
+    void fill(const TSonarPing& In);
     void keepPrevious();
 
-    TSonarProcessor current, output, previous;
-    TConMsg cur, out, prev;
+    TSonarProcessor bareParser;
+    TConMsg bare, out, prev;   // a bare line's copy, the made ping, the previous ping's copy
+    TSonarPing cur, previous;  // the ping being handled, the previous one (over prev)
     bool hasPrevious = false;
     int fillStep = DefaultFillStep;
     int maxGap = 0;

@@ -45,7 +45,7 @@ QString flag(const char* Name)
 } // namespace
 
 TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, const TSonarPaneParts& Parts)
-    : plot(Plot), colours(Colours), view(View), parts(Parts),
+    : plot(Plot), colours(Colours), view(View), parts(Parts), ship(Parts.Navigation ? Parts.Navigation : Parts.Globals),
       sonClient(std::make_unique<TConSonar>())
 {
     LinkVisible.fill(true);
@@ -70,11 +70,11 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     if (tools.AcoZoom)
         acoZoom = tools.AcoZoom(plot);
     if (filter) {
-        filter->OnFilter = [this](const TConMsgView& m, bool) { filtered(m); };
+        filter->OnFilter = [this](const TSonarPing& p, bool) { filtered(p); };
         filter->OnDetect = [this](const TSonarDetectBox& b) { Detect(b); };
     }
     if (interpolator)
-        interpolator->OnInterpolate = [this](const TConMsgView& m, bool DoPaint) { toPlot(m, DoPaint); };
+        interpolator->OnInterpolate = [this](const TSonarPing& p, bool DoPaint) { toPlot(p, DoPaint); };
     if (hand) {
         hand->OnKnob = [this](uint8_t Knob, int Change) { VuskKnob(Knob, Change); };
         hand->OnKey = [this](uint8_t Key) { view.PaneKeyPressed(Key); };
@@ -82,6 +82,7 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     if (acoZoom)
         acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
 
+    plot.SetShip(&ship);
     plot.OnDirection = [this](QObject*) { PlotDirection(); };
     plot.OnCursorReport = [this](TBasicSonPlot*, const TCursorReport& Rpt) {
         view.PaneCursorReport(TAppCmdCursor{sonClient->Node(), Rpt});
@@ -94,9 +95,10 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
 
 TSonarPane::~TSonarPane()
 {
-    Globals().ShipCompassNotify.Remove(this);
+    Navigation().ShipCompassNotify.Remove(this);
     if (started)
         SetNodeSonPlot(sonClient->Node(), nullptr);
+    plot.SetShip(nullptr);
     plot.OnDirection = nullptr;
     plot.OnCursorReport = nullptr;
     colours.OnChanged = nullptr;
@@ -108,6 +110,16 @@ TSonarPane::~TSonarPane()
 TConGlobals& TSonarPane::Globals() const
 {
     return parts.Globals ? *parts.Globals : TConGlobals::Current();
+}
+
+TEnvironmentValues& TSonarPane::Environment() const
+{
+    return parts.Environment ? *parts.Environment : Globals();
+}
+
+TNavigationValues& TSonarPane::Navigation() const
+{
+    return parts.Navigation ? *parts.Navigation : Globals();
 }
 
 bool TSonarPane::ServiceMode() const
@@ -188,7 +200,7 @@ void TSonarPane::Start()
     if (interpolator)
         interpolator->SetSteps(s.Steps[3] & 0xFF, s.Steps[0] & 0xFF);
     PlotDirection();
-    Globals().ShipCompassNotify.Add(this, [this](QObject*) { shipCompassChanged(); });
+    Navigation().ShipCompassNotify.Add(this, [this](QObject*) { shipCompassChanged(); });
     unitChanged();
     SonClientMaster();
 }
@@ -295,31 +307,34 @@ void TSonarPane::SaveSettings()
 // --- data path ---------------------------------------------------------------------------------
 
 // Every ping takes this one road: filter (when filtering or detecting), then interpolator (when
-// on), then the picture.
+// on), then the picture. They all take the controller's parse of the line with the ship's fix
+// from the pane's parts.
 void TSonarPane::SonClientData(const TConMsgView& Msg)
 {
     if (Is3D)
         setVBeamFromPing(Msg);
+    TSonarPing ping = sonClient->PingOf(Msg);
+    ping.Ship = ship.Fix();
     if (filter && (filter->FilterOn() || filter->DetectOn()))
-        filter->FilterPing(Msg);
+        filter->FilterPing(ping);
     else if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(Msg);
+        interpolator->Interpolate(ping);
     else
-        toPlot(Msg, true);
+        toPlot(ping, true);
     view.RefreshFrequency();
 }
 
-void TSonarPane::filtered(const TConMsgView& Msg)
+void TSonarPane::filtered(const TSonarPing& Ping)
 {
     if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(Msg);
+        interpolator->Interpolate(Ping);
     else
-        toPlot(Msg, true);
+        toPlot(Ping, true);
 }
 
-void TSonarPane::toPlot(const TConMsgView& Msg, bool DoPaint)
+void TSonarPane::toPlot(const TSonarPing& Ping, bool DoPaint)
 {
-    plot.AddPing(Msg, DoPaint, false);
+    plot.AddPing(Ping, DoPaint, false);
 }
 
 void TSonarPane::setVBeamFromPing(const TConMsgView& Msg)
@@ -443,7 +458,7 @@ void TSonarPane::SonClientAux(TNodes Node, const QString& Aux)
         any = true;
     }
     if (rec.PressureValid) {
-        auxText = c.toString(Globals().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
+        auxText = c.toString(Environment().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
         any = true;
     }
     if (rec.HeadingValid) {
@@ -460,20 +475,20 @@ void TSonarPane::SonClientAux(TNodes Node, const QString& Aux)
     const TDateTime stamp = sonClient->TimeNow ? sonClient->TimeNow->Now() : TDateTime();
     if (SubCompassIsGlobal) {
         subCompass.ProcessSentence(Aux, stamp);
-        Globals().SetSubCompass(subCompass.Rec);
+        Navigation().SetSubCompass(subCompass.Rec);
     }
     if (AttitudeIsGlobal) {
         subCompass.ProcessSentence(Aux, stamp);
-        Globals().SetAttitudeFromCompass(subCompass.Rec);
+        Navigation().SetAttitudeFromCompass(subCompass.Rec);
         if (subCompass.HasMiniAttDepth())
-            Globals().SetDepth(subCompass.MiniAttDepth()
+            Environment().SetDepth(subCompass.MiniAttDepth()
                                - (AuxMiniAttSenApplyOfs ? subCompass.GetMiniAttDepthOffset() : 0.0));
         if (plot.ShipOn())
             plot.SetShipHeading(float(subCompass.Rec.Heading));
     }
     const TAuxCTDProcessor& ctd = sonClient->AuxProcessor().CTD();
     if (CTDIsGlobal && ctd.Updated) {
-        TConGlobals& g = Globals();
+        TEnvironmentValues& g = Environment();
         g.SetDepth(ctd.Depth);
         g.SetSalinity(ctd.Salinity);
         g.SetTemperature(ctd.Temperature);

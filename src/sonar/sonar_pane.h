@@ -173,6 +173,8 @@ public:
     TSonPlot& Plot() { return plot; }
     TCompassProcessor& SubCompass() { return subCompass; }
     TConGlobals& Globals() const;
+    TEnvironmentValues& Environment() const;   // the parts' groups, the globals' own when none
+    TNavigationValues& Navigation() const;
     bool ServiceMode() const;
     TSonarFilterTool* Filter() const { return filter.get(); }
     TSonarInterpolatorTool* Interpolator() const { return interpolator.get(); }
@@ -181,8 +183,8 @@ public:
     TSonarAcoZoomTool* AcoZoom() const { return acoZoom.get(); }
 
 private:
-    void toPlot(const TConMsgView& Msg, bool DoPaint);
-    void filtered(const TConMsgView& Msg);
+    void toPlot(const TSonarPing& Ping, bool DoPaint);
+    void filtered(const TSonarPing& Ping);
     void wireHead();
     void bbUser(const TUserCfg& Cfg);
     void unitChanged();
@@ -198,6 +200,7 @@ private:
     TSonCols& colours;
     TSonarPaneView& view;
     TSonarPaneParts parts;
+    TNavigationShip ship;   // the parts' navigation, for the picture and each ping
     std::unique_ptr<TConSonar> sonClient;
     TCompassProcessor subCompass;
     std::unique_ptr<TSonarFilterTool> filter;

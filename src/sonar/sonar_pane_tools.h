@@ -8,6 +8,7 @@
 
 #include "core/con_msg.h"
 #include "sonar/con_basic_sonar.h"
+#include "sonar/sonar_ping.h"
 
 #include <QObject>
 #include <QString>
@@ -35,7 +36,7 @@ public:
     QWidget* PopupParent = nullptr;
 };
 
-using TSonarPingOut = std::function<void(const TConMsgView& Msg, bool DoPaint)>;
+using TSonarPingOut = std::function<void(const TSonarPing& Ping, bool DoPaint)>;
 
 // The box of a finished target.
 struct TSonarDetectBox
@@ -49,7 +50,7 @@ public:
     virtual bool FilterOn() const = 0;
     virtual bool DetectOn() const = 0;
     virtual bool RectOnDetect() const = 0;
-    virtual void FilterPing(const TConMsgView& Msg) = 0;
+    virtual void FilterPing(const TSonarPing& Ping) = 0;
     virtual void SetLockout(int Value) = 0;
     virtual void SetTotalRotation(float Value) = 0;
     TSonarPingOut OnFilter;   // DoPaint always true
@@ -60,7 +61,7 @@ class TSonarInterpolatorTool : public TSonarTool
 {
 public:
     virtual bool InterpolateOn() const = 0;
-    virtual void Interpolate(const TConMsgView& Msg) = 0;
+    virtual void Interpolate(const TSonarPing& Ping) = 0;
     virtual void SetSteps(int FillStep, int MaxGap) = 0;
     TSonarPingOut OnInterpolate;
 };

@@ -22,9 +22,9 @@ class TFilterTool : public TSonarFilterTool
 public:
     TFilterTool()
     {
-        filter.OnFilter = [this](TSonarFilter*, const TConMsgView& m) {
+        filter.OnFilter = [this](TSonarFilter*, const TSonarPing& p) {
             if (OnFilter)
-                OnFilter(m, true);
+                OnFilter(p, true);
         };
         filter.OnDetect = [this](TSonarFilter*, const TDetectInfo& i) {
             if (OnDetect)
@@ -34,7 +34,7 @@ public:
     bool FilterOn() const override { return filter.FilterOn(); }
     bool DetectOn() const override { return filter.DetectOn(); }
     bool RectOnDetect() const override { return filter.RectOnDetect; }
-    void FilterPing(const TConMsgView& Msg) override { filter.FilterPing(Msg); }
+    void FilterPing(const TSonarPing& Ping) override { filter.FilterPing(Ping); }
     void SetLockout(int Value) override { filter.Lockout = Value; }
     void SetTotalRotation(float Value) override { filter.TotalRotation = Value; }
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key) override { filter.LoadSettings(Reg, Key); }
@@ -68,13 +68,13 @@ class TInterpolatorTool : public TSonarInterpolatorTool
 public:
     TInterpolatorTool()
     {
-        interp.OnInterpolate = [this](TSonarInterpolator*, const TConMsgView& m, bool DoPaint) {
+        interp.OnInterpolate = [this](TSonarInterpolator*, const TSonarPing& p, bool DoPaint) {
             if (OnInterpolate)
-                OnInterpolate(m, DoPaint);
+                OnInterpolate(p, DoPaint);
         };
     }
     bool InterpolateOn() const override { return interp.InterpolateOn; }
-    void Interpolate(const TConMsgView& Msg) override { interp.Interpolate(Msg); }
+    void Interpolate(const TSonarPing& Ping) override { interp.Interpolate(Ping); }
     void SetSteps(int FillStep, int MaxGap) override
     {
         interp.SetFillStep(FillStep);

@@ -33,7 +33,7 @@ TEST(SonarUnits, Bearings)
         EXPECT_EQ(DegToStepsF(c.in), c.out) << c.in;   // the last two: halves go to even
 
     // Nothing out of range is undefined.
-    EXPECT_EQ(StepsToDeg(std::numeric_limits<int>::max()), StepsToDeg(std::numeric_limits<int>::max()));
+    EXPECT_EQ(StepsToDeg(std::numeric_limits<int>::max()), 115);   // 2047 steps past whole turns: 115.14°
     EXPECT_GE(DegToStepsF(1e300), 0);
     EXPECT_LT(DegToStepsF(-1e300), 6400);
     EXPECT_EQ(DegToStepsF(std::nan("")), 0);

@@ -12,6 +12,7 @@
 #include "sensors/pipetracker_processor.h"
 #include "support/data_folder_fixture.h"
 #include "support/fuzz_inputs.h"
+#include "support/sensor_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,34 +63,13 @@ std::vector<Bytes> sensorLines()
     return seeds;
 }
 
-bool finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
-// A calibration block that loads (gyro calibration on) so MiniAttSen lines are parsed.
-QByteArray calibration()
-{
-    QByteArray b(TMiniAttSenProcessor::CalibrationSize, '\0');
-    for (int i = 0; i < 12; ++i) {
-        LE::put16(reinterpret_cast<uint8_t*>(b.data()) + 62 + 2 * i, uint16_t(-1000));
-        LE::put16(reinterpret_cast<uint8_t*>(b.data()) + 86 + 2 * i, 1000);
-    }
-    LE::putF32(reinterpret_cast<uint8_t*>(b.data()) + 134, 1.0f);
-    LE::putF32(reinterpret_cast<uint8_t*>(b.data()) + 146, 0.5f);
-    return b;
-}
-
 } // namespace
 
 TEST(ParserFuzz, SensorLines)
 {
     TDataFolderFixture data;
     data.write("Dorvat.txt", "probe\n0\n0.01\n0\n0\n0.001\n0\n0\n0\n0.001\n");
-    data.write("sensor.cal", calibration());
+    data.write("sensor.cal", MiniAttCalibration());
     TAuxProcessor aux;
     ASSERT_TRUE(aux.CTD().CoefficientsLoaded);
     TGPSProcessor gps;
@@ -110,14 +90,14 @@ TEST(ParserFuzz, SensorLines)
         aux.ParseSentence(in.p.get(), in.n);
 
         const TGPSRec& g = gps.Rec;
-        ASSERT_TRUE(finite({g.Latitude, g.Longitude, g.Height, g.Course, g.Speed, g.Heading, g.Time}));
+        ASSERT_TRUE(AllFinite({g.Latitude, g.Longitude, g.Height, g.Course, g.Speed, g.Heading, g.Time}));
         const TCompassRec& c = compass.Rec;
-        ASSERT_TRUE(finite({c.Heading, c.Roll, c.Pitch, c.TrhThird, c.MagX, c.MagY, c.MagZ, c.Temperature}));
-        ASSERT_TRUE(finite({baro.Pressure, ptrk.Rec.Lateral, ptrk.Rec.Vertical, ptrk.Rec.Altitude, ptrk.Rec.Burial}));
+        ASSERT_TRUE(AllFinite({c.Heading, c.Roll, c.Pitch, c.TrhThird, c.MagX, c.MagY, c.MagZ, c.Temperature}));
+        ASSERT_TRUE(AllFinite({baro.Pressure, ptrk.Rec.Lateral, ptrk.Rec.Vertical, ptrk.Rec.Altitude, ptrk.Rec.Burial}));
         const TAuxDataRec& a = aux.Rec;
-        ASSERT_TRUE(finite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
+        ASSERT_TRUE(AllFinite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
         const TAuxCTDProcessor& ctd = aux.CTD();
-        ASSERT_TRUE(finite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
+        ASSERT_TRUE(AllFinite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
     }
 }
 
@@ -163,7 +143,7 @@ TEST(ParserFuzz, SensorMessages)
         aux.ProcessAux({in.p.get(), in.n}, 1.0);
         TCompassRec out;
         if (DecodeCompassRec(in.p.get(), in.n, out)) {
-            ASSERT_TRUE(finite({out.Heading, out.Roll, out.Pitch, out.MagX, out.Temperature}));
+            ASSERT_TRUE(AllFinite({out.Heading, out.Roll, out.Pitch, out.MagX, out.Temperature}));
         }
     }
     EXPECT_GT(events, 0);

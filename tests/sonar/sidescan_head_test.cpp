@@ -261,11 +261,7 @@ TEST(SidescanHead, PopupsOpenSaveAndRestoreUnderTheirOwnNames)
     s->PopupSlot(TConSidescan::ssPosition).Show(true);
     EXPECT_TRUE(s->PopupSlot(TConSidescan::ssPosition).Visible()) << "Position opens without one";
 
-    QWidget pane;
-    pane.resize(400, 300);
-    pane.show();
-    s->PopupParent = &pane;
-    s->RestorePopups(&r.reg, AppKey);
+    const PopupPane pane(*s, r.reg);
     ASSERT_TRUE(s->PopupSlot(TConSidescan::ssOffset).Visible());
     EXPECT_EQ(s->PopupSlot(TConSidescan::ssOffset).Form()->pos(), QPoint(30, 40));
     int refreshed = 0;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -130,6 +131,20 @@ struct Rig
 
     // A message from the head, as a link hands it to the head's list.
     void fromHead(const TConMsg& m) { ex.Send(&sim, m.view().Tx(), false, m); }
+};
+
+// A shown window as the pane a controller's popups open in, with the popups the application
+// key holds restored into it. It outlives the popups: the controller goes first.
+struct PopupPane
+{
+    QWidget window;
+    PopupPane(TConSonar& Controller, TRegistryCtrl& Reg)
+    {
+        window.resize(400, 300);
+        window.show();
+        Controller.PopupParent = &window;
+        Controller.RestorePopups(&Reg, AppKey);
+    }
 };
 
 } // namespace SonarHeadFixture

@@ -860,12 +860,7 @@ TEST(SonarHead, ApplicationSettingsAndPopupHolders)
 
     s->PopupSlot(TConSonar::spSetup).Show(true);
     EXPECT_FALSE(s->PopupSlot(TConSonar::spSetup).Visible()) << "no popup without a parent";
-    QWidget pane;
-    pane.resize(400, 300);
-    pane.show();
-    s->PopupParent = &pane;
-
-    s->RestorePopups(&r.reg, AppKey);
+    const PopupPane pane(*s, r.reg);
     EXPECT_TRUE(s->PopupSlot(TConSonar::spConfig).Visible());
     EXPECT_FALSE(s->PopupSlot(TConSonar::spSetup).Visible());
     s->PopupSlot(TConSonar::spSetup).Toggle();

@@ -63,7 +63,7 @@ public:
     bool FilterOn() const override { return filterOn; }
     bool DetectOn() const override { return detectOn; }
     bool RectOnDetect() const override { return rect; }
-    void FilterPing(const TConMsgView& Msg) override
+    void FilterPing(const TSonarPing& Msg) override
     {
         log.calls.push_back(QStringLiteral("filter"));
         OnFilter(Msg, true);
@@ -79,7 +79,7 @@ class FakeInterpolator : public TSonarInterpolatorTool
 public:
     FakeInterpolator(ToolLog& L, bool& On) : log(L), on(On) {}
     bool InterpolateOn() const override { return on; }
-    void Interpolate(const TConMsgView& Msg) override
+    void Interpolate(const TSonarPing& Msg) override
     {
         log.calls.push_back(QStringLiteral("interpolate"));
         OnInterpolate(Msg, true);

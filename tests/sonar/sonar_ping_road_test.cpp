@@ -1,0 +1,118 @@
+// The road of a ping from the head controller through the Sonar pane to the picture: the
+// controller's one parse goes with the line, and the ship's fix comes from the pane's parts.
+
+#include "sensors/con_globals.h"
+#include "sonar/son_plot_widget.h"
+#include "sonar/sonar_form.h"
+#include "sonar/sonar_pane_tools.h"
+#include "sonar_head_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace SonarHeadFixture;
+
+namespace {
+
+// A filter that passes every ping on and notes how it came.
+class PassingFilter : public TSonarFilterTool
+{
+public:
+    explicit PassingFilter(std::function<void(const TSonarPing&)> See) : see(std::move(See)) {}
+    bool FilterOn() const override { return true; }
+    bool DetectOn() const override { return false; }
+    bool RectOnDetect() const override { return false; }
+    void FilterPing(const TSonarPing& Ping) override
+    {
+        see(Ping);
+        OnFilter(Ping, true);
+    }
+    void SetLockout(int) override {}
+    void SetTotalRotation(float) override {}
+
+private:
+    std::function<void(const TSonarPing&)> see;
+};
+
+class SonarPingRoad : public ::testing::Test
+{
+protected:
+    TConGlobals console;   // the console's own: no fix
+    TConGlobals navigation;
+    Rig rig;
+    std::unique_ptr<TbaSonarForm> form;
+    int seen = 0, parsedAsTheControllerDid = 0;
+
+    SonarPingRoad()
+    {
+        rig.reg.WriteString(AppKey, QStringLiteral("Head"), QStringLiteral("Sonar"));
+        navigation.ProcessGPS("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    }
+    ~SonarPingRoad() override
+    {
+        form.reset();
+        SonarToolFactories() = TSonarToolFactories();
+    }
+
+    void open()
+    {
+        SonarToolFactories().Filter = [this](QObject*) {
+            return std::make_unique<PassingFilter>([this](const TSonarPing& p) {
+                ++seen;
+                const TSonarProcessor& parse = form->Pane().SonClient().SonarProcessor();
+                parsedAsTheControllerDid += p.Parsed() && p.Whole() && p.data() == parse.Line()
+                                            && p.SampleBytes() == parse.SampleBytes() && p.Ship.has_value();
+            });
+        };
+        TSonarPaneParts parts;
+        parts.Connection = &rig.ex;
+        parts.Clock = &rig.clock;
+        parts.Globals = &navigation;
+        form = std::make_unique<TbaSonarForm>(TAppFormArgs{nullptr, &rig.reg, AppKey, QStringLiteral("Sonar"), false},
+                                              parts);
+        form->resize(300, 260);
+        form->show();
+    }
+
+    const TSonarPingRec* anyStoredPing()
+    {
+        for (int slot = 0; slot < ScanSteps; ++slot)
+            if (const TSonarPingRec* rec = form->PlotWidget().Plot().Ping(slot))
+                return rec;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(SonarPingRoad, PictureTakesTheControllersParseAndTheShipOfThePanesParts)
+{
+    ASSERT_FALSE(console.GPSPositionItem().Valid);
+    ASSERT_EQ(&TConGlobals::Current(), &console);
+    open();
+    ASSERT_TRUE(rig.tickUntil([&] { return seen >= 3; }, 60));
+    EXPECT_EQ(parsedAsTheControllerDid, seen) << "every ping goes on as the controller parsed it";
+
+    const TSonarPingRec* rec = anyStoredPing();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_TRUE(rec->PosValid) << "the fix of the pane's navigation, not the console's";
+    EXPECT_DOUBLE_EQ(rec->Position.Lat, navigation.GPSLatitude());
+    EXPECT_DOUBLE_EQ(rec->Position.Lon, navigation.GPSLongitude());
+    EXPECT_DOUBLE_EQ(rec->Heading, 84.4);   // the course, without a heading
+
+    // The cursor's position over a ping shows in the grid the pane's navigation asks for.
+    TSonPlot& plot = form->PlotWidget().Plot();
+    QString latitude, longitude;
+    for (int y = 0; y < plot.ClientHeight() && latitude.isEmpty(); y += 2)
+        for (int x = 0; x < plot.ClientWidth() && latitude.isEmpty(); x += 2) {
+            plot.MouseMove(x, y);
+            plot.GetCursorGeoText(latitude, longitude);
+        }
+    ASSERT_FALSE(latitude.isEmpty()) << "no pixel over a stored ping";
+    navigation.GPS.LLtoEN = true;
+    QString easting, northing;
+    plot.GetCursorGeoText(easting, northing);
+    EXPECT_NE(easting, latitude);
+    EXPECT_NE(northing, longitude);
+}
