@@ -28,13 +28,10 @@ double pixelsPerPing(int R, int Step)
     return total * Step / ScanSteps;
 }
 
-void BM_SonarAddPing(benchmark::State& state)
+// Draws one ping after another around the sweep, each as `Ping` hands it to the picture.
+template <class Ping>
+void drawSweep(benchmark::State& state, TSonPlot& plot, const std::vector<Ping>& pings, int r, int step)
 {
-    const int r = int(state.range(0)), step = int(state.range(1));
-    TSonPlot plot;
-    plot.DrawAtFrames = false;   // the drawing of each ping, not the frames'
-    loadSonarPicture(plot, r);
-    const std::vector<TConMsg> pings = sonarSweep(step);
     size_t next = 0;
     for (auto _ : state) {
         plot.AddPing(pings[next], false);
@@ -45,15 +42,14 @@ void BM_SonarAddPing(benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter(pixelsPerPing(r, step) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SonarAddPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
 
-// As above with each ping as the console's road hands it on: parsed once by the head
-// controller, so the picture only draws it.
-void BM_SonarAddParsedPing(benchmark::State& state)
+// Each ping as the console's road hands it on: parsed once by the head controller, so the
+// picture only draws it.
+void BM_SonarAddPing(benchmark::State& state)
 {
     const int r = int(state.range(0)), step = int(state.range(1));
     TSonPlot plot;
-    plot.DrawAtFrames = false;
+    plot.DrawAtFrames = false;   // the drawing of each ping, not the frames'
     loadSonarPicture(plot, r);
     std::vector<TConMsg> lines = sonarSweep(step);
     std::vector<TSonarPing> pings;
@@ -63,17 +59,20 @@ void BM_SonarAddParsedPing(benchmark::State& state)
         parser.ParseRecords();
         pings.emplace_back(l.view(), parser);
     }
-    size_t next = 0;
-    for (auto _ : state) {
-        plot.AddPing(pings[next], false);
-        next = (next + 1) % pings.size();
-    }
-    benchmark::DoNotOptimize(plot.Raster().Bits());
-    state.SetItemsProcessed(state.iterations());
-    state.counters["pixels"] = benchmark::Counter(pixelsPerPing(r, step) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    drawSweep(state, plot, pings, r, step);
 }
-BENCHMARK(BM_SonarAddParsedPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SonarAddPing)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
+
+// As above with bare lines, which the picture parses itself (replayed zoom lines, tests).
+void BM_SonarAddLine(benchmark::State& state)
+{
+    const int r = int(state.range(0)), step = int(state.range(1));
+    TSonPlot plot;
+    plot.DrawAtFrames = false;
+    loadSonarPicture(plot, r);
+    drawSweep(state, plot, sonarSweep(step), r, step);
+}
+BENCHMARK(BM_SonarAddLine)->ArgsProduct({{500, 1000}, {16, 1}})->ArgNames({"R", "step"})->Unit(benchmark::kMicrosecond);
 
 void BM_SonarRebuild(benchmark::State& state)
 {
