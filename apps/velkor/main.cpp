@@ -8,11 +8,9 @@
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
-#include "sensors/con_globals.h"
 #include "shell/applicata.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
-#include "shell/gps_setup.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
@@ -48,7 +46,7 @@ int main(int argc, char** argv)
     InstallCorePromptBoxes();
     RegisterLinkDialogs();
     // The global values node's GPS setup dialog and its environment popup.
-    TConGlobals::InstallUi({&ShowGPSSetup, &ShowSystemGlobalsSetup, &SystemGlobalsSetupVisible});
+    InstallGlobalsUi();
 
     // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
     // for an answer is turned down, then the main window closes (which saves), or the loop ends.

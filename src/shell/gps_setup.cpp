@@ -168,6 +168,7 @@ void ShowGPSSetup(TConGlobals& Globals)
 {
     QWidget* parent = MainWindowDialogParent();
     TfrmGPSSetup dialog(Globals, parent);
+    dialog.adjustSize();
     if (parent)
         dialog.move(parent->geometry().center() - dialog.rect().center());
     dialog.exec();

@@ -2,13 +2,16 @@
 #include "links/dialogs/system_globals_setup.h"
 #include "sensors/con_globals.h"
 #include "shell/float_spin_edit.h"
+#include "shell/gps_setup.h"
 #include "support/globals_fixture.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -24,7 +27,11 @@ protected:
         mainForm.show();
         ShowSystemGlobalsSetup(g, &mainForm, true);
     }
-    ~SystemGlobalsPopup() override { closePopup(); }
+    ~SystemGlobalsPopup() override
+    {
+        TConGlobals::InstallUi({});
+        closePopup();
+    }
 
     TfrmSystemGlobalsSetup* popup() const { return mainForm.findChild<TfrmSystemGlobalsSetup*>(); }
     void closePopup()
@@ -139,7 +146,7 @@ TEST_F(SystemGlobalsPopup, ListensOnlyWhileItExists)
     EXPECT_EQ(listeners(), 0);
     g.SetLatitude(20);   // reaches no freed popup
 
-    TConGlobals::InstallUi({{}, &ShowSystemGlobalsSetup, &SystemGlobalsSetupVisible});
+    InstallGlobalsUi();
     g.ToggleEnvironment(&mainForm);
     EXPECT_NE(popup(), nullptr);
     EXPECT_TRUE(g.IsEnvironmentVisible());
@@ -151,6 +158,28 @@ TEST_F(SystemGlobalsPopup, ListensOnlyWhileItExists)
     }));
     EXPECT_EQ(listeners(), 0);
     TConGlobals::InstallUi({});
+}
+
+// The program's hooks: the node's GPSSetup runs the shell's dialog, and saves what it changed.
+TEST_F(SystemGlobalsPopup, InstalledHooksOpenTheGpsSetupDialog)
+{
+    InstallGlobalsUi();
+    bool opened = false;
+    std::function<void()> poll = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TfrmGPSSetup*>(w); d && d->isVisible()) {
+                opened = true;
+                d->cbHeading->setCurrentIndex(1);
+                d->reject();
+                return;
+            }
+        QTimer::singleShot(5, poll);
+    };
+    QTimer::singleShot(0, poll);
+    g.GPSSetup();
+    TConGlobals::InstallUi({});
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("GPS"), QStringLiteral("HeadingMsg"), 0), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "sensors/con_globals.h"
 #include "shell/float_spin_edit.h"
+#include "shell/gps_setup.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -159,4 +160,9 @@ bool SystemGlobalsSetupVisible(const TConGlobals& Globals)
 {
     const QPointer<TfrmSystemGlobalsSetup>& form = environmentForm();
     return form && form->Globals() == &Globals && form->isVisible();
+}
+
+void InstallGlobalsUi()
+{
+    TConGlobals::InstallUi({&ShowGPSSetup, &ShowSystemGlobalsSetup, &SystemGlobalsSetupVisible});
 }

@@ -41,3 +41,6 @@ private:
 // The node's hooks: open (at the main form) or release the popup, and whether it is open.
 void ShowSystemGlobalsSetup(TConGlobals& Globals, QObject* MainForm, bool Show);
 bool SystemGlobalsSetupVisible(const TConGlobals& Globals);
+
+// Installs the node's shell hooks: the GPS setup dialog and this popup.
+void InstallGlobalsUi();
