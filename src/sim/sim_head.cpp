@@ -56,7 +56,30 @@ TSimHead::TSimHead(TNodes node_)
     SetUserCfg(cfg);
     bearing = params.LeftLimit();
     motoringLeft = motoringAfterReboot;
+    SetCalibrationChannels(4);
 }
+
+TV4DateTime TSimHead::DefaultClock()
+{
+    TV4DateTime c;
+    c.DayOfWeek = 7;
+    c.Day = 0x01;
+    c.Month = 0x01;
+    return c;
+}
+
+void TSimHead::SetCalibrationChannels(int n)
+{
+    calibration = {};
+    calibration.Bytes[1] = uint8_t(std::clamp(n, 0, MaxCalibrationChannels));
+}
+
+int16_t TSimHead::CalibrationValue(int k, int n)
+{
+    return int16_t((k % 2 == 0 ? 1 : -1) * (100 + 10 * k + n));
+}
+
+int16_t TSimHead::CalibrationQuality(int k) { return int16_t(95 - k); }
 
 int TSimHead::PingTimeMs() const
 {
@@ -130,14 +153,17 @@ void TSimHead::SetFastScan(bool on)
     fastScan = on;
 }
 
-void TSimHead::SetHeadType(uint8_t type)
+bool TSimHead::SetHeadType(uint8_t type)
 {
+    if (type > 15)
+        return false;
     headType = type;
-    versionWord = uint32_t(type) << 8 | 0x15;
+    versionWord = (versionWord & ~0x0F00u) | uint32_t(type) << 8;
     TUserCfg cfg = UserCfg();
     cfg.Bytes[TUserCfg::HeadTypeAt] = type;
     SetUserCfg(cfg);
     params.SetHeadType(type);
+    return true;
 }
 
 void TSimHead::SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1)
@@ -228,6 +254,21 @@ void TSimHead::handle(const TConMsgView& msg)
         break;
     case mtSendFpgaVersion:
         queueFpgaVersion();
+        break;
+    case mtSetDateTime: {
+        const auto p = PayloadOf(msg);
+        if (p.size() >= size_t(TV4DateTime::Size))   // a short one sets nothing
+            clock = TV4DateTime::decode(p.data());
+        break;
+    }
+    case mtGetDateTime:
+        queueDateTime();
+        break;
+    case mtFpgaDoCalibrate:
+        calibrate(false);
+        break;
+    case mtZeroFpgaCalibration:
+        calibrate(true);
         break;
     case mtChangeVersionData: {
         const auto p = PayloadOf(msg);
@@ -361,6 +402,31 @@ void TSimHead::queueAcks(const std::vector<TPrgReplyRec>& acks)
         m.setU16(ConMsgOffset::Payload + 1, a.Value);
         putOut(std::move(m));
     }
+}
+
+void TSimHead::queueDateTime()
+{
+    TConMsg m = newMessage(ConMsgHeaderSize + TV4DateTime::Size, mtDateTime);
+    clock.encode(m.data() + ConMsgOffset::Payload);
+    putOut(std::move(m));
+}
+
+void TSimHead::calibrate(bool zero)
+{
+    const int channels = calibration.Bytes[1];
+    calibration = {};
+    calibration.Bytes[1] = uint8_t(channels);
+    if (!zero) {
+        ++calibrations;
+        calibration.Bytes[0] = 1;
+        for (int k = 0; k < channels; ++k) {
+            LE::put16(calibration.Bytes.data() + CalibrationValuesAt + 2 * k, uint16_t(CalibrationValue(k, calibrations)));
+            LE::put16(calibration.Bytes.data() + CalibrationQualityAt + 2 * k, uint16_t(CalibrationQuality(k)));
+        }
+    }
+    TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::FpgaCalibrationSize, mtFpgaCalibrationData);
+    m.setBytes(ConMsgOffset::Payload, calibration.Bytes.data(), calibration.Bytes.size());
+    putOut(std::move(m));
 }
 
 // The settings part of a head-data header (bytes 17..45 but for bearing and D), shared by

@@ -25,11 +25,16 @@
 // with the record last sent by mtChangeVersionData, else with the one programmed into its
 // image (a zero node there keeps its number). With an FPGA it sends its FPGA version after
 // every configuration.
+//
+// Services of every kind: a clock (mtSetDateTime sets it, mtGetDateTime reads it back in
+// mtDateTime) and an FPGA calibration (mtFpgaDoCalibrate and mtZeroFpgaCalibration each answer
+// with mtFpgaCalibrationData).
 
 #include "core/con_msg.h"
 #include "core/head_records.h"
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
+#include "core/sys_utils.h"
 #include "sim/seabed_scene.h"
 #include "sim/sim_head_flash.h"
 
@@ -67,8 +72,10 @@ public:
     const TSimHeadFlash& Flash() const { return flash; }
     // With an FPGA: its version (the record of target 2) follows each configuration.
     void SetHasFpga(bool on) { hasFpga = on; }
-    // Another kind of scanning head (3: sidescan): its version, configuration and block say so.
-    void SetHeadType(uint8_t type);
+    // Any head type 0..15: bits 8-11 of the version word and byte 6 of the block both become
+    // it; the rest of both is kept, so a type-15 subtype (byte 46) is set with SetUserCfg
+    // before or after. A type above 15 does not fit the version word: refused, nothing changes.
+    bool SetHeadType(uint8_t type);
     // A two-channel head (a second frequency other than 0); the AD-low offsets stay 0.
     void SetChannelFrequencies(uint16_t kHz0, uint16_t kHz1);
 
@@ -82,6 +89,24 @@ public:
     void SetMiniAttSensor(bool on);
     bool MiniAttSensor() const { return miniAtt; }
     const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }
+
+    // ---- its clock: the record last set, read back unchanged (it does not run, so a reading
+    // is what was set). SetClock takes any bytes: a test can make it answer a non-BCD date.
+    static TV4DateTime DefaultClock();   // Saturday 1 January 2000, 00:00:00
+    const TV4DateTime& Clock() const { return clock; }
+    void SetClock(const TV4DateTime& c) { clock = c; }
+
+    // ---- its FPGA calibration (byte 0 calibrated, byte 1 channel count, 16 int16 values from
+    // byte 2, 16 int16 quality figures from byte 34). Calibrating fills the channels in use with
+    // values that change with each calibration; zeroing clears all but the channel count.
+    static constexpr int MaxCalibrationChannels = 16;
+    static constexpr int CalibrationValuesAt = 2, CalibrationQualityAt = 34;
+    const TFpgaCalibrationData& Calibration() const { return calibration; }
+    void SetCalibrationChannels(int n);   // 0..16, default 4; clears the calibration
+    int Calibrations() const { return calibrations; }
+    // The value and quality channel k gets from the n-th calibration (from 1).
+    static int16_t CalibrationValue(int k, int n);
+    static int16_t CalibrationQuality(int k);
 
     // ---- the protocol
     // One incoming message. Every valid message is logged; only those addressed to this head
@@ -178,6 +203,8 @@ private:
     void queueUserCfg();
     void queueFpgaVersion();
     void queueAcks(const std::vector<TPrgReplyRec>& acks);
+    void queueDateTime();
+    void calibrate(bool zero);
     void takeNewRecord();   // at reboot
     void sendLine();
     void sendMiniAttData();
@@ -217,6 +244,9 @@ private:
     std::optional<TSeabedScene> scene;
     bool miniAtt = false;
     std::array<uint8_t, MiniAttParamsSize> miniAttParams{};
+    TV4DateTime clock = DefaultClock();
+    TFpgaCalibrationData calibration;
+    int calibrations = 0;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -572,4 +574,143 @@ TEST(SimHead, FlashAndFpgaAnswers)
     h.Flash().SilenceNext(mtEraseSector, 4);
     h.receive(msg(mtEraseSector, {4, 0}));
     EXPECT_EQ(acks(), (Acks{{7, 0}, {3, 0}}));
+}
+
+TEST(SimHead, EveryHeadTypeAgreesInVersionWordAndBlock)
+{
+    for (int type = 0; type <= 15; ++type) {
+        SCOPED_TRACE(type);
+        TSimHead h(SimHeadNode);
+        TUserCfg cfg = h.UserCfg();
+        cfg.Bytes[TUserCfg::GenericSubtypeAt] = 22;   // a subtype set first survives the type
+        LE::put16(cfg.Bytes.data() + TUserCfg::CfgLengthAt, 123);
+        h.SetUserCfg(cfg);
+        h.SetVersionWord(0xA5B00C13);   // the bits around the type field stay
+
+        ASSERT_TRUE(h.SetHeadType(uint8_t(type)));
+        EXPECT_EQ(h.HeadType(), type);
+        EXPECT_EQ(h.VersionWord(), 0xA5B00013u | uint32_t(type) << 8);
+
+        h.receive(headRequest(mtSendVersion, SimHeadNode));
+        h.receive(headRequest(mtSendBBUser, SimHeadNode));
+        const std::vector<TConMsg> out = h.TakeAllOutput();
+        ASSERT_EQ(out.size(), 2u);
+        const TVersionInfo v = TVersionInfo::decode(out[0].data() + 15, HeadRec::VersionSize);
+        EXPECT_EQ(int(v.Version >> 8 & 0x0F), type) << "as the console reads it";
+        const TConMsgView b = out[1];
+        ASSERT_EQ(b.MsgType(), mtBBUserData);
+        EXPECT_EQ(b.u8(15 + TUserCfg::HeadTypeAt), type);
+        EXPECT_EQ(b.u8(15 + TUserCfg::GenericSubtypeAt), 22);
+        EXPECT_EQ(b.u16(15 + TUserCfg::CfgLengthAt), 123);
+    }
+
+    // A subtype set after the type, through the block, is what the head reports.
+    TSimHead h(SimHeadNode);
+    ASSERT_TRUE(h.SetHeadType(15));
+    TUserCfg cfg = h.UserCfg();
+    cfg.Bytes[TUserCfg::GenericSubtypeAt] = 7;
+    h.SetUserCfg(cfg);
+    EXPECT_EQ(h.UserCfg().GenericSubtype(), 7);
+    EXPECT_EQ(h.UserCfg().HeadType(), 15);
+    EXPECT_EQ(h.VersionWord() >> 8 & 0x0F, 15u);
+
+    // Above 15 the version word cannot say it: refused, nothing changes.
+    for (int bad : {16, 31, 255}) {
+        EXPECT_FALSE(h.SetHeadType(uint8_t(bad))) << bad;
+        EXPECT_EQ(h.HeadType(), 15);
+        EXPECT_EQ(h.VersionWord() >> 8 & 0xFF, 15u);
+        EXPECT_EQ(h.UserCfg().HeadType(), 15);
+    }
+}
+
+namespace {
+
+TConMsg setDateTimeMsg(const TV4DateTime& t, uint16_t length = 22)
+{
+    TConMsg m(length);
+    InitMsgHeader(m, length, SimHeadNode);
+    SetMsgType(m, mtSetDateTime, SimHeadNode);
+    std::array<uint8_t, TV4DateTime::Size> b = t.bytes();
+    m.setBytes(15, b.data(), size_t(std::max(0, length - 15)));
+    return m;
+}
+
+TV4DateTime dateTimeAnswer(TSimHead& h)
+{
+    h.receive(headRequest(mtGetDateTime, SimHeadNode));
+    const std::vector<TConMsg> out = h.TakeAllOutput();
+    EXPECT_EQ(out.size(), 1u);
+    if (out.size() != 1)
+        return {};
+    expectFromHead(out[0], mtDateTime);
+    EXPECT_EQ(out[0].Length(), 22);
+    return TV4DateTime::decode(out[0].data() + 15);
+}
+
+} // namespace
+
+TEST(SimHead, ClockAnswersWhatWasSetAndKeepsItOverAShortSetAndAReboot)
+{
+    TSimHead h(SimHeadNode);
+    const TV4DateTime first = dateTimeAnswer(h);
+    EXPECT_EQ(first, TSimHead::DefaultClock());
+    EXPECT_EQ(first.bytes(), (std::array<uint8_t, 7>{0, 0, 0, 7, 0x01, 0x01, 0x00}));
+
+    // Tuesday 29 February 2028, 23:59:58, packed BCD.
+    const TV4DateTime set{0x58, 0x59, 0x23, 3, 0x29, 0x02, 0x28};
+    h.receive(setDateTimeMsg(set));
+    EXPECT_FALSE(h.HasOutput()) << "setting is not answered";
+    EXPECT_EQ(h.Clock(), set);
+    EXPECT_EQ(dateTimeAnswer(h), set);
+
+    h.receive(setDateTimeMsg(TV4DateTime{1, 2, 3, 4, 5, 6, 7}, 21));   // one byte short
+    h.receive(headRequest(mtReBoot, SimHeadNode));
+    EXPECT_EQ(dateTimeAnswer(h), set);
+
+    // A clock that holds no BCD date goes out as it is.
+    const TV4DateTime junk{0xFA, 0x7F, 0x99, 9, 0x00, 0x13, 0xAB};
+    h.SetClock(junk);
+    EXPECT_EQ(dateTimeAnswer(h), junk);
+}
+
+TEST(SimHead, CalibrationAnswersCalibrateAndZero)
+{
+    TSimHead h(SimHeadNode);
+    auto answer = [&h](uint8_t request) {
+        h.receive(headRequest(request, SimHeadNode));
+        const std::vector<TConMsg> out = h.TakeAllOutput();
+        EXPECT_EQ(out.size(), 1u);
+        TFpgaCalibrationData d;
+        if (out.size() == 1) {
+            expectFromHead(out[0], mtFpgaCalibrationData);
+            EXPECT_EQ(out[0].Length(), 15 + HeadRec::FpgaCalibrationSize);
+            d = TFpgaCalibrationData::decode(out[0]);
+        }
+        return d;
+    };
+    auto value = [](const TFpgaCalibrationData& d, int at) { return int16_t(LE::get16(d.Bytes.data() + at)); };
+
+    h.SetCalibrationChannels(6);
+    const TFpgaCalibrationData one = answer(mtFpgaDoCalibrate);
+    EXPECT_EQ(one.Bytes, h.Calibration().Bytes);
+    EXPECT_EQ(one.Bytes[0], 1);
+    EXPECT_EQ(one.Bytes[1], 6);
+    for (int k = 0; k < 16; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(value(one, 2 + 2 * k), k < 6 ? TSimHead::CalibrationValue(k, 1) : 0);
+        EXPECT_EQ(value(one, 34 + 2 * k), k < 6 ? TSimHead::CalibrationQuality(k) : 0);
+    }
+    EXPECT_EQ(value(one, 4), -111) << "odd channels are negative";
+
+    const TFpgaCalibrationData two = answer(mtFpgaDoCalibrate);
+    EXPECT_EQ(value(two, 2), TSimHead::CalibrationValue(0, 2));
+    EXPECT_NE(two.Bytes, one.Bytes) << "a new calibration is told from the last";
+    EXPECT_EQ(h.Calibrations(), 2);
+
+    TFpgaCalibrationData zeroed;
+    zeroed.Bytes[1] = 6;
+    EXPECT_EQ(answer(mtZeroFpgaCalibration).Bytes, zeroed.Bytes);
+
+    h.SetCalibrationChannels(40);   // no more than the record holds
+    EXPECT_EQ(answer(mtFpgaDoCalibrate).Bytes[1], TSimHead::MaxCalibrationChannels);
 }
