@@ -1,6 +1,7 @@
 #include "shell/setup_form.h"
 
 #include "core/con_exchange.h"
+#include "core/con_vusk.h"
 #include "sensors/con_globals.h"
 #include "core/registry_ctrl.h"
 #include "shell/registry_ctrl_v4.h"
@@ -75,6 +76,11 @@ TbaSetupForm::TbaSetupForm(const TAppFormArgs& Args, const TConsoleParts& Links)
     SetupClient->TimeNow = Links.Clock;
     SetupClient->TimerList = Links.Timers;
     SetupClient->RegCtrl = Links.RegCtrl;
+    VuskClient1 = new TConVusk(this);
+    VuskClient1->SetConnection(Links.Connection);
+    VuskClient1->TimeNow = Links.Clock;
+    VuskClient1->TimerList = Links.Timers;
+    VuskClient1->RegCtrl = Links.RegCtrl;
 
     // The menu and tool bar.
     auto* appBar = new QMenuBar(this);
@@ -152,10 +158,12 @@ TbaSetupForm::TbaSetupForm(const TAppFormArgs& Args, const TConsoleParts& Links)
     if (TBasicConExchange* ex = SetupClient->Connection())
         ex->Shutdown();
     SetupClient->SetActive(true);
+    VuskClient1->SetActive(true);
 }
 
 TbaSetupForm::~TbaSetupForm()
 {
+    VuskClient1->SetActive(false);
     SetupClient->SetActive(false);
 }
 

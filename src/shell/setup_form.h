@@ -28,6 +28,7 @@ class TALed;
 class TBasicConExchange;
 class TConNode;
 class TConSetup;
+class TConVusk;
 class TRegistryCtrl;
 class TTimeNow;
 class TTimerList;
@@ -42,7 +43,8 @@ public:
     using TBootFileChoice = std::function<QString(QWidget* Parent)>;
     static void SetBootFileChoice(TBootFileChoice Choice);   // empty: the file dialog
 
-    // Parts: what its node discovery runs on (the exchange, clock, tick list and settings store).
+    // Parts: what its node discovery and hand controller run on (the exchange, clock, tick list
+    // and settings store).
     TbaSetupForm(const TAppFormArgs& Args, const TConsoleParts& Parts);
     ~TbaSetupForm() override;
 
@@ -66,6 +68,8 @@ public:
     bool CanProgramBoot = false;
 
     TConSetup* SetupClient;
+    // The hand controller, on the same links: active while the pane exists, nothing bound to it.
+    TConVusk* VuskClient1;
     QTableWidget* grNodes;
     QProgressBar* pbProgress;
     QStatusBar* sbSetup;

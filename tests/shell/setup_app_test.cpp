@@ -2,6 +2,7 @@
 
 #include "core/bin_files.h"
 #include "core/con_exchange.h"
+#include "core/con_vusk.h"
 #include "sensors/con_globals.h"
 #include "core/program_image.h"
 #include "core/registry_ctrl.h"
@@ -37,9 +38,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace SetupRows;
 using ShellTest::pumpUntil;
@@ -204,6 +208,25 @@ struct SetupApp : ::testing::Test {
         const int row = form->FindRow(nd);
         form->RunAction(row, a);
         return row;
+    }
+    // The simulated card, with its sonar on node 20, as the card group on the main exchange.
+    void startSimCard(TConQelmGroup& group, TRegistryCtrl& cardReg)
+    {
+        cardReg.WriteString("Comms", "CardDriver", "Simulated");
+        cardReg.WriteInteger("Comms", "SimSonarNode", 20);
+        {
+            TfrmQelmSetup card(&cardReg);   // the card link reads what this dialog stores
+            card.show();
+            card.cbQelmEnabled->setChecked(true);
+            card.Store();
+        }
+        group.RegCtrl = &cardReg;
+        group.Key = QStringLiteral("System");
+        group.SetConnection(&main);
+        group.TimeNow = &clock;
+        group.TimerList = &timers;
+        group.Loaded();
+        group.SetActive(true);
     }
 };
 
@@ -579,23 +602,8 @@ TEST_F(SetupApp, ChoosePcOnlyInServiceModeAndItSticks)
 TEST_F(SetupApp, ThroughTheSimulatedCard)
 {
     TestSupport::PortTableScope ports;
-    TRegistryCtrl& cardReg = ports.reg;
-    cardReg.WriteString("Comms", "CardDriver", "Simulated");
-    cardReg.WriteInteger("Comms", "SimSonarNode", 20);
-    {
-        TfrmQelmSetup card(&cardReg);   // the card link reads what this dialog stores
-        card.show();
-        card.cbQelmEnabled->setChecked(true);
-        card.Store();
-    }
     TConQelmGroup group;
-    group.RegCtrl = &cardReg;
-    group.Key = QStringLiteral("System");
-    group.SetConnection(&main);
-    group.TimeNow = &clock;
-    group.TimerList = &timers;
-    group.Loaded();
-    group.SetActive(true);
+    startSimCard(group, ports.reg);
     ASSERT_NE(group.SimCard(), nullptr);
     group.SimCard()->SetTickInterval(20);
     group.SimCard()->WithHead([](TSimHead& h) { h.SetVersionRecord({0x0105, 0x4000, 0x1234, 0}); });
@@ -614,5 +622,54 @@ TEST_F(SetupApp, ThroughTheSimulatedCard)
     form->Rebuild();
     ASSERT_TRUE(pumpUntil([&] { return cell(20, TbaSetupForm::colStatus) == "OK"; }, 10000));
     form.reset();
+    group.SetActive(false);
+}
+
+// The pane holds the hand controller while it is open: it joins list 253 after discovery joins
+// list 255, leaves before it, and the card's key data reaches it in between.
+TEST_F(SetupApp, HandControllerActiveWhileThePaneIsOpen)
+{
+    TestSupport::PortTableScope ports;
+    TConQelmGroup group;
+    startSimCard(group, ports.reg);
+    ASSERT_NE(group.SimCard(), nullptr);
+    ASSERT_EQ(main.GetMaster(TConVusk::VuskNode), nullptr);
+
+    std::vector<int> changes;   // lists 253 and 255, in the order they change
+    main.OnConNodeListChanged = [&](TBasicConExchange*, TNodes nd) {
+        if (nd == TConVusk::VuskNode || nd == NodeConsole)
+            changes.push_back(nd);
+    };
+    open();
+    const std::vector<int> opening = std::exchange(changes, {});
+    const auto hand253 = std::find(opening.begin(), opening.end(), int(TConVusk::VuskNode));
+    ASSERT_NE(hand253, opening.end());
+    EXPECT_EQ(std::find(hand253, opening.end(), int(NodeConsole)), opening.end()) << "discovery joins first";
+    EXPECT_NE(std::find(opening.begin(), hand253, int(NodeConsole)), hand253);
+    EXPECT_TRUE(form->SetupClient->Active());
+
+    TConVusk* hand = form->VuskClient1;
+    EXPECT_TRUE(hand->Active());
+    EXPECT_EQ(hand->Connection(), &main);
+    EXPECT_EQ(hand->TimeNow.data(), &clock);
+    EXPECT_EQ(hand->TimerList.data(), &timers);
+    EXPECT_EQ(hand->RegCtrl.data(), &reg);
+    EXPECT_EQ(main.GetMaster(TConVusk::VuskNode), hand);
+
+    int states = 0;
+    std::vector<int> keys;
+    hand->OnVuskKeyState = [&](TConVusk*, TButCodeSet, TButCodeSet, TButCodeSet) { ++states; };
+    hand->OnVuskKey = [&](TConVusk*, TButCodes k) { keys.push_back(int(k)); };
+    ASSERT_TRUE(pumpUntil([&] { return states > 0; }, 10000)) << "the card answers the pane's requests";
+    group.SimCard()->PressKey(7);
+    ASSERT_TRUE(pumpUntil([&] { return !keys.empty(); }, 10000));
+    EXPECT_EQ(keys, std::vector<int>{7});
+
+    form.reset();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front(), int(TConVusk::VuskNode)) << "the hand controller leaves before discovery";
+    EXPECT_NE(std::find(changes.begin(), changes.end(), int(NodeConsole)), changes.end());
+    EXPECT_EQ(main.GetMaster(TConVusk::VuskNode), nullptr);
+    main.OnConNodeListChanged = nullptr;
     group.SetActive(false);
 }
