@@ -12,6 +12,7 @@ QComboBox* modemCfgCombo(QWidget* Parent, const char* Name)
 {
     auto* b = new QComboBox(Parent);
     b->setObjectName(QLatin1String(Name));
+    b->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // the lists come at show time
     return b;
 }
 
