@@ -79,10 +79,10 @@ T* named(QWidget& D, const QString& Name)
     return w;
 }
 
-QString text(QWidget& D, const QString& Name)
+std::string text(QWidget& D, const QString& Name)
 {
     QLabel* l = named<QLabel>(D, Name);
-    return l ? l->text() : QString();
+    return l ? l->text().toStdString() : std::string();
 }
 
 int spin(QWidget& D, const QString& Name)
@@ -277,7 +277,7 @@ TEST(DigSonCfg, MacBlocksFollowDualFilterAndTheStoredCountsStay)
     named<QSpinBox>(w, "seRxFiltLen1")->setValue(1200);
     EXPECT_EQ(spin(w, "seRxFiltLen2"), 1200);
     const TRxFilterResult f2 = RxFilter(d.head, 2, 1200);
-    EXPECT_EQ(text(w, "panRxFrequency2"), f2.RateText);
+    EXPECT_EQ(text(w, "panRxFrequency2"), f2.RateText.toStdString());
 
     d.dialog.btnOK->click();
     const TUserCfg& c = d.dialog.Cfg;
@@ -341,7 +341,7 @@ TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
         EXPECT_EQ(spin(w, "seRxFiltLen1"), 1800);
         EXPECT_EQ(text(w, "panRxFrequency1"), "Invalid");
         EXPECT_EQ(text(w, "panMacTime1"), "");
-        EXPECT_EQ(text(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText) << "channel 2 is its own";
+        EXPECT_EQ(text(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText.toStdString()) << "channel 2 is its own";
         d.dialog.btnOK->click();
         const TUserCfg& c = d.dialog.Cfg;
         EXPECT_EQ(u32(c, Ch1 + RxFStartOf), 25000u);
@@ -354,6 +354,37 @@ TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
         EXPECT_EQ(psbp[2], 2);
         EXPECT_EQ(psbp[3], 10);
     }
+}
+
+// A stored divisor of 0 shows the stored receive fields, also when a file replaces a valid block:
+// the filters are not generated from a half-loaded set of PSBP fields.
+TEST(DigSonCfg, StoredPsbpDivisorZeroShowsTheStoredReceiveFields)
+{
+    DigSonServiceMode service(true);
+    TUserCfg file = CfgTest::ReadBlock("digson_sub6_psbp.bin");
+    LE::put32(file.Bytes.data() + Ch1 + RxFStartOf, 31000);
+    LE::put32(file.Bytes.data() + Ch1 + RxFEndOf, 16000);
+    LE::put32(file.Bytes.data() + Ch1 + RxFiltLenOf, 700);
+    LE::put32(file.Bytes.data() + Ch1 + TxOf, 300000);
+    file.Bytes[Ch1 + 33] = 0;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("zero.UserBBCfg");
+    CfgTest::WriteBlock(file, path);
+    TBasicUserCfgSetupForm::SetCfgFileChoice([path](QWidget*, bool) { return path; });
+
+    DigSonDialog d("digson_sub6_psbp.bin");
+    QWidget& w = d.dialog;
+    ASSERT_EQ(spin(w, "seRxFStart1"), 25000);
+    named<QPushButton>(w, "btnLoadCfg")->click();
+    TBasicUserCfgSetupForm::SetCfgFileChoice({});
+    EXPECT_EQ(spin(w, "seTxPsbpHFStart1"), 300000);
+    EXPECT_EQ(spin(w, "seRxFStart1"), 31000);
+    EXPECT_EQ(spin(w, "seRxFEnd1"), 16000);
+    EXPECT_EQ(spin(w, "seRxFiltLen1"), 700);
+    EXPECT_EQ(text(w, "panRxFrequency1"), "Invalid");
+    d.dialog.btnOK->click();
+    EXPECT_EQ(u32(d.dialog.Cfg, Ch1 + SampleRateOf), 7u) << "the stored rate stays";
+    EXPECT_EQ(u32(d.dialog.Cfg, Ch1 + RxFStartOf), 31000u);
 }
 
 TEST(DigSonCfg, NoMacBlocksShowsInvalidWithNoMacTimeAndStoresRateZero)
@@ -482,7 +513,7 @@ TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
                                             [](TConHead* h) { return new TfrmDigSonV4CfgSetup(h); });
     InstallCfgDialogs();
 
-    QString before, after, zeroed;
+    std::string before, after, zeroed;
     int rows = -1;
     QTimer::singleShot(0, [&] {
         auto* d = dynamic_cast<TfrmDigSonV4CfgSetup*>(QApplication::activeModalWidget());
