@@ -5,11 +5,13 @@
 
 #include "core/byte_order.h"
 #include "core/con_exchange.h"
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/channel_record.h"
+#include "platform/reg_tree.h"
 #include "sim/sim_head_node.h"
 #include "support/pump.h"
 #include "support/scripted_prompts.h"
@@ -442,6 +444,20 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
         EXPECT_EQ(k.col == 0 ? d.dialog.Cfg.Bytes[size_t(at)] : LE::get16(d.dialog.Cfg.Bytes.data() + at),
                   k.stored);
     }
+
+    // Save Cfg refuses the same way and writes no file.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("bad.UserBBCfg");
+    TBasicUserCfgSetupForm::SetCfgFileChoice([path](QWidget*, bool) { return path; });
+    DigSonDialog d("digson_sub1_dds.bin");
+    named<QTableWidget>(d.dialog, "grAxis")->item(1, 1)->setText("x");
+    prompts.told.clear();
+    named<QPushButton>(d.dialog, "btnSaveCfg")->click();
+    TBasicUserCfgSetupForm::SetCfgFileChoice({});
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(prompts.told.size(), 1);
+    EXPECT_TRUE(prompts.told[0].startsWith("grAxis, row Tilt, column SpR")) << prompts.told[0].toStdString();
+    EXPECT_EQ(d.dialog.Cfg.Bytes, d.block.Bytes);
 }
 
 TEST(DigSonCfg, EditedSubtype1ControlsStoreAsExpected)
@@ -484,6 +500,23 @@ TEST(DigSonCfg, EditedSubtype1ControlsStoreAsExpected)
     EXPECT_EQ(LE::get16(c.Bytes.data() + Ch1 + 16), 1250);
     EXPECT_EQ(c.Bytes[Ch1 + VoltageOf], 1) << "no voltage on subtype 1";
     CfgTest::ExpectGolden(c, "digson_sub1_edit.golden.bin");
+}
+
+TEST(DigSonCfg, BoardRevNamesTheSubtypeFromTheSettings)
+{
+    Registry::RegHive hive;
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Test\\Velkor"));
+    reg.WriteString(QStringLiteral("System\\Generic"), QStringLiteral("6"), QStringLiteral("PSBP Sonar"));
+    DigSonDialog d("digson_sub6_psbp.bin");
+    EXPECT_EQ(text(d.dialog, "panBoardRev"), "") << "no settings store";
+    d.head.RegCtrl = &reg;
+    d.dialog.CfgToControls();
+    EXPECT_EQ(text(d.dialog, "panBoardRev"), "PSBP Sonar");
+    d.dialog.Cfg.Bytes[TUserCfg::GenericSubtypeAt] = 1;
+    d.dialog.CfgToControls();
+    EXPECT_EQ(text(d.dialog, "panBoardRev"), "") << "no name for subtype 1";
+    d.head.RegCtrl = nullptr;
 }
 
 TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
