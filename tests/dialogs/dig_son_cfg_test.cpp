@@ -254,6 +254,53 @@ TEST(DigSonCfg, Subtype6OpensInPsbpWithTheComputedReceiveFilter)
     CfgTest::ExpectGolden(c, "digson_sub6_ok.golden.bin");
 }
 
+TEST(DigSonCfg, TheDialogsPartsFollowTheSubtype)
+{
+    DigSonServiceMode service(true);
+    struct Row {
+        uint8_t subtype;
+        bool chan2, voltage, phase, halfDuplexShown, comms;
+        int commsItems;
+        bool adc, drive, psbp;
+    };
+    const Row rows[] = {
+        {1, true, false, false, true, true, 3, true, true, false},
+        {2, false, false, false, true, true, 3, false, false, false},
+        {3, false, false, false, true, true, 2, false, false, false},
+        {5, false, true, true, false, false, 2, false, false, false},
+        {6, true, true, false, false, false, 2, false, false, true},
+        {15, false, false, true, true, false, 2, false, false, false},
+        {25, true, false, false, true, true, 2, false, false, false},
+        {30, false, false, false, true, true, 3, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.subtype));
+        TUserCfg block = CfgTest::ReadBlock("digson_sub1_dds.bin");
+        block.Bytes[TUserCfg::GenericSubtypeAt] = r.subtype;
+        DigSonDialog d(block);
+        QWidget& w = d.dialog;
+        auto* pages = named<QTabWidget>(w, "pcPages");
+        EXPECT_EQ(pages->isTabVisible(pages->indexOf(named(w, "tsChan2"))), r.chan2);
+        EXPECT_EQ(!named(w, "cmbTxVoltage1")->isHidden(), r.voltage);
+        EXPECT_EQ(!named(w, "lblTxVoltage1")->isHidden(), r.voltage);
+        EXPECT_EQ(named(w, "cmbTxVoltage1")->isEnabled(), r.voltage);
+        EXPECT_EQ(named(w, "cmbTxVoltage2")->isEnabled(), r.voltage);
+        EXPECT_EQ(!named(w, "gbPhase1")->isHidden(), r.phase);
+        EXPECT_EQ(!named(w, "chkHalfDuplex")->isHidden(), r.halfDuplexShown);
+        EXPECT_EQ(named(w, "gbCommsMode")->isEnabled(), r.comms);
+        EXPECT_EQ(named<QComboBox>(w, "cbCommsModeAux")->count(), r.commsItems);
+        EXPECT_EQ(!named(w, "gbAdc1")->isHidden(), r.adc);
+        EXPECT_EQ(named(w, "rgTxDrive")->isEnabled(), r.drive);
+        EXPECT_EQ(d.dialog.PsbpMode(), r.psbp);
+        EXPECT_EQ(!named(w, "gbTxPsbp")->isHidden(), r.psbp);
+        EXPECT_EQ(named(w, "seRxFStart1")->isEnabled(), !r.psbp);
+        if (r.commsItems == 2) {
+            d.dialog.btnOK->click();   // the stored ARCNET aux mode is not in the list: kept
+            EXPECT_EQ(d.dialog.Cfg.Bytes[CommsAuxAt], 2);
+        }
+    }
+}
+
 TEST(DigSonCfg, MacBlocksFollowDualFilterAndTheStoredCountsStay)
 {
     DigSonServiceMode service(true);
