@@ -48,14 +48,13 @@
 //   400, duty 12, voltage 3. Gains 120/80, comms RS485/ARCNET, drive 0, aux 1000, Dual Filter 0,
 //   ADC 2 and 6.
 
-using namespace DigSonCfg;
 using TestSupport::pumpUntil;
 
 namespace {
 
-constexpr int Ch1 = Chan1At, Ch2 = Chan2At;
-constexpr int RxFStartOf = 0, RxFEndOf = 4, RxFiltLenOf = 8, SampleRateOf = 12, MacOf = 20, TxOf = 29,
-              VoltageOf = 42;
+constexpr int DsCh1 = DigSonCfg::Chan1At, DsCh2 = DigSonCfg::Chan2At;
+constexpr int DsRxFStartOf = 0, DsRxFEndOf = 4, DsRxFiltLenOf = 8, DsSampleRateOf = 12, DsMacOf = 20, DsTxOf = 29,
+              DsVoltageOf = 42;
 
 bool digSonService = true;
 bool digSonServiceQuery()
@@ -74,26 +73,26 @@ struct DigSonServiceMode {
 };
 
 template <class T = QWidget>
-T* named(QWidget& D, const QString& Name)
+T* dsNamed(QWidget& D, const QString& Name)
 {
     auto* w = qobject_cast<T*>(TBasicUserCfgSetupForm::FindNamedControl(Name, &D));
     EXPECT_NE(w, nullptr) << Name.toStdString();
     return w;
 }
 
-std::string text(QWidget& D, const QString& Name)
+std::string dsText(QWidget& D, const QString& Name)
 {
-    QLabel* l = named<QLabel>(D, Name);
+    QLabel* l = dsNamed<QLabel>(D, Name);
     return l ? l->text().toStdString() : std::string();
 }
 
-int spin(QWidget& D, const QString& Name)
+int dsSpin(QWidget& D, const QString& Name)
 {
-    QSpinBox* s = named<QSpinBox>(D, Name);
+    QSpinBox* s = dsNamed<QSpinBox>(D, Name);
     return s ? s->value() : -1;
 }
 
-uint32_t u32(const TUserCfg& C, int At)
+uint32_t dsU32(const TUserCfg& C, int At)
 {
     return LE::get32(C.Bytes.data() + At);
 }
@@ -119,7 +118,7 @@ TEST(DigSonCfg, SubtypeSetsAndDriveState)
 {
     struct Row {
         uint8_t subtype;
-        const char* sets;   // one letter per set, in the order of TSubtypeSet; '-' = not in it
+        const char* sets;   // one letter per set, in the order of DigSonCfg::TSubtypeSet; '-' = not in it
     };
     // s second channel, v voltage, p phase, h no half duplex, c comms modes, a ARCNET,
     // d ADC and Dual Filter, r drive choice, o PSBP only
@@ -129,23 +128,23 @@ TEST(DigSonCfg, SubtypeSetsAndDriveState)
         {24, "----ca---"}, {0, "---------"},
     };
     for (const Row& r : rows)
-        for (int set = 0; set < ssCount; ++set)
-            EXPECT_EQ(InSet(TSubtypeSet(set), r.subtype), r.sets[set] != '-')
+        for (int set = 0; set < DigSonCfg::ssCount; ++set)
+            EXPECT_EQ(DigSonCfg::InSet(DigSonCfg::TSubtypeSet(set), r.subtype), r.sets[set] != '-')
                 << "subtype " << int(r.subtype) << " set " << set;
 
-    EXPECT_TRUE(PsbpMode(6, 0));
-    EXPECT_TRUE(PsbpMode(1, DrivePsbp));
-    EXPECT_FALSE(PsbpMode(1, 1));
-    EXPECT_FALSE(PsbpMode(2, DrivePsbp)) << "only subtype 1 chooses its drive";
-    EXPECT_EQ(CommsModeItems(2), QStringList({"RS232", "RS485", "ARCNET"}));
-    EXPECT_EQ(CommsModeItems(3), QStringList({"RS232", "RS485"}));
+    EXPECT_TRUE(DigSonCfg::PsbpMode(6, 0));
+    EXPECT_TRUE(DigSonCfg::PsbpMode(1, DigSonCfg::DrivePsbp));
+    EXPECT_FALSE(DigSonCfg::PsbpMode(1, 1));
+    EXPECT_FALSE(DigSonCfg::PsbpMode(2, DigSonCfg::DrivePsbp)) << "only subtype 1 chooses its drive";
+    EXPECT_EQ(DigSonCfg::CommsModeItems(2), QStringList({"RS232", "RS485", "ARCNET"}));
+    EXPECT_EQ(DigSonCfg::CommsModeItems(3), QStringList({"RS232", "RS485"}));
 }
 
 TEST(DigSonCfg, MacBlocksHalfDuplexVoltageAndGainRules)
 {
-    EXPECT_EQ(MacBlocks(false, 3, 2), std::make_pair(uint8_t(5), uint8_t(5)));
-    EXPECT_EQ(MacBlocks(true, 3, 2), std::make_pair(uint8_t(3), uint8_t(2)));
-    EXPECT_EQ(MacBlocks(false, 200, 100), std::make_pair(uint8_t(255), uint8_t(255))) << "no wrap";
+    EXPECT_EQ(DigSonCfg::MacBlocks(false, 3, 2), std::make_pair(uint8_t(5), uint8_t(5)));
+    EXPECT_EQ(DigSonCfg::MacBlocks(true, 3, 2), std::make_pair(uint8_t(3), uint8_t(2)));
+    EXPECT_EQ(DigSonCfg::MacBlocks(false, 200, 100), std::make_pair(uint8_t(255), uint8_t(255))) << "no wrap";
 
     struct Case {
         int main;
@@ -153,24 +152,24 @@ TEST(DigSonCfg, MacBlocksHalfDuplexVoltageAndGainRules)
     };
     for (const Case c : {Case{0, false, false, true}, Case{0, true, true, true}, Case{1, false, true, false},
                          Case{1, true, true, false}, Case{2, false, false, true}}) {
-        const THalfDuplex r = HalfDuplexRule(c.main, c.stored);
+        const DigSonCfg::THalfDuplex r = DigSonCfg::HalfDuplexRule(c.main, c.stored);
         EXPECT_EQ(r.Checked, c.checked) << c.main << c.stored;
         EXPECT_EQ(r.Enabled, c.enabled) << c.main << c.stored;
     }
 
-    EXPECT_EQ(VoltageIndex(3), 3);
-    EXPECT_EQ(VoltageIndex(5), 5);
-    EXPECT_EQ(VoltageIndex(9), 5);
-    EXPECT_EQ(VoltageItems()[5], "20V");
-    EXPECT_EQ(AxisGain(250), 200);
-    EXPECT_EQ(AxisGain(-3), 0);
-    EXPECT_EQ(AxisGain(123456789012), 200);
+    EXPECT_EQ(DigSonCfg::VoltageIndex(3), 3);
+    EXPECT_EQ(DigSonCfg::VoltageIndex(5), 5);
+    EXPECT_EQ(DigSonCfg::VoltageIndex(9), 5);
+    EXPECT_EQ(DigSonCfg::VoltageItems()[5], "20V");
+    EXPECT_EQ(DigSonCfg::AxisGain(250), 200);
+    EXPECT_EQ(DigSonCfg::AxisGain(-3), 0);
+    EXPECT_EQ(DigSonCfg::AxisGain(123456789012), 200);
 }
 
 TEST(DigSonCfg, CodecStoresChannelTwoOnlyWhereTheSubtypeHasIt)
 {
     TUserCfg block = CfgTest::ReadBlock("digson_sub6_psbp.bin");
-    TDigSonCfg c;
+    DigSonCfg::TDigSonCfg c;
     c.Load(block);
     EXPECT_TRUE(c.Psbp());
     EXPECT_EQ(c.Chan[0].PsbpLFStart, 4);
@@ -181,17 +180,17 @@ TEST(DigSonCfg, CodecStoresChannelTwoOnlyWhereTheSubtypeHasIt)
     c.Axis[0].Gain = 250;
     TUserCfg out = block;
     c.Store(out);
-    EXPECT_EQ(u32(out, Ch2 + TxOf), 150000u);
-    EXPECT_EQ(u32(out, Ch2 + TxOf + 4), 250000u);
-    EXPECT_EQ(out.Bytes[Ch2 + 41], 7);
-    EXPECT_EQ(out.Bytes[PanGainAt], 200);
+    EXPECT_EQ(dsU32(out, DsCh2 + DsTxOf), 150000u);
+    EXPECT_EQ(dsU32(out, DsCh2 + DsTxOf + 4), 250000u);
+    EXPECT_EQ(out.Bytes[DsCh2 + 41], 7);
+    EXPECT_EQ(out.Bytes[DigSonCfg::PanGainAt], 200);
 
     block.Bytes[TUserCfg::GenericSubtypeAt] = 2;   // one channel
     c.Load(block);
     c.Chan[1].TxDuty = 7;
     out = block;
     c.Store(out);
-    EXPECT_TRUE(std::equal(out.Bytes.begin() + Ch2, out.Bytes.begin() + Ch2 + 43, block.Bytes.begin() + Ch2));
+    EXPECT_TRUE(std::equal(out.Bytes.begin() + DsCh2, out.Bytes.begin() + DsCh2 + 43, block.Bytes.begin() + DsCh2));
 }
 
 // --- dialog -----------------------------------------------------------------------------------
@@ -203,54 +202,54 @@ TEST(DigSonCfg, Subtype6OpensInPsbpWithTheComputedReceiveFilter)
     QWidget& w = d.dialog;
     EXPECT_EQ(w.windowTitle(), "Digital Sonar Setup");
     EXPECT_TRUE(d.dialog.PsbpMode());
-    EXPECT_FALSE(named(w, "gbTxPsbp")->isHidden());
-    EXPECT_TRUE(named(w, "gbTxDds1")->isHidden());
-    EXPECT_TRUE(named(w, "gbTxDds2")->isHidden());
-    EXPECT_TRUE(named(w, "gbTx2")->isHidden());
-    EXPECT_EQ(spin(w, "seTxPsbpHFStart1"), 200000);
-    EXPECT_EQ(spin(w, "seTxPsbpLFStart1"), 4);
-    EXPECT_EQ(spin(w, "seTxPsbpLFEnd1"), 8);
-    EXPECT_EQ(spin(w, "seTxPsbpLFInc1"), 2);
-    EXPECT_EQ(spin(w, "seTxPsbpLFLen1"), 10);
-    EXPECT_EQ(spin(w, "seRxFStart1"), 25000);
-    EXPECT_EQ(spin(w, "seRxFEnd1"), 12500);
-    EXPECT_EQ(spin(w, "seRxFiltLen1"), 1800);
+    EXPECT_FALSE(dsNamed(w, "gbTxPsbp")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbTxDds1")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbTxDds2")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbTx2")->isHidden());
+    EXPECT_EQ(dsSpin(w, "seTxPsbpHFStart1"), 200000);
+    EXPECT_EQ(dsSpin(w, "seTxPsbpLFStart1"), 4);
+    EXPECT_EQ(dsSpin(w, "seTxPsbpLFEnd1"), 8);
+    EXPECT_EQ(dsSpin(w, "seTxPsbpLFInc1"), 2);
+    EXPECT_EQ(dsSpin(w, "seTxPsbpLFLen1"), 10);
+    EXPECT_EQ(dsSpin(w, "seRxFStart1"), 25000);
+    EXPECT_EQ(dsSpin(w, "seRxFEnd1"), 12500);
+    EXPECT_EQ(dsSpin(w, "seRxFiltLen1"), 1800);
     for (const char* computed : {"seRxFStart1", "seRxFEnd1", "seRxFiltLen1"})
-        EXPECT_FALSE(named(w, computed)->isEnabled()) << computed;
+        EXPECT_FALSE(dsNamed(w, computed)->isEnabled()) << computed;
 
     // Stored MAC blocks 1 and 0, no Dual Filter: both channels filter with 1 block.
     EXPECT_EQ(d.head.ClockDivider(235702), 170);
     EXPECT_EQ(RxFilter(d.head, 1, 1800).Divider, 170);
-    EXPECT_EQ(text(w, "panRxFrequency1"), "235294 Hz");
-    EXPECT_EQ(text(w, "panMAC_Blocks1"), "1");
-    EXPECT_EQ(text(w, "panTaps1"), "423");
-    EXPECT_EQ(text(w, "panMacTime1"), "1,797.75 us");
-    EXPECT_EQ(text(w, "panMAC_Blocks2"), "1");
-    EXPECT_FALSE(named(w, "chkDualFilter")->isEnabled()) << "channel 2 stores no blocks";
+    EXPECT_EQ(dsText(w, "panRxFrequency1"), "235294 Hz");
+    EXPECT_EQ(dsText(w, "panMAC_Blocks1"), "1");
+    EXPECT_EQ(dsText(w, "panTaps1"), "423");
+    EXPECT_EQ(dsText(w, "panMacTime1"), "1,797.75 us");
+    EXPECT_EQ(dsText(w, "panMAC_Blocks2"), "1");
+    EXPECT_FALSE(dsNamed(w, "chkDualFilter")->isEnabled()) << "channel 2 stores no blocks";
 
     // Voltage 9 shows the list's last item; half duplex is not offered on subtype 6.
-    EXPECT_EQ(named<QComboBox>(w, "cmbTxVoltage1")->currentText(), "20V");
-    EXPECT_TRUE(named(w, "cmbTxVoltage1")->isEnabled());
-    EXPECT_TRUE(named(w, "cmbTxVoltage2")->isEnabled());
-    EXPECT_TRUE(named(w, "chkHalfDuplex")->isHidden());
-    EXPECT_TRUE(named(w, "gbPhase1")->isHidden());
-    EXPECT_TRUE(named(w, "gbAdc1")->isHidden());
-    EXPECT_FALSE(named(w, "rgTxDrive")->isEnabled());
-    EXPECT_FALSE(named(w, "gbCommsMode")->isEnabled());
-    auto* pages = named<QTabWidget>(w, "pcPages");
-    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(named(w, "tsChan2"))));
+    EXPECT_EQ(dsNamed<QComboBox>(w, "cmbTxVoltage1")->currentText(), "20V");
+    EXPECT_TRUE(dsNamed(w, "cmbTxVoltage1")->isEnabled());
+    EXPECT_TRUE(dsNamed(w, "cmbTxVoltage2")->isEnabled());
+    EXPECT_TRUE(dsNamed(w, "chkHalfDuplex")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbPhase1")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbAdc1")->isHidden());
+    EXPECT_FALSE(dsNamed(w, "rgTxDrive")->isEnabled());
+    EXPECT_FALSE(dsNamed(w, "gbCommsMode")->isEnabled());
+    auto* pages = dsNamed<QTabWidget>(w, "pcPages");
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(dsNamed(w, "tsChan2"))));
 
     d.dialog.btnOK->click();
     const TUserCfg& c = d.dialog.Cfg;
-    EXPECT_EQ(c.Bytes[Ch1 + VoltageOf], 5);
-    EXPECT_EQ(c.Bytes[PanGainAt], 200);
-    EXPECT_EQ(u32(c, Ch1 + RxFStartOf), 25000u);
-    EXPECT_EQ(u32(c, Ch1 + RxFEndOf), 12500u);
-    EXPECT_EQ(u32(c, Ch1 + RxFiltLenOf), 1800u);
-    EXPECT_EQ(u32(c, Ch1 + SampleRateOf), 235294u);
-    EXPECT_EQ(c.Bytes[Ch1 + MacOf], 1);
-    EXPECT_EQ(c.Bytes[Ch2 + MacOf], 0);
-    EXPECT_EQ(c.Bytes[DualFilterAt], 0) << "the box is off while channel 2 has no blocks";
+    EXPECT_EQ(c.Bytes[DsCh1 + DsVoltageOf], 5);
+    EXPECT_EQ(c.Bytes[DigSonCfg::PanGainAt], 200);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsRxFStartOf), 25000u);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsRxFEndOf), 12500u);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsRxFiltLenOf), 1800u);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsSampleRateOf), 235294u);
+    EXPECT_EQ(c.Bytes[DsCh1 + DsMacOf], 1);
+    EXPECT_EQ(c.Bytes[DsCh2 + DsMacOf], 0);
+    EXPECT_EQ(c.Bytes[DigSonCfg::DualFilterAt], 0) << "the box is off while channel 2 has no blocks";
     CfgTest::ExpectGolden(c, "digson_sub6_ok.golden.bin");
 }
 
@@ -279,24 +278,24 @@ TEST(DigSonCfg, TheDialogsPartsFollowTheSubtype)
         block.Bytes[TUserCfg::GenericSubtypeAt] = r.subtype;
         DigSonDialog d(block);
         QWidget& w = d.dialog;
-        auto* pages = named<QTabWidget>(w, "pcPages");
-        EXPECT_EQ(pages->isTabVisible(pages->indexOf(named(w, "tsChan2"))), r.chan2);
-        EXPECT_EQ(!named(w, "cmbTxVoltage1")->isHidden(), r.voltage);
-        EXPECT_EQ(!named(w, "lblTxVoltage1")->isHidden(), r.voltage);
-        EXPECT_EQ(named(w, "cmbTxVoltage1")->isEnabled(), r.voltage);
-        EXPECT_EQ(named(w, "cmbTxVoltage2")->isEnabled(), r.voltage);
-        EXPECT_EQ(!named(w, "gbPhase1")->isHidden(), r.phase);
-        EXPECT_EQ(!named(w, "chkHalfDuplex")->isHidden(), r.halfDuplexShown);
-        EXPECT_EQ(named(w, "gbCommsMode")->isEnabled(), r.comms);
-        EXPECT_EQ(named<QComboBox>(w, "cbCommsModeAux")->count(), r.commsItems);
-        EXPECT_EQ(!named(w, "gbAdc1")->isHidden(), r.adc);
-        EXPECT_EQ(named(w, "rgTxDrive")->isEnabled(), r.drive);
+        auto* pages = dsNamed<QTabWidget>(w, "pcPages");
+        EXPECT_EQ(pages->isTabVisible(pages->indexOf(dsNamed(w, "tsChan2"))), r.chan2);
+        EXPECT_EQ(!dsNamed(w, "cmbTxVoltage1")->isHidden(), r.voltage);
+        EXPECT_EQ(!dsNamed(w, "lblTxVoltage1")->isHidden(), r.voltage);
+        EXPECT_EQ(dsNamed(w, "cmbTxVoltage1")->isEnabled(), r.voltage);
+        EXPECT_EQ(dsNamed(w, "cmbTxVoltage2")->isEnabled(), r.voltage);
+        EXPECT_EQ(!dsNamed(w, "gbPhase1")->isHidden(), r.phase);
+        EXPECT_EQ(!dsNamed(w, "chkHalfDuplex")->isHidden(), r.halfDuplexShown);
+        EXPECT_EQ(dsNamed(w, "gbCommsMode")->isEnabled(), r.comms);
+        EXPECT_EQ(dsNamed<QComboBox>(w, "cbCommsModeAux")->count(), r.commsItems);
+        EXPECT_EQ(!dsNamed(w, "gbAdc1")->isHidden(), r.adc);
+        EXPECT_EQ(dsNamed(w, "rgTxDrive")->isEnabled(), r.drive);
         EXPECT_EQ(d.dialog.PsbpMode(), r.psbp);
-        EXPECT_EQ(!named(w, "gbTxPsbp")->isHidden(), r.psbp);
-        EXPECT_EQ(named(w, "seRxFStart1")->isEnabled(), !r.psbp);
+        EXPECT_EQ(!dsNamed(w, "gbTxPsbp")->isHidden(), r.psbp);
+        EXPECT_EQ(dsNamed(w, "seRxFStart1")->isEnabled(), !r.psbp);
         if (r.commsItems == 2) {
             d.dialog.btnOK->click();   // the stored ARCNET aux mode is not in the list: kept
-            EXPECT_EQ(d.dialog.Cfg.Bytes[CommsAuxAt], 2);
+            EXPECT_EQ(d.dialog.Cfg.Bytes[DigSonCfg::CommsAuxAt], 2);
         }
     }
 }
@@ -307,35 +306,35 @@ TEST(DigSonCfg, MacBlocksFollowDualFilterAndTheStoredCountsStay)
     DigSonDialog d("digson_sub1_dds.bin");
     QWidget& w = d.dialog;
     EXPECT_FALSE(d.dialog.PsbpMode());
-    EXPECT_FALSE(named(w, "gbTxDds1")->isHidden());
-    EXPECT_TRUE(named(w, "gbTxPsbp")->isHidden());
-    EXPECT_EQ(text(w, "panMAC_Blocks1"), "5");
-    EXPECT_EQ(text(w, "panMAC_Blocks2"), "5");
-    auto* dual = named<QCheckBox>(w, "chkDualFilter");
+    EXPECT_FALSE(dsNamed(w, "gbTxDds1")->isHidden());
+    EXPECT_TRUE(dsNamed(w, "gbTxPsbp")->isHidden());
+    EXPECT_EQ(dsText(w, "panMAC_Blocks1"), "5");
+    EXPECT_EQ(dsText(w, "panMAC_Blocks2"), "5");
+    auto* dual = dsNamed<QCheckBox>(w, "chkDualFilter");
     ASSERT_TRUE(dual->isEnabled());
     EXPECT_FALSE(dual->isChecked());
-    EXPECT_TRUE(named(w, "seRxFiltLen2")->isEnabled());
+    EXPECT_TRUE(dsNamed(w, "seRxFiltLen2")->isEnabled());
 
     dual->click();
     EXPECT_TRUE(dual->isChecked());
-    EXPECT_EQ(text(w, "panMAC_Blocks1"), "3");
-    EXPECT_EQ(text(w, "panMAC_Blocks2"), "2");
+    EXPECT_EQ(dsText(w, "panMAC_Blocks1"), "3");
+    EXPECT_EQ(dsText(w, "panMAC_Blocks2"), "2");
     // Subtype 1: under Dual Filter channel 2's filter length follows channel 1.
-    EXPECT_FALSE(named(w, "seRxFiltLen2")->isEnabled());
-    EXPECT_EQ(spin(w, "seRxFiltLen2"), 1000);
-    named<QSpinBox>(w, "seRxFiltLen1")->setValue(1200);
-    EXPECT_EQ(spin(w, "seRxFiltLen2"), 1200);
+    EXPECT_FALSE(dsNamed(w, "seRxFiltLen2")->isEnabled());
+    EXPECT_EQ(dsSpin(w, "seRxFiltLen2"), 1000);
+    dsNamed<QSpinBox>(w, "seRxFiltLen1")->setValue(1200);
+    EXPECT_EQ(dsSpin(w, "seRxFiltLen2"), 1200);
     const TRxFilterResult f2 = RxFilter(d.head, 2, 1200);
-    EXPECT_EQ(text(w, "panRxFrequency2"), f2.RateText.toStdString());
+    EXPECT_EQ(dsText(w, "panRxFrequency2"), f2.RateText.toStdString());
 
     d.dialog.btnOK->click();
     const TUserCfg& c = d.dialog.Cfg;
-    EXPECT_EQ(c.Bytes[Ch1 + MacOf], 3);
-    EXPECT_EQ(c.Bytes[Ch2 + MacOf], 2);
-    EXPECT_EQ(c.Bytes[DualFilterAt], 1);
-    EXPECT_EQ(u32(c, Ch2 + RxFiltLenOf), 1200u);
-    EXPECT_EQ(u32(c, Ch2 + SampleRateOf), f2.Rate);
-    EXPECT_EQ(u32(c, Ch1 + SampleRateOf), RxFilter(d.head, 3, 1200).Rate);
+    EXPECT_EQ(c.Bytes[DsCh1 + DsMacOf], 3);
+    EXPECT_EQ(c.Bytes[DsCh2 + DsMacOf], 2);
+    EXPECT_EQ(c.Bytes[DigSonCfg::DualFilterAt], 1);
+    EXPECT_EQ(dsU32(c, DsCh2 + DsRxFiltLenOf), 1200u);
+    EXPECT_EQ(dsU32(c, DsCh2 + DsSampleRateOf), f2.Rate);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsSampleRateOf), RxFilter(d.head, 3, 1200).Rate);
 }
 
 TEST(DigSonCfg, HalfDuplexFollowsTheMainCommsMode)
@@ -343,13 +342,13 @@ TEST(DigSonCfg, HalfDuplexFollowsTheMainCommsMode)
     DigSonServiceMode service(true);
     DigSonDialog d("digson_sub1_dds.bin");   // main RS485, byte 133 clear
     QWidget& w = d.dialog;
-    auto* half = named<QCheckBox>(w, "chkHalfDuplex");
-    auto* main = named<QComboBox>(w, "cbCommsModeMain");
+    auto* half = dsNamed<QCheckBox>(w, "chkHalfDuplex");
+    auto* main = dsNamed<QComboBox>(w, "cbCommsModeMain");
     EXPECT_FALSE(half->isHidden());
     EXPECT_TRUE(half->isChecked());
     EXPECT_FALSE(half->isEnabled());
     EXPECT_EQ(main->count(), 3) << "subtype 1 offers ARCNET";
-    EXPECT_EQ(named<QComboBox>(w, "cbCommsModeAux")->currentText(), "ARCNET");
+    EXPECT_EQ(dsNamed<QComboBox>(w, "cbCommsModeAux")->currentText(), "ARCNET");
 
     main->setCurrentIndex(0);
     emit main->activated(0);
@@ -357,8 +356,8 @@ TEST(DigSonCfg, HalfDuplexFollowsTheMainCommsMode)
     EXPECT_TRUE(half->isEnabled());
     half->click();
     d.dialog.btnOK->click();
-    EXPECT_EQ(d.dialog.Cfg.Bytes[CommsMainAt], 0);
-    EXPECT_EQ(d.dialog.Cfg.Bytes[HalfDuplexAt], 1);
+    EXPECT_EQ(d.dialog.Cfg.Bytes[DigSonCfg::CommsMainAt], 0);
+    EXPECT_EQ(d.dialog.Cfg.Bytes[DigSonCfg::HalfDuplexAt], 1);
 }
 
 TEST(DigSonCfg, OutsideServiceModeTheChannelPagesAreDisabledAndTheirBytesKept)
@@ -367,14 +366,14 @@ TEST(DigSonCfg, OutsideServiceModeTheChannelPagesAreDisabledAndTheirBytesKept)
     DigSonDialog d("digson_sub6_psbp.bin");   // stale receive fields, voltage 9, alpha 1234
     QWidget& w = d.dialog;
     for (const char* page : {"tsChan1", "tsChan2", "tsCalibration"})
-        EXPECT_FALSE(named(w, page)->isEnabled()) << page;
-    EXPECT_FALSE(named(w, "seRxFiltAlpha1")->isEnabled());
-    EXPECT_TRUE(named(w, "grAxis")->isEnabled());
+        EXPECT_FALSE(dsNamed(w, page)->isEnabled()) << page;
+    EXPECT_FALSE(dsNamed(w, "seRxFiltAlpha1")->isEnabled());
+    EXPECT_TRUE(dsNamed(w, "grAxis")->isEnabled());
     d.dialog.btnOK->click();
     const TUserCfg& c = d.dialog.Cfg;
-    EXPECT_TRUE(std::equal(c.Bytes.begin() + Ch1, c.Bytes.begin() + Ch2 + 43, d.block.Bytes.begin() + Ch1))
+    EXPECT_TRUE(std::equal(c.Bytes.begin() + DsCh1, c.Bytes.begin() + DsCh2 + 43, d.block.Bytes.begin() + DsCh1))
         << "both channel records as loaded";
-    EXPECT_EQ(c.Bytes[PanGainAt], 200) << "the axes are not on those pages";
+    EXPECT_EQ(c.Bytes[DigSonCfg::PanGainAt], 200) << "the axes are not on those pages";
 }
 
 TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
@@ -384,20 +383,20 @@ TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
         SCOPED_TRACE(divisor);
         DigSonDialog d("digson_sub6_psbp.bin");
         QWidget& w = d.dialog;
-        named<QSpinBox>(w, divisor)->setValue(0);
-        EXPECT_EQ(spin(w, "seRxFStart1"), 25000);
-        EXPECT_EQ(spin(w, "seRxFEnd1"), 12500);
-        EXPECT_EQ(spin(w, "seRxFiltLen1"), 1800);
-        EXPECT_EQ(text(w, "panRxFrequency1"), "Invalid");
-        EXPECT_EQ(text(w, "panMacTime1"), "");
-        EXPECT_EQ(text(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText.toStdString()) << "channel 2 is its own";
+        dsNamed<QSpinBox>(w, divisor)->setValue(0);
+        EXPECT_EQ(dsSpin(w, "seRxFStart1"), 25000);
+        EXPECT_EQ(dsSpin(w, "seRxFEnd1"), 12500);
+        EXPECT_EQ(dsSpin(w, "seRxFiltLen1"), 1800);
+        EXPECT_EQ(dsText(w, "panRxFrequency1"), "Invalid");
+        EXPECT_EQ(dsText(w, "panMacTime1"), "");
+        EXPECT_EQ(dsText(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText.toStdString()) << "channel 2 is its own";
         d.dialog.btnOK->click();
         const TUserCfg& c = d.dialog.Cfg;
-        EXPECT_EQ(u32(c, Ch1 + RxFStartOf), 25000u);
-        EXPECT_EQ(u32(c, Ch1 + RxFEndOf), 12500u);
-        EXPECT_EQ(u32(c, Ch1 + RxFiltLenOf), 1800u);
-        EXPECT_EQ(u32(c, Ch1 + SampleRateOf), 235294u);
-        const uint8_t psbp[4] = {c.Bytes[Ch1 + 33], c.Bytes[Ch1 + 34], c.Bytes[Ch1 + 35], c.Bytes[Ch1 + 36]};
+        EXPECT_EQ(dsU32(c, DsCh1 + DsRxFStartOf), 25000u);
+        EXPECT_EQ(dsU32(c, DsCh1 + DsRxFEndOf), 12500u);
+        EXPECT_EQ(dsU32(c, DsCh1 + DsRxFiltLenOf), 1800u);
+        EXPECT_EQ(dsU32(c, DsCh1 + DsSampleRateOf), 235294u);
+        const uint8_t psbp[4] = {c.Bytes[DsCh1 + 33], c.Bytes[DsCh1 + 34], c.Bytes[DsCh1 + 35], c.Bytes[DsCh1 + 36]};
         EXPECT_EQ(psbp[0], QString(divisor) == "seTxPsbpLFStart1" ? 0 : 4) << "stored as entered";
         EXPECT_EQ(psbp[1], QString(divisor) == "seTxPsbpLFEnd1" ? 0 : 8);
         EXPECT_EQ(psbp[2], 2);
@@ -411,11 +410,11 @@ TEST(DigSonCfg, StoredPsbpDivisorZeroShowsTheStoredReceiveFields)
 {
     DigSonServiceMode service(true);
     TUserCfg file = CfgTest::ReadBlock("digson_sub6_psbp.bin");
-    LE::put32(file.Bytes.data() + Ch1 + RxFStartOf, 31000);
-    LE::put32(file.Bytes.data() + Ch1 + RxFEndOf, 16000);
-    LE::put32(file.Bytes.data() + Ch1 + RxFiltLenOf, 700);
-    LE::put32(file.Bytes.data() + Ch1 + TxOf, 300000);
-    file.Bytes[Ch1 + 33] = 0;
+    LE::put32(file.Bytes.data() + DsCh1 + DsRxFStartOf, 31000);
+    LE::put32(file.Bytes.data() + DsCh1 + DsRxFEndOf, 16000);
+    LE::put32(file.Bytes.data() + DsCh1 + DsRxFiltLenOf, 700);
+    LE::put32(file.Bytes.data() + DsCh1 + DsTxOf, 300000);
+    file.Bytes[DsCh1 + 33] = 0;
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("zero.UserBBCfg");
     CfgTest::WriteBlock(file, path);
@@ -423,36 +422,36 @@ TEST(DigSonCfg, StoredPsbpDivisorZeroShowsTheStoredReceiveFields)
 
     DigSonDialog d("digson_sub6_psbp.bin");
     QWidget& w = d.dialog;
-    ASSERT_EQ(spin(w, "seRxFStart1"), 25000);
-    named<QPushButton>(w, "btnLoadCfg")->click();
+    ASSERT_EQ(dsSpin(w, "seRxFStart1"), 25000);
+    dsNamed<QPushButton>(w, "btnLoadCfg")->click();
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
-    EXPECT_EQ(spin(w, "seTxPsbpHFStart1"), 300000);
-    EXPECT_EQ(spin(w, "seRxFStart1"), 31000);
-    EXPECT_EQ(spin(w, "seRxFEnd1"), 16000);
-    EXPECT_EQ(spin(w, "seRxFiltLen1"), 700);
-    EXPECT_EQ(text(w, "panRxFrequency1"), "Invalid");
+    EXPECT_EQ(dsSpin(w, "seTxPsbpHFStart1"), 300000);
+    EXPECT_EQ(dsSpin(w, "seRxFStart1"), 31000);
+    EXPECT_EQ(dsSpin(w, "seRxFEnd1"), 16000);
+    EXPECT_EQ(dsSpin(w, "seRxFiltLen1"), 700);
+    EXPECT_EQ(dsText(w, "panRxFrequency1"), "Invalid");
     d.dialog.btnOK->click();
-    EXPECT_EQ(u32(d.dialog.Cfg, Ch1 + SampleRateOf), 7u) << "the stored rate stays";
-    EXPECT_EQ(u32(d.dialog.Cfg, Ch1 + RxFStartOf), 31000u);
+    EXPECT_EQ(dsU32(d.dialog.Cfg, DsCh1 + DsSampleRateOf), 7u) << "the stored rate stays";
+    EXPECT_EQ(dsU32(d.dialog.Cfg, DsCh1 + DsRxFStartOf), 31000u);
 }
 
 TEST(DigSonCfg, NoMacBlocksShowsInvalidWithNoMacTimeAndStoresRateZero)
 {
     DigSonServiceMode service(true);
     TUserCfg block = CfgTest::ReadBlock("digson_sub1_dds.bin");
-    block.Bytes[Ch1 + MacOf] = 0;   // a fresh block
-    block.Bytes[Ch2 + MacOf] = 0;
-    LE::put32(block.Bytes.data() + Ch1 + SampleRateOf, 12345);
+    block.Bytes[DsCh1 + DsMacOf] = 0;   // a fresh block
+    block.Bytes[DsCh2 + DsMacOf] = 0;
+    LE::put32(block.Bytes.data() + DsCh1 + DsSampleRateOf, 12345);
     DigSonDialog dd(block);
     TfrmDigSonV4CfgSetup& d = dd.dialog;
     for (const char* ch : {"1", "2"}) {
-        EXPECT_EQ(text(d, QString("panRxFrequency") + ch), "Invalid") << ch;
-        EXPECT_EQ(text(d, QString("panMacTime") + ch), "") << ch;
-        EXPECT_EQ(text(d, QString("panMAC_Blocks") + ch), "0") << ch;
+        EXPECT_EQ(dsText(d, QString("panRxFrequency") + ch), "Invalid") << ch;
+        EXPECT_EQ(dsText(d, QString("panMacTime") + ch), "") << ch;
+        EXPECT_EQ(dsText(d, QString("panMAC_Blocks") + ch), "0") << ch;
     }
     d.btnOK->click();
-    EXPECT_EQ(u32(d.Cfg, Ch1 + SampleRateOf), 0u);
-    EXPECT_EQ(u32(d.Cfg, Ch2 + SampleRateOf), 0u);
+    EXPECT_EQ(dsU32(d.Cfg, DsCh1 + DsSampleRateOf), 0u);
+    EXPECT_EQ(dsU32(d.Cfg, DsCh2 + DsSampleRateOf), 0u);
 }
 
 TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
@@ -472,7 +471,7 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell);
         DigSonDialog d("digson_sub1_dds.bin");
-        auto* grid = named<QTableWidget>(d.dialog, "grAxis");
+        auto* grid = dsNamed<QTableWidget>(d.dialog, "grAxis");
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(grid->verticalHeaderItem(1)->text(), "Tilt");
         EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "RL");
@@ -487,7 +486,7 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
             continue;
         }
         EXPECT_EQ(d.dialog.ModalResult(), mrOk);
-        const int at = k.col == 0 ? PanGainAt + k.row : (k.row == 0 ? PanAxisAt : TiltAxisAt) + 2 * (k.col - 1);
+        const int at = k.col == 0 ? DigSonCfg::PanGainAt + k.row : (k.row == 0 ? DigSonCfg::PanAxisAt : DigSonCfg::TiltAxisAt) + 2 * (k.col - 1);
         EXPECT_EQ(k.col == 0 ? d.dialog.Cfg.Bytes[size_t(at)] : LE::get16(d.dialog.Cfg.Bytes.data() + at),
                   k.stored);
     }
@@ -497,9 +496,9 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
     const QString path = QDir(dir.path()).filePath("bad.UserBBCfg");
     TBasicUserCfgSetupForm::SetCfgFileChoice([path](QWidget*, bool) { return path; });
     DigSonDialog d("digson_sub1_dds.bin");
-    named<QTableWidget>(d.dialog, "grAxis")->item(1, 1)->setText("x");
+    dsNamed<QTableWidget>(d.dialog, "grAxis")->item(1, 1)->setText("x");
     prompts.told.clear();
-    named<QPushButton>(d.dialog, "btnSaveCfg")->click();
+    dsNamed<QPushButton>(d.dialog, "btnSaveCfg")->click();
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(prompts.told.size(), 1);
@@ -512,40 +511,40 @@ TEST(DigSonCfg, EditedSubtype1ControlsStoreAsExpected)
     DigSonServiceMode service(true);
     DigSonDialog d("digson_sub1_dds.bin");
     QWidget& w = d.dialog;
-    EXPECT_FALSE(named(w, "gbAdc1")->isHidden());
-    EXPECT_EQ(named<QComboBox>(w, "cbADC8100_2")->currentText(), "19.5 dB");
-    EXPECT_TRUE(named(w, "rgTxDrive")->isEnabled());
-    EXPECT_TRUE(named(w, "cmbTxVoltage1")->isHidden());
-    EXPECT_FALSE(named(w, "cmbTxVoltage2")->isEnabled());
+    EXPECT_FALSE(dsNamed(w, "gbAdc1")->isHidden());
+    EXPECT_EQ(dsNamed<QComboBox>(w, "cbADC8100_2")->currentText(), "19.5 dB");
+    EXPECT_TRUE(dsNamed(w, "rgTxDrive")->isEnabled());
+    EXPECT_TRUE(dsNamed(w, "cmbTxVoltage1")->isHidden());
+    EXPECT_FALSE(dsNamed(w, "cmbTxVoltage2")->isEnabled());
 
-    named<QSpinBox>(w, "seTxFStart1")->setValue(96000);
-    named<QSpinBox>(w, "seTxFEnd2")->setValue(230000);
-    named<QDoubleSpinBox>(w, "seRxFiltAlpha1")->setValue(0.125);
-    named<QSpinBox>(w, "seRxDetectOffset2")->setValue(-1000);
-    named<QComboBox>(w, "cbADC8100_1")->setCurrentIndex(3);
-    named<QSpinBox>(w, "seAuxCommRate")->setValue(10000);
-    named<QCheckBox>(w, "chkHasMotor")->setChecked(true);
-    named<QTableWidget>(w, "grAxis")->item(1, 4)->setText("4321");
+    dsNamed<QSpinBox>(w, "seTxFStart1")->setValue(96000);
+    dsNamed<QSpinBox>(w, "seTxFEnd2")->setValue(230000);
+    dsNamed<QDoubleSpinBox>(w, "seRxFiltAlpha1")->setValue(0.125);
+    dsNamed<QSpinBox>(w, "seRxDetectOffset2")->setValue(-1000);
+    dsNamed<QComboBox>(w, "cbADC8100_1")->setCurrentIndex(3);
+    dsNamed<QSpinBox>(w, "seAuxCommRate")->setValue(10000);
+    dsNamed<QCheckBox>(w, "chkHasMotor")->setChecked(true);
+    dsNamed<QTableWidget>(w, "grAxis")->item(1, 4)->setText("4321");
     // The PSBP drive: channel 1's transmitter goes in the PSBP layout, channel 2's frequencies stay.
-    named<QRadioButton>(w, "rbTxDrive2")->click();
+    dsNamed<QRadioButton>(w, "rbTxDrive2")->click();
     EXPECT_TRUE(d.dialog.PsbpMode());
-    EXPECT_FALSE(named(w, "gbTxPsbp")->isHidden());
-    named<QSpinBox>(w, "seTxPsbpHFStart1")->setValue(300000);
-    named<QSpinBox>(w, "seTxPsbpLFStart1")->setValue(3);
-    named<QSpinBox>(w, "seTxPsbpLFEnd1")->setValue(5);
-    named<QSpinBox>(w, "seTxPsbpLFInc1")->setValue(1);
-    named<QSpinBox>(w, "seTxPsbpLFLen1")->setValue(20);
+    EXPECT_FALSE(dsNamed(w, "gbTxPsbp")->isHidden());
+    dsNamed<QSpinBox>(w, "seTxPsbpHFStart1")->setValue(300000);
+    dsNamed<QSpinBox>(w, "seTxPsbpLFStart1")->setValue(3);
+    dsNamed<QSpinBox>(w, "seTxPsbpLFEnd1")->setValue(5);
+    dsNamed<QSpinBox>(w, "seTxPsbpLFInc1")->setValue(1);
+    dsNamed<QSpinBox>(w, "seTxPsbpLFLen1")->setValue(20);
     // S = 3 + 4 + 5 = 12: 12 x 2 x 20 / 300000 s = 1600 us; 50000 and 30000 Hz.
-    EXPECT_EQ(spin(w, "seRxFiltLen1"), 1600);
-    EXPECT_EQ(spin(w, "seRxFStart1"), 50000);
-    EXPECT_EQ(spin(w, "seRxFEnd1"), 30000);
+    EXPECT_EQ(dsSpin(w, "seRxFiltLen1"), 1600);
+    EXPECT_EQ(dsSpin(w, "seRxFStart1"), 50000);
+    EXPECT_EQ(dsSpin(w, "seRxFEnd1"), 30000);
     d.dialog.btnOK->click();
     const TUserCfg& c = d.dialog.Cfg;
-    EXPECT_EQ(c.Bytes[TxDriveAt], 2);
-    EXPECT_EQ(u32(c, Ch1 + TxOf), 300000u);
-    EXPECT_EQ(u32(c, Ch2 + TxOf + 4), 210000u) << "not stored in PSBP mode";
-    EXPECT_EQ(LE::get16(c.Bytes.data() + Ch1 + 16), 1250);
-    EXPECT_EQ(c.Bytes[Ch1 + VoltageOf], 1) << "no voltage on subtype 1";
+    EXPECT_EQ(c.Bytes[DigSonCfg::TxDriveAt], 2);
+    EXPECT_EQ(dsU32(c, DsCh1 + DsTxOf), 300000u);
+    EXPECT_EQ(dsU32(c, DsCh2 + DsTxOf + 4), 210000u) << "not stored in PSBP mode";
+    EXPECT_EQ(LE::get16(c.Bytes.data() + DsCh1 + 16), 1250);
+    EXPECT_EQ(c.Bytes[DsCh1 + DsVoltageOf], 1) << "no voltage on subtype 1";
     CfgTest::ExpectGolden(c, "digson_sub1_edit.golden.bin");
 }
 
@@ -556,13 +555,13 @@ TEST(DigSonCfg, BoardRevNamesTheSubtypeFromTheSettings)
     reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Test\\Velkor"));
     reg.WriteString(QStringLiteral("System\\Generic"), QStringLiteral("6"), QStringLiteral("PSBP Sonar"));
     DigSonDialog d("digson_sub6_psbp.bin");
-    EXPECT_EQ(text(d.dialog, "panBoardRev"), "") << "no settings store";
+    EXPECT_EQ(dsText(d.dialog, "panBoardRev"), "") << "no settings store";
     d.head.RegCtrl = &reg;
     d.dialog.CfgToControls();
-    EXPECT_EQ(text(d.dialog, "panBoardRev"), "PSBP Sonar");
+    EXPECT_EQ(dsText(d.dialog, "panBoardRev"), "PSBP Sonar");
     d.dialog.Cfg.Bytes[TUserCfg::GenericSubtypeAt] = 1;
     d.dialog.CfgToControls();
-    EXPECT_EQ(text(d.dialog, "panBoardRev"), "") << "no name for subtype 1";
+    EXPECT_EQ(dsText(d.dialog, "panBoardRev"), "") << "no name for subtype 1";
     d.head.RegCtrl = nullptr;
 }
 
@@ -601,14 +600,14 @@ TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
             ADD_FAILURE() << "no Digital Sonar Setup";
             return;
         }
-        before = text(*d, "panCalStatus");
-        named<QPushButton>(*d, "btnCalibrate")->click();
-        pumpUntil([&] { return text(*d, "panCalStatus") == "Calibrated"; });
-        after = text(*d, "panCalStatus");
-        rows = named<QTableWidget>(*d, "grCalibrationData")->rowCount();
-        named<QPushButton>(*d, "btnZeroCalibrate")->click();
-        pumpUntil([&] { return text(*d, "panCalStatus") != "Calibrated"; });
-        zeroed = text(*d, "panCalStatus");
+        before = dsText(*d, "panCalStatus");
+        dsNamed<QPushButton>(*d, "btnCalibrate")->click();
+        pumpUntil([&] { return dsText(*d, "panCalStatus") == "Calibrated"; });
+        after = dsText(*d, "panCalStatus");
+        rows = dsNamed<QTableWidget>(*d, "grCalibrationData")->rowCount();
+        dsNamed<QPushButton>(*d, "btnZeroCalibrate")->click();
+        pumpUntil([&] { return dsText(*d, "panCalStatus") != "Calibrated"; });
+        zeroed = dsText(*d, "panCalStatus");
         d->btnCancel->click();
     });
     EXPECT_FALSE(head.EditConfig());
@@ -628,15 +627,15 @@ TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
 TEST(CfgRoundTrip, DigSon)
 {
     auto loadStore = [](TUserCfg& c) {
-        TDigSonCfg f;
+        DigSonCfg::TDigSonCfg f;
         f.Load(c);
         f.Store(c);
     };
     // Channel 2 only on the subtypes that have it.
     for (uint8_t sub : {1, 6, 25})
-        CfgTest::ExpectRoundTrip(loadStore, 15, sub, {{Ch1, 160}});
+        CfgTest::ExpectRoundTrip(loadStore, 15, sub, {{DsCh1, 160}});
     for (uint8_t sub : {2, 3, 5, 15, 30})
-        CfgTest::ExpectRoundTrip(loadStore, 15, sub, {{Ch1, Ch1 + 42}, {HalfDuplexAt, 160}});
+        CfgTest::ExpectRoundTrip(loadStore, 15, sub, {{DsCh1, DsCh1 + 42}, {DigSonCfg::HalfDuplexAt, 160}});
 
     // Through the dialog, in service mode: what it stores it shows again unchanged.
     DigSonServiceMode service(true);
@@ -647,7 +646,7 @@ TEST(CfgRoundTrip, DigSon)
                 d.dialog.btnOK->click();
                 c = d.dialog.Cfg;
             },
-            15, sub, {{Ch1, sub == 2 ? Ch1 + 42 : 132}, {HalfDuplexAt, 160}});
+            15, sub, {{DsCh1, sub == 2 ? DsCh1 + 42 : 132}, {DigSonCfg::HalfDuplexAt, 160}});
     }
 
     // Load Cfg sets the length.
@@ -655,7 +654,7 @@ TEST(CfgRoundTrip, DigSon)
     const QString path = QDir(dir.path()).filePath("digson.UserBBCfg");
     TUserCfg file = CfgTest::ReadBlock("digson_sub6_psbp.bin");
     LE::put16(file.Bytes.data() + TUserCfg::CfgLengthAt, 0);
-    file.Bytes[PanGainAt] = 33;
+    file.Bytes[DigSonCfg::PanGainAt] = 33;
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -664,8 +663,8 @@ TEST(CfgRoundTrip, DigSon)
     TBasicUserCfgSetupForm::SetCfgFileChoice([path](QWidget*, bool) { return path; });
     DigSonDialog d("digson_sub6_psbp.bin");
     LE::put16(d.dialog.Cfg.Bytes.data() + TUserCfg::CfgLengthAt, 7);
-    named<QPushButton>(d.dialog, "btnLoadCfg")->click();
+    dsNamed<QPushButton>(d.dialog, "btnLoadCfg")->click();
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
     EXPECT_EQ(d.dialog.Cfg.CfgLength(), 161);
-    EXPECT_EQ(named<QTableWidget>(d.dialog, "grAxis")->item(0, 0)->text(), "33");
+    EXPECT_EQ(dsNamed<QTableWidget>(d.dialog, "grAxis")->item(0, 0)->text(), "33");
 }

@@ -24,8 +24,6 @@
 
 #include <limits>
 
-using namespace DigSonCfg;
-
 namespace {
 
 constexpr int DigSonAxisCols = 5;   // Gain, SpR, Spd, LL, RL
@@ -129,8 +127,8 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
     rgTxDrive->setObjectName(QStringLiteral("rgTxDrive"));
     txDriveButtons = new QButtonGroup(rgTxDrive);
     auto* rl = new QHBoxLayout(rgTxDrive);
-    for (int i = 0; i < TxDriveItems().size(); ++i) {
-        auto* rb = new QRadioButton(TxDriveItems()[i], rgTxDrive);
+    for (int i = 0; i < DigSonCfg::TxDriveItems().size(); ++i) {
+        auto* rb = new QRadioButton(DigSonCfg::TxDriveItems()[i], rgTxDrive);
         rb->setObjectName(QStringLiteral("rbTxDrive%1").arg(i));
         txDriveButtons->addButton(rb, i);
         rl->addWidget(rb);
@@ -257,7 +255,7 @@ QWidget* TfrmDigSonV4CfgSetup::buildChannelPage(int Ch)
     c.seTxDuty = digSonSpin(c.gbTx, f, name("seTxDuty"), QStringLiteral("Duty (n/16)"), 1, 16);
     c.cmbTxVoltage = new QComboBox(c.gbTx);
     c.cmbTxVoltage->setObjectName(name("cmbTxVoltage"));
-    c.cmbTxVoltage->addItems(VoltageItems());
+    c.cmbTxVoltage->addItems(DigSonCfg::VoltageItems());
     c.lblTxVoltage = new QLabel(QStringLiteral("Voltage"), c.gbTx);
     c.lblTxVoltage->setObjectName(name("lblTxVoltage"));
     f->addRow(c.lblTxVoltage, c.cmbTxVoltage);
@@ -266,7 +264,7 @@ QWidget* TfrmDigSonV4CfgSetup::buildChannelPage(int Ch)
     c.gbAdc = digSonGroup(c.page, name("gbAdc"), QStringLiteral("ADC"), f);
     c.cbADC8100 = new QComboBox(c.gbAdc);
     c.cbADC8100->setObjectName(QStringLiteral("cbADC8100_") + n);
-    c.cbADC8100->addItems(AdcGainItems());
+    c.cbADC8100->addItems(DigSonCfg::AdcGainItems());
     f->addRow(QStringLiteral("Gain"), c.cbADC8100);
     right->addWidget(c.gbAdc);
     right->addStretch();
@@ -291,7 +289,7 @@ void TfrmDigSonV4CfgSetup::applyTxDriveState()
 
 void TfrmDigSonV4CfgSetup::applyHalfDuplexRule(bool Stored)
 {
-    const THalfDuplex r = HalfDuplexRule(cbCommsModeMain->currentIndex(), Stored);
+    const DigSonCfg::THalfDuplex r = DigSonCfg::HalfDuplexRule(cbCommsModeMain->currentIndex(), Stored);
     chkHalfDuplex->setChecked(r.Checked);
     chkHalfDuplex->setEnabled(r.Enabled);
 }
@@ -315,7 +313,7 @@ void TfrmDigSonV4CfgSetup::loadChannel(int Ch, const TChannelRecord& R)
     c.seTxFEnd->setValue(int(std::min<uint32_t>(R.TxFEnd, 2000000)));
     c.seTxPulseLen->setValue(int(std::min<uint32_t>(R.TxPulseLen, 10000)));
     c.seTxDuty->setValue(R.TxDuty);
-    c.cmbTxVoltage->setCurrentIndex(VoltageIndex(R.TxVoltage));
+    c.cmbTxVoltage->setCurrentIndex(DigSonCfg::VoltageIndex(R.TxVoltage));
     if (Ch == 0) {
         seTxPsbpHFStart1->setValue(int(std::min<uint32_t>(R.TxFStart, 2000000)));
         seTxPsbpLFStart1->setValue(R.PsbpLFStart);
@@ -346,7 +344,7 @@ void TfrmDigSonV4CfgSetup::storeChannel(int Ch, TChannelRecord& R) const
     R.RxDetectOffset = int16_t(c.seRxDetectOffset->value());
     R.TxPulseLen = uint32_t(c.seTxPulseLen->value());
     R.TxDuty = uint8_t(c.seTxDuty->value());
-    if (InSet(ssVoltage, loaded.Subtype))
+    if (DigSonCfg::InSet(DigSonCfg::ssVoltage, loaded.Subtype))
         R.TxVoltage = uint8_t(c.cmbTxVoltage->currentIndex());
     if (Ch == 0 && PsbpMode()) {
         R.TxFStart = uint32_t(seTxPsbpHFStart1->value());
@@ -380,31 +378,31 @@ void TfrmDigSonV4CfgSetup::CfgToControls()
     panBoardRev->setText(CfgFields::BoardName(*this));
 
     // 3. Subtype sets.
-    const bool voltage = InSet(ssVoltage, sub);
+    const bool voltage = DigSonCfg::InSet(DigSonCfg::ssVoltage, sub);
     ch[0].cmbTxVoltage->setVisible(voltage);
     ch[0].lblTxVoltage->setVisible(voltage);
     ch[0].cmbTxVoltage->setEnabled(voltage);
     ch[1].cmbTxVoltage->setEnabled(voltage);
     for (const TChannelControls& c : ch) {
-        c.gbPhase->setVisible(InSet(ssPhase, sub));
-        c.gbAdc->setVisible(InSet(ssAdcDualFilter, sub));
+        c.gbPhase->setVisible(DigSonCfg::InSet(DigSonCfg::ssPhase, sub));
+        c.gbAdc->setVisible(DigSonCfg::InSet(DigSonCfg::ssAdcDualFilter, sub));
     }
-    chkHalfDuplex->setVisible(!InSet(ssNoHalfDuplex, sub));
-    gbCommsMode->setEnabled(InSet(ssCommsModes, sub));
-    rgTxDrive->setEnabled(InSet(ssDriveChoice, sub));
+    chkHalfDuplex->setVisible(!DigSonCfg::InSet(DigSonCfg::ssNoHalfDuplex, sub));
+    gbCommsMode->setEnabled(DigSonCfg::InSet(DigSonCfg::ssCommsModes, sub));
+    rgTxDrive->setEnabled(DigSonCfg::InSet(DigSonCfg::ssDriveChoice, sub));
     for (QComboBox* cb : {cbCommsModeMain, cbCommsModeAux}) {
         cb->clear();
-        cb->addItems(CommsModeItems(sub));
+        cb->addItems(DigSonCfg::CommsModeItems(sub));
     }
 
     // 4. Motor and Dual Filter.
     chkHasMotor->setChecked(loaded.HasMotor);
     chkDualFilter->setEnabled(loaded.Chan[1].MacBlocks > 0);
     chkDualFilter->setChecked(loaded.DualFilter && chkDualFilter->isEnabled());
-    ch[1].seRxFiltLen->setEnabled(!(InSet(ssAdcDualFilter, sub) && chkDualFilter->isChecked()));
+    ch[1].seRxFiltLen->setEnabled(!(DigSonCfg::InSet(DigSonCfg::ssAdcDualFilter, sub) && chkDualFilter->isChecked()));
 
     // 5. The blocks each channel filters with; the stored counts stay.
-    const auto [mac1, mac2] = MacBlocks(chkDualFilter->isChecked(), loaded.Chan[0].MacBlocks,
+    const auto [mac1, mac2] = DigSonCfg::MacBlocks(chkDualFilter->isChecked(), loaded.Chan[0].MacBlocks,
                                         loaded.Chan[1].MacBlocks);
     macBlocks = {mac1, mac2};
 
@@ -422,7 +420,7 @@ void TfrmDigSonV4CfgSetup::CfgToControls()
 
     // 7. Axes, comms, aux rate, ADC gains.
     for (int r = 0; r < 2; ++r) {
-        const TAxis& a = loaded.Axis[size_t(r)];
+        const DigSonCfg::TAxis& a = loaded.Axis[size_t(r)];
         const int values[DigSonAxisCols] = {a.Gain, a.SpR, a.Spd, a.LL, a.RL};
         for (int c = 0; c < DigSonAxisCols; ++c)
             grAxis->item(r, c)->setText(QString::number(values[c]));
@@ -504,7 +502,7 @@ QString TfrmDigSonV4CfgSetup::ControlsError()
 
 void TfrmDigSonV4CfgSetup::ControlsToCfg()
 {
-    TDigSonCfg c = loaded;
+    DigSonCfg::TDigSonCfg c = loaded;
     // Outside service mode the channel pages cannot be changed: their bytes stay as loaded.
     if (channelsEditable) {
         storeChannel(0, c.Chan[0]);
@@ -519,10 +517,10 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
     c.DualFilter = chkDualFilter->isChecked();
     TCfgInputCheck check;
     for (int r = 0; r < 2; ++r) {
-        TAxis& a = c.Axis[size_t(r)];
+        DigSonCfg::TAxis& a = c.Axis[size_t(r)];
         if (const auto g = check.Cell(grAxis, r, 0, std::numeric_limits<int64_t>::min(),
                                       std::numeric_limits<int64_t>::max()))
-            a.Gain = AxisGain(*g);
+            a.Gain = DigSonCfg::AxisGain(*g);
         uint16_t* fields[] = {&a.SpR, &a.Spd, &a.LL, &a.RL};
         for (int col = 1; col < DigSonAxisCols; ++col)
             if (const auto v = check.Cell(grAxis, r, col, 0, std::numeric_limits<uint16_t>::max()))
@@ -540,7 +538,7 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
 
 void TfrmDigSonV4CfgSetup::chkDualFilterClick()
 {
-    Cfg.Bytes[DualFilterAt] = chkDualFilter->isChecked() ? 1 : 0;
+    Cfg.Bytes[DigSonCfg::DualFilterAt] = chkDualFilter->isChecked() ? 1 : 0;
     CfgToControls();
     DoGenerate();
 }
@@ -553,7 +551,7 @@ void TfrmDigSonV4CfgSetup::rgTxDriveClick()
 
 void TfrmDigSonV4CfgSetup::cbCommsModeMainClick()
 {
-    applyHalfDuplexRule(Cfg.Bytes[HalfDuplexAt] != 0);
+    applyHalfDuplexRule(Cfg.Bytes[DigSonCfg::HalfDuplexAt] != 0);
 }
 
 void TfrmDigSonV4CfgSetup::btnCalibrateClick()
@@ -571,7 +569,7 @@ void TfrmDigSonV4CfgSetup::btnZeroCalibrateClick()
 void TfrmDigSonV4CfgSetup::btnLoadCfgClick()
 {
     if (LoadCfgFile())
-        LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, CfgLength);
+        LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, DigSonCfg::CfgLength);
 }
 
 void TfrmDigSonV4CfgSetup::btnSaveCfgClick()
