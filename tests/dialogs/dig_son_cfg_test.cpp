@@ -389,7 +389,8 @@ TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
         EXPECT_EQ(dsSpin(w, "seRxFiltLen1"), 1800);
         EXPECT_EQ(dsText(w, "panRxFrequency1"), "Invalid");
         EXPECT_EQ(dsText(w, "panMacTime1"), "");
-        EXPECT_EQ(dsText(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText.toStdString()) << "channel 2 is its own";
+        EXPECT_EQ(dsText(w, "panRxFrequency2"), RxFilter(d.head, 1, 2000).RateText.toStdString())
+            << "channel 2 is its own";
         d.dialog.btnOK->click();
         const TUserCfg& c = d.dialog.Cfg;
         EXPECT_EQ(dsU32(c, DsCh1 + DsRxFStartOf), 25000u);
@@ -486,7 +487,8 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
             continue;
         }
         EXPECT_EQ(d.dialog.ModalResult(), mrOk);
-        const int at = k.col == 0 ? DigSonCfg::PanGainAt + k.row : (k.row == 0 ? DigSonCfg::PanAxisAt : DigSonCfg::TiltAxisAt) + 2 * (k.col - 1);
+        const int axisAt = k.row == 0 ? DigSonCfg::PanAxisAt : DigSonCfg::TiltAxisAt;
+        const int at = k.col == 0 ? DigSonCfg::PanGainAt + k.row : axisAt + 2 * (k.col - 1);
         EXPECT_EQ(k.col == 0 ? d.dialog.Cfg.Bytes[size_t(at)] : LE::get16(d.dialog.Cfg.Bytes.data() + at),
                   k.stored);
     }
