@@ -639,7 +639,8 @@ TEST(CfgRoundTrip, DigSon)
     for (uint8_t sub : {2, 3, 5, 15, 30})
         CfgTest::ExpectRoundTrip(loadStore, 15, sub, {{DsCh1, DsCh1 + 42}, {DigSonCfg::HalfDuplexAt, 160}});
 
-    // Through the dialog, in service mode: what it stores it shows again unchanged.
+    // Through the dialog, in service mode: what it stores it shows again unchanged (fewer seeds:
+    // each one opens two dialogs).
     DigSonServiceMode service(true);
     for (uint8_t sub : {1, 2, 6}) {
         CfgTest::ExpectRoundTrip(
@@ -648,7 +649,7 @@ TEST(CfgRoundTrip, DigSon)
                 d.dialog.btnOK->click();
                 c = d.dialog.Cfg;
             },
-            15, sub, {{DsCh1, sub == 2 ? DsCh1 + 42 : 132}, {DigSonCfg::HalfDuplexAt, 160}});
+            15, sub, {{DsCh1, sub == 2 ? DsCh1 + 42 : 132}, {DigSonCfg::HalfDuplexAt, 160}}, 8);
     }
 
     // Load Cfg sets the length.
