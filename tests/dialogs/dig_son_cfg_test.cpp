@@ -253,7 +253,7 @@ TEST(DigSonCfg, Subtype6OpensInPsbpWithTheComputedReceiveFilter)
     CfgTest::ExpectGolden(c, "digson_sub6_ok.golden.bin");
 }
 
-TEST(DigSonCfg, TheDialogsPartsFollowTheSubtype)
+TEST(DigSonCfg, TheDialogsGroupsFollowTheSubtype)
 {
     DigSonServiceMode service(true);
     struct Row {

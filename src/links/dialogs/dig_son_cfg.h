@@ -1,8 +1,8 @@
 #pragma once
 
-// The digital sonar heads' part of the board-user block (head type 15, subtypes 1, 2, 3, 5, 6,
+// The digital sonar heads' fields in the board-user block (head type 15, subtypes 1, 2, 3, 5, 6,
 // 15, 25, 30): two channel records, the scanning axes, the comms modes and the ADC gains. The
-// dialog's parts depend on the subtype; the sets below say which.
+// dialog's groups depend on the subtype; the sets below say which.
 
 #include "core/head_records.h"
 #include "links/dialogs/channel_record.h"
@@ -25,7 +25,7 @@ constexpr int MaxAxisGain = 200;
 constexpr int CommsRs485 = 1;
 constexpr int DrivePsbp = 2;
 
-// Which parts of the dialog a subtype has.
+// Which groups of the dialog a subtype has.
 enum TSubtypeSet {
     ssSecondChannel,   // page "Chan 2"; the channel 2 record is loaded and stored
     ssVoltage,         // transmit voltage shown and enabled
