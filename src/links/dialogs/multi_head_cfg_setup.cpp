@@ -72,8 +72,10 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
     for (int i = 1; i <= TMultiHeadCfg::Entries; ++i)
         rows << QString::number(i);
     grHeads->setVerticalHeaderLabels(rows);   // so a refusal names the row as shown
-    grHeads->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grHeads->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    grHeads->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grHeads->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grHeads->horizontalHeader()->setMinimumSectionSize(
+        grHeads->fontMetrics().horizontalAdvance(QStringLiteral("Transponder")) + 24);
     grHeads->setItemDelegateForColumn(colClass, new TMultiHeadClassDelegate(grHeads));
 
     chkShowInfo = new QCheckBox(QStringLiteral("Show Info"), area);
@@ -109,7 +111,7 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
     auto* top = new QVBoxLayout(area);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(panBoardRev);
-    top->addWidget(grHeads, 1);
+    top->addWidget(grHeads);
     top->addLayout(files);
     top->addWidget(gbCommsMode);
 }
@@ -148,6 +150,12 @@ void TfrmMultiHeadCfgSetup::CfgToControls()
         enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         enabled->setCheckState(e.Enabled ? Qt::Checked : Qt::Unchecked);
     }
+    // Every entry in view, without scrolling.
+    grHeads->resizeColumnsToContents();
+    grHeads->resizeRowsToContents();
+    const int frame = 2 * grHeads->frameWidth();
+    grHeads->setFixedSize(grHeads->verticalHeader()->sizeHint().width() + grHeads->horizontalHeader()->length() + frame,
+                          grHeads->horizontalHeader()->sizeHint().height() + grHeads->verticalHeader()->length() + frame);
 }
 
 void TfrmMultiHeadCfgSetup::ReadControls(TMultiHeadCfg& Mh, TCfgInputCheck& Check) const

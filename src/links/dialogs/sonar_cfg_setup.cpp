@@ -55,10 +55,22 @@ QTableWidget* sonNewGrid(QWidget* parent, const char* name, const QStringList& r
     g->setObjectName(QString::fromLatin1(name));
     g->setVerticalHeaderLabels(rows);
     g->setHorizontalHeaderLabels(cols);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    g->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    g->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for any int16 as typed.
+    g->horizontalHeader()->setMinimumSectionSize(g->fontMetrics().horizontalAdvance(QStringLiteral("-000000")));
     return g;
+}
+
+// The grid shows every cell without scrolling.
+void sonFitGrid(QTableWidget* g)
+{
+    g->resizeColumnsToContents();
+    g->resizeRowsToContents();
+    const int frame = 2 * g->frameWidth();
+    const int rowHeader = g->verticalHeader()->isHidden() ? 0 : g->verticalHeader()->sizeHint().width();
+    g->setFixedSize(rowHeader + g->horizontalHeader()->length() + frame,
+                    g->horizontalHeader()->sizeHint().height() + g->verticalHeader()->length() + frame);
 }
 
 void sonSetCell(QTableWidget* g, int r, int c, const QString& text)
@@ -184,7 +196,7 @@ TfrmSonarCfgSetup::TfrmSonarCfgSetup(TConHead* Head, QWidget* parent) : TBasicUs
     auto* top = new QHBoxLayout(area);
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left);
-    top->addWidget(grChan);
+    top->addWidget(grChan, 0, Qt::AlignTop);
 }
 
 void TfrmSonarCfgSetup::CfgToControls()
@@ -234,6 +246,8 @@ void TfrmSonarCfgSetup::CfgToControls()
     sonSetNum(grParametric, 0, colCFEnd, son.CFEnd);
     sonSetNum(grParametric, 0, colCFOpCycles, son.CFOpCycles);
     sonSetCell(grParametric, 0, colTxVolts, TSonarCfg::TxVoltsText(son.TxVolts));
+    for (QTableWidget* g : {grMDO, grChan, grAxis, grParametric})
+        sonFitGrid(g);
 }
 
 void TfrmSonarCfgSetup::ReadControls(TSonarCfg& Son, TCfgInputCheck& Check) const
