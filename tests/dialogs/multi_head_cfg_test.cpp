@@ -111,9 +111,12 @@ TEST(MultiHeadCfg, CommsModeOutsideTheListBecomes255)
     TUserCfg block = mhTestBlock();
     block.Bytes[74] = 5;
     LE::put16(block.Bytes.data() + 72, 3);   // aux rate below the edit's range
+    block.Bytes[49] = 2;   // enabled, not as OK writes it
     MultiHeadDialog m(block);
     EXPECT_EQ(m.dialog.cbCommsModeMainTF->currentIndex(), -1);
-    EXPECT_EQ(m.dialog.Cfg.Bytes[74], 255) << "written back when shown";
+    TUserCfg shown = block;
+    shown.Bytes[74] = 255;
+    EXPECT_EQ(m.dialog.Cfg.Bytes, shown.Bytes) << "only the mode is written back when shown";
     EXPECT_EQ(m.dialog.seAuxCommRate->value(), 10);
     const TUserCfg& stored = m.ok();
     EXPECT_EQ(stored.Bytes[74], 255);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int MhShowInfoAt = 71, MhAuxRateAt = 72, MhCommsModeAt = 74;
+constexpr int MhShowInfoAt = 71, MhAuxRateAt = 72;
 
 } // namespace
 
@@ -17,7 +17,7 @@ void TMultiHeadCfg::Load(const TUserCfg& Cfg)
     }
     ShowInfo = Cfg.Bytes[MhShowInfoAt] != 0;
     AuxRate = LE::get16(Cfg.Bytes.data() + MhAuxRateAt);
-    CommsMode = Cfg.Bytes[MhCommsModeAt];
+    CommsMode = Cfg.Bytes[TMultiHeadCfg::CommsModeAt];
 }
 
 void TMultiHeadCfg::Store(TUserCfg& Cfg) const
@@ -32,7 +32,7 @@ void TMultiHeadCfg::Store(TUserCfg& Cfg) const
     // The other subtypes keep their own meaning in these bytes.
     if (Cfg.GenericSubtype() == CommsSubtype) {
         LE::put16(Cfg.Bytes.data() + MhAuxRateAt, AuxRate);
-        Cfg.Bytes[MhCommsModeAt] = CommsModeIndex();
+        Cfg.Bytes[TMultiHeadCfg::CommsModeAt] = CommsModeIndex();
     }
 }
 

@@ -45,4 +45,5 @@ struct TMultiHeadCfg {
     static QString ClassText(int Index);
 
     static constexpr int EntryAt(int I) { return 47 + 3 * I; }
+    static constexpr int CommsModeAt = 74;
 };

@@ -135,8 +135,7 @@ void TfrmMultiHeadCfgSetup::CfgToControls()
         const uint8_t mode = mh.CommsModeIndex();
         cbCommsModeMainTF->setCurrentIndex(mode == TMultiHeadCfg::NoCommsMode ? -1 : mode);
         // The block holds what the list shows from here on.
-        mh.CommsMode = mode;
-        mh.Store(Cfg);
+        Cfg.Bytes[TMultiHeadCfg::CommsModeAt] = mode;
         seAuxCommRate->setValue(mh.AuxRate);   // shown at the nearest bound
         grHeads->setEnabled(ServiceModeOn());
     }
