@@ -1,8 +1,14 @@
 #include "links/dialogs/register_cfg_dialogs.h"
 
 #include "links/dialogs/cfg_dialog_registry.h"
+#include "links/dialogs/dromo_cfg_setup.h"
+#include "links/dialogs/halvex_mdt_cfg_setup.h"
+#include "links/dialogs/tavix_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
     [[maybe_unused]] TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    reg.Register("TfrmTavixCfgSetup", [](TConHead* h) { return new TfrmTavixCfgSetup(h); });
+    reg.Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
+    reg.Register("TfrmHalvexMDTCfgSetup", [](TConHead* h) { return new TfrmHalvexMDTCfgSetup(h); });
 }
