@@ -5,7 +5,10 @@
 #include "links/dialogs/tavix_cfg_setup.h"
 
 #include "cfg_dialog_fixture.h"
+#include "core/bin_files.h"
 #include "core/byte_order.h"
+#include "core/registry_ctrl.h"
+#include "platform/reg_tree.h"
 #include "support/scripted_prompts.h"
 
 #include <QAbstractButton>
@@ -142,10 +145,15 @@ TEST(HubCardPodCfg, TavixRefusesTextThatIsNoNumber)
 TEST(HubCardPodCfg, HalvexMdtDelaysSensorsAndEnables)
 {
     const TUserCfg in = CfgTest::ReadBlock("halvex_in.bin");
+    Registry::RegHive hive;
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.WriteString(BinFiles::GenericKey, "20", "HalvexMDT Rev B");
     CfgTest::TDialogHead head(in);
+    head.Head.RegCtrl = &reg;
     TfrmHalvexMDTCfgSetup d(&head.Head);
     CfgTest::Open(d, head, in);
     EXPECT_EQ(d.windowTitle(), "HalvexMDT Setup");
+    EXPECT_EQ(d.panBoardRev->text(), "HalvexMDT Rev B");
     // Stored values outside the controls' ranges are shown at the nearest bound.
     EXPECT_EQ(d.teArmingDelay->time(), QTime(1, 0, 0));                   // 3600 s
     EXPECT_EQ(d.teShutdownDelay->time(), QTime(23, 59)) << "1500 minutes";
@@ -273,10 +281,15 @@ TEST(CfgRoundTrip, Dromo)
     LE::put16(file.Bytes.data() + 4, 0);
     podChooseFile(dir, file);
     const TUserCfg start = CfgTest::RandomBlock(4, 15, 21);
+    Registry::RegHive hive;
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.WriteString(BinFiles::GenericKey, "21", "Dromo 2");
     CfgTest::TDialogHead head(start);
+    head.Head.RegCtrl = &reg;
     TfrmDromoCfgSetup d(&head.Head);
     CfgTest::Open(d, head, start);
     EXPECT_EQ(d.windowTitle(), "Dromo Setup");
+    EXPECT_EQ(d.panBoardRev->text(), "Dromo 2");
     d.btnLoadCfg->click();
     TUserCfg expect = file;
     LE::put16(expect.Bytes.data() + 4, 47);
