@@ -222,6 +222,25 @@ TEST(HubCardPodCfg, HalvexMdtArmingDelayStopsAt65535Seconds)
     }
 }
 
+TEST(HubCardPodCfg, HalvexMdtUntouchedOkKeepsABlockItsControlsHold)
+{
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        TUserCfg in = CfgTest::RandomBlock(seed, 15, 20);
+        uint8_t* b = in.Bytes.data();
+        LE::put16(b + 49, uint16_t(LE::get16(b + 49) % 1440));
+        LE::put16(b + 51, uint16_t(LE::get16(b + 51) % 1440));
+        b[53] %= 4;
+        b[63] &= 1;
+        b[64] &= 1;
+        CfgTest::TDialogHead head(in);
+        TfrmHalvexMDTCfgSetup d(&head.Head);
+        CfgTest::Open(d, head, in);
+        d.btnOK->click();
+        EXPECT_EQ(d.Cfg.Bytes, in.Bytes);
+    }
+}
+
 // --- Load Cfg and what each codec may write ----------------------------------------------------
 
 TEST(CfgRoundTrip, Tavix)
