@@ -3,11 +3,15 @@
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/dromo_cfg_setup.h"
 #include "links/dialogs/halvex_mdt_cfg_setup.h"
+#include "links/dialogs/mini_modem_cfg_setup.h"
+#include "links/dialogs/quor100_modem_cfg_setup.h"
 #include "links/dialogs/tavix_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
     [[maybe_unused]] TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    reg.Register("TfrmMiniModemV2CfgSetup", [](TConHead* h) { return new TfrmMiniModemV2CfgSetup(h); });
+    reg.Register("TfrmQuor100ModemCfgSetup", [](TConHead* h) { return new TfrmQuor100ModemCfgSetup(h); });
     reg.Register("TfrmTavixCfgSetup", [](TConHead* h) { return new TfrmTavixCfgSetup(h); });
     reg.Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
     reg.Register("TfrmHalvexMDTCfgSetup", [](TConHead* h) { return new TfrmHalvexMDTCfgSetup(h); });
