@@ -62,7 +62,8 @@ void onDromoDialog(std::function<void(TfrmDromoCfgSetup&)> action)
 
 // A simulated Dromo head and its head object on one exchange, in service mode, the Dromo
 // dialog registered, and a configuration file on disk that differs from the head's block.
-struct CfgDialogsEndToEnd : ::testing::Test {
+// A plain rig, not a fixture, so that other files may add cases to the suite with TEST.
+struct DromoRig {
     TBasicConExchange ex;
     TTimerList timers;
     TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
@@ -72,7 +73,7 @@ struct CfgDialogsEndToEnd : ::testing::Test {
     QTemporaryDir dir;
     QString file;
 
-    CfgDialogsEndToEnd()
+    DromoRig()
     {
         timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetHeadType(15);
@@ -93,7 +94,7 @@ struct CfgDialogsEndToEnd : ::testing::Test {
             f.write(reinterpret_cast<const char*>(other.Bytes.data()), other.Bytes.size());
         TBasicUserCfgSetupForm::SetCfgFileChoice([this](QWidget*, bool) { return file; });
     }
-    ~CfgDialogsEndToEnd() override
+    ~DromoRig()
     {
         TBasicUserCfgSetupForm::SetCfgFileChoice({});
         InstallCfgFormProvider(nullptr);
@@ -122,12 +123,16 @@ struct CfgDialogsEndToEnd : ::testing::Test {
 
 } // namespace
 
-TEST_F(CfgDialogsEndToEnd, DromoSaveSendsNothingAndCancelKeepsTheHeadsBlock)
+TEST(CfgDialogsEndToEnd, DromoSaveSendsNothingAndCancelKeepsTheHeadsBlock)
 {
+    DromoRig r;
+    auto& head = r.head;
+    auto& sim = r.sim;
+    auto& file = r.file;
     head.SetActive(true);
-    ASSERT_TRUE(heard());
+    ASSERT_TRUE(r.heard());
     ASSERT_EQ(head.UserCfg().Bytes[DromoMarkAt], 0x11);
-    const int before = programmingMessages();
+    const int before = r.programmingMessages();
     const int rebootsBefore = sim.Head().Reboots();
     onDromoDialog([&](TfrmDromoCfgSetup& d) {
         d.btnLoadCfg->click();   // the file's block is now the working copy
@@ -139,7 +144,7 @@ TEST_F(CfgDialogsEndToEnd, DromoSaveSendsNothingAndCancelKeepsTheHeadsBlock)
         d.btnCancel->click();
     });
     EXPECT_FALSE(head.EditConfig());
-    EXPECT_EQ(programmingMessages() - before, 0) << "Save sends nothing to the node";
+    EXPECT_EQ(r.programmingMessages() - before, 0) << "Save sends nothing to the node";
     EXPECT_EQ(sim.Head().Reboots(), rebootsBefore);
     EXPECT_EQ(head.UserCfg().Bytes[DromoMarkAt], 0x11) << "Cancel: the head keeps its block";
     EXPECT_EQ(sim.Head().UserCfg().Bytes[DromoMarkAt], 0x11) << "and so does the node";
@@ -151,10 +156,13 @@ TEST_F(CfgDialogsEndToEnd, DromoSaveSendsNothingAndCancelKeepsTheHeadsBlock)
     EXPECT_EQ(uint8_t(saved[4]), TfrmDromoCfgSetup::LoadLength);
 }
 
-TEST_F(CfgDialogsEndToEnd, DromoOkProgramsOnce)
+TEST(CfgDialogsEndToEnd, DromoOkProgramsOnce)
 {
+    DromoRig r;
+    auto& head = r.head;
+    auto& sim = r.sim;
     head.SetActive(true);
-    ASSERT_TRUE(heard());
+    ASSERT_TRUE(r.heard());
     const int erasesBefore = sim.Head().ReceivedCount(mtEraseSector);
     const int rebootOrdersBefore = sim.Head().ReceivedCount(mtReBoot);
     const int rebootsBefore = sim.Head().Reboots();
