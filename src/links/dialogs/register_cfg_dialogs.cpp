@@ -2,10 +2,13 @@
 
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/dig_son_cfg_setup.h"
+#include "links/dialogs/dromo_cfg_setup.h"
+#include "links/dialogs/halvex_mdt_cfg_setup.h"
 #include "links/dialogs/mini_modem_cfg_setup.h"
 #include "links/dialogs/multi_head_cfg_setup.h"
 #include "links/dialogs/quor100_modem_cfg_setup.h"
 #include "links/dialogs/sonar_cfg_setup.h"
+#include "links/dialogs/tavix_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
@@ -15,4 +18,7 @@ void RegisterCfgDialogs()
     reg.Register("TfrmDigSonV4CfgSetup", [](TConHead* h) { return new TfrmDigSonV4CfgSetup(h); });
     reg.Register("TfrmSonarCfgSetup", [](TConHead* h) { return new TfrmSonarCfgSetup(h); });
     reg.Register("TfrmMultiHeadCfgSetup", [](TConHead* h) { return new TfrmMultiHeadCfgSetup(h); });
+    reg.Register("TfrmTavixCfgSetup", [](TConHead* h) { return new TfrmTavixCfgSetup(h); });
+    reg.Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
+    reg.Register("TfrmHalvexMDTCfgSetup", [](TConHead* h) { return new TfrmHalvexMDTCfgSetup(h); });
 }
