@@ -1,8 +1,13 @@
 #include "links/dialogs/register_cfg_dialogs.h"
 
+#include "links/dialogs/attitude_cfg_setup.h"
 #include "links/dialogs/cfg_dialog_registry.h"
+#include "links/dialogs/doppler_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
     [[maybe_unused]] TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    reg.Register("TfrmDopplerCfgSetup", [](TConHead* h) { return new TfrmDopplerCfgSetup(h); });
+    reg.Register("TfrmAttitudeCfgSetup", [](TConHead* h) { return new TfrmAttitudeCfgSetup(h); });
+    reg.Register("TfrmAttSensCfgSetup", [](TConHead* h) { return new TfrmAttSensCfgSetup(h); });
 }
