@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,9 +46,10 @@ public:
     }
 };
 
-class CfgDialogsEndToEnd : public ::testing::Test
+// The console's side and the card, for one test.
+class CfgCardRig
 {
-protected:
+public:
     TestSupport::PortTableScope ports;
     TestSupport::LinkHookCapture hooks;
     TestSupport::TScriptedPrompts prompts;
@@ -58,14 +60,14 @@ protected:
     std::unique_ptr<E2eHead> head;
     int configs = 0;
 
-    CfgDialogsEndToEnd()
+    CfgCardRig()
     {
         timers.SetInterval(24 * 3600 * 1000);   // no watchdog unless a test ticks
         InstallServiceModeQuery(+[] { return true; });
         RegisterCfgDialogs();
         InstallCfgDialogs();
     }
-    ~CfgDialogsEndToEnd() override
+    ~CfgCardRig()
     {
         if (head)
             head->SetActive(false);
@@ -117,6 +119,17 @@ protected:
         group->SimCard()->WithHead([&](TSimHead& h) { n = h.ReceivedCount(MsgType); });
         return n;
     }
+    // The sector of each erase the node was sent.
+    std::vector<int> erasedSectors()
+    {
+        std::vector<int> sectors;
+        group->SimCard()->WithHead([&](TSimHead& h) {
+            for (const TConMsg& m : h.Received())
+                if (m.MsgType() == mtEraseSector)
+                    sectors.push_back(m.view().u16(ConMsgHeaderSize));
+        });
+        return sectors;
+    }
     TUserCfg inFlash()
     {
         TUserCfg c;
@@ -143,13 +156,15 @@ void e2eOnModal(std::function<void(T&)> Action)
 
 } // namespace
 
-TEST_F(CfgDialogsEndToEnd, DopplerOkErasesOnceAndTheNodeReturnsTheEdit)
+TEST(CfgDialogsEndToEnd, DopplerOkErasesOnceAndTheNodeReturnsTheEdit)
 {
+    CfgCardRig rig;
     const TUserCfg block = CfgTest::ReadBlock("doppler_block.bin");
-    startCard(block);
+    ASSERT_NO_FATAL_FAILURE(rig.startCard(block));
+    const std::unique_ptr<E2eHead>& head = rig.head;
     ASSERT_EQ(head->GetHeadType(), 15);
     ASSERT_EQ(head->UserCfg().Bytes, block.Bytes) << "the node's block, as the dialog will get it";
-    EXPECT_EQ(headReceived(mtEraseSector), 0);
+    EXPECT_TRUE(rig.erasedSectors().empty());
 
     bool shown = false;
     e2eOnModal<TfrmDopplerCfgSetup>([&](TfrmDopplerCfgSetup& d) {
@@ -161,22 +176,22 @@ TEST_F(CfgDialogsEndToEnd, DopplerOkErasesOnceAndTheNodeReturnsTheEdit)
         d.seTxF->setValue(1200000);
         d.btnOK->click();
     });
-    const int configsBefore = configs;
-    const int requestsBefore = headReceived(mtSendBBUser);
+    const int configsBefore = rig.configs;
+    const int requestsBefore = rig.headReceived(mtSendBBUser);
     ASSERT_TRUE(head->EditConfig());
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(prompts.asked.isEmpty()) << "service mode: no warning";
+    EXPECT_TRUE(rig.prompts.asked.isEmpty()) << "service mode: no warning";
 
     TUserCfg expect = block;
     expect.Bytes[122] = 0x12;
     for (int at : {47, 51, 76, 80})
         LE::put32(expect.Bytes.data() + at, 1200000);
-    EXPECT_EQ(headReceived(mtEraseSector), 1);
-    EXPECT_EQ(inFlash().Bytes, expect.Bytes);
+    EXPECT_EQ(rig.erasedSectors(), std::vector<int>{6}) << "the configuration sector, once";
+    EXPECT_EQ(rig.inFlash().Bytes, expect.Bytes);
 
     // After the reboot the head object asks again and the node answers with the edit.
-    ASSERT_TRUE(TestSupport::pumpUntil([&] { return head->HasUserCfg && configs > configsBefore; }, 10000));
-    EXPECT_GT(headReceived(mtSendBBUser), requestsBefore);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return head->HasUserCfg && rig.configs > configsBefore; }, 10000));
+    EXPECT_GT(rig.headReceived(mtSendBBUser), requestsBefore);
     EXPECT_EQ(head->UserCfg().Bytes, expect.Bytes);
-    EXPECT_EQ(headReceived(mtEraseSector), 1);
+    EXPECT_EQ(rig.erasedSectors(), std::vector<int>{6});
 }
