@@ -2,11 +2,17 @@
 
 #include "links/dialogs/attitude_cfg_setup.h"
 #include "links/dialogs/cfg_dialog_registry.h"
+#include "links/dialogs/dig_son_cfg_setup.h"
 #include "links/dialogs/doppler_cfg_setup.h"
+#include "links/dialogs/mini_modem_cfg_setup.h"
+#include "links/dialogs/quor100_modem_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
     [[maybe_unused]] TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    reg.Register("TfrmMiniModemV2CfgSetup", [](TConHead* h) { return new TfrmMiniModemV2CfgSetup(h); });
+    reg.Register("TfrmQuor100ModemCfgSetup", [](TConHead* h) { return new TfrmQuor100ModemCfgSetup(h); });
+    reg.Register("TfrmDigSonV4CfgSetup", [](TConHead* h) { return new TfrmDigSonV4CfgSetup(h); });
     reg.Register("TfrmDopplerCfgSetup", [](TConHead* h) { return new TfrmDopplerCfgSetup(h); });
     reg.Register("TfrmAttitudeCfgSetup", [](TConHead* h) { return new TfrmAttitudeCfgSetup(h); });
     reg.Register("TfrmAttSensCfgSetup", [](TConHead* h) { return new TfrmAttSensCfgSetup(h); });
