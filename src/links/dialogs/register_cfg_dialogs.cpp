@@ -1,7 +1,9 @@
 #include "links/dialogs/register_cfg_dialogs.h"
 
+#include "links/dialogs/attitude_cfg_setup.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/dig_son_cfg_setup.h"
+#include "links/dialogs/doppler_cfg_setup.h"
 #include "links/dialogs/dromo_cfg_setup.h"
 #include "links/dialogs/halvex_mdt_cfg_setup.h"
 #include "links/dialogs/mini_modem_cfg_setup.h"
@@ -21,4 +23,7 @@ void RegisterCfgDialogs()
     reg.Register("TfrmTavixCfgSetup", [](TConHead* h) { return new TfrmTavixCfgSetup(h); });
     reg.Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
     reg.Register("TfrmHalvexMDTCfgSetup", [](TConHead* h) { return new TfrmHalvexMDTCfgSetup(h); });
+    reg.Register("TfrmDopplerCfgSetup", [](TConHead* h) { return new TfrmDopplerCfgSetup(h); });
+    reg.Register("TfrmAttitudeCfgSetup", [](TConHead* h) { return new TfrmAttitudeCfgSetup(h); });
+    reg.Register("TfrmAttSensCfgSetup", [](TConHead* h) { return new TfrmAttSensCfgSetup(h); });
 }
