@@ -16,7 +16,8 @@ uint32_t TTransponderCfg::FilterLength(double Bandwidth)
 
 double TTransponderCfg::BandwidthOf(uint32_t FilterLength)
 {
-    return 1000000.0 / FilterLength;
+    // A zeroed record has no filter: no bandwidth rather than a division by zero.
+    return FilterLength == 0 ? 0.0 : 1000000.0 / FilterLength;
 }
 
 void TTransponderCfg::Load(const TUserCfg& Cfg)
