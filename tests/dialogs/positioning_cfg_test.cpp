@@ -48,21 +48,21 @@
 namespace {
 
 template <class T>
-T* control(QWidget& Dialog, const char* Name)
+T* posControl(QWidget& Dialog, const char* Name)
 {
     T* w = Dialog.findChild<T*>(QLatin1String(Name));
     EXPECT_NE(w, nullptr) << "no control " << Name;
     return w;
 }
 
-std::string panelText(QWidget& Dialog, const char* Name)
+std::string posPanelText(QWidget& Dialog, const char* Name)
 {
-    QLabel* l = control<QLabel>(Dialog, Name);
+    QLabel* l = posControl<QLabel>(Dialog, Name);
     return l ? l->text().toStdString() : std::string();
 }
 
 template <class T>
-void quindarLoadStore(TUserCfg& c)
+void posLoadStore(TUserCfg& c)
 {
     T codec;
     codec.Load(c);
@@ -71,7 +71,7 @@ void quindarLoadStore(TUserCfg& c)
 
 // Loads a compatible block file through the dialog's Load Cfg button; returns the length word.
 template <class T>
-int lengthAfterLoadCfg(const char* Fixture)
+int posLengthAfterLoadCfg(const char* Fixture)
 {
     const TUserCfg block = CfgTest::ReadBlock(QLatin1String(Fixture));
     QTemporaryDir dir;
@@ -88,13 +88,13 @@ int lengthAfterLoadCfg(const char* Fixture)
     CfgTest::TDialogHead head(block);
     T d;
     CfgTest::Open(d, head, block);
-    control<QPushButton>(d, "btnLoadCfg")->click();
+    posControl<QPushButton>(d, "btnLoadCfg")->click();
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
     EXPECT_EQ(d.Cfg.Bytes[200], saved.Bytes[200]) << "the file's block replaced the working copy";
     return LE::get16(d.Cfg.Bytes.data() + TUserCfg::CfgLengthAt);
 }
 
-bool serviceModeForTest = false;
+bool posServiceMode = false;
 
 } // namespace
 
@@ -138,9 +138,9 @@ TEST(PositioningCfg, Transponder3000HzStores333AndShowsAbout3003Again)
     {
         TfrmTransponderV4CfgSetup d;
         CfgTest::Open(d, head, block);
-        control<QSpinBox>(d, "seRxFiltBWDds")->setValue(3000);
-        EXPECT_EQ(panelText(d, "panRxFrequency"), "1538461 Hz");
-        EXPECT_EQ(panelText(d, "panRxTaps"), "512");
+        posControl<QSpinBox>(d, "seRxFiltBWDds")->setValue(3000);
+        EXPECT_EQ(posPanelText(d, "panRxFrequency"), "1538461 Hz");
+        EXPECT_EQ(posPanelText(d, "panRxTaps"), "512");
         d.btnOK->click();
         stored = d.Cfg;
     }
@@ -149,7 +149,7 @@ TEST(PositioningCfg, Transponder3000HzStores333AndShowsAbout3003Again)
 
     TfrmTransponderV4CfgSetup again;
     CfgTest::Open(again, head, stored);
-    EXPECT_EQ(control<QSpinBox>(again, "seRxFiltBWDds")->value(), 3003);
+    EXPECT_EQ(posControl<QSpinBox>(again, "seRxFiltBWDds")->value(), 3003);
 }
 
 // A zeroed filter length has no bandwidth: it loads as 0, the edit shows its minimum, and the
@@ -170,11 +170,11 @@ TEST(PositioningCfg, TransponderFilterLengthZeroLoadsAsBandwidthZero)
     CfgTest::TDialogHead head(block);
     TfrmTransponderV4CfgSetup d;
     CfgTest::Open(d, head, block);
-    EXPECT_EQ(control<QSpinBox>(d, "seRxFiltBWLut2")->value(), 100);
-    control<QTabWidget>(d, "pgRxCfg")->setCurrentIndex(3);
-    EXPECT_EQ(panelText(d, "panRxFrequency"), "281690 Hz");
-    EXPECT_EQ(panelText(d, "panRxTaps"), "2816");
-    EXPECT_EQ(panelText(d, "panRxTime"), "9,996.80 us");
+    EXPECT_EQ(posControl<QSpinBox>(d, "seRxFiltBWLut2")->value(), 100);
+    posControl<QTabWidget>(d, "pgRxCfg")->setCurrentIndex(3);
+    EXPECT_EQ(posPanelText(d, "panRxFrequency"), "281690 Hz");
+    EXPECT_EQ(posPanelText(d, "panRxTaps"), "2816");
+    EXPECT_EQ(posPanelText(d, "panRxTime"), "9,996.80 us");
 }
 
 // Golden: DDS at 3000 Hz, "20V", Inhibit Rx on, start-up delay 42; every record's filter length
@@ -186,16 +186,16 @@ TEST(PositioningCfg, TransponderDialogStoresTheGoldenBlock)
     TfrmTransponderV4CfgSetup d;
     CfgTest::Open(d, head, block);
     EXPECT_EQ(d.windowTitle(), "V4 Transponder Setup");
-    EXPECT_EQ(panelText(d, "panBoardRev"), "TRANSPONDER");
-    EXPECT_EQ(panelText(d, "panRxFrequency"), "888888 Hz");
-    EXPECT_EQ(panelText(d, "panRxTaps"), "888");
-    EXPECT_EQ(panelText(d, "panRxTime"), "999.00 us");
-    EXPECT_EQ(control<QComboBox>(d, "cmbTxMode")->currentText(), "LUT0");
-    EXPECT_EQ(control<QComboBox>(d, "cmbTxVoltage")->currentText(), "12 V");
-    control<QSpinBox>(d, "seRxFiltBWDds")->setValue(3000);
-    control<QComboBox>(d, "cmbTxVoltage")->setCurrentIndex(5);
-    control<QCheckBox>(d, "chkInhibitRx")->setChecked(true);
-    control<QSpinBox>(d, "seStartupDelay")->setValue(42);
+    EXPECT_EQ(posPanelText(d, "panBoardRev"), "TRANSPONDER");
+    EXPECT_EQ(posPanelText(d, "panRxFrequency"), "888888 Hz");
+    EXPECT_EQ(posPanelText(d, "panRxTaps"), "888");
+    EXPECT_EQ(posPanelText(d, "panRxTime"), "999.00 us");
+    EXPECT_EQ(posControl<QComboBox>(d, "cmbTxMode")->currentText(), "LUT0");
+    EXPECT_EQ(posControl<QComboBox>(d, "cmbTxVoltage")->currentText(), "12 V");
+    posControl<QSpinBox>(d, "seRxFiltBWDds")->setValue(3000);
+    posControl<QComboBox>(d, "cmbTxVoltage")->setCurrentIndex(5);
+    posControl<QCheckBox>(d, "chkInhibitRx")->setChecked(true);
+    posControl<QSpinBox>(d, "seStartupDelay")->setValue(42);
     d.btnOK->click();
     CfgTest::ExpectGolden(d.Cfg, "transponder_golden.bin");
 }
@@ -210,8 +210,8 @@ TEST(PositioningCfg, TransponderKeepsAStoredListIndexItDoesNotOffer)
     CfgTest::TDialogHead head(block);
     TfrmTransponderV4CfgSetup d;
     CfgTest::Open(d, head, block);
-    EXPECT_EQ(control<QComboBox>(d, "cmbTxVoltage")->currentIndex(), -1);
-    EXPECT_EQ(control<QComboBox>(d, "cmbTxMode")->currentIndex(), -1);
+    EXPECT_EQ(posControl<QComboBox>(d, "cmbTxVoltage")->currentIndex(), -1);
+    EXPECT_EQ(posControl<QComboBox>(d, "cmbTxMode")->currentIndex(), -1);
     d.btnOK->click();
     EXPECT_EQ(d.Cfg.Bytes[233], 9);
     EXPECT_EQ(d.Cfg.Bytes[239], 200);
@@ -224,15 +224,15 @@ TEST(PositioningCfg, GenericTransponderStoredMode2ShowsDdsAndStores0)
     CfgTest::TDialogHead head(block);
     TfrmGenTransponderV4CfgSetup d;
     CfgTest::Open(d, head, block);
-    auto* mode = control<QComboBox>(d, "cmbTxMode");
+    auto* mode = posControl<QComboBox>(d, "cmbTxMode");
     EXPECT_EQ(mode->currentText(), "DDS");
     EXPECT_FALSE(mode->isEnabled());
     EXPECT_EQ(d.Cfg.Bytes[201], 0) << "the working copy's mode is DDS as soon as it is shown";
-    auto* pages = control<QTabWidget>(d, "pgRxCfg");
+    auto* pages = posControl<QTabWidget>(d, "pgRxCfg");
     EXPECT_TRUE(pages->isTabVisible(0));
     EXPECT_FALSE(pages->isTabVisible(1));
     EXPECT_FALSE(pages->isTabVisible(2));
-    EXPECT_TRUE(control<QComboBox>(d, "cmbTxVoltage")->isHidden());
+    EXPECT_TRUE(posControl<QComboBox>(d, "cmbTxVoltage")->isHidden());
     d.btnOK->click();
     EXPECT_EQ(d.Cfg.Bytes[201], 0);
 
@@ -255,13 +255,13 @@ TEST(PositioningCfg, GenericTransponderDialogStoresTheGoldenBlock)
     CfgTest::Open(d, head, block);
     EXPECT_EQ(d.windowTitle(), "V4 Generic Transponder Setup");
     // 800 us over 3 blocks on the 40 MHz clock: divider 66, 606060 Hz, 483 taps.
-    EXPECT_EQ(panelText(d, "panMAC_Blocks"), "3");
-    EXPECT_EQ(panelText(d, "panRxFrequency"), "606060 Hz");
-    EXPECT_EQ(panelText(d, "panTaps"), "483");
-    EXPECT_EQ(panelText(d, "panMacTime"), "796.95 us");
-    control<QSpinBox>(d, "seRxFiltLenDds")->setValue(900);
-    control<QSpinBox>(d, "seTxDuty")->setValue(10);
-    control<QSpinBox>(d, "sePingerIntervalTime")->setValue(5000000);
+    EXPECT_EQ(posPanelText(d, "panMAC_Blocks"), "3");
+    EXPECT_EQ(posPanelText(d, "panRxFrequency"), "606060 Hz");
+    EXPECT_EQ(posPanelText(d, "panTaps"), "483");
+    EXPECT_EQ(posPanelText(d, "panMacTime"), "796.95 us");
+    posControl<QSpinBox>(d, "seRxFiltLenDds")->setValue(900);
+    posControl<QSpinBox>(d, "seTxDuty")->setValue(10);
+    posControl<QSpinBox>(d, "sePingerIntervalTime")->setValue(5000000);
     d.btnOK->click();
     CfgTest::ExpectGolden(d.Cfg, "gentrans_golden.bin");
 }
@@ -277,10 +277,10 @@ TEST(PositioningCfg, QuindarKeepsPhaseAndVoltageBytes)
     CfgTest::Open(d, head, block);
     for (const char* name : {"seRxFStart1", "seRxFEnd1", "seRxFiltLen1", "seTvgSlope1", "seRssiOffset1", "seRxThreshold1",
                              "seRxDetectWidth1", "seRxDetectOffset1", "seTxFStart1", "seTxFEnd1", "seTxPulseLen1", "seTxDuty1"}) {
-        QSpinBox* s = control<QSpinBox>(d, name);
+        QSpinBox* s = posControl<QSpinBox>(d, name);
         s->setValue(s->maximum());
     }
-    control<QDoubleSpinBox>(d, "seRxFiltAlpha1")->setValue(1);
+    posControl<QDoubleSpinBox>(d, "seRxFiltAlpha1")->setValue(1);
     d.btnOK->click();
     EXPECT_EQ(d.Cfg.Bytes[68], 0xA5);
     EXPECT_EQ(d.Cfg.Bytes[69], 0x5A);
@@ -298,22 +298,38 @@ TEST(PositioningCfg, QuindarDialogStoresTheGoldenBlock)
     TfrmDigQuindarV4CfgSetup d;
     CfgTest::Open(d, head, block);
     EXPECT_EQ(d.windowTitle(), "Digital Quindar Setup");
-    EXPECT_EQ(panelText(d, "panMAC_Blocks1"), "2");
-    EXPECT_EQ(panelText(d, "panRxFrequency1"), "444444 Hz");
-    EXPECT_EQ(panelText(d, "panTaps1"), "444");
-    EXPECT_EQ(panelText(d, "panMacTime1"), "999.00 us");
-    EXPECT_EQ(panelText(d, "panFpgaInfo"), "N/A");
-    EXPECT_EQ(panelText(d, "panCalStatus"), "NOT Calibrated !!");
-    control<QSpinBox>(d, "seRxFiltLen1")->setValue(2000);
-    EXPECT_EQ(panelText(d, "panRxFrequency1"), "314960 Hz");
-    EXPECT_EQ(panelText(d, "panTaps1"), "628");
-    EXPECT_EQ(panelText(d, "panMacTime1"), "1,993.90 us");
-    control<QDoubleSpinBox>(d, "seRxFiltAlpha1")->setValue(0.25);
-    control<QSpinBox>(d, "seRxThreshold1")->setValue(30);
-    control<QSpinBox>(d, "seRxDetectOffset1")->setValue(250);
-    control<QSpinBox>(d, "seTxDuty1")->setValue(4);
+    EXPECT_EQ(posPanelText(d, "panMAC_Blocks1"), "2");
+    EXPECT_EQ(posPanelText(d, "panRxFrequency1"), "444444 Hz");
+    EXPECT_EQ(posPanelText(d, "panTaps1"), "444");
+    EXPECT_EQ(posPanelText(d, "panMacTime1"), "999.00 us");
+    EXPECT_EQ(posPanelText(d, "panFpgaInfo"), "N/A");
+    EXPECT_EQ(posPanelText(d, "panCalStatus"), "NOT Calibrated !!");
+    posControl<QSpinBox>(d, "seRxFiltLen1")->setValue(2000);
+    EXPECT_EQ(posPanelText(d, "panRxFrequency1"), "314960 Hz");
+    EXPECT_EQ(posPanelText(d, "panTaps1"), "628");
+    EXPECT_EQ(posPanelText(d, "panMacTime1"), "1,993.90 us");
+    posControl<QDoubleSpinBox>(d, "seRxFiltAlpha1")->setValue(0.25);
+    posControl<QSpinBox>(d, "seRxThreshold1")->setValue(30);
+    posControl<QSpinBox>(d, "seRxDetectOffset1")->setValue(250);
+    posControl<QSpinBox>(d, "seTxDuty1")->setValue(4);
     d.btnOK->click();
     CfgTest::ExpectGolden(d.Cfg, "quindar_golden.bin");
+}
+
+// A fresh block has no MAC blocks: the head gives no sample rate, so the filter reads invalid,
+// shows no MAC time, and 0 is stored as the rate.
+TEST(PositioningCfg, QuindarWithoutMacBlocksStoresNoSampleRate)
+{
+    TUserCfg block = CfgTest::ReadBlock("quindar_in.bin");
+    block.Bytes[67] = 0;
+    LE::put32(block.Bytes.data() + 59, 123456);
+    CfgTest::TDialogHead head(block);
+    TfrmDigQuindarV4CfgSetup d;
+    CfgTest::Open(d, head, block);
+    EXPECT_EQ(posPanelText(d, "panRxFrequency1"), "Invalid");
+    EXPECT_EQ(posPanelText(d, "panMacTime1"), "");
+    d.btnOK->click();
+    EXPECT_EQ(LE::get32(d.Cfg.Bytes.data() + 59), 0u);
 }
 
 TEST(PositioningCfg, QuindarChannelAndCalibrationAreForServiceModeOnly)
@@ -321,12 +337,12 @@ TEST(PositioningCfg, QuindarChannelAndCalibrationAreForServiceModeOnly)
     const TUserCfg block = CfgTest::ReadBlock("quindar_in.bin");
     CfgTest::TDialogHead head(block);
     for (bool service : {false, true}) {
-        serviceModeForTest = service;
-        InstallServiceModeQuery([] { return serviceModeForTest; });
+        posServiceMode = service;
+        InstallServiceModeQuery([] { return posServiceMode; });
         TfrmDigQuindarV4CfgSetup d;
         CfgTest::Open(d, head, block);
-        EXPECT_EQ(control<QWidget>(d, "panCfg")->isEnabled(), service);
-        EXPECT_EQ(control<QGroupBox>(d, "gbCalibration")->isEnabled(), service);
+        EXPECT_EQ(posControl<QWidget>(d, "panCfg")->isEnabled(), service);
+        EXPECT_EQ(posControl<QGroupBox>(d, "gbCalibration")->isEnabled(), service);
     }
     InstallServiceModeQuery(nullptr);
 }
@@ -334,15 +350,15 @@ TEST(PositioningCfg, QuindarChannelAndCalibrationAreForServiceModeOnly)
 TEST(CfgRoundTrip, Quindar)
 {
     // The channel without its MAC blocks (67), phase bytes (68-69) and voltage (89).
-    CfgTest::ExpectRoundTrip(quindarLoadStore<TQuindarCfg>, 15, 12, {{47, 66}, {70, 88}});
-    EXPECT_EQ(lengthAfterLoadCfg<TfrmDigQuindarV4CfgSetup>("quindar_in.bin"), 90);
+    CfgTest::ExpectRoundTrip(posLoadStore<TQuindarCfg>, 15, 12, {{47, 66}, {70, 88}});
+    EXPECT_EQ(posLengthAfterLoadCfg<TfrmDigQuindarV4CfgSetup>("quindar_in.bin"), 90);
 }
 
 TEST(CfgRoundTrip, Transponder)
 {
     for (uint8_t type : {10, 11})
-        CfgTest::ExpectRoundTrip(quindarLoadStore<TTransponderCfg>, type, 0, {{46, 248}});
-    EXPECT_EQ(lengthAfterLoadCfg<TfrmTransponderV4CfgSetup>("transponder_in.bin"), 249);
+        CfgTest::ExpectRoundTrip(posLoadStore<TTransponderCfg>, type, 0, {{46, 248}});
+    EXPECT_EQ(posLengthAfterLoadCfg<TfrmTransponderV4CfgSetup>("transponder_in.bin"), 249);
 }
 
 TEST(CfgRoundTrip, GenTransponder)
@@ -357,6 +373,6 @@ TEST(CfgRoundTrip, GenTransponder)
         covered.push_back({at + 23, at + 28});
     }
     for (uint8_t subtype : {17, 18})
-        CfgTest::ExpectRoundTrip(quindarLoadStore<TGenTransponderCfg>, 15, subtype, covered);
-    EXPECT_EQ(lengthAfterLoadCfg<TfrmGenTransponderV4CfgSetup>("gentrans_in.bin"), 220);
+        CfgTest::ExpectRoundTrip(posLoadStore<TGenTransponderCfg>, 15, subtype, covered);
+    EXPECT_EQ(posLengthAfterLoadCfg<TfrmGenTransponderV4CfgSetup>("gentrans_in.bin"), 220);
 }
