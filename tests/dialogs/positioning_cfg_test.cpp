@@ -1,6 +1,8 @@
 #include "cfg_dialog_fixture.h"
 
+#include "core/bin_files.h"
 #include "core/byte_order.h"
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "links/dialogs/basic_user_cfg_setup_form.h"
 #include "links/dialogs/gen_transponder_cfg.h"
@@ -10,6 +12,7 @@
 #include "links/dialogs/sample_rate_divider.h"
 #include "links/dialogs/transponder_cfg.h"
 #include "links/dialogs/transponder_cfg_setup.h"
+#include "platform/reg_tree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,9 +254,14 @@ TEST(PositioningCfg, GenericTransponderDialogStoresTheGoldenBlock)
 {
     const TUserCfg block = CfgTest::ReadBlock("gentrans_in.bin");
     CfgTest::TDialogHead head(block);
+    Registry::RegHive hive;
+    TRegistryCtrl reg{nullptr, &hive};
+    reg.WriteString(BinFiles::GenericKey, QStringLiteral("17"), QStringLiteral("Generic Transponder"));
+    head.Head.RegCtrl = &reg;
     TfrmGenTransponderV4CfgSetup d;
     CfgTest::Open(d, head, block);
     EXPECT_EQ(d.windowTitle(), "V4 Generic Transponder Setup");
+    EXPECT_EQ(posPanelText(d, "panBoardRev"), "Generic Transponder");
     // 800 us over 3 blocks on the 40 MHz clock: divider 66, 606060 Hz, 483 taps.
     EXPECT_EQ(posPanelText(d, "panMAC_Blocks"), "3");
     EXPECT_EQ(posPanelText(d, "panRxFrequency"), "606060 Hz");
@@ -295,9 +303,14 @@ TEST(PositioningCfg, QuindarDialogStoresTheGoldenBlock)
 {
     const TUserCfg block = CfgTest::ReadBlock("quindar_in.bin");
     CfgTest::TDialogHead head(block);
+    Registry::RegHive hive;
+    TRegistryCtrl reg{nullptr, &hive};
+    reg.WriteString(BinFiles::GenericKey, QStringLiteral("12"), QStringLiteral("Quindar Board"));
+    head.Head.RegCtrl = &reg;
     TfrmDigQuindarV4CfgSetup d;
     CfgTest::Open(d, head, block);
     EXPECT_EQ(d.windowTitle(), "Digital Quindar Setup");
+    EXPECT_EQ(posPanelText(d, "panBoardRev"), "Quindar Board");
     EXPECT_EQ(posPanelText(d, "panMAC_Blocks1"), "2");
     EXPECT_EQ(posPanelText(d, "panRxFrequency1"), "444444 Hz");
     EXPECT_EQ(posPanelText(d, "panTaps1"), "444");
