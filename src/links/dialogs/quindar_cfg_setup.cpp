@@ -1,5 +1,6 @@
 #include "links/dialogs/quindar_cfg_setup.h"
 
+#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"

@@ -1,5 +1,6 @@
 #include "links/dialogs/transponder_cfg_setup.h"
 
+#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 
