@@ -5,10 +5,12 @@
 #include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "links/dialogs/basic_user_cfg_setup_form.h"
+#include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/gen_transponder_cfg.h"
 #include "links/dialogs/gen_transponder_cfg_setup.h"
 #include "links/dialogs/quindar_cfg.h"
 #include "links/dialogs/quindar_cfg_setup.h"
+#include "links/dialogs/register_cfg_dialogs.h"
 #include "links/dialogs/sample_rate_divider.h"
 #include "links/dialogs/transponder_cfg.h"
 #include "links/dialogs/transponder_cfg_setup.h"
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <limits>
 
 // Block fixtures (tests/dialogs/data), on a background of (i * 37 + 11) & 0xFF so that a byte
@@ -388,4 +392,34 @@ TEST(CfgRoundTrip, GenTransponder)
     for (uint8_t subtype : {17, 18})
         CfgTest::ExpectRoundTrip(posLoadStore<TGenTransponderCfg>, 15, subtype, covered);
     EXPECT_EQ(posLengthAfterLoadCfg<TfrmGenTransponderV4CfgSetup>("gentrans_in.bin"), 220);
+}
+
+TEST(PositioningCfg, EachHeadKindOpensItsDialog)
+{
+    RegisterCfgDialogs();
+    struct Case {
+        uint8_t Type, Subtype;
+        std::function<bool(TUserCfgForm*)> IsIt;
+        const char* Caption;
+    };
+    const auto quindar = [](TUserCfgForm* f) { return dynamic_cast<TfrmDigQuindarV4CfgSetup*>(f) != nullptr; };
+    const auto transponder = [](TUserCfgForm* f) { return dynamic_cast<TfrmTransponderV4CfgSetup*>(f) != nullptr; };
+    const auto generic = [](TUserCfgForm* f) { return dynamic_cast<TfrmGenTransponderV4CfgSetup*>(f) != nullptr; };
+    const Case cases[] = {
+        {15, 12, quindar, "Digital Quindar Setup"},      {10, 0, transponder, "V4 Transponder Setup"},
+        {11, 0, transponder, "V4 Transponder Setup"},    {15, 17, generic, "V4 Generic Transponder Setup"},
+        {15, 18, generic, "V4 Generic Transponder Setup"},
+    };
+    for (const Case& c : cases) {
+        const TUserCfg block = CfgTest::RandomBlock(1, c.Type, c.Subtype);
+        CfgTest::TDialogHead head(block);
+        const QString name = CfgFormClassName(c.Type, c.Subtype, 5);
+        std::unique_ptr<TUserCfgForm> form(TCfgDialogRegistry::Instance().CreateCfgForm(name, &head.Head));
+        ASSERT_NE(form, nullptr) << name.toStdString();
+        EXPECT_TRUE(c.IsIt(form.get())) << name.toStdString();
+        EXPECT_EQ(form->Head, &head.Head);
+        EXPECT_EQ(dynamic_cast<QWidget*>(form.get())->windowTitle(), QLatin1String(c.Caption));
+    }
+    for (const char* name : {"TfrmDigQuindarV4CfgSetup", "TfrmTransponderV4CfgSetup", "TfrmGenTransponderV4CfgSetup"})
+        TCfgDialogRegistry::Instance().Unregister(QLatin1String(name));
 }
