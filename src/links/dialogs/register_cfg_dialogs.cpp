@@ -5,12 +5,15 @@
 #include "links/dialogs/dig_son_cfg_setup.h"
 #include "links/dialogs/doppler_cfg_setup.h"
 #include "links/dialogs/dromo_cfg_setup.h"
+#include "links/dialogs/gen_transponder_cfg_setup.h"
 #include "links/dialogs/halvex_mdt_cfg_setup.h"
 #include "links/dialogs/mini_modem_cfg_setup.h"
 #include "links/dialogs/multi_head_cfg_setup.h"
+#include "links/dialogs/quindar_cfg_setup.h"
 #include "links/dialogs/quor100_modem_cfg_setup.h"
 #include "links/dialogs/sonar_cfg_setup.h"
 #include "links/dialogs/tavix_cfg_setup.h"
+#include "links/dialogs/transponder_cfg_setup.h"
 
 void RegisterCfgDialogs()
 {
@@ -26,4 +29,7 @@ void RegisterCfgDialogs()
     reg.Register("TfrmDopplerCfgSetup", [](TConHead* h) { return new TfrmDopplerCfgSetup(h); });
     reg.Register("TfrmAttitudeCfgSetup", [](TConHead* h) { return new TfrmAttitudeCfgSetup(h); });
     reg.Register("TfrmAttSensCfgSetup", [](TConHead* h) { return new TfrmAttSensCfgSetup(h); });
+    reg.Register("TfrmDigQuindarV4CfgSetup", [](TConHead* h) { return new TfrmDigQuindarV4CfgSetup(h); });
+    reg.Register("TfrmTransponderV4CfgSetup", [](TConHead* h) { return new TfrmTransponderV4CfgSetup(h); });
+    reg.Register("TfrmGenTransponderV4CfgSetup", [](TConHead* h) { return new TfrmGenTransponderV4CfgSetup(h); });
 }
