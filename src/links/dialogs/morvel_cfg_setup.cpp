@@ -197,6 +197,7 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
 
 void TfrmMorvelV4CfgSetup::CfgToControls()
 {
+    TBasicUserCfgSetupForm::CfgToControls();   // both FPGA lines
     fields.Load(Cfg);
     const bool usbl = fields.HasDaughterBoard();
     const bool zru = fields.Subtype == TMorvelCfg::ZruSubtype;
@@ -216,8 +217,6 @@ void TfrmMorvelV4CfgSetup::CfgToControls()
     rbArcnetMode[fields.ArcnetTtl ? 1 : 0]->setChecked(true);
     cbLedsOn->setChecked(fields.LedsOn);
     gbDaughterFpga->setVisible(fields.DaughterFitted);
-
-    TBasicUserCfgSetupForm::CfgToControls();   // both FPGA lines
 
     if (!usbl)
         return;
