@@ -7,6 +7,7 @@
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/morvel_cfg.h"
 #include "links/dialogs/morvel_cfg_setup.h"
+#include "links/dialogs/qelm_cfg_setup.h"
 #include "links/dialogs/register_cfg_dialogs.h"
 #include "platform/reg_tree.h"
 #include "support/recording_node.h"
@@ -327,13 +328,34 @@ TEST(HubCardPodCfg, MorvelTransducerCellOutsideAFloatIsRefused)
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
 }
 
-TEST(HubCardPodCfg, MorvelIsRegisteredForTheHubSubtypes)
+// The program's registration opens both dialogs for their heads. What it registers is taken
+// out again afterwards, so that the other tests of this program see the registry they expect.
+TEST(HubCardPodCfg, MorvelAndQelmAreRegistered)
 {
+    TCfgDialogRegistry& r = TCfgDialogRegistry::Instance();
+    QStringList before, classes;
+    for (int type = 0; type < 16; ++type)
+        for (int sub = 0; sub < (type == 15 ? 32 : 1); ++sub)
+            for (int firmware : {0, 20}) {
+                const QString name = CfgFormClassName(type, sub, firmware);
+                if (name.isEmpty() || classes.contains(name))
+                    continue;
+                classes << name;
+                if (std::unique_ptr<TUserCfgForm>(r.CreateCfgForm(name, nullptr)))
+                    before << name;
+            }
     RegisterCfgDialogs();
     for (int subtype : {13, 19, 27})
         EXPECT_EQ(CfgFormClassName(15, subtype, 5), "TfrmMorvelV4CfgSetup") << subtype;
-    std::unique_ptr<TUserCfgForm> form(TCfgDialogRegistry::Instance().CreateCfgForm("TfrmMorvelV4CfgSetup", nullptr));
-    EXPECT_NE(dynamic_cast<TfrmMorvelV4CfgSetup*>(form.get()), nullptr);
+    for (int type : {0, 6})
+        EXPECT_EQ(CfgFormClassName(type, 0, 5), "TfrmQelmCfgSetup") << type;
+    std::unique_ptr<TUserCfgForm> hub(r.CreateCfgForm("TfrmMorvelV4CfgSetup", nullptr));
+    EXPECT_NE(dynamic_cast<TfrmMorvelV4CfgSetup*>(hub.get()), nullptr);
+    std::unique_ptr<TUserCfgForm> card(r.CreateCfgForm("TfrmQelmCfgSetup", nullptr));
+    EXPECT_NE(dynamic_cast<TfrmQelmCfgSetup*>(card.get()), nullptr);
+    for (const QString& name : classes)
+        if (!before.contains(name))
+            r.Unregister(name);
 }
 
 TEST(CfgRoundTrip, Morvel)

@@ -5,10 +5,8 @@
 #include "core/timer_list.h"
 #include "links/con_qelm_group.h"
 #include "links/con_qelm_wdm.h"
-#include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/qelm_cfg.h"
 #include "links/dialogs/qelm_cfg_setup.h"
-#include "links/dialogs/register_cfg_dialogs.h"
 #include "sim/sim_qelm_card.h"
 #include "support/port_table_scope.h"
 
@@ -268,15 +266,6 @@ TEST(HubCardPodCfg, QelmUnknownSerialLanModeKeepsItsRegisters)
     d.ok();
     EXPECT_EQ(qelmBytes(d.dialog->Cfg, QelmRegsAt, 6), qelmBytes(block, QelmRegsAt, 6));
     EXPECT_EQ(d.dialog->Cfg.Bytes[56], 12);
-}
-
-TEST(HubCardPodCfg, QelmIsRegisteredForTheCardTypes)
-{
-    RegisterCfgDialogs();
-    for (int type : {0, 6})
-        EXPECT_EQ(CfgFormClassName(type, 0, 5), "TfrmQelmCfgSetup") << type;
-    std::unique_ptr<TUserCfgForm> form(TCfgDialogRegistry::Instance().CreateCfgForm("TfrmQelmCfgSetup", nullptr));
-    EXPECT_NE(dynamic_cast<TfrmQelmCfgSetup*>(form.get()), nullptr);
 }
 
 TEST(CfgRoundTrip, Qelm)
