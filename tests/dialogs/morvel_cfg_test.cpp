@@ -300,7 +300,9 @@ TEST(HubCardPodCfg, MorvelCalibrationPage)
 }
 
 // A transducer cell that holds a number no float can hold is refused: the dialog stays open,
-// names the cell and stores nothing, on OK and on Save Cfg alike.
+// names the cell and stores nothing, on OK and on Save Cfg alike. Text that is no number (NaN
+// too) stores 0; a cell left as loaded keeps its float, even one that is no number (an erased
+// flash).
 TEST(HubCardPodCfg, MorvelTransducerCellOutsideAFloatIsRefused)
 {
     TScriptedPrompts prompts;
@@ -310,7 +312,7 @@ TEST(HubCardPodCfg, MorvelTransducerCellOutsideAFloatIsRefused)
     const TUserCfg block = CfgTest::ReadBlock("morvel_usbl.bin");
     MorvelDialog d(block);
     auto* grid = d.control<QTableWidget>("gr_Xdcrs");
-    for (const char* bad : {"1e39", "-4e38", "inf", "nan"}) {
+    for (const char* bad : {"1e39", "-4e38", "inf"}) {
         grid->item(1, 1)->setText(QLatin1String(bad));
         prompts.told.clear();
         d.dialog->btnOK->click();
@@ -323,9 +325,20 @@ TEST(HubCardPodCfg, MorvelTransducerCellOutsideAFloatIsRefused)
         EXPECT_EQ(d.dialog->Cfg.Bytes, block.Bytes) << bad;
     }
     grid->item(1, 1)->setText("3.4e38");
+    grid->item(1, 2)->setText("nan");
     d.ok();
     EXPECT_FLOAT_EQ(morvelXdcr(d.dialog->Cfg, 1, 1), 3.4e38f);
+    EXPECT_EQ(morvelXdcr(d.dialog->Cfg, 1, 2), 0.0f);
     TBasicUserCfgSetupForm::SetCfgFileChoice({});
+
+    TUserCfg erased = block;
+    std::fill(erased.Bytes.begin() + MorvelXdcrsAt, erased.Bytes.begin() + MorvelXdcrsAt + 60, uint8_t(0xFF));
+    erased.Bytes[MorvelReceiversAt] = 0x02;
+    prompts.told.clear();
+    MorvelDialog fresh(erased);
+    fresh.ok();
+    EXPECT_EQ(prompts.told, QStringList());
+    EXPECT_EQ(fresh.dialog->Cfg.Bytes, erased.Bytes);
 }
 
 // The program's registration opens both dialogs for their heads. What it registers is taken

@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -57,6 +58,21 @@ QString morvelFloatText(float Value)
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, Value);
     return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+// A transducer cell's value. Text that is no number (NaN included) stores 0; a number that no
+// float holds is refused (none). The text shown for a loaded value gives that value exactly.
+std::optional<float> morvelXdcrValue(const QString& Text, float Loaded)
+{
+    if (Text == morvelFloatText(Loaded))
+        return Loaded;
+    bool number = false;
+    const double v = QLocale::c().toDouble(Text, &number);
+    if (!number || std::isnan(v))
+        return 0.0f;
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(v);
 }
 
 } // namespace
@@ -247,13 +263,10 @@ QString TfrmMorvelV4CfgSetup::ControlsError()
 {
     if (!fields.HasDaughterBoard())
         return {};
-    // Text that is no number stores 0; a number that no float holds is refused.
     for (int r = 0; r < TMorvelCfg::XdcrCount; ++r)
         for (int c = 0; c < TMorvelCfg::AxisCount; ++c) {
             const QString text = morvelCellText(gr_Xdcrs, r, c);
-            bool number = false;
-            const double v = QLocale::c().toDouble(text, &number);
-            if (number && !(std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max())))
+            if (!morvelXdcrValue(text, fields.Xdcrs[size_t(r)][size_t(c)]))
                 return QStringLiteral("%1, row %2, column %3: \"%4\" is not a number a transducer position can hold.")
                     .arg(gr_Xdcrs->objectName(), gr_Xdcrs->verticalHeaderItem(r)->text(),
                          gr_Xdcrs->horizontalHeaderItem(c)->text(), text);
@@ -280,9 +293,8 @@ void TfrmMorvelV4CfgSetup::ControlsToCfg()
             f.Receivers[i] = chkReceivers[i]->isChecked();
         for (int r = 0; r < TMorvelCfg::XdcrCount; ++r)
             for (int c = 0; c < TMorvelCfg::AxisCount; ++c) {
-                bool ok = false;
-                const double v = QLocale::c().toDouble(morvelCellText(gr_Xdcrs, r, c), &ok);
-                f.Xdcrs[size_t(r)][size_t(c)] = ok ? float(v) : 0.0f;
+                float& v = f.Xdcrs[size_t(r)][size_t(c)];
+                v = morvelXdcrValue(morvelCellText(gr_Xdcrs, r, c), v).value_or(v);
             }
     }
     f.Store(Cfg);
