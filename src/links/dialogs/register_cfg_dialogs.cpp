@@ -8,7 +8,9 @@
 #include "links/dialogs/gen_transponder_cfg_setup.h"
 #include "links/dialogs/halvex_mdt_cfg_setup.h"
 #include "links/dialogs/mini_modem_cfg_setup.h"
+#include "links/dialogs/morvel_cfg_setup.h"
 #include "links/dialogs/multi_head_cfg_setup.h"
+#include "links/dialogs/qelm_cfg_setup.h"
 #include "links/dialogs/quindar_cfg_setup.h"
 #include "links/dialogs/quor100_modem_cfg_setup.h"
 #include "links/dialogs/sonar_cfg_setup.h"
@@ -32,4 +34,6 @@ void RegisterCfgDialogs()
     reg.Register("TfrmDigQuindarV4CfgSetup", [](TConHead* h) { return new TfrmDigQuindarV4CfgSetup(h); });
     reg.Register("TfrmTransponderV4CfgSetup", [](TConHead* h) { return new TfrmTransponderV4CfgSetup(h); });
     reg.Register("TfrmGenTransponderV4CfgSetup", [](TConHead* h) { return new TfrmGenTransponderV4CfgSetup(h); });
+    reg.Register("TfrmMorvelV4CfgSetup", [](TConHead* h) { return new TfrmMorvelV4CfgSetup(h); });
+    reg.Register("TfrmQelmCfgSetup", [](TConHead* h) { return new TfrmQelmCfgSetup(h); });
 }
