@@ -517,8 +517,161 @@ def case_sonar(run):
     print('sonar: both device paths shown, logged and replayed')
 
 
+# --- Setup ------------------------------------------------------------------------------------
+
+SETUP_OK_GREEN = (0, 255, 0)   # the Status cell of a node that answers
+
+
+def green_rows(g):
+    """(x1, y centre) of each run of rows whose Status cell is green, top to bottom: the
+    Action cell lies just right of it."""
+    c = bytes(SETUP_OK_GREEN)
+    rows, y = [], 0
+    while y < g.h:
+        row = g.rgb[y * g.w * 3:(y + 1) * g.w * 3]
+        at = row.find(c)
+        while at >= 0 and at % 3:
+            at = row.find(c, at + 1)
+        if at < 0:
+            y += 1
+            continue
+        y0 = y
+        last = row.rfind(c)
+        while last >= 0 and last % 3:
+            last = row.rfind(c, 0, last + 2)
+        while y < g.h and g.pixel(last // 3, y) == SETUP_OK_GREEN:
+            y += 1
+        if y - y0 >= 8:   # a cell, not a stray pixel of the status bar
+            rows.append((last // 3, (y0 + y) // 2))
+    return rows
+
+
+def window_titled(run, title):
+    from Xlib import X
+    for w in run.display().screen().root.query_tree().children:
+        try:
+            if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
+                return w
+        except Exception:   # the window went while we looked
+            continue
+    return None
+
+
+def setup_dialogs(run):
+    """The mapped top-level windows whose titles end in "Setup" (the configuration dialogs)."""
+    from Xlib import X
+    found = []
+    for w in run.display().screen().root.query_tree().children:
+        try:
+            name = w.get_wm_name()
+            if name and name.endswith(' Setup') and w.get_attributes().map_state == X.IsViewable:
+                found.append((name, w))
+        except Exception:
+            continue
+    return found
+
+
+def xtest_click(run, x, y):
+    from Xlib import X
+    from Xlib.ext import xtest
+    d = run.display()
+    xtest.fake_input(d, X.MotionNotify, x=x, y=y)
+    d.sync()
+    time.sleep(0.2)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+
+
+def xtest_over(run, w):
+    """The pointer to the middle of a window, so that keys go to it (no window manager)."""
+    from Xlib import X
+    from Xlib.ext import xtest
+    g = w.get_geometry()
+    xtest.fake_input(run.display(), X.MotionNotify, x=g.x + g.width // 2, y=g.y + g.height // 2)
+    run.display().sync()
+    time.sleep(0.2)
+
+
+def xtest_keys(run, *names):
+    from Xlib import X, XK
+    from Xlib.ext import xtest
+    d = run.display()
+    for name in names:
+        code = d.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        time.sleep(0.2)
+
+
+def window_grab(run, w, name):
+    """A grab of one window by its id; not blank when its commonest colour covers under 95 %."""
+    run.grabs += 1
+    path = os.path.join(run.folder, '%s-%d.ppm' % (name, run.grabs))
+    subprocess.run(['import', '-window', str(w.id), '-depth', '8', 'ppm:' + path], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    g = Grab(path, take=False)
+    counts = {}
+    for i in range(0, len(g.rgb), 3 * 7):   # every seventh pixel is plenty
+        counts[g.rgb[i:i + 3]] = counts.get(g.rgb[i:i + 3], 0) + 1
+    share = max(counts.values()) / float(sum(counts.values()))
+    print('%s: grab %s, %d x %d, commonest colour %.0f %%' % (name, path, g.w, g.h, share * 100))
+    return share < 0.95
+
+
+def hive_valid(path):
+    with open(path, 'r', encoding='latin-1') as f:
+        text = f.read()
+    return text.startswith('REGEDIT4') and ROOT_KEY in text
+
+
+def case_setup(run):
+    """The Setup application opens the simulated sonar's configuration dialog.
+
+      Fresh settings, `run.sh -S Setup` (service mode, so no confirmation; the shipped defaults:
+      the simulated card and its sonar). "Setup" chosen in the sonar row's Action cell (pointer
+      and keys through XTEST, no window manager) maps a window titled "Sonar Setup" whose grab
+      is not blank; Escape cancels it; SIGTERM then gives exit 0 and a valid settings file."""
+    name = 'setup'
+    proc = run.start(['-S', 'Setup'])
+    try:
+        first_window(run, proc, name)
+        rows = run.wait_for_grab(proc, name, lambda g: (lambda r: r if len(r) >= 2 else None)(green_rows(g)), 60,
+                                 'two answering nodes (the card and its sonar)')
+        print('%s: %d answering nodes' % (name, len(rows)))
+        dialog = None
+        for x1, y in reversed(rows):   # the sonar is below the card; try every row if not
+            xtest_click(run, x1 + 30, y)
+            time.sleep(0.5)
+            xtest_keys(run, 'Home', 'Return')
+            opened = wait_for(lambda: setup_dialogs(run), 30, '%s: no configuration dialog after "Setup"' % name, 0.5)
+            title, w = opened[0]
+            print('%s: "%s" opened' % (name, title))
+            if title == 'Sonar Setup':
+                dialog = w
+                break
+            xtest_over(run, w)
+            xtest_keys(run, 'Escape')
+            wait_for(lambda: not window_titled(run, title), 30, '%s: "%s" did not close on Escape' % (name, title), 0.5)
+        if dialog is None:
+            raise Failure('%s: no row opened "Sonar Setup"' % name)
+        wait_for(lambda: window_grab(run, dialog, name), 20, '%s: the "Sonar Setup" window stays blank' % name, 1.0)
+        xtest_over(run, dialog)
+        xtest_keys(run, 'Escape')
+        wait_for(lambda: not window_titled(run, 'Sonar Setup'), 30, '%s: "Sonar Setup" did not close on Escape' % name,
+                 0.5)
+        print('%s: "Sonar Setup" cancelled' % name)
+    finally:
+        run.stop(proc, name)
+    if not hive_valid(run.hive):
+        raise Failure('%s: the settings file %s is not a valid hive after the run' % (name, run.hive))
+    print('setup: the sonar\'s configuration dialog opened from the Setup application and closed')
+
+
 CASES = {
     'sonar': case_sonar,
+    'setup': case_setup,
 }
 
 

@@ -119,10 +119,22 @@ void TBasicUserCfgSetupForm::reject()
     done(mrCancel);
 }
 
+bool TBasicUserCfgSetupForm::controlsStorable()
+{
+    const QString error = ControlsError();
+    if (error.isEmpty())
+        return true;
+    CorePrompts().Tell(error, windowTitle(), TCorePrompts::pkError);
+    return false;
+}
+
 void TBasicUserCfgSetupForm::done(int r)
 {
-    if (r == mrOk)
+    if (r == mrOk) {
+        if (!controlsStorable())
+            return;
         ControlsToCfg();
+    }
     modalResult = r == mrNone ? mrCancel : r;
     // An abort must not leave the Comms Setup open above a closed dialog.
     for (QDialog* child : findChildren<QDialog*>())
@@ -189,6 +201,8 @@ bool TBasicUserCfgSetupForm::LoadCfgFile()
 
 bool TBasicUserCfgSetupForm::SaveCfgFile()
 {
+    if (!controlsStorable())
+        return false;
     const QString name = chooseFile(true);
     if (name.isEmpty())
         return false;

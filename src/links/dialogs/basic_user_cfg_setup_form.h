@@ -39,6 +39,9 @@ public:
 
     virtual void ShowFpgaInfo();
     virtual void ControlsToCfg() {}
+    // Why the controls cannot be stored (a grid cell or edit that holds no valid value), or
+    // empty. OK and Save Cfg tell it to the operator and keep the dialog open, Cfg unchanged.
+    virtual QString ControlsError() { return {}; }
 
     // The first widget below Parent, in order and depth first, whose name equals Name ignoring
     // case; null when none.
@@ -67,6 +70,7 @@ private:
     void PlaceOkCancel(QWidget* Place);
     void PlaceBaudRates(QWidget* Place);
     QString chooseFile(bool Save);
+    bool controlsStorable();
 
     QWidget* client;
     QLabel* fpgaInfo = nullptr;
