@@ -37,12 +37,15 @@ std::optional<int32_t> WholeI32(double V)
 
 bool FitsFloat32(double V)
 {
-    return std::isfinite(V) && std::fabs(V) <= double(std::numeric_limits<float>::max());
+    // Below 2^128 - 2^103 a value rounds to at most the largest float; from there on to infinity.
+    return std::isfinite(V) && std::fabs(V) < std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
 }
 
 QString FloatText(double V, bool Single)
 {
     const QLocale c = QLocale::c();
+    if (V == 0 && std::signbit(V))
+        return QStringLiteral("-0");   // the locale's text drops the sign
     if (!Single || !std::isfinite(V))
         return c.toString(V, 'g', QLocale::FloatingPointShortest);
     const float f = float(V);

@@ -51,7 +51,9 @@ void PrintWidget(QWidget* Widget)
         CorePrompts().Tell(QStringLiteral("No printer is installed."), caption, TCorePrompts::pkError);
         return;
     }
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // At screen resolution the widgets' pixels map one to one; text stays vector. A high
+    // resolution blows the style's pixmaps up to megabytes a page and seconds a print.
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
     printer->setDocName(caption);
     if (!RenderPage(Widget, *printer))
         CorePrompts().Tell(QStringLiteral("The printer %1 could not be started.").arg(info.printerName()), caption,
