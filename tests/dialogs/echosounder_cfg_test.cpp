@@ -1,10 +1,17 @@
 #include "cfg_dialog_fixture.h"
 
 #include "core/byte_order.h"
+#include "core/con_exchange.h"
 #include "core/service_mode.h"
+#include "core/timer_list.h"
+#include "links/dialogs/bathy_cfg_setup.h"
+#include "links/dialogs/cfg_dialog_registry.h"
+#include "links/dialogs/register_cfg_dialogs.h"
+#include "sim/sim_head_node.h"
 #include "links/dialogs/echosounder_cfg.h"
 #include "links/dialogs/echosounder_cfg_setup.h"
 #include "support/scripted_prompts.h"
+#include "support/test_sonar_head.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using TestSupport::TScriptedPrompts;
 
@@ -196,6 +205,62 @@ TEST(EchosounderCfg, ReceiveFilterFollowsTheEditsAndTheHeadsClocks)
         EXPECT_EQ(LE::get32(d.Cfg.Bytes.data() + EchoSampleRateAt), c.Stored);
         EXPECT_EQ(d.Cfg.Bytes[EchoMacBlocksAt], c.Blocks);
     }
+}
+
+// On a simulated echosounder: the buttons ask the head, whose answer it keeps.
+TEST(EchosounderCfg, CalibrateAndZeroGoThroughTheHead)
+{
+    constexpr TNodes node = 21;
+    TBasicConExchange ex;
+    TTimerList timers;
+    timers.SetInterval(24 * 3600 * 1000);
+    TSimHeadNode sim{node};
+    sim.Synchronous = true;
+    ASSERT_TRUE(sim.Head().SetHeadType(15));
+    sim.Head().SetUserCfg(echoBlock(10));
+    sim.Head().SetCalibrationChannels(2);
+    sim.SetConnection(&ex);
+    sim.SetActive(true);
+    TestSupport::TestSonarHead head("echo", 100, node);
+    head.SetConnection(&ex);
+    head.TimerList = &timers;
+    head.SetActive(true);
+    for (int i = 0; i < 2; ++i) {
+        timers.Tick();
+        sim.tick();
+    }
+    ASSERT_TRUE(head.HasUserCfg);
+    ASSERT_TRUE(head.IsEchosounder);
+
+    {
+        TEchoServiceMode service(true);
+        TfrmDigEchosounderV4CfgSetup d(&head);
+        d.Cfg = head.UserCfg();
+        d.show();
+        d.btnCalibrate->click();
+        EXPECT_NE(head.FpgaCalibration().Bytes[0], 0);
+        EXPECT_EQ(head.FpgaCalibration().Bytes[1], 2);
+        d.btnZeroCalibrate->click();
+        EXPECT_EQ(head.FpgaCalibration().Bytes[0], 0);
+        d.btnCancel->click();
+    }
+    head.SetActive(false);
+    sim.SetActive(false);
+}
+
+TEST(EchosounderCfg, DialogsAreRegisteredUnderTheirClassNames)
+{
+    RegisterCfgDialogs();
+    TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    const auto make = [&reg](const char* Name) { return std::unique_ptr<TUserCfgForm>(reg.CreateCfgForm(Name, nullptr)); };
+    const auto echo = make("TfrmDigEchosounderV4CfgSetup");
+    const auto v4 = make("TfrmBathyV4CfgSetup");
+    const auto v3 = make("TfrmBathyV3CfgSetup");
+    EXPECT_NE(dynamic_cast<TfrmDigEchosounderV4CfgSetup*>(echo.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfrmBathyV4CfgSetup*>(v4.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfrmBathyV3CfgSetup*>(v3.get()), nullptr);
+    for (const char* name : {"TfrmDigEchosounderV4CfgSetup", "TfrmBathyV4CfgSetup", "TfrmBathyV3CfgSetup"})
+        reg.Unregister(name);
 }
 
 TEST(EchosounderCfg, StoredValuesOutsideTheControlsShowAtTheEndsOrStay)

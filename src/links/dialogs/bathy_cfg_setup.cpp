@@ -22,6 +22,7 @@ namespace {
 QLineEdit* bathyEdit(QFormLayout* Form, const QString& Name, const QString& Caption)
 {
     QLineEdit* e = CfgFields::NewFloatEdit(Form->parentWidget(), Name);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-2.2250738585072014e-308")) + 12);
     Form->addRow(Caption, e);
     return e;
 }
@@ -198,7 +199,7 @@ TfrmBathyV4CfgSetup::TfrmBathyV4CfgSetup(TConHead* Head, QWidget* parent) : TBas
     auto* right = new QVBoxLayout;
     right->addWidget(sa);
     right->addStretch();
-    right->addWidget(btnPrint);
+    right->addWidget(btnPrint, 0, Qt::AlignRight);
     top->addLayout(right);
 }
 
