@@ -6,10 +6,10 @@
 #include "core/timer_list.h"
 #include "links/dialogs/bathy_cfg_setup.h"
 #include "links/dialogs/cfg_dialog_registry.h"
-#include "links/dialogs/register_cfg_dialogs.h"
-#include "sim/sim_head_node.h"
 #include "links/dialogs/echosounder_cfg.h"
 #include "links/dialogs/echosounder_cfg_setup.h"
+#include "links/dialogs/register_cfg_dialogs.h"
+#include "sim/sim_head_node.h"
 #include "support/scripted_prompts.h"
 #include "support/test_sonar_head.h"
 
