@@ -9,7 +9,7 @@
 Q_LOGGING_CATEGORY(lcProgramImage, "velkor.program", QtInfoMsg)
 
 namespace {
-constexpr int RecordSize = HeadRec::VersionSize;
+constexpr int ImageRecordSize = HeadRec::VersionSize;
 constexpr uint32_t TypeMask = 0x0F00, TypeChangedBit = 0x1000;
 } // namespace
 
@@ -36,7 +36,7 @@ int ImageTypeOf(uint32_t Word)
 int TProgramImage::RecordOffsetOf(int Kind, int Size)
 {
     switch (Kind) {
-    case 1: return Size - RecordSize;
+    case 1: return Size - ImageRecordSize;
     case 2: return 5;
     case 3: return 144;
     default: return -1;
@@ -45,7 +45,7 @@ int TProgramImage::RecordOffsetOf(int Kind, int Size)
 
 int TProgramImage::MinSizeOf(int Kind)
 {
-    return Kind == 1 ? RecordSize : RecordOffsetOf(Kind, 0) + RecordSize;
+    return Kind == 1 ? ImageRecordSize : RecordOffsetOf(Kind, 0) + ImageRecordSize;
 }
 
 bool TProgramImage::Load(const QString& FileName, int Kind)
@@ -110,16 +110,16 @@ bool TProgramImage::LoadBytes(const QByteArray& Bytes, int Kind, const QString& 
 
 TVersionInfo TProgramImage::Record() const
 {
-    if (recordAt < 0 || recordAt + RecordSize > Size())
+    if (recordAt < 0 || recordAt + ImageRecordSize > Size())
         return {};
-    return TVersionInfo::decode(reinterpret_cast<const uint8_t*>(image.constData()) + recordAt, RecordSize);
+    return TVersionInfo::decode(reinterpret_cast<const uint8_t*>(image.constData()) + recordAt, ImageRecordSize);
 }
 
 void TProgramImage::writeRecord(const TVersionInfo& Rec)
 {
-    uint8_t b[RecordSize];
+    uint8_t b[ImageRecordSize];
     Rec.encode(b);
-    std::copy_n(b, RecordSize, image.begin() + recordAt);
+    std::copy_n(b, ImageRecordSize, image.begin() + recordAt);
 }
 
 void TProgramImage::Rewind()
@@ -152,7 +152,7 @@ void TProgramImage::PatchRecord(TVersionInfo& HeadRec, bool ZeroNode)
     if (!loaded)
         return;
     const TVersionInfo img = Record();
-    uint8_t headBytes[RecordSize], imgBytes[RecordSize];
+    uint8_t headBytes[ImageRecordSize], imgBytes[ImageRecordSize];
     HeadRec.encode(headBytes);
     img.encode(imgBytes);
 

@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/con_exchange.h"
 #include "core/service_mode.h"
+#include "core/user_cfg_form.h"
 #include "core/timer_list.h"
 #include "links/dialogs/bathy_cfg_setup.h"
 #include "links/dialogs/cfg_dialog_registry.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -250,17 +252,31 @@ TEST(EchosounderCfg, CalibrateAndZeroGoThroughTheHead)
 
 TEST(EchosounderCfg, DialogsAreRegisteredUnderTheirClassNames)
 {
-    RegisterCfgDialogs();
+    // Every class a head opens, and whether the registry made it before; those it did not are
+    // taken out again afterwards, so that no other test meets them.
+    QSet<QString> names;
+    for (int type = 0; type < 16; ++type)
+        for (int subtype = 0; subtype < 32; ++subtype)
+            for (int firmware : {5, 25})
+                names.insert(CfgFormClassName(type, subtype, firmware));
+    names.remove(QString());
     TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
-    const auto make = [&reg](const char* Name) { return std::unique_ptr<TUserCfgForm>(reg.CreateCfgForm(Name, nullptr)); };
+    const auto make = [&reg](const QString& Name) { return std::unique_ptr<TUserCfgForm>(reg.CreateCfgForm(Name, nullptr)); };
+    QSet<QString> before;
+    for (const QString& name : names)
+        if (make(name))
+            before.insert(name);
+
+    RegisterCfgDialogs();
     const auto echo = make("TfrmDigEchosounderV4CfgSetup");
     const auto v4 = make("TfrmBathyV4CfgSetup");
     const auto v3 = make("TfrmBathyV3CfgSetup");
     EXPECT_NE(dynamic_cast<TfrmDigEchosounderV4CfgSetup*>(echo.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfrmBathyV4CfgSetup*>(v4.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfrmBathyV3CfgSetup*>(v3.get()), nullptr);
-    for (const char* name : {"TfrmDigEchosounderV4CfgSetup", "TfrmBathyV4CfgSetup", "TfrmBathyV3CfgSetup"})
-        reg.Unregister(name);
+    for (const QString& name : names)
+        if (!before.contains(name))
+            reg.Unregister(name);
 }
 
 TEST(EchosounderCfg, StoredValuesOutsideTheControlsShowAtTheEndsOrStay)
