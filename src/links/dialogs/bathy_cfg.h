@@ -1,6 +1,6 @@
 #pragma once
 
-// The bathymetric heads' part of the user configuration: the Digiquartz pressure sensor's and
+// The bathymetric heads' fields of the user configuration: the Digiquartz pressure sensor's and
 // the CT probe's serial numbers and calibration coefficients, and on the V4 head (type 4) the
 // stand-alone output settings. The V4 block keeps the Digiquartz coefficients as float32, the
 // V3 block (type 2) as float64. Every store also writes the CT differences and the fixed words
@@ -33,7 +33,7 @@ QString FloatText(double V, bool Single);
 
 } // namespace BathyCfg
 
-// The coefficient part both heads share (in their own layouts).
+// The coefficients both heads hold (each in its own layout).
 struct TBathyCoefficients {
     uint32_t DqSerNo = 0;
     std::array<double, BathyCfg::DqCount> Dq{};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The digital echosounder's part of the user configuration: one receive and transmit channel in
+// The digital echosounder's fields of the user configuration: one receive and transmit channel in
 // the digital sonar's 43-byte record, then the output, range, AGC and network settings. Widget
 // free; the setup dialog shows and edits these fields.
 
