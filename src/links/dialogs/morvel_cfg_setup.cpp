@@ -3,6 +3,7 @@
 #include "core/bin_files.h"
 #include "core/byte_order.h"
 #include "core/con_head.h"
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
 
