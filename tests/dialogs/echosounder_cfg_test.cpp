@@ -252,31 +252,15 @@ TEST(EchosounderCfg, CalibrateAndZeroGoThroughTheHead)
 
 TEST(EchosounderCfg, DialogsAreRegisteredUnderTheirClassNames)
 {
-    // Every class a head opens, and whether the registry made it before; those it did not are
-    // taken out again afterwards, so that no other test meets them.
-    QSet<QString> names;
-    for (int type = 0; type < 16; ++type)
-        for (int subtype = 0; subtype < 32; ++subtype)
-            for (int firmware : {5, 25})
-                names.insert(CfgFormClassName(type, subtype, firmware));
-    names.remove(QString());
+    const CfgTest::TAllCfgDialogs all;
     TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
     const auto make = [&reg](const QString& Name) { return std::unique_ptr<TUserCfgForm>(reg.CreateCfgForm(Name, nullptr)); };
-    QSet<QString> before;
-    for (const QString& name : names)
-        if (make(name))
-            before.insert(name);
-
-    RegisterCfgDialogs();
     const auto echo = make("TfrmDigEchosounderV4CfgSetup");
     const auto v4 = make("TfrmBathyV4CfgSetup");
     const auto v3 = make("TfrmBathyV3CfgSetup");
     EXPECT_NE(dynamic_cast<TfrmDigEchosounderV4CfgSetup*>(echo.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfrmBathyV4CfgSetup*>(v4.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfrmBathyV3CfgSetup*>(v3.get()), nullptr);
-    for (const QString& name : names)
-        if (!before.contains(name))
-            reg.Unregister(name);
 }
 
 TEST(EchosounderCfg, StoredValuesOutsideTheControlsShowAtTheEndsOrStay)

@@ -47,7 +47,7 @@ const TKindDialog kindDialogs[] = {
 
 TEST(CfgDialogRegistry, EveryHeadKindOpensItsDialogAndTheOthersNone)
 {
-    RegisterCfgDialogs();
+    const CfgTest::TAllCfgDialogs all;
     for (const TKindDialog& k : kindDialogs) {
         const std::vector<int> subtypes = k.subtypes.empty() ? std::vector<int>{0} : k.subtypes;
         for (int subtype : subtypes) {
@@ -63,8 +63,6 @@ TEST(CfgDialogRegistry, EveryHeadKindOpensItsDialogAndTheOthersNone)
             EXPECT_EQ(dialog->windowTitle(), QString(k.caption)) << k.className;
         }
     }
-    for (const TKindDialog& k : kindDialogs)   // as the other tests found it
-        TCfgDialogRegistry::Instance().Unregister(k.className);
     // The kinds without a dialog.
     const std::pair<int, int> none[] = {{3, 0}, {7, 0}, {9, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {15, 9}, {15, 31}, {15, 255}, {16, 0}};
     for (auto [type, subtype] : none)
