@@ -1,8 +1,8 @@
 #include "links/dialogs/gen_transponder_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,34 +23,19 @@ namespace {
 const char* const GenTransPageSuffix[TGenTransponderCfg::Receivers] = {"Dds", "Lut0", "Lut1"};
 const char* const GenTransPageCaption[TGenTransponderCfg::Receivers] = {"DDS", "LUT 0", "LUT 1"};
 
-QSpinBox* genTransSpin(QWidget* Parent, const QString& Name, int Lo, int Hi)
+// The receive edits of one page; the page has no TVG or transmit edits.
+CfgWidgets::TChannelEdits genTransChannelEdits(const TfrmGenTransponderV4CfgSetup::TRxPage& P)
 {
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(Name);
-    s->setRange(Lo, Hi);
-    return s;
-}
-
-QCheckBox* genTransCheck(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* c = new QCheckBox(QLatin1String(Caption), Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
-}
-
-QLabel* genTransPanel(QWidget* Parent, const char* Name)
-{
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QLatin1String(Name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-// A stored value outside the edit's range shows at the nearest bound.
-void genTransSet(QSpinBox* S, int64_t V)
-{
-    S->setValue(int(std::clamp<int64_t>(V, S->minimum(), S->maximum())));
+    return {
+        .RxFStart = P.seRxFStart,
+        .RxFEnd = P.seRxFEnd,
+        .RxFiltLen = P.seRxFiltLen,
+        .RxFiltAlpha = P.seRxFiltAlpha,
+        .RssiOffset = P.seRssiOffset,
+        .RxThreshold = P.seRxThreshold,
+        .RxDetectWidth = P.seRxDetectWidth,
+        .RxDetectOffset = P.seRxDetectOffset,
+    };
 }
 
 } // namespace
@@ -62,7 +47,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     setWindowTitle(QStringLiteral("V4 Generic Transponder Setup"));
     QWidget* area = ClientArea();
 
-    panBoardRev = genTransPanel(area, "panBoardRev");
+    panBoardRev = CfgWidgets::Panel(area, "panBoardRev");
 
     pgRxCfg = new QTabWidget(area);
     pgRxCfg->setObjectName(QStringLiteral("pgRxCfg"));
@@ -71,21 +56,21 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
         auto* page = new QWidget(pgRxCfg);
         page->setObjectName(QStringLiteral("ts") + sfx);
         TRxPage& p = RxPages[size_t(k)];
-        p.seRxFStart = genTransSpin(page, "seRxFStart" + sfx, 1000, 300000);
-        p.seRxFEnd = genTransSpin(page, "seRxFEnd" + sfx, 1000, 300000);
-        p.seRxFiltLen = genTransSpin(page, "seRxFiltLen" + sfx, 10, 100000);
+        p.seRxFStart = CfgWidgets::Spin(page, "seRxFStart" + sfx, 1000, 300000);
+        p.seRxFEnd = CfgWidgets::Spin(page, "seRxFEnd" + sfx, 1000, 300000);
+        p.seRxFiltLen = CfgWidgets::Spin(page, "seRxFiltLen" + sfx, 10, 100000);
         p.seRxFiltAlpha = new QDoubleSpinBox(page);
         p.seRxFiltAlpha->setObjectName("seRxFiltAlpha" + sfx);
         p.seRxFiltAlpha->setRange(0, 1);
         p.seRxFiltAlpha->setDecimals(3);
         p.seRxFiltAlpha->setSingleStep(0.001);
-        p.seRssiOffset = genTransSpin(page, "seRssiOffset" + sfx, 0, 200);
-        p.seRxThreshold = genTransSpin(page, "seRxThreshold" + sfx, 0, 200);
-        p.seRxDetectWidth = genTransSpin(page, "seRxDetectWidth" + sfx, 0, 65000);
-        p.seRxDetectOffset = genTransSpin(page, "seRxDetectOffset" + sfx, -1000, 1000);
-        p.seTurnAroundTime = genTransSpin(page, "seTurnAroundTime" + sfx, 10, 10000000);
-        p.seLockoutTime = genTransSpin(page, "seLockoutTime" + sfx, 10, 10000000);
-        p.seResponderTMOTime = genTransSpin(page, "seResponderTMOTime" + sfx, 0, 25000000);
+        p.seRssiOffset = CfgWidgets::Spin(page, "seRssiOffset" + sfx, 0, 200);
+        p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 200);
+        p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65000);
+        p.seRxDetectOffset = CfgWidgets::Spin(page, "seRxDetectOffset" + sfx, -1000, 1000);
+        p.seTurnAroundTime = CfgWidgets::Spin(page, "seTurnAroundTime" + sfx, 10, 10000000);
+        p.seLockoutTime = CfgWidgets::Spin(page, "seLockoutTime" + sfx, 10, 10000000);
+        p.seResponderTMOTime = CfgWidgets::Spin(page, "seResponderTMOTime" + sfx, 0, 25000000);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -104,10 +89,10 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     connect(pgRxCfg, &QTabWidget::currentChanged, this, [this] { ShowFilter(); });
 
     auto* display = new QGroupBox(QStringLiteral("Rx Filter"), area);
-    panRxFrequency = genTransPanel(display, "panRxFrequency");
-    panTaps = genTransPanel(display, "panTaps");
-    panMacTime = genTransPanel(display, "panMacTime");
-    panMAC_Blocks = genTransPanel(display, "panMAC_Blocks");
+    panRxFrequency = CfgWidgets::Panel(display, "panRxFrequency");
+    panTaps = CfgWidgets::Panel(display, "panTaps");
+    panMacTime = CfgWidgets::Panel(display, "panMacTime");
+    panMAC_Blocks = CfgWidgets::Panel(display, "panMAC_Blocks");
     auto* dl = new QFormLayout(display);
     dl->addRow(QStringLiteral("Sample Rate"), panRxFrequency);
     dl->addRow(QStringLiteral("Taps"), panTaps);
@@ -115,19 +100,15 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     dl->addRow(QStringLiteral("MAC Blocks"), panMAC_Blocks);
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), area);
-    seTxFStart = genTransSpin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
-    seTxFEnd = genTransSpin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
-    seTxPulseLen = genTransSpin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
-    seTxDuty = genTransSpin(tx, QStringLiteral("seTxDuty"), 1, 16);
-    cmbTxVoltage = new QComboBox(tx);
-    cmbTxVoltage->setObjectName(QStringLiteral("cmbTxVoltage"));
-    cmbTxVoltage->addItems({"Off", "2V", "3V", "6V", "12V", "20V"});
+    seTxFStart = CfgWidgets::Spin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
+    seTxFEnd = CfgWidgets::Spin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
+    seTxPulseLen = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
+    seTxDuty = CfgWidgets::Spin(tx, QStringLiteral("seTxDuty"), 1, 16);
+    cmbTxVoltage = CfgWidgets::List(tx, QStringLiteral("cmbTxVoltage"), {"Off", "2V", "3V", "6V", "12V", "20V"});
     lblTxVoltage = new QLabel(QStringLiteral("Voltage"), tx);
-    seTxPulseInterval = genTransSpin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
-    seNTxPulses = genTransSpin(tx, QStringLiteral("seNTxPulses"), 0, 10);
-    cmbTxMode = new QComboBox(tx);
-    cmbTxMode->setObjectName(QStringLiteral("cmbTxMode"));
-    cmbTxMode->addItems({"DDS", "LUT0", "LUT1"});
+    seTxPulseInterval = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
+    seNTxPulses = CfgWidgets::Spin(tx, QStringLiteral("seNTxPulses"), 0, 10);
+    cmbTxMode = CfgWidgets::List(tx, QStringLiteral("cmbTxMode"), {"DDS", "LUT0", "LUT1"});
     auto* tl = new QFormLayout(tx);
     tl->addRow(QStringLiteral("Start (Hz)"), seTxFStart);
     tl->addRow(QStringLiteral("End (Hz)"), seTxFEnd);
@@ -139,16 +120,16 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     tl->addRow(QStringLiteral("Tx Mode"), cmbTxMode);
 
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
-    cbRxGain1 = genTransCheck(opts, "cbRxGain1", "Gain1");
-    cbRxGain2 = genTransCheck(opts, "cbRxGain2", "Gain2");
-    chkInhibitMk1 = genTransCheck(opts, "chkInhibitMk1", "Inhibit Mk1");
-    chkMk1OverWrite = genTransCheck(opts, "chkMk1OverWrite", "Mk1 OverWrite");
-    chkSendStatusOnPing = genTransCheck(opts, "chkSendStatusOnPing", "Send Status On Ping");
-    chkInhibitRx = genTransCheck(opts, "chkInhibitRx", "Inhibit Rx");
-    chkHalfDuplex = genTransCheck(opts, "chkHalfDuplex", "Half Duplex");
-    chkDebugTestMode = genTransCheck(opts, "chkDebugTestMode", "TestMode");
-    chkDebugShowInfo = genTransCheck(opts, "chkDebugShowInfo", "ShowInfo");
-    seStartupDelay = genTransSpin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
+    cbRxGain1 = CfgWidgets::Check(opts, "cbRxGain1", "Gain1");
+    cbRxGain2 = CfgWidgets::Check(opts, "cbRxGain2", "Gain2");
+    chkInhibitMk1 = CfgWidgets::Check(opts, "chkInhibitMk1", "Inhibit Mk1");
+    chkMk1OverWrite = CfgWidgets::Check(opts, "chkMk1OverWrite", "Mk1 OverWrite");
+    chkSendStatusOnPing = CfgWidgets::Check(opts, "chkSendStatusOnPing", "Send Status On Ping");
+    chkInhibitRx = CfgWidgets::Check(opts, "chkInhibitRx", "Inhibit Rx");
+    chkHalfDuplex = CfgWidgets::Check(opts, "chkHalfDuplex", "Half Duplex");
+    chkDebugTestMode = CfgWidgets::Check(opts, "chkDebugTestMode", "TestMode");
+    chkDebugShowInfo = CfgWidgets::Check(opts, "chkDebugShowInfo", "ShowInfo");
+    seStartupDelay = CfgWidgets::Spin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
     auto* ol = new QFormLayout(opts);
     for (QCheckBox* c : {cbRxGain1, cbRxGain2, chkInhibitMk1, chkMk1OverWrite, chkSendStatusOnPing, chkInhibitRx,
                          chkHalfDuplex, chkDebugTestMode, chkDebugShowInfo})
@@ -156,23 +137,17 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     ol->addRow(QStringLiteral("Startup Delay (s)"), seStartupDelay);
 
     auto* pinger = new QGroupBox(QStringLiteral("Pinger"), area);
-    chkEnablePinger = genTransCheck(pinger, "chkEnablePinger", "Enable Pinger");
-    sePingerTMOTime = genTransSpin(pinger, QStringLiteral("sePingerTMOTime"), 0, 1000000000);
-    sePingerIntervalTime = genTransSpin(pinger, QStringLiteral("sePingerIntervalTime"), 0, 1000000000);
+    chkEnablePinger = CfgWidgets::Check(pinger, "chkEnablePinger", "Enable Pinger");
+    sePingerTMOTime = CfgWidgets::Spin(pinger, QStringLiteral("sePingerTMOTime"), 0, 1000000000);
+    sePingerIntervalTime = CfgWidgets::Spin(pinger, QStringLiteral("sePingerIntervalTime"), 0, 1000000000);
     auto* pl = new QFormLayout(pinger);
     pl->addRow(chkEnablePinger);
     pl->addRow(QStringLiteral("Pinger TMO"), sePingerTMOTime);
     pl->addRow(QStringLiteral("Pinger Interval"), sePingerIntervalTime);
 
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), area);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), area);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TGenTransponderCfg::LoadLength);
-    });
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TGenTransponderCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
 
     auto* board = new QFormLayout;
     board->addRow(QStringLiteral("Board Rev"), panBoardRev);
@@ -187,14 +162,10 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     columns->addLayout(left, 1);
     columns->addLayout(right);
     columns->addWidget(opts, 0, Qt::AlignTop);
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
     auto* top = new QVBoxLayout(area);
     top->addLayout(board);
     top->addLayout(columns);
-    top->addLayout(files);
+    top->addLayout(files.Row);
 }
 
 void TfrmGenTransponderV4CfgSetup::CfgToControls()
@@ -214,27 +185,20 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
     for (int k = 0; k < TGenTransponderCfg::Receivers; ++k) {
         const TRxPage& p = RxPages[size_t(k)];
         const TChannelRecord& r = cfg.Rx[size_t(k)];
-        genTransSet(p.seRxFStart, r.RxFStart);
-        genTransSet(p.seRxFEnd, r.RxFEnd);
-        genTransSet(p.seRxFiltLen, r.RxFiltLen);
-        p.seRxFiltAlpha->setValue(r.RxFiltAlpha / 10000.0);
-        genTransSet(p.seRssiOffset, r.RssiOffset);
-        genTransSet(p.seRxThreshold, r.RxThreshold);
-        genTransSet(p.seRxDetectWidth, r.RxDetectWidth);
-        genTransSet(p.seRxDetectOffset, r.RxDetectOffset);
+        CfgWidgets::ShowChannel(genTransChannelEdits(p), r);
         const TGenTransponderTiming& t = cfg.Timing[size_t(k)];
-        genTransSet(p.seTurnAroundTime, t.TurnAroundTime);
-        genTransSet(p.seLockoutTime, t.LockoutTime);
-        genTransSet(p.seResponderTMOTime, t.ResponderTMOTime);
+        CfgWidgets::SetClamped(p.seTurnAroundTime, t.TurnAroundTime);
+        CfgWidgets::SetClamped(p.seLockoutTime, t.LockoutTime);
+        CfgWidgets::SetClamped(p.seResponderTMOTime, t.ResponderTMOTime);
     }
-    genTransSet(seTxFStart, cfg.TxFStart);
-    genTransSet(seTxFEnd, cfg.TxFEnd);
-    genTransSet(seTxPulseLen, cfg.TxPulseLen);
-    genTransSet(seTxDuty, cfg.TxDuty);
+    CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
+    CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
+    CfgWidgets::SetClamped(seTxPulseLen, cfg.TxPulseLen);
+    CfgWidgets::SetClamped(seTxDuty, cfg.TxDuty);
     // A stored voltage beyond the list shows its last item.
     cmbTxVoltage->setCurrentIndex(std::min<int>(cfg.TxVoltage, cmbTxVoltage->count() - 1));
-    genTransSet(seTxPulseInterval, cfg.TxPulseInterval);
-    genTransSet(seNTxPulses, cfg.NTxPulses);
+    CfgWidgets::SetClamped(seTxPulseInterval, cfg.TxPulseInterval);
+    CfgWidgets::SetClamped(seNTxPulses, cfg.NTxPulses);
     cmbTxMode->setCurrentIndex(cfg.TxMode);
     cbRxGain1->setChecked(cfg.RxGain1);
     cbRxGain2->setChecked(cfg.RxGain2);
@@ -246,9 +210,9 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
     chkDebugTestMode->setChecked(cfg.DebugTestMode);
     chkDebugShowInfo->setChecked(cfg.DebugShowInfo);
     chkEnablePinger->setChecked(cfg.EnablePinger);
-    genTransSet(sePingerTMOTime, cfg.PingerTMOTime);
-    genTransSet(sePingerIntervalTime, cfg.PingerIntervalTime);
-    genTransSet(seStartupDelay, cfg.StartupDelay);
+    CfgWidgets::SetClamped(sePingerTMOTime, cfg.PingerTMOTime);
+    CfgWidgets::SetClamped(sePingerIntervalTime, cfg.PingerIntervalTime);
+    CfgWidgets::SetClamped(seStartupDelay, cfg.StartupDelay);
     filterReleased = true;
     ShowFilter();
 }
@@ -275,14 +239,7 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
     for (int k = 0; k < TGenTransponderCfg::Receivers; ++k) {
         const TRxPage& p = RxPages[size_t(k)];
         TChannelRecord& r = cfg.Rx[size_t(k)];
-        r.RxFStart = uint32_t(p.seRxFStart->value());
-        r.RxFEnd = uint32_t(p.seRxFEnd->value());
-        r.RxFiltLen = uint32_t(p.seRxFiltLen->value());
-        r.RxFiltAlpha = uint16_t(CfgFields::Round(p.seRxFiltAlpha->value() * 10000));
-        r.RssiOffset = uint8_t(p.seRssiOffset->value());
-        r.RxThreshold = uint8_t(p.seRxThreshold->value());
-        r.RxDetectWidth = uint16_t(p.seRxDetectWidth->value());
-        r.RxDetectOffset = int16_t(p.seRxDetectOffset->value());
+        CfgWidgets::TakeChannel(genTransChannelEdits(p), r);
         cfg.Timing[size_t(k)] = {uint32_t(p.seTurnAroundTime->value()), uint32_t(p.seLockoutTime->value()),
                                  uint32_t(p.seResponderTMOTime->value())};
     }

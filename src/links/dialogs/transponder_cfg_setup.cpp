@@ -1,8 +1,8 @@
 #include "links/dialogs/transponder_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,45 +23,6 @@ namespace {
 const char* const TransponderPageSuffix[TTransponderCfg::Receivers] = {"Dds", "Lut0", "Lut1", "Lut2", "Lut3"};
 const char* const TransponderPageCaption[TTransponderCfg::Receivers] = {"DDS", "LUT 0", "LUT 1", "LUT 2", "LUT 3"};
 
-QSpinBox* transponderSpin(QWidget* Parent, const QString& Name, int Lo, int Hi)
-{
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(Name);
-    s->setRange(Lo, Hi);
-    return s;
-}
-
-QCheckBox* transponderCheck(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* c = new QCheckBox(QLatin1String(Caption), Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
-}
-
-QComboBox* transponderList(QWidget* Parent, const char* Name, const QStringList& Items)
-{
-    auto* c = new QComboBox(Parent);
-    c->setObjectName(QLatin1String(Name));
-    c->addItems(Items);
-    return c;
-}
-
-// A stored value outside the edit's range shows at the nearest bound.
-void transponderSet(QSpinBox* S, int64_t V)
-{
-    S->setValue(int(std::clamp<int64_t>(V, S->minimum(), S->maximum())));
-}
-
-// A stored index outside the list shows no item, and an untouched list keeps it.
-void transponderSelect(QComboBox* C, uint8_t Index)
-{
-    C->setCurrentIndex(Index < C->count() ? Index : -1);
-}
-uint8_t transponderSelected(const QComboBox* C, uint8_t Loaded)
-{
-    return C->currentIndex() < 0 ? Loaded : uint8_t(C->currentIndex());
-}
-
 } // namespace
 
 TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* parent)
@@ -71,10 +32,7 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     setWindowTitle(QStringLiteral("V4 Transponder Setup"));
     QWidget* area = ClientArea();
 
-    panBoardRev = new QLabel(area);
-    panBoardRev->setObjectName(QStringLiteral("panBoardRev"));
-    panBoardRev->setFrameShape(QFrame::Panel);
-    panBoardRev->setFrameShadow(QFrame::Sunken);
+    panBoardRev = CfgWidgets::Panel(area, QStringLiteral("panBoardRev"));
 
     pgRxCfg = new QTabWidget(area);
     pgRxCfg->setObjectName(QStringLiteral("pgRxCfg"));
@@ -83,19 +41,19 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
         auto* page = new QWidget(pgRxCfg);
         page->setObjectName(QStringLiteral("ts") + sfx);
         TRxPage& p = RxPages[size_t(k)];
-        p.seRxFStart = transponderSpin(page, "seRxFStart" + sfx, 1000, 300000);
-        p.seRxFEnd = transponderSpin(page, "seRxFEnd" + sfx, 1000, 300000);
-        p.seRxFiltBW = transponderSpin(page, "seRxFiltBW" + sfx, 100, 100000);
+        p.seRxFStart = CfgWidgets::Spin(page, "seRxFStart" + sfx, 1000, 300000);
+        p.seRxFEnd = CfgWidgets::Spin(page, "seRxFEnd" + sfx, 1000, 300000);
+        p.seRxFiltBW = CfgWidgets::Spin(page, "seRxFiltBW" + sfx, 100, 100000);
         p.seRxFiltAlpha = new QDoubleSpinBox(page);
         p.seRxFiltAlpha->setObjectName("seRxFiltAlpha" + sfx);
         p.seRxFiltAlpha->setRange(0, 1);
         p.seRxFiltAlpha->setDecimals(3);
         p.seRxFiltAlpha->setSingleStep(0.001);
-        p.seRxThreshold = transponderSpin(page, "seRxThreshold" + sfx, 0, 65535);
-        p.seRxDetectWidth = transponderSpin(page, "seRxDetectWidth" + sfx, 0, 65535);
-        p.seTurnAroundTime = transponderSpin(page, "seTurnAroundTime" + sfx, 10, 10000000);
-        p.seLockoutTime = transponderSpin(page, "seLockoutTime" + sfx, 10, 10000000);
-        p.seResponderTMOTime = transponderSpin(page, "seResponderTMOTime" + sfx, 0, 25000000);
+        p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 65535);
+        p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65535);
+        p.seTurnAroundTime = CfgWidgets::Spin(page, "seTurnAroundTime" + sfx, 10, 10000000);
+        p.seLockoutTime = CfgWidgets::Spin(page, "seLockoutTime" + sfx, 10, 10000000);
+        p.seResponderTMOTime = CfgWidgets::Spin(page, "seResponderTMOTime" + sfx, 0, 25000000);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -124,14 +82,14 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     dl->addRow(QStringLiteral("Filter Time"), panRxTime);
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), area);
-    seTxFStart = transponderSpin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
-    seTxFEnd = transponderSpin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
-    seTxPulseLen = transponderSpin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
-    seTxPulseInterval = transponderSpin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
-    seNTxPulses = transponderSpin(tx, QStringLiteral("seNTxPulses"), 0, 10);
-    cmbTxVoltage = transponderList(tx, "cmbTxVoltage", {"Off", "2V", "3V", "6 V", "12 V", "20V"});
-    seTxDuty = transponderSpin(tx, QStringLiteral("seTxDuty"), 1, 16);
-    cmbTxMode = transponderList(tx, "cmbTxMode", {"DDS", "LUT0", "LUT1", "LUT2", "LUT3"});
+    seTxFStart = CfgWidgets::Spin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
+    seTxFEnd = CfgWidgets::Spin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
+    seTxPulseLen = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
+    seTxPulseInterval = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
+    seNTxPulses = CfgWidgets::Spin(tx, QStringLiteral("seNTxPulses"), 0, 10);
+    cmbTxVoltage = CfgWidgets::List(tx, "cmbTxVoltage", {"Off", "2V", "3V", "6 V", "12 V", "20V"});
+    seTxDuty = CfgWidgets::Spin(tx, QStringLiteral("seTxDuty"), 1, 16);
+    cmbTxMode = CfgWidgets::List(tx, "cmbTxMode", {"DDS", "LUT0", "LUT1", "LUT2", "LUT3"});
     auto* tl = new QFormLayout(tx);
     tl->addRow(QStringLiteral("Start (Hz)"), seTxFStart);
     tl->addRow(QStringLiteral("End (Hz)"), seTxFEnd);
@@ -143,38 +101,32 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     tl->addRow(QStringLiteral("Tx Mode"), cmbTxMode);
 
     auto* rx = new QGroupBox(QStringLiteral("Receiver"), area);
-    cbRxGain1 = transponderCheck(rx, "cbRxGain1", "Gain1");
-    cbRxGain2 = transponderCheck(rx, "cbRxGain2", "Gain2");
-    seRxADCOffset = transponderSpin(rx, QStringLiteral("seRxADCOffset"), -20000, 20000);
+    cbRxGain1 = CfgWidgets::Check(rx, "cbRxGain1", "Gain1");
+    cbRxGain2 = CfgWidgets::Check(rx, "cbRxGain2", "Gain2");
+    seRxADCOffset = CfgWidgets::Spin(rx, QStringLiteral("seRxADCOffset"), -20000, 20000);
     auto* rl = new QFormLayout(rx);
     rl->addRow(cbRxGain1);
     rl->addRow(cbRxGain2);
     rl->addRow(QStringLiteral("ADC Offset"), seRxADCOffset);
 
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
-    chkInhibitMk1 = transponderCheck(opts, "chkInhibitMk1", "Inhibit Mk1");
-    chkMk1OverWrite = transponderCheck(opts, "chkMk1OverWrite", "Mk1 OverWrite");
-    chkSendStatusOnPing = transponderCheck(opts, "chkSendStatusOnPing", "Send Status On Ping");
-    chkInhibitRx = transponderCheck(opts, "chkInhibitRx", "Inhibit Rx");
-    chkHalfDuplex = transponderCheck(opts, "chkHalfDuplex", "Half Duplex");
-    chkDebugTestMode = transponderCheck(opts, "chkDebugTestMode", "TestMode");
-    chkDebugShowInfo = transponderCheck(opts, "chkDebugShowInfo", "ShowInfo");
-    seStartupDelay = transponderSpin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
+    chkInhibitMk1 = CfgWidgets::Check(opts, "chkInhibitMk1", "Inhibit Mk1");
+    chkMk1OverWrite = CfgWidgets::Check(opts, "chkMk1OverWrite", "Mk1 OverWrite");
+    chkSendStatusOnPing = CfgWidgets::Check(opts, "chkSendStatusOnPing", "Send Status On Ping");
+    chkInhibitRx = CfgWidgets::Check(opts, "chkInhibitRx", "Inhibit Rx");
+    chkHalfDuplex = CfgWidgets::Check(opts, "chkHalfDuplex", "Half Duplex");
+    chkDebugTestMode = CfgWidgets::Check(opts, "chkDebugTestMode", "TestMode");
+    chkDebugShowInfo = CfgWidgets::Check(opts, "chkDebugShowInfo", "ShowInfo");
+    seStartupDelay = CfgWidgets::Spin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
     auto* ol = new QFormLayout(opts);
     for (QCheckBox* c : {chkInhibitMk1, chkMk1OverWrite, chkSendStatusOnPing, chkInhibitRx, chkHalfDuplex,
                          chkDebugTestMode, chkDebugShowInfo})
         ol->addRow(c);
     ol->addRow(QStringLiteral("Startup Delay (s)"), seStartupDelay);
 
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), area);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), area);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TTransponderCfg::LoadLength);
-    });
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TTransponderCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
 
     auto* board = new QFormLayout;
     board->addRow(QStringLiteral("Board"), panBoardRev);
@@ -189,14 +141,10 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     columns->addLayout(left, 1);
     columns->addLayout(right);
     columns->addWidget(opts, 0, Qt::AlignTop);
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
     auto* top = new QVBoxLayout(area);
     top->addLayout(board);
     top->addLayout(columns);
-    top->addLayout(files);
+    top->addLayout(files.Row);
 }
 
 void TfrmTransponderV4CfgSetup::CfgToControls()
@@ -207,30 +155,30 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
     for (int k = 0; k < TTransponderCfg::Receivers; ++k) {
         const TRxPage& p = RxPages[size_t(k)];
         const TTransponderRxCfg& r = cfg.Rx[size_t(k)];
-        transponderSet(p.seRxFStart, r.RxFStart);
-        transponderSet(p.seRxFEnd, r.RxFEnd);
+        CfgWidgets::SetClamped(p.seRxFStart, r.RxFStart);
+        CfgWidgets::SetClamped(p.seRxFEnd, r.RxFEnd);
         // Rounded to the edit's whole hertz; beyond the edit's range, at its bound.
         const double bw = std::clamp(r.Bandwidth, double(p.seRxFiltBW->minimum()), double(p.seRxFiltBW->maximum()));
         p.seRxFiltBW->setValue(int(CfgFields::Round(bw)));
         p.seRxFiltAlpha->setValue(r.RxFiltAlpha / 10000.0);
-        transponderSet(p.seRxThreshold, r.RxThreshold);
-        transponderSet(p.seRxDetectWidth, r.RxDetectWidth);
+        CfgWidgets::SetClamped(p.seRxThreshold, r.RxThreshold);
+        CfgWidgets::SetClamped(p.seRxDetectWidth, r.RxDetectWidth);
         const TTransponderTiming& t = cfg.Timing[size_t(k)];
-        transponderSet(p.seTurnAroundTime, t.TurnAroundTime);
-        transponderSet(p.seLockoutTime, t.LockoutTime);
-        transponderSet(p.seResponderTMOTime, t.ResponderTMOTime);
+        CfgWidgets::SetClamped(p.seTurnAroundTime, t.TurnAroundTime);
+        CfgWidgets::SetClamped(p.seLockoutTime, t.LockoutTime);
+        CfgWidgets::SetClamped(p.seResponderTMOTime, t.ResponderTMOTime);
     }
-    transponderSet(seTxFStart, cfg.TxFStart);
-    transponderSet(seTxFEnd, cfg.TxFEnd);
-    transponderSet(seTxPulseLen, cfg.TxPulseLen);
-    transponderSet(seTxPulseInterval, cfg.TxPulseInterval);
-    transponderSet(seNTxPulses, cfg.NTxPulses);
-    transponderSelect(cmbTxVoltage, cfg.TxVoltage);
-    transponderSet(seTxDuty, cfg.TxDuty);
+    CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
+    CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
+    CfgWidgets::SetClamped(seTxPulseLen, cfg.TxPulseLen);
+    CfgWidgets::SetClamped(seTxPulseInterval, cfg.TxPulseInterval);
+    CfgWidgets::SetClamped(seNTxPulses, cfg.NTxPulses);
+    CfgWidgets::SelectStored(cmbTxVoltage, cfg.TxVoltage);
+    CfgWidgets::SetClamped(seTxDuty, cfg.TxDuty);
     cbRxGain1->setChecked(cfg.RxGain1);
     cbRxGain2->setChecked(cfg.RxGain2);
-    transponderSet(seRxADCOffset, cfg.RxADCOffset);
-    transponderSelect(cmbTxMode, cfg.TxMode);
+    CfgWidgets::SetClamped(seRxADCOffset, cfg.RxADCOffset);
+    CfgWidgets::SelectStored(cmbTxMode, cfg.TxMode);
     chkInhibitMk1->setChecked(cfg.InhibitMk1);
     chkMk1OverWrite->setChecked(cfg.Mk1OverWrite);
     chkSendStatusOnPing->setChecked(cfg.SendStatusOnPing);
@@ -238,7 +186,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
     chkHalfDuplex->setChecked(cfg.HalfDuplex);
     chkDebugTestMode->setChecked(cfg.DebugTestMode);
     chkDebugShowInfo->setChecked(cfg.DebugShowInfo);
-    transponderSet(seStartupDelay, cfg.StartupDelay);
+    CfgWidgets::SetClamped(seStartupDelay, cfg.StartupDelay);
     ShowRxDisplay();
 }
 
@@ -272,12 +220,12 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
     cfg.TxPulseLen = uint32_t(seTxPulseLen->value());
     cfg.TxPulseInterval = uint32_t(seTxPulseInterval->value());
     cfg.NTxPulses = uint8_t(seNTxPulses->value());
-    cfg.TxVoltage = transponderSelected(cmbTxVoltage, cfg.TxVoltage);
+    cfg.TxVoltage = CfgWidgets::SelectedOr(cmbTxVoltage, cfg.TxVoltage);
     cfg.TxDuty = uint8_t(seTxDuty->value());
     cfg.RxGain1 = cbRxGain1->isChecked();
     cfg.RxGain2 = cbRxGain2->isChecked();
     cfg.RxADCOffset = int16_t(seRxADCOffset->value());
-    cfg.TxMode = transponderSelected(cmbTxMode, cfg.TxMode);
+    cfg.TxMode = CfgWidgets::SelectedOr(cmbTxMode, cfg.TxMode);
     cfg.InhibitMk1 = chkInhibitMk1->isChecked();
     cfg.Mk1OverWrite = chkMk1OverWrite->isChecked();
     cfg.SendStatusOnPing = chkSendStatusOnPing->isChecked();
