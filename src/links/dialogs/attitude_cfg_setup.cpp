@@ -1,9 +1,9 @@
 #include "links/dialogs/attitude_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/core_prompts.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,27 +23,6 @@
 #include <limits>
 
 namespace {
-
-QSpinBox* attSpin(QWidget* Parent, const char* Name, int Lo, int Hi)
-{
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(QLatin1String(Name));
-    s->setRange(Lo, Hi);
-    return s;
-}
-
-// A stored value outside the edit's range shows at the nearest bound.
-void attSetSpin(QSpinBox* Spin, int64_t Value)
-{
-    Spin->setValue(int(std::clamp<int64_t>(Value, Spin->minimum(), Spin->maximum())));
-}
-
-QCheckBox* attCheck(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* c = new QCheckBox(Caption, Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
-}
 
 void attSetCell(QTableWidget* Grid, int Row, int Col, const QString& Text)
 {
@@ -73,9 +52,9 @@ TfrmAttitudeCfgSetup::TfrmAttitudeCfgSetup(TConHead* Head, QWidget* parent) : TB
     this->Head = Head;
     setWindowTitle(QStringLiteral("Attitude Setup"));
     QWidget* c = ClientArea();
-    seUpdateRate = attSpin(c, "seUpdateRate", 10, 10000);
-    chkPassThrough = attCheck(c, "chkPassThrough", QStringLiteral("Pass Through"));
-    chkAllowBroadcast = attCheck(c, "chkAllowBroadcast", QStringLiteral("Allow Broadcast"));
+    seUpdateRate = CfgWidgets::Spin(c, "seUpdateRate", 10, 10000);
+    chkPassThrough = CfgWidgets::Check(c, "chkPassThrough", QStringLiteral("Pass Through"));
+    chkAllowBroadcast = CfgWidgets::Check(c, "chkAllowBroadcast", QStringLiteral("Allow Broadcast"));
     auto* l = new QFormLayout(c);
     l->addRow(QStringLiteral("Update Rate"), seUpdateRate);
     l->addRow(chkPassThrough);
@@ -87,7 +66,7 @@ void TfrmAttitudeCfgSetup::CfgToControls()
     TBasicUserCfgSetupForm::CfgToControls();
     TAttitudeCfg f;
     f.Load(Cfg);
-    attSetSpin(seUpdateRate, f.UpdateRate);
+    CfgWidgets::SetClamped(seUpdateRate, f.UpdateRate);
     chkPassThrough->setChecked(f.PassThrough);
     chkAllowBroadcast->setChecked(f.AllowBroadcast);
 }
@@ -110,15 +89,15 @@ TfrmAttSensCfgSetup::TfrmAttSensCfgSetup(TConHead* Head, QWidget* parent) : TBas
     QWidget* c = ClientArea();
 
     auto* output = new QGroupBox(QStringLiteral("Output"), c);
-    ck_V4Mode = attCheck(output, "ck_V4Mode", QStringLiteral("Force V4 Mode"));
-    ck_ForceDefaults = attCheck(output, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
-    ck_AutoRun = attCheck(output, "ck_AutoRun", QStringLiteral("AutoRun"));
-    ck_Inverted = attCheck(output, "ck_Inverted", QStringLiteral("Unit Inverted"));
+    ck_V4Mode = CfgWidgets::Check(output, "ck_V4Mode", QStringLiteral("Force V4 Mode"));
+    ck_ForceDefaults = CfgWidgets::Check(output, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
+    ck_AutoRun = CfgWidgets::Check(output, "ck_AutoRun", QStringLiteral("AutoRun"));
+    ck_Inverted = CfgWidgets::Check(output, "ck_Inverted", QStringLiteral("Unit Inverted"));
     cb_OpFormat = new QComboBox(output);
     cb_OpFormat->setObjectName(QStringLiteral("cb_OpFormat"));
     cb_OpFormat->addItems(TAttSensCfg::OpFormats());
-    se_SerialNumber = attSpin(output, "se_SerialNumber", 0, 10000000);
-    se_IntervalTime = attSpin(output, "se_IntervalTime", 50, 500);
+    se_SerialNumber = CfgWidgets::Spin(output, "se_SerialNumber", 0, 10000000);
+    se_IntervalTime = CfgWidgets::Spin(output, "se_IntervalTime", 50, 500);
     auto* ol = new QFormLayout(output);
     ol->addRow(ck_V4Mode);
     ol->addRow(ck_ForceDefaults);
@@ -148,24 +127,14 @@ TfrmAttSensCfgSetup::TfrmAttSensCfgSetup(TConHead* Head, QWidget* parent) : TBas
     connect(gr_Cal, &QTableWidget::cellChanged, this, [this] { calEdited(); });
     connect(gr_CompassCal, &QTableWidget::cellChanged, this, [this] { calEdited(); });
 
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), c);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), c);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TAttSensCfg::LoadLength);
-    });
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, c, TAttSensCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
 
     auto* l = new QGridLayout(c);
     l->addWidget(output, 0, 0);
     l->addWidget(cal, 0, 1);
-    l->addLayout(files, 1, 0, 1, 2);
+    l->addLayout(files.Row, 1, 0, 1, 2);
 }
 
 void TfrmAttSensCfgSetup::CfgToControls()
@@ -178,8 +147,8 @@ void TfrmAttSensCfgSetup::CfgToControls()
     ck_AutoRun->setChecked(f.AutoRun);
     ck_Inverted->setChecked(f.Inverted);
     cb_OpFormat->setCurrentIndex(f.OpFormat < cb_OpFormat->count() ? f.OpFormat : -1);
-    attSetSpin(se_SerialNumber, f.SerialNumber);
-    attSetSpin(se_IntervalTime, f.IntervalTime);
+    CfgWidgets::SetClamped(se_SerialNumber, f.SerialNumber);
+    CfgWidgets::SetClamped(se_IntervalTime, f.IntervalTime);
     const bool service = ServiceModeOn();
     se_SerialNumber->setEnabled(service);
     gr_Cal->setEnabled(service);

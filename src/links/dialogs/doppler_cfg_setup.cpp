@@ -1,7 +1,7 @@
 #include "links/dialogs/doppler_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -19,31 +19,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-QSpinBox* dopSpin(QWidget* Parent, const char* Name, int Lo, int Hi)
-{
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(QLatin1String(Name));
-    s->setRange(Lo, Hi);
-    return s;
-}
-
-// A stored value outside the edit's range shows at the nearest bound (the value may not fit an int).
-void dopSetSpin(QSpinBox* Spin, int64_t Value)
-{
-    Spin->setValue(int(std::clamp<int64_t>(Value, Spin->minimum(), Spin->maximum())));
-}
-
-QCheckBox* dopCheck(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* c = new QCheckBox(Caption, Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
-}
-
-} // namespace
-
 TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBasicUserCfgSetupForm(parent)
 {
     this->Head = Head;   // the settings store for the board name
@@ -51,24 +26,24 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     QWidget* c = ClientArea();
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), c);
-    seTxF = dopSpin(tx, "seTxF", 500000, 1500000);
-    seTxPulseLen = dopSpin(tx, "seTxPulseLen", 10, 1000);
-    seTxDuty = dopSpin(tx, "seTxDuty", 1, 16);
+    seTxF = CfgWidgets::Spin(tx, "seTxF", 500000, 1500000);
+    seTxPulseLen = CfgWidgets::Spin(tx, "seTxPulseLen", 10, 1000);
+    seTxDuty = CfgWidgets::Spin(tx, "seTxDuty", 1, 16);
     auto* txl = new QFormLayout(tx);
     txl->addRow(QStringLiteral("Tx Frequency Hz"), seTxF);
     txl->addRow(QStringLiteral("Pulse Length us"), seTxPulseLen);
     txl->addRow(QStringLiteral("Duty /16"), seTxDuty);
 
     auto* rx = new QGroupBox(QStringLiteral("Receiver"), c);
-    seRxFiltLen = dopSpin(rx, "seRxFiltLen", 10, 100000);
+    seRxFiltLen = CfgWidgets::Spin(rx, "seRxFiltLen", 10, 100000);
     seRxFiltAlpha = new QDoubleSpinBox(rx);
     seRxFiltAlpha->setObjectName(QStringLiteral("seRxFiltAlpha"));
     seRxFiltAlpha->setRange(0, 1);
     seRxFiltAlpha->setDecimals(3);
     seRxFiltAlpha->setSingleStep(0.01);
-    se_RxTvgSlope = dopSpin(rx, "se_RxTvgSlope", 50, 200);
-    se_RxGain = dopSpin(rx, "se_RxGain", 0, 50);
-    seRssiOffset = dopSpin(rx, "seRssiOffset", 0, 200);
+    se_RxTvgSlope = CfgWidgets::Spin(rx, "se_RxTvgSlope", 50, 200);
+    se_RxGain = CfgWidgets::Spin(rx, "se_RxGain", 0, 50);
+    seRssiOffset = CfgWidgets::Spin(rx, "seRssiOffset", 0, 200);
     auto* rxl = new QFormLayout(rx);
     rxl->addRow(QStringLiteral("Filter Length us"), seRxFiltLen);
     rxl->addRow(QStringLiteral("Filter Alpha"), seRxFiltAlpha);
@@ -77,10 +52,10 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     rxl->addRow(QStringLiteral("RSSI Offset dB"), seRssiOffset);
 
     auto* det = new QGroupBox(QStringLiteral("Detector"), c);
-    se_RxThreshold = dopSpin(det, "se_RxThreshold", 0, 100);
-    seRxDetectWidth = dopSpin(det, "seRxDetectWidth", 0, 10000);
-    se_Lockout = dopSpin(det, "se_Lockout", 100, 10000);
-    se_DetectorBandwidth = dopSpin(det, "se_DetectorBandwidth", 1, 500);
+    se_RxThreshold = CfgWidgets::Spin(det, "se_RxThreshold", 0, 100);
+    seRxDetectWidth = CfgWidgets::Spin(det, "seRxDetectWidth", 0, 10000);
+    se_Lockout = CfgWidgets::Spin(det, "se_Lockout", 100, 10000);
+    se_DetectorBandwidth = CfgWidgets::Spin(det, "se_DetectorBandwidth", 1, 500);
     auto* detl = new QFormLayout(det);
     detl->addRow(QStringLiteral("Threshold dB"), se_RxThreshold);
     detl->addRow(QStringLiteral("Width us"), seRxDetectWidth);
@@ -88,12 +63,12 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     detl->addRow(QStringLiteral("Bandwidth kHz"), se_DetectorBandwidth);
 
     auto* timing = new QGroupBox(QStringLiteral("Timing"), c);
-    se_BottomDelay = dopSpin(timing, "se_BottomDelay", 10, 10000);
-    se_AcquisitionTime = dopSpin(timing, "se_AcquisitionTime", 10, 10000);
-    se_PingInterval = dopSpin(timing, "se_PingInterval", 1, 1000);
-    se_ScanTime = dopSpin(timing, "se_ScanTime", 1, 1000);
-    se_SampleTime = dopSpin(timing, "se_SampleTime", 10, 1000);
-    se_AuxOutputRate = dopSpin(timing, "se_AuxOutputRate", 1, 100);
+    se_BottomDelay = CfgWidgets::Spin(timing, "se_BottomDelay", 10, 10000);
+    se_AcquisitionTime = CfgWidgets::Spin(timing, "se_AcquisitionTime", 10, 10000);
+    se_PingInterval = CfgWidgets::Spin(timing, "se_PingInterval", 1, 1000);
+    se_ScanTime = CfgWidgets::Spin(timing, "se_ScanTime", 1, 1000);
+    se_SampleTime = CfgWidgets::Spin(timing, "se_SampleTime", 10, 1000);
+    se_AuxOutputRate = CfgWidgets::Spin(timing, "se_AuxOutputRate", 1, 100);
     auto* timl = new QFormLayout(timing);
     timl->addRow(QStringLiteral("Bottom Delay us"), se_BottomDelay);
     timl->addRow(QStringLiteral("Acquisition us"), se_AcquisitionTime);
@@ -103,11 +78,11 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     timl->addRow(QStringLiteral("Aux Output Rate"), se_AuxOutputRate);
 
     auto* modes = new QGroupBox(QStringLiteral("Modes"), c);
-    ck_GroundTrack = dopCheck(modes, "ck_GroundTrack", QStringLiteral("Ground Track"));
-    ck_WaterTrack = dopCheck(modes, "ck_WaterTrack", QStringLiteral("Water Track"));
-    ck_AutoRange = dopCheck(modes, "ck_AutoRange", QStringLiteral("Auto Range"));
-    ck_AuxPortOP = dopCheck(modes, "ck_AuxPortOP", QStringLiteral("Aux Port Output"));
-    ck_AutoRun = dopCheck(modes, "ck_AutoRun", QStringLiteral("Auto Run"));
+    ck_GroundTrack = CfgWidgets::Check(modes, "ck_GroundTrack", QStringLiteral("Ground Track"));
+    ck_WaterTrack = CfgWidgets::Check(modes, "ck_WaterTrack", QStringLiteral("Water Track"));
+    ck_AutoRange = CfgWidgets::Check(modes, "ck_AutoRange", QStringLiteral("Auto Range"));
+    ck_AuxPortOP = CfgWidgets::Check(modes, "ck_AuxPortOP", QStringLiteral("Aux Port Output"));
+    ck_AutoRun = CfgWidgets::Check(modes, "ck_AutoRun", QStringLiteral("Auto Run"));
     auto* model = new QVBoxLayout(modes);
     for (QCheckBox* b : {ck_GroundTrack, ck_WaterTrack, ck_AutoRange, ck_AuxPortOP, ck_AutoRun})
         model->addWidget(b);
@@ -120,8 +95,8 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     (new QVBoxLayout(transducers))->addWidget(gr_AzDec);
 
     auto* general = new QGroupBox(QStringLiteral("General"), c);
-    se_VOSmmpersec = dopSpin(general, "se_VOSmmpersec", 1000000, 2000000);
-    se_DopClock = dopSpin(general, "se_DopClock", 50000000, 150000000);
+    se_VOSmmpersec = CfgWidgets::Spin(general, "se_VOSmmpersec", 1000000, 2000000);
+    se_DopClock = CfgWidgets::Spin(general, "se_DopClock", 50000000, 150000000);
     auto* genl = new QFormLayout(general);
     genl->addRow(QStringLiteral("Sound Speed mm/s"), se_VOSmmpersec);
     genl->addRow(QStringLiteral("Clock"), se_DopClock);
@@ -135,19 +110,9 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     boardl->addWidget(lbBoardName);
     boardl->addWidget(panFpgaInfo);
 
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), c);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), c);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TDopplerCfg::LoadLength);
-    });
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, c, TDopplerCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
 
     auto* grid = new QGridLayout(c);
     grid->addWidget(tx, 0, 0);
@@ -158,7 +123,7 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     grid->addWidget(modes, 2, 1);
     grid->addWidget(transducers, 0, 2);
     grid->addWidget(board, 1, 2);
-    grid->addLayout(files, 3, 0, 1, 3);
+    grid->addLayout(files.Row, 3, 0, 1, 3);
 }
 
 void TfrmDopplerCfgSetup::CfgToControls()
@@ -166,35 +131,35 @@ void TfrmDopplerCfgSetup::CfgToControls()
     TBasicUserCfgSetupForm::CfgToControls();
     TDopplerCfg f;
     f.Load(Cfg);
-    dopSetSpin(seRxFiltLen, f.RxFiltLen);
+    CfgWidgets::SetClamped(seRxFiltLen, f.RxFiltLen);
     seRxFiltAlpha->setValue(f.RxFiltAlpha);
-    dopSetSpin(se_RxTvgSlope, f.RxTvgSlope);
-    dopSetSpin(seRssiOffset, f.RssiOffset);
-    dopSetSpin(se_RxThreshold, f.RxThreshold);
-    dopSetSpin(seRxDetectWidth, f.RxDetectWidth);
-    dopSetSpin(seTxF, f.TxF);
-    dopSetSpin(seTxPulseLen, f.TxPulseLen);
-    dopSetSpin(seTxDuty, f.TxDuty);
-    dopSetSpin(se_RxGain, f.RxGain);
+    CfgWidgets::SetClamped(se_RxTvgSlope, f.RxTvgSlope);
+    CfgWidgets::SetClamped(seRssiOffset, f.RssiOffset);
+    CfgWidgets::SetClamped(se_RxThreshold, f.RxThreshold);
+    CfgWidgets::SetClamped(seRxDetectWidth, f.RxDetectWidth);
+    CfgWidgets::SetClamped(seTxF, f.TxF);
+    CfgWidgets::SetClamped(seTxPulseLen, f.TxPulseLen);
+    CfgWidgets::SetClamped(seTxDuty, f.TxDuty);
+    CfgWidgets::SetClamped(se_RxGain, f.RxGain);
     for (int i = 0; i < TDopplerCfg::Transducers; ++i) {
         gr_AzDec->setItem(i, 0, new QTableWidgetItem(QString::number(f.Azimuth[size_t(i)])));
         gr_AzDec->setItem(i, 1, new QTableWidgetItem(QString::number(f.Decln[size_t(i)])));
     }
-    dopSetSpin(se_Lockout, f.Lockout);
-    dopSetSpin(se_DetectorBandwidth, f.DetectorBandwidth);
-    dopSetSpin(se_BottomDelay, f.BottomDelay);
-    dopSetSpin(se_AcquisitionTime, f.AcquisitionTime);
-    dopSetSpin(se_PingInterval, f.PingInterval);
-    dopSetSpin(se_ScanTime, f.ScanTime);
-    dopSetSpin(se_SampleTime, f.SampleTime);
-    dopSetSpin(se_AuxOutputRate, f.AuxOutputRate);
+    CfgWidgets::SetClamped(se_Lockout, f.Lockout);
+    CfgWidgets::SetClamped(se_DetectorBandwidth, f.DetectorBandwidth);
+    CfgWidgets::SetClamped(se_BottomDelay, f.BottomDelay);
+    CfgWidgets::SetClamped(se_AcquisitionTime, f.AcquisitionTime);
+    CfgWidgets::SetClamped(se_PingInterval, f.PingInterval);
+    CfgWidgets::SetClamped(se_ScanTime, f.ScanTime);
+    CfgWidgets::SetClamped(se_SampleTime, f.SampleTime);
+    CfgWidgets::SetClamped(se_AuxOutputRate, f.AuxOutputRate);
     ck_GroundTrack->setChecked(f.GroundTrack);
     ck_WaterTrack->setChecked(f.WaterTrack);
     ck_AutoRange->setChecked(f.AutoRange);
     ck_AuxPortOP->setChecked(f.AuxPortOP);
     ck_AutoRun->setChecked(f.AutoRun);
-    dopSetSpin(se_VOSmmpersec, f.SoundSpeed);
-    dopSetSpin(se_DopClock, f.DopClock);
+    CfgWidgets::SetClamped(se_VOSmmpersec, f.SoundSpeed);
+    CfgWidgets::SetClamped(se_DopClock, f.DopClock);
     lbBoardName->setText(CfgFields::BoardName(*this));
     ShowFpgaInfo();
 }

@@ -1,8 +1,8 @@
 #include "links/dialogs/dromo_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,20 +20,10 @@ TfrmDromoCfgSetup::TfrmDromoCfgSetup(TConHead* Head, QWidget* parent) : TBasicUs
     panBoardRev->setObjectName(QStringLiteral("panBoardRev"));
     form->addRow(QStringLiteral("Board Rev"), panBoardRev);
     top->addLayout(form);
-    auto* files = new QHBoxLayout;
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), ClientArea());
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), ClientArea());
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
-    top->addLayout(files);
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, LoadLength);
-    });
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, ClientArea(), LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
+    top->addLayout(files.Row);
 }
 
 void TfrmDromoCfgSetup::CfgToControls()

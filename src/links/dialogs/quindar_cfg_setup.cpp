@@ -1,10 +1,10 @@
 #include "links/dialogs/quindar_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -21,27 +21,23 @@
 
 namespace {
 
-QSpinBox* quindarSpin(QWidget* Parent, const char* Name, int Lo, int Hi)
+CfgWidgets::TChannelEdits quindarChannelEdits(const TfrmDigQuindarV4CfgSetup& F)
 {
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(QLatin1String(Name));
-    s->setRange(Lo, Hi);
-    return s;
-}
-
-QLabel* quindarPanel(QWidget* Parent, const char* Name)
-{
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QLatin1String(Name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-// A stored value outside the edit's range shows at the nearest bound.
-void quindarSet(QSpinBox* S, int64_t V)
-{
-    S->setValue(int(std::clamp<int64_t>(V, S->minimum(), S->maximum())));
+    return {
+        .RxFStart = F.seRxFStart1,
+        .RxFEnd = F.seRxFEnd1,
+        .RxFiltLen = F.seRxFiltLen1,
+        .RxFiltAlpha = F.seRxFiltAlpha1,
+        .TvgSlope = F.seTvgSlope1,
+        .RssiOffset = F.seRssiOffset1,
+        .RxThreshold = F.seRxThreshold1,
+        .RxDetectWidth = F.seRxDetectWidth1,
+        .RxDetectOffset = F.seRxDetectOffset1,
+        .TxFStart = F.seTxFStart1,
+        .TxFEnd = F.seTxFEnd1,
+        .TxPulseLen = F.seTxPulseLen1,
+        .TxDuty = F.seTxDuty1,
+    };
 }
 
 } // namespace
@@ -53,8 +49,8 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     setWindowTitle(QStringLiteral("Digital Quindar Setup"));
     QWidget* area = ClientArea();
 
-    panBoardRev = quindarPanel(area, "panBoardRev");
-    panFpgaInfo = quindarPanel(area, "panFpgaInfo");
+    panBoardRev = CfgWidgets::Panel(area, "panBoardRev");
+    panFpgaInfo = CfgWidgets::Panel(area, "panFpgaInfo");
     auto* board = new QFormLayout;
     board->addRow(QStringLiteral("Board Rev"), panBoardRev);
     board->addRow(QStringLiteral("FPGA"), panFpgaInfo);
@@ -64,23 +60,23 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
 
     auto* rx = new QGroupBox(QStringLiteral("Receiver"), panCfg);
     rx->setObjectName(QStringLiteral("gbReceiver"));
-    seRxFStart1 = quindarSpin(rx, "seRxFStart1", 1000, 1000000);
-    seRxFEnd1 = quindarSpin(rx, "seRxFEnd1", 1000, 1000000);
-    seRxFiltLen1 = quindarSpin(rx, "seRxFiltLen1", 10, 100000);
+    seRxFStart1 = CfgWidgets::Spin(rx, "seRxFStart1", 1000, 1000000);
+    seRxFEnd1 = CfgWidgets::Spin(rx, "seRxFEnd1", 1000, 1000000);
+    seRxFiltLen1 = CfgWidgets::Spin(rx, "seRxFiltLen1", 10, 100000);
     seRxFiltAlpha1 = new QDoubleSpinBox(rx);
     seRxFiltAlpha1->setObjectName(QStringLiteral("seRxFiltAlpha1"));
     seRxFiltAlpha1->setRange(0, 1);
     seRxFiltAlpha1->setDecimals(3);
     seRxFiltAlpha1->setSingleStep(0.001);
-    seTvgSlope1 = quindarSpin(rx, "seTvgSlope1", 10, 300);
-    seRssiOffset1 = quindarSpin(rx, "seRssiOffset1", 0, 200);
-    seRxThreshold1 = quindarSpin(rx, "seRxThreshold1", 0, 100);
-    seRxDetectWidth1 = quindarSpin(rx, "seRxDetectWidth1", 0, 65535);
-    seRxDetectOffset1 = quindarSpin(rx, "seRxDetectOffset1", -1000, 1000);
-    panRxFrequency1 = quindarPanel(rx, "panRxFrequency1");
-    panMAC_Blocks1 = quindarPanel(rx, "panMAC_Blocks1");
-    panTaps1 = quindarPanel(rx, "panTaps1");
-    panMacTime1 = quindarPanel(rx, "panMacTime1");
+    seTvgSlope1 = CfgWidgets::Spin(rx, "seTvgSlope1", 10, 300);
+    seRssiOffset1 = CfgWidgets::Spin(rx, "seRssiOffset1", 0, 200);
+    seRxThreshold1 = CfgWidgets::Spin(rx, "seRxThreshold1", 0, 100);
+    seRxDetectWidth1 = CfgWidgets::Spin(rx, "seRxDetectWidth1", 0, 65535);
+    seRxDetectOffset1 = CfgWidgets::Spin(rx, "seRxDetectOffset1", -1000, 1000);
+    panRxFrequency1 = CfgWidgets::Panel(rx, "panRxFrequency1");
+    panMAC_Blocks1 = CfgWidgets::Panel(rx, "panMAC_Blocks1");
+    panTaps1 = CfgWidgets::Panel(rx, "panTaps1");
+    panMacTime1 = CfgWidgets::Panel(rx, "panMacTime1");
     auto* rxl = new QFormLayout(rx);
     rxl->addRow(QStringLiteral("Start (Hz)"), seRxFStart1);
     rxl->addRow(QStringLiteral("End (Hz)"), seRxFEnd1);
@@ -98,10 +94,10 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), panCfg);
     tx->setObjectName(QStringLiteral("gbTransmitter"));
-    seTxFStart1 = quindarSpin(tx, "seTxFStart1", 10000, 1000000);
-    seTxFEnd1 = quindarSpin(tx, "seTxFEnd1", 10000, 1000000);
-    seTxPulseLen1 = quindarSpin(tx, "seTxPulseLen1", 10, 10000);
-    seTxDuty1 = quindarSpin(tx, "seTxDuty1", 1, 16);
+    seTxFStart1 = CfgWidgets::Spin(tx, "seTxFStart1", 10000, 1000000);
+    seTxFEnd1 = CfgWidgets::Spin(tx, "seTxFEnd1", 10000, 1000000);
+    seTxPulseLen1 = CfgWidgets::Spin(tx, "seTxPulseLen1", 10, 10000);
+    seTxDuty1 = CfgWidgets::Spin(tx, "seTxDuty1", 1, 16);
     chkHalfDuplex = new QCheckBox(QStringLiteral("Half Duplex"), tx);
     chkHalfDuplex->setObjectName(QStringLiteral("chkHalfDuplex"));
     auto* txl = new QFormLayout(tx);
@@ -118,9 +114,9 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
 
     gbCalibration = new QGroupBox(QStringLiteral("Calibration"), area);
     gbCalibration->setObjectName(QStringLiteral("gbCalibration"));
-    panCalValue = quindarPanel(gbCalibration, "panCalValue");
-    panCalQuality = quindarPanel(gbCalibration, "panCalQuality");
-    panCalStatus = quindarPanel(gbCalibration, "panCalStatus");
+    panCalValue = CfgWidgets::Panel(gbCalibration, "panCalValue");
+    panCalQuality = CfgWidgets::Panel(gbCalibration, "panCalQuality");
+    panCalStatus = CfgWidgets::Panel(gbCalibration, "panCalStatus");
     btnCalibrate = new QPushButton(QStringLiteral("Calibrate"), gbCalibration);
     btnCalibrate->setObjectName(QStringLiteral("btnCalibrate"));
     btnZero = new QPushButton(QStringLiteral("Zero"), gbCalibration);
@@ -134,14 +130,9 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     call->addWidget(btnCalibrate, 3, 0);
     call->addWidget(btnZero, 3, 1);
 
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), area);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), area);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TQuindarCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
 
     auto* side = new QVBoxLayout;
     side->addWidget(gbCalibration);
@@ -152,7 +143,7 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     auto* top = new QVBoxLayout(area);
     top->addLayout(board);
     top->addLayout(middle);
-    top->addLayout(files);
+    top->addLayout(files.Row);
 
     for (QSpinBox* s : {seRxFStart1, seRxFEnd1, seRxFiltLen1})
         connect(s, &QSpinBox::valueChanged, this, [this] { GenerateFilter(); });
@@ -163,11 +154,6 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     connect(btnZero, &QPushButton::clicked, this, [this] {
         if (Head)
             Head->DoZeroCalibrate();
-    });
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] {
-        if (LoadCfgFile())
-            LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TQuindarCfg::LoadLength);
     });
 }
 
@@ -184,19 +170,7 @@ void TfrmDigQuindarV4CfgSetup::CfgToControls()
 
     cfg.Load(Cfg);
     const TChannelRecord& c = cfg.Channel;
-    quindarSet(seRxFStart1, c.RxFStart);
-    quindarSet(seRxFEnd1, c.RxFEnd);
-    quindarSet(seRxFiltLen1, c.RxFiltLen);
-    seRxFiltAlpha1->setValue(c.RxFiltAlpha / 10000.0);
-    quindarSet(seTvgSlope1, c.TvgSlope);
-    quindarSet(seRssiOffset1, c.RssiOffset);
-    quindarSet(seRxThreshold1, c.RxThreshold);
-    quindarSet(seRxDetectWidth1, c.RxDetectWidth);
-    quindarSet(seRxDetectOffset1, c.RxDetectOffset);
-    quindarSet(seTxFStart1, c.TxFStart);
-    quindarSet(seTxFEnd1, c.TxFEnd);
-    quindarSet(seTxPulseLen1, c.TxPulseLen);
-    quindarSet(seTxDuty1, c.TxDuty);
+    CfgWidgets::ShowChannel(quindarChannelEdits(*this), c);
     GenerateFilter();
 }
 
@@ -216,18 +190,6 @@ void TfrmDigQuindarV4CfgSetup::GenerateFilter()
 void TfrmDigQuindarV4CfgSetup::ControlsToCfg()
 {
     TChannelRecord& c = cfg.Channel;
-    c.RxFStart = uint32_t(seRxFStart1->value());
-    c.RxFEnd = uint32_t(seRxFEnd1->value());
-    c.RxFiltLen = uint32_t(seRxFiltLen1->value());
-    c.RxFiltAlpha = uint16_t(CfgFields::Round(seRxFiltAlpha1->value() * 10000));
-    c.TvgSlope = uint16_t(seTvgSlope1->value());
-    c.RssiOffset = uint8_t(seRssiOffset1->value());
-    c.RxThreshold = uint8_t(seRxThreshold1->value());
-    c.RxDetectWidth = uint16_t(seRxDetectWidth1->value());
-    c.RxDetectOffset = int16_t(seRxDetectOffset1->value());
-    c.TxFStart = uint32_t(seTxFStart1->value());
-    c.TxFEnd = uint32_t(seTxFEnd1->value());
-    c.TxPulseLen = uint32_t(seTxPulseLen1->value());
-    c.TxDuty = uint8_t(seTxDuty1->value());
+    CfgWidgets::TakeChannel(quindarChannelEdits(*this), c);
     cfg.Store(Cfg);
 }
