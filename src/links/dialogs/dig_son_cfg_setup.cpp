@@ -4,6 +4,7 @@
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,12 +56,6 @@ QGroupBox* digSonGroup(QWidget* Parent, const QString& Name, const QString& Capt
     g->setObjectName(Name);
     Form = new QFormLayout(g);
     return g;
-}
-
-// An index the list does not hold selects nothing; the stored value is then kept.
-void digSonSelect(QComboBox* Box, int Index)
-{
-    Box->setCurrentIndex(Index < Box->count() ? Index : -1);
 }
 
 } // namespace
@@ -425,11 +420,11 @@ void TfrmDigSonV4CfgSetup::CfgToControls()
         for (int c = 0; c < DigSonAxisCols; ++c)
             grAxis->item(r, c)->setText(QString::number(values[c]));
     }
-    digSonSelect(cbCommsModeMain, loaded.CommsModeMain);
-    digSonSelect(cbCommsModeAux, loaded.CommsModeAux);
+    CfgWidgets::SelectStored(cbCommsModeMain, loaded.CommsModeMain);
+    CfgWidgets::SelectStored(cbCommsModeAux, loaded.CommsModeAux);
     seAuxCommRate->setValue(loaded.AuxRate);
-    digSonSelect(ch[0].cbADC8100, loaded.AdcGain[0]);
-    digSonSelect(ch[1].cbADC8100, loaded.AdcGain[1]);
+    CfgWidgets::SelectStored(ch[0].cbADC8100, loaded.AdcGain[0]);
+    CfgWidgets::SelectStored(ch[1].cbADC8100, loaded.AdcGain[1]);
 
     // 8. Half duplex.
     applyHalfDuplexRule(loaded.HalfDuplex);

@@ -5,6 +5,7 @@
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 #include "links/dialogs/channel_record.h"
 
 #include <QCheckBox>
@@ -77,27 +78,29 @@ QGroupBox* echoGroup(const QString& Caption, QFormLayout*& Form)
     return g;
 }
 
-// A stored value shows at the nearest end of its edit's range.
-void echoSetSpin(QSpinBox* Edit, int64_t Value)
-{
-    Edit->setValue(int(std::clamp<int64_t>(Value, Edit->minimum(), Edit->maximum())));
-}
-
-// A stored index beyond the list shows no item, and then stays as stored.
-void echoSetItem(QComboBox* Combo, uint8_t Stored)
-{
-    Combo->setCurrentIndex(Stored < Combo->count() ? int(Stored) : -1);
-}
-
-uint8_t echoItem(const QComboBox* Combo, uint8_t Stored)
-{
-    return Combo->currentIndex() < 0 ? Stored : uint8_t(Combo->currentIndex());
-}
-
 template <class T>
 void echoPut(T& Field, int64_t Value)
 {
     Field = T(Value);
+}
+
+CfgWidgets::TChannelEdits echoChannelEdits(const TfrmDigEchosounderV4CfgSetup& F)
+{
+    return {
+        .RxFStart = F.seRxFStart,
+        .RxFEnd = F.seRxFEnd,
+        .RxFiltLen = F.seRxFiltLen,
+        .RxFiltAlpha = F.seRxFiltAlpha,
+        .TvgSlope = F.seTvgSlope,
+        .RssiOffset = F.seRssiOffset,
+        .RxThreshold = F.seRxThreshold,
+        .RxDetectWidth = F.seRxDetectWidth,
+        .RxDetectOffset = F.seRxDetectOffset,
+        .TxFStart = F.seTxFStart,
+        .TxFEnd = F.seTxFEnd,
+        .TxPulseLen = F.seTxPulseLen,
+        .TxDuty = F.seTxDuty,
+    };
 }
 
 } // namespace
@@ -278,45 +281,33 @@ void TfrmDigEchosounderV4CfgSetup::CfgToControls()
     panRxFrequency->setText(CfgFields::FormatHz(ch.SampleRate));
     panRxTaps->clear();
     panMacTime->clear();
-    echoSetSpin(seRxFStart, ch.RxFStart);
-    echoSetSpin(seRxFEnd, ch.RxFEnd);
-    echoSetSpin(seRxFiltLen, ch.RxFiltLen);
-    seRxFiltAlpha->setValue(ch.RxFiltAlpha / 10000.0);
-    echoSetSpin(seTvgSlope, ch.TvgSlope);
-    echoSetSpin(seRssiOffset, ch.RssiOffset);
-    echoSetSpin(seRxThreshold, ch.RxThreshold);
-    echoSetSpin(seRxDetectWidth, ch.RxDetectWidth);
-    echoSetSpin(seRxDetectOffset, ch.RxDetectOffset);
-    echoSetSpin(seTxFStart, ch.TxFStart);
-    echoSetSpin(seTxFEnd, ch.TxFEnd);
-    echoSetSpin(seTxPulseLen, ch.TxPulseLen);
-    echoSetSpin(seTxDuty, ch.TxDuty);
+    CfgWidgets::ShowChannel(echoChannelEdits(*this), ch);
     cmbTxVoltage->setCurrentIndex(std::min<int>(ch.TxVoltage, cmbTxVoltage->count() - 1));
 
     chkHalfDuplex->setChecked(fields.HalfDuplex);
-    echoSetItem(cbCommsModeMain, fields.CommsModeMain);
-    echoSetItem(cbCommsModeAux, fields.CommsModeAux);
-    echoSetItem(cmbOutputFormat, fields.OutputFormat);
+    CfgWidgets::SelectStored(cbCommsModeMain, fields.CommsModeMain);
+    CfgWidgets::SelectStored(cbCommsModeAux, fields.CommsModeAux);
+    CfgWidgets::SelectStored(cmbOutputFormat, fields.OutputFormat);
     chkFishFilter->setChecked(fields.FishFilter);
     chkMaxNoEcho->setChecked(fields.MaxNoEcho);
     seRange->setValue(TEchosounderCfg::RangeToMetres(fields.RangeDm));
-    echoSetSpin(seLockout, fields.LockoutMm);
-    echoSetSpin(seAgcSetpoint, fields.AgcSetpoint);
-    echoSetSpin(seAgcMin, fields.AgcMin);
-    echoSetSpin(seAgcMax, fields.AgcMax);
-    echoSetSpin(seAgcGain, fields.AgcGain);
-    echoSetSpin(seAgcMinTxDuty, fields.AgcMinTxDuty);
+    CfgWidgets::SetClamped(seLockout, fields.LockoutMm);
+    CfgWidgets::SetClamped(seAgcSetpoint, fields.AgcSetpoint);
+    CfgWidgets::SetClamped(seAgcMin, fields.AgcMin);
+    CfgWidgets::SetClamped(seAgcMax, fields.AgcMax);
+    CfgWidgets::SetClamped(seAgcGain, fields.AgcGain);
+    CfgWidgets::SetClamped(seAgcMinTxDuty, fields.AgcMinTxDuty);
     chkAgcOn->setChecked(fields.AgcOn);
     chkAgcTxDutyOn->setChecked(fields.AgcTxDutyOn);
     chkTvgOn->setChecked(fields.TvgOn);
     chkInterrogate->setChecked(fields.Interrogate);
-    echoSetSpin(seRepeatRate, fields.RepeatRateMs);
+    CfgWidgets::SetClamped(seRepeatRate, fields.RepeatRateMs);
     seVOS->setValue(TEchosounderCfg::VosToMetres(fields.VosMmPerS));
     chkNetworded->setChecked(fields.Networked);
-    echoSetSpin(seAddress, fields.Address);
-    echoSetSpin(seAuxCommRate, fields.AuxCommRateMs);
+    CfgWidgets::SetClamped(seAddress, fields.Address);
+    CfgWidgets::SetClamped(seAuxCommRate, fields.AuxCommRateMs);
     chkV4Mode->setChecked(fields.V4Mode);
-    echoSetSpin(seRxDetectTimeout, fields.RxDetectTimeoutUs);
+    CfgWidgets::SetClamped(seRxDetectTimeout, fields.RxDetectTimeoutUs);
 
     GenerateFilter();
 }
@@ -338,26 +329,14 @@ void TfrmDigEchosounderV4CfgSetup::ControlsToCfg()
 {
     TEchosounderCfg f = fields;
     TChannelRecord& ch = f.Channel;
-    echoPut(ch.RxFStart, seRxFStart->value());
-    echoPut(ch.RxFEnd, seRxFEnd->value());
-    echoPut(ch.RxFiltLen, seRxFiltLen->value());
-    echoPut(ch.RxFiltAlpha, CfgFields::Round(seRxFiltAlpha->value() * 10000));
-    echoPut(ch.TvgSlope, seTvgSlope->value());
-    echoPut(ch.RssiOffset, seRssiOffset->value());
-    echoPut(ch.RxThreshold, seRxThreshold->value());
-    echoPut(ch.RxDetectWidth, seRxDetectWidth->value());
-    echoPut(ch.RxDetectOffset, seRxDetectOffset->value());
-    echoPut(ch.TxFStart, seTxFStart->value());
-    echoPut(ch.TxFEnd, seTxFEnd->value());
-    echoPut(ch.TxPulseLen, seTxPulseLen->value());
-    echoPut(ch.TxDuty, seTxDuty->value());
+    CfgWidgets::TakeChannel(echoChannelEdits(*this), ch);
     if (TEchosounderCfg::HasVoltage(Cfg.GenericSubtype()))
         echoPut(ch.TxVoltage, cmbTxVoltage->currentIndex());
 
     f.HalfDuplex = chkHalfDuplex->isChecked();
-    f.CommsModeMain = echoItem(cbCommsModeMain, fields.CommsModeMain);
-    f.CommsModeAux = echoItem(cbCommsModeAux, fields.CommsModeAux);
-    f.OutputFormat = echoItem(cmbOutputFormat, fields.OutputFormat);
+    f.CommsModeMain = CfgWidgets::SelectedOr(cbCommsModeMain, fields.CommsModeMain);
+    f.CommsModeAux = CfgWidgets::SelectedOr(cbCommsModeAux, fields.CommsModeAux);
+    f.OutputFormat = CfgWidgets::SelectedOr(cmbOutputFormat, fields.OutputFormat);
     f.FishFilter = chkFishFilter->isChecked();
     f.MaxNoEcho = chkMaxNoEcho->isChecked();
     f.RangeDm = TEchosounderCfg::RangeToDm(seRange->value());

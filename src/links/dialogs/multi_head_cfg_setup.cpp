@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,45 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int MhNodeMax = 255;
-
-// The Class cell is edited by choosing from its list; the cell keeps the text.
-class TMultiHeadClassDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* cb = new QComboBox(parent);
-        cb->addItems(TMultiHeadCfg::ClassNames());
-        return cb;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* cb = static_cast<QComboBox*>(editor);
-        cb->setCurrentIndex(cb->findText(index.data().toString()));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-    }
-};
-
-QTableWidgetItem* mhItem(QTableWidget* g, int r, int c)
-{
-    QTableWidgetItem* item = g->item(r, c);
-    if (!item) {
-        item = new QTableWidgetItem;
-        g->setItem(r, c, item);
-    }
-    return item;
-}
 
 } // namespace
 
@@ -60,10 +28,7 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
     setWindowTitle(QStringLiteral("MultiHead Setup"));
     QWidget* area = ClientArea();
 
-    panBoardRev = new QLabel(area);
-    panBoardRev->setObjectName(QStringLiteral("panBoardRev"));
-    panBoardRev->setFrameShape(QFrame::Panel);
-    panBoardRev->setFrameShadow(QFrame::Sunken);
+    panBoardRev = CfgWidgets::Panel(area, QStringLiteral("panBoardRev"));
 
     grHeads = new QTableWidget(TMultiHeadCfg::Entries, 3, area);
     grHeads->setObjectName(QStringLiteral("grHeads"));
@@ -76,7 +41,7 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
     grHeads->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grHeads->horizontalHeader()->setMinimumSectionSize(
         grHeads->fontMetrics().horizontalAdvance(QStringLiteral("Transponder")) + 24);
-    grHeads->setItemDelegateForColumn(colClass, new TMultiHeadClassDelegate(grHeads));
+    grHeads->setItemDelegateForColumn(colClass, new CfgWidgets::TListCellDelegate(TMultiHeadCfg::ClassNames(), grHeads));
 
     chkShowInfo = new QCheckBox(QStringLiteral("Show Info"), area);
     chkShowInfo->setObjectName(QStringLiteral("chkShowInfo"));
@@ -143,9 +108,9 @@ void TfrmMultiHeadCfgSetup::CfgToControls()
     panBoardRev->setText(CfgFields::BoardName(*this));
     for (int i = 0; i < TMultiHeadCfg::Entries; ++i) {
         const TMultiHeadCfg::TEntry& e = mh.Heads[i];
-        mhItem(grHeads, i, colClass)->setText(TMultiHeadCfg::ClassText(e.Class));
-        mhItem(grHeads, i, colNode)->setText(QString::number(e.Node));
-        QTableWidgetItem* enabled = mhItem(grHeads, i, colEnabled);
+        CfgWidgets::Cell(grHeads, i, colClass)->setText(TMultiHeadCfg::ClassText(e.Class));
+        CfgWidgets::Cell(grHeads, i, colNode)->setText(QString::number(e.Node));
+        QTableWidgetItem* enabled = CfgWidgets::Cell(grHeads, i, colEnabled);
         enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         enabled->setCheckState(e.Enabled ? Qt::Checked : Qt::Unchecked);
     }

@@ -1,6 +1,7 @@
 #include "links/dialogs/sonar_cfg_setup.h"
 
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,28 +26,6 @@ constexpr uint16_t SonU16Hi = std::numeric_limits<uint16_t>::max();
 constexpr uint8_t SonU8Hi = std::numeric_limits<uint8_t>::max();
 
 const char* const SonXdcrWords[6] = {"POfs", "TOfs", "Type", "Gain", "HBm", "VBm"};
-
-// The TxVolts cell is edited by choosing from its list; the cell keeps the text.
-class TSonarVoltsDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* cb = new QComboBox(parent);
-        cb->addItems(TSonarCfg::TxVoltsNames());
-        return cb;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* cb = static_cast<QComboBox*>(editor);
-        cb->setCurrentIndex(cb->findText(index.data().toString()));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-    }
-};
 
 QTableWidget* sonNewGrid(QWidget* parent, const char* name, const QStringList& rows, const QStringList& cols)
 {
@@ -75,12 +53,7 @@ void sonFitGrid(QTableWidget* g)
 
 void sonSetCell(QTableWidget* g, int r, int c, const QString& text)
 {
-    QTableWidgetItem* item = g->item(r, c);
-    if (!item) {
-        item = new QTableWidgetItem;
-        g->setItem(r, c, item);
-    }
-    item->setText(text);
+    CfgWidgets::Cell(g, r, c)->setText(text);
 }
 
 void sonSetNum(QTableWidget* g, int r, int c, int v)
@@ -156,7 +129,7 @@ TfrmSonarCfgSetup::TfrmSonarCfgSetup(TConHead* Head, QWidget* parent) : TBasicUs
                               {QStringLiteral("CFStart"), QStringLiteral("CFEnd"), QStringLiteral("CFOpCycles"),
                                QStringLiteral("TxVolts")});
     grParametric->verticalHeader()->hide();
-    grParametric->setItemDelegateForColumn(colTxVolts, new TSonarVoltsDelegate(grParametric));
+    grParametric->setItemDelegateForColumn(colTxVolts, new CfgWidgets::TListCellDelegate(TSonarCfg::TxVoltsNames(), grParametric));
 
     auto* fits = new QGroupBox(area);
     auto* fitsLayout = new QGridLayout(fits);
