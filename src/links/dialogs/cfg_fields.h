@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 class QLineEdit;
@@ -27,6 +29,12 @@ QString Hex2(uint32_t Value);
 // The board's name: the value named by the block's generic subtype under "System\Generic" in
 // the head's settings store; empty without a head, a store or a name.
 QString BoardName(const TUserCfgForm& Form);
+
+// True when Subtype is one of Set.
+inline bool SubtypeIn(uint8_t Subtype, std::initializer_list<int> Set)
+{
+    return std::find(Set.begin(), Set.end(), int(Subtype)) != Set.end();
+}
 
 // A line edit for a floating-point value, accepting C-locale decimal text only.
 QLineEdit* NewFloatEdit(QWidget* Parent, const QString& Name);

@@ -63,6 +63,11 @@ void SelectStored(QComboBox* Box, int Index)
     Box->setCurrentIndex(Index < Box->count() ? Index : -1);
 }
 
+void SelectOrLast(QComboBox* Box, int Index)
+{
+    Box->setCurrentIndex(std::min(Index, Box->count() - 1));
+}
+
 uint8_t SelectedOr(const QComboBox* Box, uint8_t Stored)
 {
     return Box->currentIndex() < 0 ? Stored : uint8_t(Box->currentIndex());

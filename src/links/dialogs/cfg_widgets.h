@@ -34,6 +34,8 @@ void SetClamped(QSpinBox* Spin, int64_t Value);
 
 // An index the list does not hold selects nothing; the stored value is then kept.
 void SelectStored(QComboBox* Box, int Index);
+// A stored index beyond the list shows its last item.
+void SelectOrLast(QComboBox* Box, int Index);
 uint8_t SelectedOr(const QComboBox* Box, uint8_t Stored);
 
 // "Save Cfg" then "Load Cfg" in a row that ends in a stretch. Save writes the file; a file that

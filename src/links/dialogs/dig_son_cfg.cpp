@@ -1,6 +1,7 @@
 #include "links/dialogs/dig_son_cfg.h"
 
 #include "core/byte_order.h"
+#include "links/dialogs/cfg_fields.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -9,11 +10,6 @@ namespace DigSonCfg {
 
 namespace {
 
-bool digSonAmong(uint8_t Subtype, std::initializer_list<int> Set)
-{
-    return std::find(Set.begin(), Set.end(), int(Subtype)) != Set.end();
-}
-
 constexpr int DigSonTxBytesAt = 29, DigSonTxBytesEnd = 37;   // transmit frequencies in a record
 
 } // namespace
@@ -21,12 +17,12 @@ constexpr int DigSonTxBytesAt = 29, DigSonTxBytesEnd = 37;   // transmit frequen
 bool InSet(TSubtypeSet Set, uint8_t Subtype)
 {
     switch (Set) {
-    case ssSecondChannel: return digSonAmong(Subtype, {1, 6, 25});
-    case ssVoltage: return digSonAmong(Subtype, {5, 6});
-    case ssPhase: return digSonAmong(Subtype, {5, 15});
-    case ssNoHalfDuplex: return digSonAmong(Subtype, {5, 6, 7});
-    case ssCommsModes: return digSonAmong(Subtype, {1, 2, 3, 10, 24, 25, 30});
-    case ssArcnet: return digSonAmong(Subtype, {1, 2, 24, 30});
+    case ssSecondChannel: return CfgFields::SubtypeIn(Subtype, {1, 6, 25});
+    case ssVoltage: return CfgFields::SubtypeIn(Subtype, {5, 6});
+    case ssPhase: return CfgFields::SubtypeIn(Subtype, {5, 15});
+    case ssNoHalfDuplex: return CfgFields::SubtypeIn(Subtype, {5, 6, 7});
+    case ssCommsModes: return CfgFields::SubtypeIn(Subtype, {1, 2, 3, 10, 24, 25, 30});
+    case ssArcnet: return CfgFields::SubtypeIn(Subtype, {1, 2, 24, 30});
     case ssAdcDualFilter: return Subtype == 1;
     case ssDriveChoice: return Subtype == 1;
     case ssPsbpOnly: return Subtype == 6;

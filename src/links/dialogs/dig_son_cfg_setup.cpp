@@ -42,10 +42,7 @@ QSpinBox* digSonSpin(QWidget* Parent, QFormLayout* Form, const QString& Name, co
 
 QLabel* digSonPanel(QWidget* Parent, QFormLayout* Form, const QString& Name, const QString& Caption)
 {
-    auto* l = new QLabel(Parent);
-    l->setObjectName(Name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
+    QLabel* l = CfgWidgets::Panel(Parent, Name);
     Form->addRow(Caption, l);
     return l;
 }

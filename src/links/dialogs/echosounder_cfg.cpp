@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace {
-
-bool echoSubtypeIn(uint8_t Subtype, std::initializer_list<int> Set)
-{
-    return std::find(Set.begin(), Set.end(), int(Subtype)) != Set.end();
-}
-
-} // namespace
-
 void TEchosounderCfg::Load(const TUserCfg& Cfg)
 {
     const uint8_t* b = Cfg.Bytes.data();
@@ -98,15 +89,15 @@ double TEchosounderCfg::VosToMetres(uint32_t MmPerS)
 
 bool TEchosounderCfg::HasFpga(uint8_t Subtype)
 {
-    return echoSubtypeIn(Subtype, {1, 2, 3, 4, 8, 10, 14, 25, 26, 30});
+    return CfgFields::SubtypeIn(Subtype, {1, 2, 3, 4, 8, 10, 14, 25, 26, 30});
 }
 
 bool TEchosounderCfg::HasVoltage(uint8_t Subtype)
 {
-    return echoSubtypeIn(Subtype, {5, 6});
+    return CfgFields::SubtypeIn(Subtype, {5, 6});
 }
 
 bool TEchosounderCfg::HasCommsMode(uint8_t Subtype)
 {
-    return echoSubtypeIn(Subtype, {1, 2, 3, 10, 24, 25, 30});
+    return CfgFields::SubtypeIn(Subtype, {1, 2, 3, 10, 24, 25, 30});
 }

@@ -282,7 +282,7 @@ void TfrmDigEchosounderV4CfgSetup::CfgToControls()
     panRxTaps->clear();
     panMacTime->clear();
     CfgWidgets::ShowChannel(echoChannelEdits(*this), ch);
-    cmbTxVoltage->setCurrentIndex(std::min<int>(ch.TxVoltage, cmbTxVoltage->count() - 1));
+    CfgWidgets::SelectOrLast(cmbTxVoltage, ch.TxVoltage);
 
     chkHalfDuplex->setChecked(fields.HalfDuplex);
     CfgWidgets::SelectStored(cbCommsModeMain, fields.CommsModeMain);

@@ -195,8 +195,7 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
     CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
     CfgWidgets::SetClamped(seTxPulseLen, cfg.TxPulseLen);
     CfgWidgets::SetClamped(seTxDuty, cfg.TxDuty);
-    // A stored voltage beyond the list shows its last item.
-    cmbTxVoltage->setCurrentIndex(std::min<int>(cfg.TxVoltage, cmbTxVoltage->count() - 1));
+    CfgWidgets::SelectOrLast(cmbTxVoltage, cfg.TxVoltage);
     CfgWidgets::SetClamped(seTxPulseInterval, cfg.TxPulseInterval);
     CfgWidgets::SetClamped(seNTxPulses, cfg.NTxPulses);
     cmbTxMode->setCurrentIndex(cfg.TxMode);

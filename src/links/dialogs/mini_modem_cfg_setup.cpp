@@ -4,6 +4,7 @@
 #include "core/service_mode.h"
 #include "core/sys_utils.h"
 #include "links/dialogs/cfg_fields.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -53,10 +54,7 @@ TfrmMiniModemV2CfgSetup::TfrmMiniModemV2CfgSetup(TConHead* Head, QWidget* parent
 
     panBoardRev = new QLabel(ClientArea());
     panBoardRev->setObjectName(QStringLiteral("panBoardRev"));
-    panDateTime = new QLabel(ClientArea());
-    panDateTime->setObjectName(QStringLiteral("panDateTime"));
-    panDateTime->setFrameShape(QFrame::Panel);
-    panDateTime->setFrameShadow(QFrame::Sunken);
+    panDateTime = CfgWidgets::Panel(ClientArea(), QStringLiteral("panDateTime"));
     btnSetDateTime = NewButton(QStringLiteral("btnSetDateTime"), QStringLiteral("Set DateTime"));
     btnGetDateTime = NewButton(QStringLiteral("btnGetDateTime"), QStringLiteral("Get DateTime"));
     btnLoadCfg = NewButton(QStringLiteral("btnLoadCfg"), QStringLiteral("Load Cfg"));
