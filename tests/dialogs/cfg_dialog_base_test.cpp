@@ -1,3 +1,4 @@
+#include "cfg_dialog_fixture.h"
 #include "links/dialogs/basic_user_cfg_setup_form.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/comms_setup.h"
@@ -66,23 +67,6 @@ public:
     QLabel* panFpgaInfo;
 };
 
-// Runs action on the modal dialog of type T once it is up; anything else up is closed so
-// that a failing test cannot hang.
-template <class T>
-void onModal(std::function<void(T&)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* d = dynamic_cast<T*>(w)) {
-            action(*d);
-            return;
-        }
-        ADD_FAILURE() << "no dialog of the expected kind is up";
-        if (w)
-            w->close();
-    });
-}
-
 std::vector<uint8_t> patternCfg()
 {
     std::vector<uint8_t> c(250);
@@ -115,12 +99,7 @@ struct CfgDialogBase : ::testing::Test {
     {
         timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetUserCfg(toCfg(patternCfg()));
-        sim.SetConnection(&ex);
-        sim.SetActive(true);
-        head.AutoGetData = false;
-        head.SetConnection(&ex);
-        head.TimeNow = &clock;
-        head.TimerList = &timers;
+        CfgTest::Connect(sim, head, ex, timers, clock);
         TCfgDialogRegistry::Instance().Register("TfrmSonarCfgSetup", [](TConHead*) { return new TestCfgDialog; });
         InstallCfgDialogs();
         TBasicUserCfgSetupForm::SetCfgFileChoice([this](QWidget*, bool) { return chosen; });
@@ -159,11 +138,11 @@ TEST_F(CfgDialogBase, EditedBlockIsProgrammedAndReadBack)
 
     int shownGain = -1;
     QString fpgaLine;
-    onModal<TestCfgDialog>([&](TestCfgDialog& d) {
+    CfgTest::OnModal<TestCfgDialog>([&](TestCfgDialog& d) {
         shownGain = d.seGain->value();
         fpgaLine = d.panFpgaInfo->text();
         d.seGain->setValue(77);
-        onModal<TfrmCommsSetup>([](TfrmCommsSetup& c) {
+        CfgTest::OnModal<TfrmCommsSetup>([](TfrmCommsSetup& c) {
             c.findChild<QComboBox*>("cbLoBaud0")->setCurrentIndex(3);
             c.btnOK->click();
         });
@@ -191,7 +170,7 @@ TEST_F(CfgDialogBase, SaveAndLoadRoundTripAndCancelKeepsTheHeadsBlock)
     chosen = file("node20.UserBBCfg");
     int loaded = -1;
     bool loadResult = false;
-    onModal<TestCfgDialog>([&](TestCfgDialog& d) {
+    CfgTest::OnModal<TestCfgDialog>([&](TestCfgDialog& d) {
         d.seGain->setValue(55);
         EXPECT_TRUE(d.SaveCfgFile());   // the controls are written, not the block as it was
         d.seGain->setValue(1);
@@ -281,7 +260,7 @@ TEST_F(CfgDialogBase, CalibrationReloadsTheControlsAndTheWatchdogAborts)
     head.SetActive(true);
     ASSERT_TRUE(heard());
     int afterCalibration = -1;
-    onModal<TestCfgDialog>([&](TestCfgDialog& d) {
+    CfgTest::OnModal<TestCfgDialog>([&](TestCfgDialog& d) {
         d.seGain->setValue(99);   // not stored yet
         TConMsg cal(15 + 66);
         cal.setTx(HeadNode);
@@ -297,9 +276,9 @@ TEST_F(CfgDialogBase, CalibrationReloadsTheControlsAndTheWatchdogAborts)
     EXPECT_EQ(afterCalibration, 40);
 
     int result = -1;
-    onModal<TestCfgDialog>([&](TestCfgDialog& d) {
+    CfgTest::OnModal<TestCfgDialog>([&](TestCfgDialog& d) {
         d.seGain->setValue(99);
-        onModal<TfrmCommsSetup>([&](TfrmCommsSetup&) {
+        CfgTest::OnModal<TfrmCommsSetup>([&](TfrmCommsSetup&) {
             for (int i = 0; i < 3; ++i)
                 timers.Tick();   // the head falls silent while Comms Setup is up
         });
@@ -364,7 +343,7 @@ TEST_F(CfgDialogBase, HubSubtype27AsksBeforeTheArcnetRate)
     EXPECT_TRUE(prompts.asked[0].startsWith("Port A-D RS232/RS485/RS422 Mode baud rates are configured through the "
                                             "\"Utilities -> Com Setup\" menu."));
     EXPECT_EQ(prompts.buttons.back(), TCorePrompts::pbYesNo);
-    onModal<TfrmCommsSetup>([](TfrmCommsSetup& c) {
+    CfgTest::OnModal<TfrmCommsSetup>([](TfrmCommsSetup& c) {
         c.cbHiLanBaud()->setCurrentIndex(5);   // "78"
         c.btnOK->click();
     });

@@ -1,9 +1,14 @@
 #include "cfg_dialog_fixture.h"
 
 #include "core/byte_order.h"
+#include "core/con_exchange.h"
 #include "core/con_msg.h"
+#include "core/service_mode.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/register_cfg_dialogs.h"
+#include "sim/sim_head_node.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +122,37 @@ TDialogHead::TDialogHead(const TUserCfg& Cfg, int FirmwareVersion, TNodes Node)
     m.setBytes(ConMsgHeaderSize, rec, sizeof rec);
     Head.HandleVersion(m.view());
     Head.SetUserCfg(Cfg);
+}
+
+namespace {
+
+bool cfgTestServiceModeOn = false;
+bool cfgTestServiceMode()
+{
+    return cfgTestServiceModeOn;
+}
+
+} // namespace
+
+TServiceModeScope::TServiceModeScope(bool On)
+{
+    cfgTestServiceModeOn = On;
+    InstallServiceModeQuery(&cfgTestServiceMode);
+}
+
+TServiceModeScope::~TServiceModeScope()
+{
+    InstallServiceModeQuery(nullptr);
+}
+
+void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTimerList& Timers, TTimeNow& Clock)
+{
+    Sim.SetConnection(&Exchange);
+    Sim.SetActive(true);
+    Head.AutoGetData = false;
+    Head.SetConnection(&Exchange);
+    Head.TimeNow = &Clock;
+    Head.TimerList = &Timers;
 }
 
 } // namespace CfgTest

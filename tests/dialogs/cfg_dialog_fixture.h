@@ -1,18 +1,29 @@
 #pragma once
 
 // Fixtures for the node configuration dialogs: block files in tests/dialogs/data, golden
-// comparisons of all 250 bytes, seeded random blocks, and a head that holds a block.
+// comparisons of all 250 bytes, seeded random blocks, a head that holds a block, service mode
+// for a test, a simulated head and its head object on one exchange, and actions on the modal
+// dialog.
 
 #include "core/con_head.h"
 #include "core/head_records.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
+
+class TBasicConExchange;
+class TSimHeadNode;
+class TTimeNow;
+class TTimerList;
 
 namespace CfgTest {
 
@@ -62,6 +73,52 @@ void Open(T& Dialog, TDialogHead& Head, const TUserCfg& Cfg)
     Dialog.Node = Head.Head.Node();
     Dialog.Cfg = Cfg;
     Dialog.show();
+}
+
+// A dialog opened on a block, as the head opens it.
+template <class T>
+struct TOpenDialog {
+    TDialogHead head;
+    T dialog;
+
+    explicit TOpenDialog(const TUserCfg& Block) : head(Block) { Open(dialog, head, Block); }
+    // OK as the operator presses it; the stored block.
+    const TUserCfg& ok()
+    {
+        dialog.btnOK->click();
+        return dialog.Cfg;
+    }
+};
+
+// Service mode on or off for as long as the scope lives; the default query afterwards.
+class TServiceModeScope
+{
+public:
+    explicit TServiceModeScope(bool On);
+    ~TServiceModeScope();
+    TServiceModeScope(const TServiceModeScope&) = delete;
+    TServiceModeScope& operator=(const TServiceModeScope&) = delete;
+};
+
+// The simulated head and the head object on one exchange, the head on Timers and Clock and
+// asking for no data by itself. Neither is made active here beyond the simulated head.
+void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTimerList& Timers, TTimeNow& Clock);
+
+// Runs Action on the modal dialog of type T once it is up; anything else up is closed so that
+// a failing test cannot hang.
+template <class T>
+void OnModal(std::function<void(T&)> Action)
+{
+    QTimer::singleShot(0, [Action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* d = dynamic_cast<T*>(w)) {
+            Action(*d);
+            return;
+        }
+        ADD_FAILURE() << "no dialog of the expected kind is up";
+        if (w)
+            w->close();
+    });
 }
 
 } // namespace CfgTest

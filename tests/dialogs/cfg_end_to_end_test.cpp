@@ -138,22 +138,6 @@ public:
     }
 };
 
-// Runs Action on the configuration dialog once it is up; anything else is closed.
-template <class T>
-void e2eOnModal(std::function<void(T&)> Action)
-{
-    QTimer::singleShot(0, [Action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* d = dynamic_cast<T*>(w)) {
-            Action(*d);
-            return;
-        }
-        ADD_FAILURE() << "no dialog of the expected kind is up";
-        if (w)
-            w->close();
-    });
-}
-
 } // namespace
 
 TEST(CfgDialogsEndToEnd, DopplerOkErasesOnceAndTheNodeReturnsTheEdit)
@@ -167,7 +151,7 @@ TEST(CfgDialogsEndToEnd, DopplerOkErasesOnceAndTheNodeReturnsTheEdit)
     EXPECT_TRUE(rig.erasedSectors().empty());
 
     bool shown = false;
-    e2eOnModal<TfrmDopplerCfgSetup>([&](TfrmDopplerCfgSetup& d) {
+    CfgTest::OnModal<TfrmDopplerCfgSetup>([&](TfrmDopplerCfgSetup& d) {
         shown = d.seTxF->value() == 600000;
         d.ck_GroundTrack->setChecked(false);
         d.ck_AutoRange->setChecked(false);

@@ -56,22 +56,6 @@ constexpr int DsCh1 = DigSonCfg::Chan1At, DsCh2 = DigSonCfg::Chan2At;
 constexpr int DsRxFStartOf = 0, DsRxFEndOf = 4, DsRxFiltLenOf = 8, DsSampleRateOf = 12, DsMacOf = 20, DsTxOf = 29,
               DsVoltageOf = 42;
 
-bool digSonService = true;
-bool digSonServiceQuery()
-{
-    return digSonService;
-}
-
-// Service mode as a test sets it, off again afterwards.
-struct DigSonServiceMode {
-    explicit DigSonServiceMode(bool On)
-    {
-        digSonService = On;
-        InstallServiceModeQuery(&digSonServiceQuery);
-    }
-    ~DigSonServiceMode() { InstallServiceModeQuery(nullptr); }
-};
-
 template <class T = QWidget>
 T* dsNamed(QWidget& D, const QString& Name)
 {
@@ -197,7 +181,7 @@ TEST(DigSonCfg, CodecStoresChannelTwoOnlyWhereTheSubtypeHasIt)
 
 TEST(DigSonCfg, Subtype6OpensInPsbpWithTheComputedReceiveFilter)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     DigSonDialog d("digson_sub6_psbp.bin");
     QWidget& w = d.dialog;
     EXPECT_EQ(w.windowTitle(), "Digital Sonar Setup");
@@ -255,7 +239,7 @@ TEST(DigSonCfg, Subtype6OpensInPsbpWithTheComputedReceiveFilter)
 
 TEST(DigSonCfg, TheDialogsGroupsFollowTheSubtype)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     struct Row {
         uint8_t subtype;
         bool chan2, voltage, phase, halfDuplexShown, comms;
@@ -302,7 +286,7 @@ TEST(DigSonCfg, TheDialogsGroupsFollowTheSubtype)
 
 TEST(DigSonCfg, MacBlocksFollowDualFilterAndTheStoredCountsStay)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     DigSonDialog d("digson_sub1_dds.bin");
     QWidget& w = d.dialog;
     EXPECT_FALSE(d.dialog.PsbpMode());
@@ -339,7 +323,7 @@ TEST(DigSonCfg, MacBlocksFollowDualFilterAndTheStoredCountsStay)
 
 TEST(DigSonCfg, HalfDuplexFollowsTheMainCommsMode)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     DigSonDialog d("digson_sub1_dds.bin");   // main RS485, byte 133 clear
     QWidget& w = d.dialog;
     auto* half = dsNamed<QCheckBox>(w, "chkHalfDuplex");
@@ -362,7 +346,7 @@ TEST(DigSonCfg, HalfDuplexFollowsTheMainCommsMode)
 
 TEST(DigSonCfg, OutsideServiceModeTheChannelPagesAreDisabledAndTheirBytesKept)
 {
-    DigSonServiceMode service(false);
+    CfgTest::TServiceModeScope service(false);
     DigSonDialog d("digson_sub6_psbp.bin");   // stale receive fields, voltage 9, alpha 1234
     QWidget& w = d.dialog;
     for (const char* page : {"tsChan1", "tsChan2", "tsCalibration"})
@@ -378,7 +362,7 @@ TEST(DigSonCfg, OutsideServiceModeTheChannelPagesAreDisabledAndTheirBytesKept)
 
 TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     for (const char* divisor : {"seTxPsbpLFStart1", "seTxPsbpLFEnd1"}) {
         SCOPED_TRACE(divisor);
         DigSonDialog d("digson_sub6_psbp.bin");
@@ -409,7 +393,7 @@ TEST(DigSonCfg, PsbpDivisorZeroKeepsTheReceiveFieldsAndShowsInvalid)
 // the filters are not generated from a half-loaded set of PSBP fields.
 TEST(DigSonCfg, StoredPsbpDivisorZeroShowsTheStoredReceiveFields)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     TUserCfg file = CfgTest::ReadBlock("digson_sub6_psbp.bin");
     LE::put32(file.Bytes.data() + DsCh1 + DsRxFStartOf, 31000);
     LE::put32(file.Bytes.data() + DsCh1 + DsRxFEndOf, 16000);
@@ -438,7 +422,7 @@ TEST(DigSonCfg, StoredPsbpDivisorZeroShowsTheStoredReceiveFields)
 
 TEST(DigSonCfg, NoMacBlocksShowsInvalidWithNoMacTimeAndStoresRateZero)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     TUserCfg block = CfgTest::ReadBlock("digson_sub1_dds.bin");
     block.Bytes[DsCh1 + DsMacOf] = 0;   // a fresh block
     block.Bytes[DsCh2 + DsMacOf] = 0;
@@ -457,7 +441,7 @@ TEST(DigSonCfg, NoMacBlocksShowsInvalidWithNoMacTimeAndStoresRateZero)
 
 TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     TestSupport::TScriptedPrompts prompts;
     struct Case {
         int row, col;
@@ -510,7 +494,7 @@ TEST(DigSonCfg, AxisCellsAreWholeNumbersOfTheirRange)
 
 TEST(DigSonCfg, EditedSubtype1ControlsStoreAsExpected)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     DigSonDialog d("digson_sub1_dds.bin");
     QWidget& w = d.dialog;
     EXPECT_FALSE(dsNamed(w, "gbAdc1")->isHidden());
@@ -569,7 +553,7 @@ TEST(DigSonCfg, BoardRevNamesTheSubtypeFromTheSettings)
 
 TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
 {
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     TBasicConExchange ex;
     TTimerList timers;
     TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
@@ -580,12 +564,7 @@ TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
     sim.Head().SetHeadType(15);
     sim.Head().SetUserCfg(CfgTest::ReadBlock("digson_sub6_psbp.bin"));
     sim.Head().SetCalibrationChannels(4);
-    sim.SetConnection(&ex);
-    sim.SetActive(true);
-    head.AutoGetData = false;
-    head.SetConnection(&ex);
-    head.TimeNow = &clock;
-    head.TimerList = &timers;
+    CfgTest::Connect(sim, head, ex, timers, clock);
     head.SetActive(true);
     sim.tick();
     sim.tick();
@@ -596,12 +575,8 @@ TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
 
     std::string before, after, zeroed;
     int rows = -1;
-    QTimer::singleShot(0, [&] {
-        auto* d = dynamic_cast<TfrmDigSonV4CfgSetup*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no Digital Sonar Setup";
-            return;
-        }
+    CfgTest::OnModal<TfrmDigSonV4CfgSetup>([&](TfrmDigSonV4CfgSetup& dialog) {
+        TfrmDigSonV4CfgSetup* d = &dialog;
         before = dsText(*d, "panCalStatus");
         dsNamed<QPushButton>(*d, "btnCalibrate")->click();
         pumpUntil([&] { return dsText(*d, "panCalStatus") == "Calibrated"; });
@@ -641,7 +616,7 @@ TEST(CfgRoundTrip, DigSon)
 
     // Through the dialog, in service mode: what it stores it shows again unchanged (fewer seeds:
     // each one opens two dialogs).
-    DigSonServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     for (uint8_t sub : {1, 2, 6}) {
         CfgTest::ExpectRoundTrip(
             [](TUserCfg& c) {

@@ -1,3 +1,4 @@
+#include "cfg_dialog_fixture.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/dromo_cfg_setup.h"
 
@@ -44,22 +45,6 @@ TUserCfg dromoBlock(uint8_t mark)
     return c;
 }
 
-// Runs action on the Dromo dialog once it is up; anything else up is closed so that a failing
-// test cannot hang.
-void onDromoDialog(std::function<void(TfrmDromoCfgSetup&)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* d = dynamic_cast<TfrmDromoCfgSetup*>(w)) {
-            action(*d);
-            return;
-        }
-        ADD_FAILURE() << "no Dromo dialog is up";
-        if (w)
-            w->close();
-    });
-}
-
 // A simulated Dromo head and its head object on one exchange, in service mode, the Dromo
 // dialog registered, and a configuration file on disk that differs from the head's block.
 // A plain rig, not a fixture, so that other files may add cases to the suite with TEST.
@@ -78,12 +63,7 @@ struct DromoRig {
         timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetHeadType(15);
         sim.Head().SetUserCfg(dromoBlock(0x11));
-        sim.SetConnection(&ex);
-        sim.SetActive(true);
-        head.AutoGetData = false;
-        head.SetConnection(&ex);
-        head.TimeNow = &clock;
-        head.TimerList = &timers;
+        CfgTest::Connect(sim, head, ex, timers, clock);
         InstallServiceModeQuery(&dromoServiceMode);
         TCfgDialogRegistry::Instance().Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
         InstallCfgDialogs();
@@ -134,7 +114,7 @@ TEST(CfgDialogsEndToEnd, DromoSaveSendsNothingAndCancelKeepsTheHeadsBlock)
     ASSERT_EQ(head.UserCfg().Bytes[DromoMarkAt], 0x11);
     const int before = r.programmingMessages();
     const int rebootsBefore = sim.Head().Reboots();
-    onDromoDialog([&](TfrmDromoCfgSetup& d) {
+    CfgTest::OnModal<TfrmDromoCfgSetup>([&](TfrmDromoCfgSetup& d) {
         d.btnLoadCfg->click();   // the file's block is now the working copy
         EXPECT_EQ(d.Cfg.Bytes[DromoMarkAt], 0x22);
         EXPECT_EQ(d.Cfg.CfgLength(), TfrmDromoCfgSetup::LoadLength);
@@ -166,7 +146,7 @@ TEST(CfgDialogsEndToEnd, DromoOkProgramsOnce)
     const int erasesBefore = sim.Head().ReceivedCount(mtEraseSector);
     const int rebootOrdersBefore = sim.Head().ReceivedCount(mtReBoot);
     const int rebootsBefore = sim.Head().Reboots();
-    onDromoDialog([&](TfrmDromoCfgSetup& d) {
+    CfgTest::OnModal<TfrmDromoCfgSetup>([&](TfrmDromoCfgSetup& d) {
         d.btnLoadCfg->click();
         d.btnOK->click();
     });

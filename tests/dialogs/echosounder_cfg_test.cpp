@@ -44,12 +44,6 @@ TUserCfg echoBlock(uint8_t Subtype)
     return c;
 }
 
-// Service mode for as long as it lives.
-struct TEchoServiceMode {
-    explicit TEchoServiceMode(bool On) { InstallServiceModeQuery(On ? +[] { return true; } : +[] { return false; }); }
-    ~TEchoServiceMode() { InstallServiceModeQuery(nullptr); }
-};
-
 template <class T>
 T* echoControl(QWidget& Dialog, const char* Name)
 {
@@ -101,7 +95,7 @@ TEST(EchosounderCfg, SubtypeRules)
 
 TEST(EchosounderCfg, DialogEditsAreStoredAsTheGoldenBlock)
 {
-    TEchoServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     const TUserCfg in = echoBlock(10);
     CfgTest::TDialogHead head(in);
     TfrmDigEchosounderV4CfgSetup d;
@@ -156,7 +150,7 @@ TEST(EchosounderCfg, ChannelAndCalibrationOnlyInServiceMode)
 {
     const TUserCfg in = echoBlock(10);
     for (bool on : {false, true}) {
-        TEchoServiceMode service(on);
+        CfgTest::TServiceModeScope service(on);
         CfgTest::TDialogHead head(in);
         TfrmDigEchosounderV4CfgSetup d;
         TFpgaCalibrationData cal;
@@ -235,7 +229,7 @@ TEST(EchosounderCfg, CalibrateAndZeroGoThroughTheHead)
     ASSERT_TRUE(head.IsEchosounder);
 
     {
-        TEchoServiceMode service(true);
+        CfgTest::TServiceModeScope service(true);
         TfrmDigEchosounderV4CfgSetup d(&head);
         d.Cfg = head.UserCfg();
         d.show();

@@ -43,22 +43,6 @@ using TestSupport::pumpUntil;
 
 constexpr int MiniFirmware = 21, Quor100Firmware = 12;
 
-bool modemServiceMode = false;
-bool modemServiceModeQuery()
-{
-    return modemServiceMode;
-}
-
-// Service mode as the test sets it, off again afterwards.
-struct ModemServiceMode {
-    explicit ModemServiceMode(bool On)
-    {
-        modemServiceMode = On;
-        InstallServiceModeQuery(&modemServiceModeQuery);
-    }
-    ~ModemServiceMode() { InstallServiceModeQuery(nullptr); }
-};
-
 QStringList modemItems(const QComboBox* Box)
 {
     QStringList l;
@@ -143,7 +127,7 @@ TEST(ModemCfg, ClockAnswersThatAreNoBcdDateShowNotAvailable)
 
 TEST(ModemCfg, MiniModemIdBitsRebuildTheIdentityAndDataBitLists)
 {
-    ModemServiceMode service(true);   // the settings are enabled
+    CfgTest::TServiceModeScope service(true);   // the settings are enabled
     const TUserCfg cfg = modemBlock(28);
     CfgTest::TDialogHead head(cfg, MiniFirmware);
     TfrmMiniModemV2CfgSetup d;
@@ -177,7 +161,7 @@ TEST(ModemCfg, MiniModemIdBitsRebuildTheIdentityAndDataBitLists)
 
 TEST(ModemCfg, Quor100IdBitsRebuildTheIdentityAndDataBitLists)
 {
-    ModemServiceMode service(true);   // the settings are enabled
+    CfgTest::TServiceModeScope service(true);   // the settings are enabled
     const TUserCfg cfg = modemBlock(22);
     CfgTest::TDialogHead head(cfg, Quor100Firmware);
     TfrmQuor100ModemCfgSetup d;
@@ -249,7 +233,7 @@ TEST(ModemCfg, PagesBySubtypeAndServiceMode)
     };
     for (const Case c : {Case{22, true, false, false}, Case{28, false, false, true}, Case{29, true, true, false}}) {
         SCOPED_TRACE(c.subtype);
-        ModemServiceMode service(c.service);
+        CfgTest::TServiceModeScope service(c.service);
         const TUserCfg cfg = modemBlock(c.subtype);
         CfgTest::TDialogHead head(cfg, MiniFirmware);
         TfrmMiniModemV2CfgSetup d;
@@ -264,7 +248,7 @@ TEST(ModemCfg, PagesBySubtypeAndServiceMode)
         EXPECT_EQ(d.cb_PSUType->isEnabled(), c.service);
     }
     for (const bool service : {false, true}) {
-        ModemServiceMode mode(service);
+        CfgTest::TServiceModeScope mode(service);
         const TUserCfg cfg = modemBlock(22);
         CfgTest::TDialogHead head(cfg, Quor100Firmware);
         TfrmQuor100ModemCfgSetup d;
@@ -323,7 +307,7 @@ TEST(ModemCfg, StoredValuesOutsideTheirListsShowTheFirstEntry)
 
 TEST(ModemCfg, MiniModemGoldenBlock)
 {
-    ModemServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     const TUserCfg cfg = modemBlock(28);
     CfgTest::TDialogHead head(cfg, MiniFirmware);
     TfrmMiniModemV2CfgSetup d;
@@ -344,7 +328,7 @@ TEST(ModemCfg, MiniModemGoldenBlock)
 
 TEST(ModemCfg, Quor100GoldenBlock)
 {
-    ModemServiceMode service(true);
+    CfgTest::TServiceModeScope service(true);
     const TUserCfg cfg = modemBlock(22);
     CfgTest::TDialogHead head(cfg, Quor100Firmware);
     TfrmQuor100ModemCfgSetup d;
@@ -383,12 +367,7 @@ struct ModemClock : ::testing::Test {
         cfg.Bytes[TUserCfg::GenericSubtypeAt] = 28;
         sim.Head().SetUserCfg(cfg);
         sim.Head().SetVersionWord((sim.Head().VersionWord() & ~0xFFu) | MiniFirmware);
-        sim.SetConnection(&ex);
-        sim.SetActive(true);
-        head.AutoGetData = false;
-        head.SetConnection(&ex);
-        head.TimeNow = &clock;
-        head.TimerList = &timers;
+        CfgTest::Connect(sim, head, ex, timers, clock);
         head.OnDateTime = [this](TConHead*, TNodes, const TV4DateTime&, TDateTime) { ++headsOwn; };
         head.SetActive(true);
         sim.tick();
@@ -448,14 +427,8 @@ TEST_F(ModemClock, OpenedForItsSubtypeAndAbortedWhenTheHeadFallsSilent)
     const TUserCfg before = head.UserCfg();
     QString opened;
     int result = -1;
-    QTimer::singleShot(0, [&] {
-        auto* d = dynamic_cast<TfrmMiniModemV2CfgSetup*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no MiniModem dialog is up";
-            if (QWidget* w = QApplication::activeModalWidget())
-                w->close();
-            return;
-        }
+    CfgTest::OnModal<TfrmMiniModemV2CfgSetup>([&](TfrmMiniModemV2CfgSetup& dialog) {
+        TfrmMiniModemV2CfgSetup* d = &dialog;
         opened = d->windowTitle();
         d->cb_PSUType->setCurrentIndex(2);   // an edit that must not be stored
         sim.Head().Silence(1000);

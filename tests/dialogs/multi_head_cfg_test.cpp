@@ -26,16 +26,8 @@ namespace {
 constexpr uint8_t MhGenericType = 15;
 
 // A multi-head dialog opened on a block, as the head opens it.
-struct MultiHeadDialog {
-    CfgTest::TDialogHead head;
-    TfrmMultiHeadCfgSetup dialog;
-
-    explicit MultiHeadDialog(const TUserCfg& block) : head(block) { CfgTest::Open(dialog, head, block); }
-    const TUserCfg& ok()
-    {
-        dialog.btnOK->click();
-        return dialog.Cfg;
-    }
+struct MultiHeadDialog : CfgTest::TOpenDialog<TfrmMultiHeadCfgSetup> {
+    using TOpenDialog::TOpenDialog;
     QTableWidgetItem* cell(int row, int col) { return dialog.grHeads->item(row, col); }
 };
 
@@ -47,18 +39,6 @@ TUserCfg mhTestBlock(uint8_t subtype = 24)
     b.Bytes[46] = subtype;
     return b;
 }
-
-bool mhServiceModeOn = false;
-bool mhServiceMode() { return mhServiceModeOn; }
-
-struct MhServiceModeScope {
-    explicit MhServiceModeScope(bool on)
-    {
-        mhServiceModeOn = on;
-        InstallServiceModeQuery(&mhServiceMode);
-    }
-    ~MhServiceModeScope() { InstallServiceModeQuery(nullptr); }
-};
 
 } // namespace
 
@@ -141,7 +121,7 @@ TEST(MultiHeadCfg, OtherSubtypesHaveNoCommsModeAndKeepItsBytes)
         TUserCfg block = mhTestBlock(subtype);
         block.Bytes[74] = 9;
         block.Bytes[47 + 18] = 3;   // every class known, so an untouched OK changes nothing
-        MhServiceModeScope service(false);
+        CfgTest::TServiceModeScope service(false);
         MultiHeadDialog m(block);
         EXPECT_FALSE(m.dialog.gbCommsMode->isVisibleTo(&m.dialog));
         EXPECT_TRUE(m.dialog.grHeads->isEnabled());
@@ -155,7 +135,7 @@ TEST(MultiHeadCfg, OtherSubtypesHaveNoCommsModeAndKeepItsBytes)
 TEST(MultiHeadCfg, HeadsOfSubtype24AreEditedOnlyInServiceMode)
 {
     for (bool on : {false, true}) {
-        MhServiceModeScope service(on);
+        CfgTest::TServiceModeScope service(on);
         MultiHeadDialog m(mhTestBlock());
         EXPECT_EQ(m.dialog.grHeads->isEnabled(), on);
     }
@@ -226,7 +206,7 @@ TEST(CfgRoundTrip, MultiHead)
         mh.Store(c);
     };
     auto dialog = [](TUserCfg& c) {
-        MhServiceModeScope service(true);
+        CfgTest::TServiceModeScope service(true);
         MultiHeadDialog m(c);
         c = m.ok();
     };

@@ -33,18 +33,7 @@ void sonTestSetCell(QTableWidget* g, int r, int c, const QString& text)
 }
 
 // A sonar dialog opened on a block, as the head opens it.
-struct SonarDialog {
-    CfgTest::TDialogHead head;
-    TfrmSonarCfgSetup dialog;
-
-    explicit SonarDialog(const TUserCfg& block) : head(block) { CfgTest::Open(dialog, head, block); }
-    // OK as the operator presses it; the stored block.
-    const TUserCfg& ok()
-    {
-        dialog.btnOK->click();
-        return dialog.Cfg;
-    }
-};
+using SonarDialog = CfgTest::TOpenDialog<TfrmSonarCfgSetup>;
 
 TUserCfg sonTestBlock()
 {
