@@ -3,6 +3,7 @@
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
+#include "links/dialogs/transponder_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,9 +69,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 200);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65000);
         p.seRxDetectOffset = CfgWidgets::Spin(page, "seRxDetectOffset" + sfx, -1000, 1000);
-        p.seTurnAroundTime = CfgWidgets::Spin(page, "seTurnAroundTime" + sfx, 10, 10000000);
-        p.seLockoutTime = CfgWidgets::Spin(page, "seLockoutTime" + sfx, 10, 10000000);
-        p.seResponderTMOTime = CfgWidgets::Spin(page, "seResponderTMOTime" + sfx, 0, 25000000);
+        TransponderParts::NewTimingEdits(p, page, sfx);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -80,9 +79,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
         l->addRow(QStringLiteral("Threshold"), p.seRxThreshold);
         l->addRow(QStringLiteral("Det Width (us)"), p.seRxDetectWidth);
         l->addRow(QStringLiteral("Det Offset (us)"), p.seRxDetectOffset);
-        l->addRow(QStringLiteral("Turn Around (us)"), p.seTurnAroundTime);
-        l->addRow(QStringLiteral("Lockout (us)"), p.seLockoutTime);
-        l->addRow(QStringLiteral("Responder TMO (us)"), p.seResponderTMOTime);
+        TransponderParts::AddTimingRows(l, p);
         pgRxCfg->addTab(page, QLatin1String(GenTransPageCaption[k]));
         connect(p.seRxFiltLen, &QSpinBox::valueChanged, this, [this] { ShowFilter(); });
     }
@@ -122,19 +119,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
     cbRxGain1 = CfgWidgets::Check(opts, "cbRxGain1", "Gain1");
     cbRxGain2 = CfgWidgets::Check(opts, "cbRxGain2", "Gain2");
-    chkInhibitMk1 = CfgWidgets::Check(opts, "chkInhibitMk1", "Inhibit Mk1");
-    chkMk1OverWrite = CfgWidgets::Check(opts, "chkMk1OverWrite", "Mk1 OverWrite");
-    chkSendStatusOnPing = CfgWidgets::Check(opts, "chkSendStatusOnPing", "Send Status On Ping");
-    chkInhibitRx = CfgWidgets::Check(opts, "chkInhibitRx", "Inhibit Rx");
-    chkHalfDuplex = CfgWidgets::Check(opts, "chkHalfDuplex", "Half Duplex");
-    chkDebugTestMode = CfgWidgets::Check(opts, "chkDebugTestMode", "TestMode");
-    chkDebugShowInfo = CfgWidgets::Check(opts, "chkDebugShowInfo", "ShowInfo");
-    seStartupDelay = CfgWidgets::Spin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
-    auto* ol = new QFormLayout(opts);
-    for (QCheckBox* c : {cbRxGain1, cbRxGain2, chkInhibitMk1, chkMk1OverWrite, chkSendStatusOnPing, chkInhibitRx,
-                         chkHalfDuplex, chkDebugTestMode, chkDebugShowInfo})
-        ol->addRow(c);
-    ol->addRow(QStringLiteral("Startup Delay (s)"), seStartupDelay);
+    TransponderParts::NewOptions(*this, opts, {cbRxGain1, cbRxGain2});
 
     auto* pinger = new QGroupBox(QStringLiteral("Pinger"), area);
     chkEnablePinger = CfgWidgets::Check(pinger, "chkEnablePinger", "Enable Pinger");
@@ -149,23 +134,8 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     btnSaveCfg = files.Save;
     btnLoadCfg = files.Load;
 
-    auto* board = new QFormLayout;
-    board->addRow(QStringLiteral("Board Rev"), panBoardRev);
-    auto* left = new QVBoxLayout;
-    left->addWidget(pgRxCfg);
-    left->addWidget(display);
-    auto* right = new QVBoxLayout;
-    right->addWidget(tx);
-    right->addWidget(pinger);
-    right->addStretch();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right);
-    columns->addWidget(opts, 0, Qt::AlignTop);
-    auto* top = new QVBoxLayout(area);
-    top->addLayout(board);
-    top->addLayout(columns);
-    top->addLayout(files.Row);
+    TransponderParts::Arrange(area, QStringLiteral("Board Rev"), panBoardRev, pgRxCfg, display, tx, pinger, opts,
+                              files.Row);
 }
 
 void TfrmGenTransponderV4CfgSetup::CfgToControls()
@@ -186,10 +156,7 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
         const TRxPage& p = RxPages[size_t(k)];
         const TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::ShowChannel(genTransChannelEdits(p), r);
-        const TGenTransponderTiming& t = cfg.Timing[size_t(k)];
-        CfgWidgets::SetClamped(p.seTurnAroundTime, t.TurnAroundTime);
-        CfgWidgets::SetClamped(p.seLockoutTime, t.LockoutTime);
-        CfgWidgets::SetClamped(p.seResponderTMOTime, t.ResponderTMOTime);
+        TransponderParts::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
     CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
     CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
@@ -201,17 +168,10 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
     cmbTxMode->setCurrentIndex(cfg.TxMode);
     cbRxGain1->setChecked(cfg.RxGain1);
     cbRxGain2->setChecked(cfg.RxGain2);
-    chkInhibitMk1->setChecked(cfg.InhibitMk1);
-    chkMk1OverWrite->setChecked(cfg.Mk1OverWrite);
-    chkSendStatusOnPing->setChecked(cfg.SendStatusOnPing);
-    chkInhibitRx->setChecked(cfg.InhibitRx);
-    chkHalfDuplex->setChecked(cfg.HalfDuplex);
-    chkDebugTestMode->setChecked(cfg.DebugTestMode);
-    chkDebugShowInfo->setChecked(cfg.DebugShowInfo);
+    TransponderParts::ShowOptions(*this, cfg);
     chkEnablePinger->setChecked(cfg.EnablePinger);
     CfgWidgets::SetClamped(sePingerTMOTime, cfg.PingerTMOTime);
     CfgWidgets::SetClamped(sePingerIntervalTime, cfg.PingerIntervalTime);
-    CfgWidgets::SetClamped(seStartupDelay, cfg.StartupDelay);
     filterReleased = true;
     ShowFilter();
 }
@@ -239,8 +199,7 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
         const TRxPage& p = RxPages[size_t(k)];
         TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::TakeChannel(genTransChannelEdits(p), r);
-        cfg.Timing[size_t(k)] = {uint32_t(p.seTurnAroundTime->value()), uint32_t(p.seLockoutTime->value()),
-                                 uint32_t(p.seResponderTMOTime->value())};
+        cfg.Timing[size_t(k)] = TransponderParts::TakeTiming<TGenTransponderTiming>(p);
     }
     cfg.TxFStart = uint32_t(seTxFStart->value());
     cfg.TxFEnd = uint32_t(seTxFEnd->value());
@@ -252,16 +211,9 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
     cfg.TxMode = uint8_t(std::max(cmbTxMode->currentIndex(), 0));
     cfg.RxGain1 = cbRxGain1->isChecked();
     cfg.RxGain2 = cbRxGain2->isChecked();
-    cfg.InhibitMk1 = chkInhibitMk1->isChecked();
-    cfg.Mk1OverWrite = chkMk1OverWrite->isChecked();
-    cfg.SendStatusOnPing = chkSendStatusOnPing->isChecked();
-    cfg.InhibitRx = chkInhibitRx->isChecked();
-    cfg.HalfDuplex = chkHalfDuplex->isChecked();
-    cfg.DebugTestMode = chkDebugTestMode->isChecked();
-    cfg.DebugShowInfo = chkDebugShowInfo->isChecked();
+    TransponderParts::TakeOptions(*this, cfg);
     cfg.EnablePinger = chkEnablePinger->isChecked();
     cfg.PingerTMOTime = uint32_t(sePingerTMOTime->value());
     cfg.PingerIntervalTime = uint32_t(sePingerIntervalTime->value());
-    cfg.StartupDelay = uint16_t(seStartupDelay->value());
     cfg.Store(Cfg);
 }

@@ -3,6 +3,7 @@
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
+#include "links/dialogs/transponder_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,9 +52,7 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
         p.seRxFiltAlpha->setSingleStep(0.001);
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 65535);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65535);
-        p.seTurnAroundTime = CfgWidgets::Spin(page, "seTurnAroundTime" + sfx, 10, 10000000);
-        p.seLockoutTime = CfgWidgets::Spin(page, "seLockoutTime" + sfx, 10, 10000000);
-        p.seResponderTMOTime = CfgWidgets::Spin(page, "seResponderTMOTime" + sfx, 0, 25000000);
+        TransponderParts::NewTimingEdits(p, page, sfx);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -61,9 +60,7 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
         l->addRow(QStringLiteral("Alpha"), p.seRxFiltAlpha);
         l->addRow(QStringLiteral("Threshold"), p.seRxThreshold);
         l->addRow(QStringLiteral("Det Width (us)"), p.seRxDetectWidth);
-        l->addRow(QStringLiteral("Turn Around (us)"), p.seTurnAroundTime);
-        l->addRow(QStringLiteral("Lockout (us)"), p.seLockoutTime);
-        l->addRow(QStringLiteral("Responder TMO (us)"), p.seResponderTMOTime);
+        TransponderParts::AddTimingRows(l, p);
         pgRxCfg->addTab(page, QLatin1String(TransponderPageCaption[k]));
         connect(p.seRxFiltBW, &QSpinBox::valueChanged, this, [this] { ShowRxDisplay(); });
     }
@@ -110,41 +107,13 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     rl->addRow(QStringLiteral("ADC Offset"), seRxADCOffset);
 
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
-    chkInhibitMk1 = CfgWidgets::Check(opts, "chkInhibitMk1", "Inhibit Mk1");
-    chkMk1OverWrite = CfgWidgets::Check(opts, "chkMk1OverWrite", "Mk1 OverWrite");
-    chkSendStatusOnPing = CfgWidgets::Check(opts, "chkSendStatusOnPing", "Send Status On Ping");
-    chkInhibitRx = CfgWidgets::Check(opts, "chkInhibitRx", "Inhibit Rx");
-    chkHalfDuplex = CfgWidgets::Check(opts, "chkHalfDuplex", "Half Duplex");
-    chkDebugTestMode = CfgWidgets::Check(opts, "chkDebugTestMode", "TestMode");
-    chkDebugShowInfo = CfgWidgets::Check(opts, "chkDebugShowInfo", "ShowInfo");
-    seStartupDelay = CfgWidgets::Spin(opts, QStringLiteral("seStartupDelay"), 0, 1000);
-    auto* ol = new QFormLayout(opts);
-    for (QCheckBox* c : {chkInhibitMk1, chkMk1OverWrite, chkSendStatusOnPing, chkInhibitRx, chkHalfDuplex,
-                         chkDebugTestMode, chkDebugShowInfo})
-        ol->addRow(c);
-    ol->addRow(QStringLiteral("Startup Delay (s)"), seStartupDelay);
+    TransponderParts::NewOptions(*this, opts, {});
 
     const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TTransponderCfg::LoadLength);
     btnSaveCfg = files.Save;
     btnLoadCfg = files.Load;
 
-    auto* board = new QFormLayout;
-    board->addRow(QStringLiteral("Board"), panBoardRev);
-    auto* left = new QVBoxLayout;
-    left->addWidget(pgRxCfg);
-    left->addWidget(display);
-    auto* right = new QVBoxLayout;
-    right->addWidget(tx);
-    right->addWidget(rx);
-    right->addStretch();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right);
-    columns->addWidget(opts, 0, Qt::AlignTop);
-    auto* top = new QVBoxLayout(area);
-    top->addLayout(board);
-    top->addLayout(columns);
-    top->addLayout(files.Row);
+    TransponderParts::Arrange(area, QStringLiteral("Board"), panBoardRev, pgRxCfg, display, tx, rx, opts, files.Row);
 }
 
 void TfrmTransponderV4CfgSetup::CfgToControls()
@@ -163,10 +132,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
         p.seRxFiltAlpha->setValue(r.RxFiltAlpha / 10000.0);
         CfgWidgets::SetClamped(p.seRxThreshold, r.RxThreshold);
         CfgWidgets::SetClamped(p.seRxDetectWidth, r.RxDetectWidth);
-        const TTransponderTiming& t = cfg.Timing[size_t(k)];
-        CfgWidgets::SetClamped(p.seTurnAroundTime, t.TurnAroundTime);
-        CfgWidgets::SetClamped(p.seLockoutTime, t.LockoutTime);
-        CfgWidgets::SetClamped(p.seResponderTMOTime, t.ResponderTMOTime);
+        TransponderParts::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
     CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
     CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
@@ -179,14 +145,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
     cbRxGain2->setChecked(cfg.RxGain2);
     CfgWidgets::SetClamped(seRxADCOffset, cfg.RxADCOffset);
     CfgWidgets::SelectStored(cmbTxMode, cfg.TxMode);
-    chkInhibitMk1->setChecked(cfg.InhibitMk1);
-    chkMk1OverWrite->setChecked(cfg.Mk1OverWrite);
-    chkSendStatusOnPing->setChecked(cfg.SendStatusOnPing);
-    chkInhibitRx->setChecked(cfg.InhibitRx);
-    chkHalfDuplex->setChecked(cfg.HalfDuplex);
-    chkDebugTestMode->setChecked(cfg.DebugTestMode);
-    chkDebugShowInfo->setChecked(cfg.DebugShowInfo);
-    CfgWidgets::SetClamped(seStartupDelay, cfg.StartupDelay);
+    TransponderParts::ShowOptions(*this, cfg);
     ShowRxDisplay();
 }
 
@@ -212,8 +171,7 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
         r.RxFiltAlpha = uint16_t(CfgFields::Round(p.seRxFiltAlpha->value() * 10000));
         r.RxThreshold = uint16_t(p.seRxThreshold->value());
         r.RxDetectWidth = uint16_t(p.seRxDetectWidth->value());
-        cfg.Timing[size_t(k)] = {uint32_t(p.seTurnAroundTime->value()), uint32_t(p.seLockoutTime->value()),
-                                 uint32_t(p.seResponderTMOTime->value())};
+        cfg.Timing[size_t(k)] = TransponderParts::TakeTiming<TTransponderTiming>(p);
     }
     cfg.TxFStart = uint32_t(seTxFStart->value());
     cfg.TxFEnd = uint32_t(seTxFEnd->value());
@@ -226,13 +184,6 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
     cfg.RxGain2 = cbRxGain2->isChecked();
     cfg.RxADCOffset = int16_t(seRxADCOffset->value());
     cfg.TxMode = CfgWidgets::SelectedOr(cmbTxMode, cfg.TxMode);
-    cfg.InhibitMk1 = chkInhibitMk1->isChecked();
-    cfg.Mk1OverWrite = chkMk1OverWrite->isChecked();
-    cfg.SendStatusOnPing = chkSendStatusOnPing->isChecked();
-    cfg.InhibitRx = chkInhibitRx->isChecked();
-    cfg.HalfDuplex = chkHalfDuplex->isChecked();
-    cfg.DebugTestMode = chkDebugTestMode->isChecked();
-    cfg.DebugShowInfo = chkDebugShowInfo->isChecked();
-    cfg.StartupDelay = uint16_t(seStartupDelay->value());
+    TransponderParts::TakeOptions(*this, cfg);
     cfg.Store(Cfg);
 }
