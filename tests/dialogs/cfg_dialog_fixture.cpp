@@ -6,6 +6,7 @@
 #include "core/service_mode.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "links/con_qelm_group.h"
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/register_cfg_dialogs.h"
 #include "sim/sim_head_node.h"
@@ -153,6 +154,20 @@ void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTi
     Head.SetConnection(&Exchange);
     Head.TimeNow = &Clock;
     Head.TimerList = &Timers;
+}
+
+std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExchange& Main, TTimeNow& Clock,
+                                              TTimerList& Timers)
+{
+    auto group = std::make_unique<TConQelmGroup>();
+    group->RegCtrl = &Reg;
+    group->Key = QStringLiteral("System");
+    group->SetConnection(&Main);
+    group->TimeNow = &Clock;
+    group->TimerList = &Timers;
+    group->Loaded();
+    group->SetActive(true);
+    return group;
 }
 
 } // namespace CfgTest

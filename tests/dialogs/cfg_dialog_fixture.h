@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class TBasicConExchange;
+class TConQelmGroup;
+class TRegistryCtrl;
 class TSimHeadNode;
 class TTimeNow;
 class TTimerList;
@@ -103,6 +106,11 @@ public:
 // The simulated head and the head object on one exchange, the head on Timers and Clock and
 // asking for no data by itself. Neither is made active here beyond the simulated head.
 void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTimerList& Timers, TTimeNow& Clock);
+
+// The card group under "System" in Reg on the Main exchange, loaded and active, as the data
+// module makes it.
+std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExchange& Main, TTimeNow& Clock,
+                                              TTimerList& Timers);
 
 // Runs Action on the modal dialog of type T once it is up; anything else up is closed so that
 // a failing test cannot hang.

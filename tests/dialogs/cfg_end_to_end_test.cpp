@@ -83,14 +83,7 @@ public:
     {
         ASSERT_TRUE(ImportRegEdit4(QString(), QStringLiteral(VELKOR_SOURCE_DIR "/apps/velkor/defaults/10_card.reg"),
                                    HKEY_CURRENT_USER, true, &ports.hive));
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &ports.reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
-        group->Loaded();
-        group->SetActive(true);
+        group = CfgTest::StartCardGroup(ports.reg, main, clock, timers);
         ASSERT_NE(group->SimCard(), nullptr);
         group->SimCard()->SetTickInterval(50);
         bool typed = false;

@@ -66,14 +66,7 @@ struct QelmConsole {
     {
         ports.reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), Driver);
         ports.reg.WriteInteger(QStringLiteral("System"), QStringLiteral("Irq"), 10);   // the card is set up
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &ports.reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
-        group->Loaded();
-        group->SetActive(true);
+        group = CfgTest::StartCardGroup(ports.reg, main, clock, timers);
     }
 };
 
