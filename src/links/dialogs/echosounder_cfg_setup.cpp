@@ -26,9 +26,7 @@ namespace {
 
 QSpinBox* echoSpin(QFormLayout* Form, const QString& Name, const QString& Caption, int Lo, int Hi)
 {
-    auto* e = new QSpinBox;
-    e->setObjectName(Name);
-    e->setRange(Lo, Hi);
+    QSpinBox* e = CfgWidgets::Spin(nullptr, Name, Lo, Hi);
     Form->addRow(Caption, e);
     return e;
 }
@@ -47,17 +45,14 @@ QDoubleSpinBox* echoFloatSpin(QFormLayout* Form, const QString& Name, const QStr
 
 QCheckBox* echoCheck(QFormLayout* Form, const QString& Name, const QString& Caption)
 {
-    auto* c = new QCheckBox(Caption);
-    c->setObjectName(Name);
+    QCheckBox* c = CfgWidgets::Check(nullptr, Name, Caption);
     Form->addRow(c);
     return c;
 }
 
 QComboBox* echoCombo(QFormLayout* Form, const QString& Name, const QString& Caption, const QStringList& Items)
 {
-    auto* c = new QComboBox;
-    c->setObjectName(Name);
-    c->addItems(Items);
+    QComboBox* c = CfgWidgets::List(nullptr, Name, Items);
     Form->addRow(Caption, c);
     return c;
 }
