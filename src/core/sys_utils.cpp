@@ -220,15 +220,6 @@ uint8_t toBcd(int v)
     return uint8_t(((v / 10) << 4) | (v % 10));
 }
 
-bool fromBcd(uint8_t b, int& v)
-{
-    const int hi = b >> 4, lo = b & 0x0F;
-    if (hi > 9 || lo > 9)
-        return false;
-    v = hi * 10 + lo;
-    return true;
-}
-
 } // namespace
 
 void TV4DateTime::encode(uint8_t* p) const
@@ -279,15 +270,24 @@ TV4DateTime DateTimeToV4(TDateTime DateTime)
     return r;
 }
 
+bool FromBcd(uint8_t B, int& V)
+{
+    const int hi = B >> 4, lo = B & 0x0F;
+    if (hi > 9 || lo > 9)
+        return false;
+    V = hi * 10 + lo;
+    return true;
+}
+
 TDateTime V4ToDateTime(const TV4DateTime& Rec)
 {
     TDateTime time = 0;
     int h = 0, m = 0, s = 0;
-    if (fromBcd(Rec.Hours, h) && fromBcd(Rec.Minutes, m) && fromBcd(Rec.Seconds, s) && h < 24 && m < 60 && s < 60)
+    if (FromBcd(Rec.Hours, h) && FromBcd(Rec.Minutes, m) && FromBcd(Rec.Seconds, s) && h < 24 && m < 60 && s < 60)
         time = (h * 3600000.0 + m * 60000.0 + s * 1000.0) / MsPerDay;
     TDateTime date = 0;
     int day = 0, month = 0, year = 0;
-    if (fromBcd(Rec.Day, day) && fromBcd(Rec.Month, month) && fromBcd(Rec.Year, year)) {
+    if (FromBcd(Rec.Day, day) && FromBcd(Rec.Month, month) && FromBcd(Rec.Year, year)) {
         const QDate d(2000 + year, month, day);
         if (d.isValid())
             date = EncodeDate(d);

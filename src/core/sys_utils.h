@@ -101,6 +101,8 @@ struct TV4DateTime
 TV4DateTime DateTimeToV4(TDateTime DateTime);
 // An invalid time (or a byte that is not BCD) counts as 0, an invalid date likewise.
 TDateTime V4ToDateTime(const TV4DateTime& Rec);
+// A byte of two BCD digits as 0..99; false, V unchanged, when either digit is over 9.
+bool FromBcd(uint8_t B, int& V);
 
 // Direct digital synthesizer words of the heads.
 uint32_t DdsClockOf(int ImageType);                       // 20 MHz for head type 3, else 32 MHz

@@ -22,15 +22,6 @@ QStringList modemCfgNumbers(int Max)
     return l;
 }
 
-bool modemCfgBcd(uint8_t b, int& v)
-{
-    const int hi = b >> 4, lo = b & 0x0F;
-    if (hi > 9 || lo > 9)
-        return false;
-    v = hi * 10 + lo;
-    return true;
-}
-
 } // namespace
 
 namespace ModemCfg {
@@ -93,8 +84,8 @@ TIdLists IdLists(int MaxUnitId, int IdBits, int UnitId, int DataBits)
 QString ClockText(const TV4DateTime& Clock)
 {
     int s = 0, m = 0, h = 0, d = 0, mo = 0, y = 0;
-    const bool bcd = modemCfgBcd(Clock.Seconds, s) && modemCfgBcd(Clock.Minutes, m) && modemCfgBcd(Clock.Hours, h)
-                     && modemCfgBcd(Clock.Day, d) && modemCfgBcd(Clock.Month, mo) && modemCfgBcd(Clock.Year, y);
+    const bool bcd = FromBcd(Clock.Seconds, s) && FromBcd(Clock.Minutes, m) && FromBcd(Clock.Hours, h)
+                     && FromBcd(Clock.Day, d) && FromBcd(Clock.Month, mo) && FromBcd(Clock.Year, y);
     const QDate date(2000 + y, mo, d);
     const QTime time(h, m, s);
     if (!bcd || !date.isValid() || !time.isValid())
