@@ -73,6 +73,14 @@ uint8_t SelectedOr(const QComboBox* Box, uint8_t Stored)
     return Box->currentIndex() < 0 ? Stored : uint8_t(Box->currentIndex());
 }
 
+bool LoadStamped(TBasicUserCfgSetupForm& Form, uint16_t LoadLength)
+{
+    if (!Form.LoadCfgFile())
+        return false;
+    LE::put16(Form.Cfg.Bytes.data() + TUserCfg::CfgLengthAt, LoadLength);
+    return true;
+}
+
 TFileButtons SaveLoadRow(TBasicUserCfgSetupForm* Form, QWidget* Parent, uint16_t LoadLength)
 {
     TFileButtons b;
@@ -81,10 +89,7 @@ TFileButtons SaveLoadRow(TBasicUserCfgSetupForm* Form, QWidget* Parent, uint16_t
     b.Load = new QPushButton(QStringLiteral("Load Cfg"), Parent);
     b.Load->setObjectName(QStringLiteral("btnLoadCfg"));
     QObject::connect(b.Save, &QPushButton::clicked, Form, [Form] { Form->SaveCfgFile(); });
-    QObject::connect(b.Load, &QPushButton::clicked, Form, [Form, LoadLength] {
-        if (Form->LoadCfgFile())
-            LE::put16(Form->Cfg.Bytes.data() + TUserCfg::CfgLengthAt, LoadLength);
-    });
+    QObject::connect(b.Load, &QPushButton::clicked, Form, [Form, LoadLength] { LoadStamped(*Form, LoadLength); });
     b.Row = new QHBoxLayout;
     b.Row->addWidget(b.Save);
     b.Row->addWidget(b.Load);

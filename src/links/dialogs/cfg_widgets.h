@@ -38,6 +38,10 @@ void SelectStored(QComboBox* Box, int Index);
 void SelectOrLast(QComboBox* Box, int Index);
 uint8_t SelectedOr(const QComboBox* Box, uint8_t Stored);
 
+// Loads a configuration file into Form's block; a file that loads gets LoadLength as its block
+// length, so the head takes the whole loaded block. False when nothing loaded.
+bool LoadStamped(TBasicUserCfgSetupForm& Form, uint16_t LoadLength);
+
 // "Save Cfg" then "Load Cfg" in a row that ends in a stretch. Save writes the file; a file that
 // loads gets LoadLength as its block length, so the head takes the whole loaded block.
 struct TFileButtons

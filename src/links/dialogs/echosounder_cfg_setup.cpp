@@ -1,6 +1,5 @@
 #include "links/dialogs/echosounder_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
@@ -357,6 +356,5 @@ void TfrmDigEchosounderV4CfgSetup::ControlsToCfg()
 
 void TfrmDigEchosounderV4CfgSetup::btnLoadCfgClick()
 {
-    if (LoadCfgFile())
-        LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TEchosounderCfg::CfgLength);
+    CfgWidgets::LoadStamped(*this, TEchosounderCfg::CfgLength);
 }

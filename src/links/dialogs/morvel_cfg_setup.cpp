@@ -1,11 +1,11 @@
 #include "links/dialogs/morvel_cfg_setup.h"
 
 #include "core/bin_files.h"
-#include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "links/dialogs/calibration_view.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,20 +195,13 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
     cal->addLayout(calButtons);
     pcMorvel->addTab(tsCalibration, QStringLiteral("Caibration"));
 
-    auto* files = new QHBoxLayout;
-    btnSaveCfg = new QPushButton(QStringLiteral("Save Cfg"), area);
-    btnSaveCfg->setObjectName(QStringLiteral("btnSaveCfg"));
-    btnLoadCfg = new QPushButton(QStringLiteral("Load Cfg"), area);
-    btnLoadCfg->setObjectName(QStringLiteral("btnLoadCfg"));
-    files->addWidget(btnSaveCfg);
-    files->addWidget(btnLoadCfg);
-    files->addStretch();
-    top->addLayout(files);
+    const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TMorvelCfg::LoadLength);
+    btnSaveCfg = files.Save;
+    btnLoadCfg = files.Load;
+    top->addLayout(files.Row);
 
     connect(btnCalibrate, &QPushButton::clicked, this, [this] { btnCalibrateClick(); });
     connect(btnZeroCalibrate, &QPushButton::clicked, this, [this] { btnZeroCalibrateClick(); });
-    connect(btnSaveCfg, &QPushButton::clicked, this, [this] { SaveCfgFile(); });
-    connect(btnLoadCfg, &QPushButton::clicked, this, [this] { btnLoadCfgClick(); });
     pcMorvel->setCurrentIndex(0);
 }
 
@@ -315,8 +308,5 @@ void TfrmMorvelV4CfgSetup::btnZeroCalibrateClick()
 
 bool TfrmMorvelV4CfgSetup::btnLoadCfgClick()
 {
-    if (!LoadCfgFile())
-        return false;
-    LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, TMorvelCfg::LoadLength);
-    return true;
+    return CfgWidgets::LoadStamped(*this, TMorvelCfg::LoadLength);
 }

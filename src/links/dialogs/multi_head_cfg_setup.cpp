@@ -1,6 +1,5 @@
 #include "links/dialogs/multi_head_cfg_setup.h"
 
-#include "core/byte_order.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
@@ -83,10 +82,7 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
 
 bool TfrmMultiHeadCfgSetup::LoadCfg()
 {
-    if (!LoadCfgFile())
-        return false;
-    LE::put16(Cfg.Bytes.data() + TUserCfg::CfgLengthAt, LoadedCfgLength);
-    return true;
+    return CfgWidgets::LoadStamped(*this, LoadedCfgLength);
 }
 
 void TfrmMultiHeadCfgSetup::CfgToControls()
