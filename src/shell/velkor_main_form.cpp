@@ -17,6 +17,7 @@
 #include "shell/form_records.h"
 #include "shell/save_configs_form.h"
 #include "shell/shell_prompts.h"
+#include "shell/system_info.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QActionGroup>
@@ -267,6 +268,11 @@ void TVelkorMainForm::buildMenus()
     StopAction->setEnabled(false);
     LogMenu->setEnabled(false);
     WindowMenu->setEnabled(false);
+
+    // Last in the Help menu: modal, freed when it closes.
+    QAction* sysInfo = HelpMenu->addAction(QStringLiteral("System Info"), this,
+                                           [this] { TfrmSysInfo::Execute(this, data.TimerList); });
+    sysInfo->setToolTip(QStringLiteral("System Info"));
 }
 
 void TVelkorMainForm::buildStatusBar()
