@@ -195,9 +195,11 @@ TEST_F(SystemInfo, HelpItemOpensTheDialogModally)
         if (a->text() == QStringLiteral("&Help"))
             help = a->menu();
     ASSERT_NE(help, nullptr);
-    ASSERT_FALSE(help->actions().isEmpty());
-    QAction* item = help->actions().constLast();
-    EXPECT_EQ(item->text(), QStringLiteral("System Info"));
+    QAction* item = nullptr;
+    for (QAction* a : help->actions())
+        if (a->text() == QStringLiteral("System Info"))
+            item = a;
+    ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->toolTip(), QStringLiteral("System Info"));
 
     const int clientsBefore = data->TimerList->ClientCount();
