@@ -152,6 +152,7 @@ protected:
             dialogFilters = d.nameFilters();
             dialogFolder = d.directory().absolutePath();
             dialogProposal = d.selectedFiles().value(0);
+            dialogWarns = d.acceptMode() == QFileDialog::AcceptSave && !d.testOption(QFileDialog::DontConfirmOverwrite);
             if (answers.empty())
                 return QString();
             const QString a = answers.front();
@@ -188,6 +189,7 @@ protected:
     QList<QFileDialog*> dialogs;
     QString dialogTitle, dialogSuffix, dialogFolder, dialogProposal;
     QStringList dialogFilters;
+    bool dialogWarns = false;
     int setups = 0;
     int printed = 0;
     bool setupAnswer = false;
@@ -240,6 +242,7 @@ TEST_F(ScreenPrints, TheSaveDialogChoosesTheFormatByExtension)
         dialogs.clear();
         EXPECT_EQ(dialogTitle, QStringLiteral("Save to Bitmap"));
         EXPECT_EQ(dialogSuffix, QStringLiteral("BMP"));
+        EXPECT_TRUE(dialogWarns) << "a save dialog that replaces files without asking";
         ASSERT_EQ(dialogFilters.size(), 2);
         EXPECT_TRUE(dialogFilters[0].startsWith(QStringLiteral("Bitmap (")) && dialogFilters[0].contains(QStringLiteral("*.BMP")));
         EXPECT_TRUE(dialogFilters[1].startsWith(QStringLiteral("TIFF (")) && dialogFilters[1].contains(QStringLiteral("*.TIF")));
