@@ -19,6 +19,7 @@ TfrmAuxDevice::TfrmAuxDevice(QWidget* Owner, const TConsoleParts& Parts)
     panAuxData->setMinimumWidth(160);
     grid->addWidget(panAuxData, 0, 0);
     rxLED = new TALed(this);
+    rxLED->setFixedSize(16, 16);
     grid->addWidget(rxLED, 0, 1, Qt::AlignRight);
     chkAuxIsEvent = new QCheckBox(QStringLiteral("Use As Remote Event"), this);
     chkAuxIsEvent->setChecked(globals->SerialAuxIsRemoteEvent);

@@ -28,6 +28,7 @@ TfrmCompass::TfrmCompass(QWidget* Owner, const TConsoleParts& Parts)
     panPitch = panels[1];
     panRoll = panels[2];
     rxLED = new TALed(this);
+    rxLED->setFixedSize(16, 16);
     grid->addWidget(rxLED, 0, 2, Qt::AlignRight);
 
     Attitude = new TAttitudeDisplay(this);
@@ -41,7 +42,7 @@ TfrmCompass::TfrmCompass(QWidget* Owner, const TConsoleParts& Parts)
     TCompassLook look = Compass->Look();
     look.View = cvHalf;
     Compass->SetLook(look);
-    Compass->setMinimumSize(120, 60);
+    Compass->setMinimumSize(160, 90);
     grid->addWidget(Compass, 4, 0, 1, 3);
 
     chkIsGlobalAttitude = new QCheckBox(QStringLiteral("Compass is Global Attitude"), this);

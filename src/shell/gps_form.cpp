@@ -18,6 +18,7 @@ TfrmGPS::TfrmGPS(QWidget* Owner, const TConsoleParts& Parts)
     btnSetup = new QPushButton(QStringLiteral("GPS Setup"), this);
     btnSetup->setToolTip(QStringLiteral("Settings"));
     rxLed = new TALed(this);
+    rxLed->setFixedSize(16, 16);
     const auto panel = [this](const char* Hint) {
         auto* p = new TSensorValuePanel(QString(), this);
         if (Hint)
