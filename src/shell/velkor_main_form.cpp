@@ -21,7 +21,9 @@
 #include "shell/main_menus.h"
 #include "shell/popup.h"
 #include "shell/save_configs_form.h"
+#include "shell/screen_prints.h"
 #include "shell/shell_prompts.h"
+#include "shell/system_info.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QActionGroup>
@@ -121,6 +123,9 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
 
     buildMenus();
     buildStatusBar();
+    ScreenPrints = new TScreenPrints(this, data.AppReg);
+    ScreenPrints->Status = [this](const QString& Text) { ShowAppMessage(this, Text); };
+    ScreenPrints->AddTo(FileMenu, PrintBar);
     spMain = new TV4SplitterPanel(this);
     spMain->SetOrientation(spVertLeft);
     spMain->BarColor = Qt::red;
@@ -162,6 +167,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     if (data.SonarSound)
         data.SonarSound->SetupParent = this;
     BuildApplicationsMenu();
+    ScreenPrints->Load();
     QLocale::setDefault(QLocale::c());
     StayOnTopAction->setChecked(data.AppReg->ReadBool(RootKey, StayOnTopName, false));
     ApplyStayOnTop();
@@ -193,6 +199,7 @@ TVelkorMainForm::~TVelkorMainForm()
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
+        ScreenPrints->Save();
         saveFormState();
         CloseApplication();
     }
@@ -343,6 +350,11 @@ void TVelkorMainForm::buildMenus()
     StopAction->setEnabled(false);
     LogMenu->setEnabled(false);
     WindowMenu->setEnabled(false);
+
+    // Last in the Help menu: modal, freed when it closes.
+    QAction* sysInfo = HelpMenu->addAction(QStringLiteral("System Info"), this,
+                                           [this] { TfrmSysInfo::Execute(this, data.TimerList); });
+    sysInfo->setToolTip(QStringLiteral("System Info"));
 }
 
 void TVelkorMainForm::buildStatusBar()
@@ -532,6 +544,7 @@ void TVelkorMainForm::SaveWithoutClosing()
 {
     if (!created)
         return;
+    ScreenPrints->Save();
     saveFormState();
     if (!openAppName.isEmpty()) {
         saveApplication();

@@ -30,6 +30,7 @@ class QUrl;
 class TApplicata;
 class TDataMod;
 class TFormDisplay;
+class TScreenPrints;
 class TTimerClient;
 class TfrmPopup;
 class TV4SplitterPanel;
@@ -146,6 +147,8 @@ public:
     QAction* GuideAction = nullptr;         // "Velkor Guide"
     QToolBar* LogBar = nullptr;
     QToolBar* PrintBar = nullptr;
+    // Prints of the window to file and printer: the File > Print submenu and PrintBar's buttons.
+    TScreenPrints* ScreenPrints = nullptr;
     TApplicata* Applicata1 = nullptr;
 
     // Settings text of the application as the shipped defaults hold it (for a stored layout that

@@ -258,6 +258,7 @@ TEST_F(MainMenus, DiagItemsFollowTheInstrumentsOfTheCardGroup)
     form->CloseApplication();
     emit form->UtilitiesMenu->aboutToShow();
     EXPECT_FALSE(form->DiagActions[0]->isEnabled());
+    form.reset();   // before the port goes
 }
 
 TEST_F(MainMenus, ComSetupLeavesTheCardGroupAsItFoundIt)
