@@ -232,9 +232,9 @@ TEST_F(MainMenus, TheGuideOpensAtItsFirstTopicOrSaysItIsMissing)
 TEST_F(MainMenus, DiagItemsFollowTheInstrumentsOfTheCardGroup)
 {
     TestSupport::PortTableScope ports;
+    makeData();   // the port table keeps its map in the console's settings from here on
     TestSupport::PtyPair gps(5);
     ASSERT_TRUE(gps.ok());
-    makeData();
     reg().WriteByte(QStringLiteral("Comms\\Gps"), QStringLiteral("ComDevice"), 2);
     reg().WriteBool(QStringLiteral("Comms\\Gps"), QStringLiteral("Enabled"), true);
     reg().WriteInteger(QStringLiteral("Comms\\Gps"), QStringLiteral("Port"), 5);
@@ -243,7 +243,10 @@ TEST_F(MainMenus, DiagItemsFollowTheInstrumentsOfTheCardGroup)
         ~HookScope() { LinkHooks().ShowComDiagnostic = saved; }
     } hookScope;
     QList<uint32_t> monitored;
-    LinkHooks().ShowComDiagnostic = [&](TDcComPort* p) { monitored << p->Port(); };
+    LinkHooks().ShowComDiagnostic = [&](TDcComPort* p) {
+        EXPECT_TRUE(p->Connected());
+        monitored << p->Port();
+    };
 
     start();
     ASSERT_TRUE(data->QelmGroup->ComDeviceActive(NodeGps));
