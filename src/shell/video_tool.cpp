@@ -78,6 +78,7 @@ void TVideoTool::SetVideoDevice(int Index)
         closeFile();
         source = TSource::Device;
         captureId = deviceIds[Index];
+        captureName = deviceNames[Index];
         deviceLost = false;
         bindCapture(captureId);
         deviceIndex = Index;
@@ -254,7 +255,7 @@ void TVideoTool::DeviceEvent(int Code, qintptr Param2)
 {
     if (Code != EC_DEVICE_LOST)
         return;
-    const QString name = deviceIndex >= 0 && deviceIndex < deviceNames.size() ? deviceNames[deviceIndex] : QString();
+    const QString& name = captureName;
     if (Param2 == 0) {
         const bool wasCapturing = capturing;
         Stop();
@@ -276,6 +277,7 @@ void TVideoTool::inputsChanged()
         deviceIndex = at;
     if (!deviceLost && at < 0) {
         deviceLost = true;
+        deviceIndex = -1;   // the list has moved on; the device is chosen again when it returns
         if (source == TSource::Device)
             DeviceEvent(EC_DEVICE_LOST, 0);
     } else if (deviceLost && at >= 0) {
@@ -298,7 +300,9 @@ void TVideoTool::takeFrame(const TVideoFrame& Frame)
         return;
     const QImage img = videoToolImage(Frame);
     if (img.isNull()) {
-        setStatus(QStringLiteral("A video frame of %1 x %2 was incomplete and is skipped").arg(Frame.Width).arg(Frame.Height));
+        setStatus(QStringLiteral("A video frame of %1 x %2 was incomplete and is skipped")
+                      .arg(Frame.Width)
+                      .arg(Frame.Height));
         return;
     }
     if (capturing)

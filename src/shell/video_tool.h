@@ -115,6 +115,7 @@ private:
     TSource source = TSource::None;
     std::unique_ptr<TVideoCapture> capture;
     QByteArray captureId;     // the bound device's
+    QString captureName;
     bool deviceLost = false;
     bool previewRendered = false;
     bool running = false;

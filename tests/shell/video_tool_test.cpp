@@ -24,7 +24,8 @@ int numberShown(TVideoTool& tool)
 QImage numberedImage(int Number, int w = 320, int h = 240)
 {
     const TVideoFrame f = TestSupport::NumberedFrame(Number, w, h);
-    return QImage(reinterpret_cast<const uchar*>(f.Pixels.constData()), w, h, f.BytesPerLine, QImage::Format_RGB32).copy();
+    const auto* bits = reinterpret_cast<const uchar*>(f.Pixels.constData());
+    return QImage(bits, w, h, f.BytesPerLine, QImage::Format_RGB32).copy();
 }
 
 // A 25 fps capture's frame times from one second on.
@@ -152,8 +153,10 @@ TEST(VideoTool, DevicesCompressorsAndDialogs)
     tool.SetCompressor(2);
     EXPECT_EQ(tool.CompressorIndex(), -1);
 
-    EXPECT_FALSE(tool.HasSourceDialog() || tool.HasFormatDialog() || tool.HasDisplayDialog() || tool.HasCompressorDialog());
-    EXPECT_FALSE(tool.ShowSourceDialog() || tool.ShowFormatDialog() || tool.ShowDisplayDialog() || tool.ShowCompressorDialog());
+    EXPECT_FALSE(tool.HasSourceDialog() || tool.HasFormatDialog() || tool.HasDisplayDialog()
+                 || tool.HasCompressorDialog());
+    EXPECT_FALSE(tool.ShowSourceDialog() || tool.ShowFormatDialog() || tool.ShowDisplayDialog()
+                 || tool.ShowCompressorDialog());
 
     EXPECT_TRUE(tool.StopPreview());
     EXPECT_FALSE(tool.Preview());
@@ -302,6 +305,29 @@ TEST(VideoTool, LostDeviceFinishesTheFileAndRunsOnReturn)
     EXPECT_TRUE(tool.IsRunning());
     tool.DeviceEvent(30, 0);   // any other event changes nothing
     EXPECT_TRUE(tool.IsRunning());
+}
+
+// With a second camera in the list, a lost one is not confused with it.
+TEST(VideoTool, LostDeviceIsNotTakenForAnother)
+{
+    VideoToolRig rig;
+    const int other = rig.devices.Add(QStringLiteral("Other Camera"), {QSize(320, 240)}, QSize(320, 240));
+    TVideoTool& tool = rig.tool;
+    tool.SetVideoDevice(0);
+    ASSERT_TRUE(tool.StartCapture(rig.file(QStringLiteral("first.avi"))));
+    rig.devices.Drop(rig.camera);
+    EXPECT_EQ(tool.DeviceNames(), QStringList{"Other Camera"});
+    EXPECT_EQ(tool.DeviceIndex(), -1);
+    EXPECT_TRUE(tool.Status().contains("Test Camera")) << qPrintable(tool.Status());
+    tool.StopCapture();
+    EXPECT_EQ(rig.devices.CaptureOf(other), nullptr);
+    EXPECT_FALSE(tool.IsRunning());
+
+    rig.devices.Restore(rig.camera);
+    EXPECT_EQ(tool.DeviceIndex(), 0);
+    EXPECT_TRUE(tool.IsRunning());
+    ASSERT_NE(rig.cam(), nullptr);
+    EXPECT_TRUE(rig.cam()->running);
 }
 
 // Files that are no video, or frames that do not decode: 0, False or the frame skipped, with a

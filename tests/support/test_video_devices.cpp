@@ -118,7 +118,8 @@ void TTestVideoCapture::Feed(int Number, int64_t TimeUs)
 int TTestVideoDevices::Add(const QString& Name, std::vector<QSize> Sizes, std::optional<QSize> Initial)
 {
     const int index = int(devices.size());
-    devices.push_back({{QByteArray("test-camera-") + QByteArray::number(index), Name}, std::move(Sizes), Initial, true});
+    const QByteArray id = QByteArray("test-camera-") + QByteArray::number(index);
+    devices.push_back({{id, Name}, std::move(Sizes), Initial, true});
     emit InputsChanged();
     return index;
 }
