@@ -12,6 +12,7 @@
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/main_window_host.h"
+#include "shell/sensor_windows.h"
 #include "shell/shell_start.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
 
     RegisterMedia();
     RegisterSonar();
+    RegisterSensorWindows();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -16,7 +16,9 @@
 #include "shell/data_mod.h"
 #include "shell/form_records.h"
 #include "shell/save_configs_form.h"
+#include "shell/screen_prints.h"
 #include "shell/shell_prompts.h"
+#include "shell/system_info.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QActionGroup>
@@ -92,6 +94,9 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
 
     buildMenus();
     buildStatusBar();
+    ScreenPrints = new TScreenPrints(this, data.AppReg);
+    ScreenPrints->Status = [this](const QString& Text) { ShowAppMessage(this, Text); };
+    ScreenPrints->AddTo(FileMenu, PrintBar);
     spMain = new TV4SplitterPanel(this);
     spMain->SetOrientation(spVertLeft);
     spMain->BarColor = Qt::red;
@@ -129,6 +134,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
         return;
     }
     BuildApplicationsMenu();
+    ScreenPrints->Load();
     QLocale::setDefault(QLocale::c());
     for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
         data.AppReg->SetConfigName(i, data.AppReg->ReadString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), QString()));
@@ -158,6 +164,7 @@ TVelkorMainForm::~TVelkorMainForm()
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
+        ScreenPrints->Save();
         saveFormState();
         CloseApplication();
     }
@@ -267,6 +274,11 @@ void TVelkorMainForm::buildMenus()
     StopAction->setEnabled(false);
     LogMenu->setEnabled(false);
     WindowMenu->setEnabled(false);
+
+    // Last in the Help menu: modal, freed when it closes.
+    QAction* sysInfo = HelpMenu->addAction(QStringLiteral("System Info"), this,
+                                           [this] { TfrmSysInfo::Execute(this, data.TimerList); });
+    sysInfo->setToolTip(QStringLiteral("System Info"));
 }
 
 void TVelkorMainForm::buildStatusBar()
@@ -453,6 +465,7 @@ void TVelkorMainForm::SaveWithoutClosing()
 {
     if (!created)
         return;
+    ScreenPrints->Save();
     saveFormState();
     if (!openAppName.isEmpty()) {
         saveApplication();

@@ -26,6 +26,7 @@ class QToolBar;
 class TApplicata;
 class TDataMod;
 class TFormDisplay;
+class TScreenPrints;
 class TTimerClient;
 class TV4SplitterPanel;
 
@@ -108,6 +109,8 @@ public:
     QAction* ComSetupAction = nullptr;  // "Com Setup"
     QToolBar* LogBar = nullptr;
     QToolBar* PrintBar = nullptr;
+    // Prints of the window to file and printer: the File > Print submenu and PrintBar's buttons.
+    TScreenPrints* ScreenPrints = nullptr;
     TApplicata* Applicata1 = nullptr;
 
     // Settings text of the application as the shipped defaults hold it (for a stored layout that
