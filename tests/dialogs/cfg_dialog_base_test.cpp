@@ -86,20 +86,14 @@ TUserCfg toCfg(const std::vector<uint8_t>& b)
 }
 
 // A simulated sonar and its head object, with the test dialog registered for sonars.
-struct CfgDialogBase : ::testing::Test {
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TSimHeadNode sim{HeadNode};
-    TestSonarHead head{"head", 100, HeadNode};
+struct CfgDialogBase : ::testing::Test, CfgTest::TSimHeadRig {
     TScriptedPrompts prompts;
     QTemporaryDir dir;
 
-    CfgDialogBase()
+    CfgDialogBase() : TSimHeadRig("head", HeadNode, QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)))
     {
-        timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetUserCfg(toCfg(patternCfg()));
-        CfgTest::Connect(sim, head, ex, timers, clock);
+        Connect();
         TCfgDialogRegistry::Instance().Register("TfrmSonarCfgSetup", [](TConHead*) { return new TestCfgDialog; });
         InstallCfgDialogs();
         TBasicUserCfgSetupForm::SetCfgFileChoice([this](QWidget*, bool) { return chosen; });

@@ -156,6 +156,12 @@ void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTi
     Head.TimerList = &Timers;
 }
 
+TSimHeadRig::TSimHeadRig(const QString& Name, TNodes Node, const QDateTime& Now)
+    : clock(nullptr, [] { return 5000u; }, [Now] { return Now; }), sim(Node), head(Name, 100, Node)
+{
+    timers.SetInterval(24 * 3600 * 1000);
+}
+
 std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExchange& Main, TTimeNow& Clock,
                                               TTimerList& Timers)
 {

@@ -5,10 +5,16 @@
 // for a test, a simulated head and its head object on one exchange, and actions on the modal
 // dialog.
 
+#include "core/con_exchange.h"
 #include "core/con_head.h"
 #include "core/head_records.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
+#include "sim/sim_head_node.h"
+#include "support/test_sonar_head.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -21,12 +27,8 @@
 #include <utility>
 #include <vector>
 
-class TBasicConExchange;
 class TConQelmGroup;
 class TRegistryCtrl;
-class TSimHeadNode;
-class TTimeNow;
-class TTimerList;
 
 namespace CfgTest {
 
@@ -111,6 +113,19 @@ void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTi
 // module makes it.
 std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExchange& Main, TTimeNow& Clock,
                                               TTimerList& Timers);
+
+// A simulated head and its head object, on a timer list that fires only when a test ticks it
+// and a clock at tick 5000 that shows Now; Connect() puts them on the exchange.
+struct TSimHeadRig {
+    TBasicConExchange ex;
+    TTimerList timers;
+    TTimeNow clock;
+    TSimHeadNode sim;
+    TestSupport::TestSonarHead head;
+
+    TSimHeadRig(const QString& Name, TNodes Node, const QDateTime& Now);
+    void Connect() { CfgTest::Connect(sim, head, ex, timers, clock); }
+};
 
 // Runs Action on the modal dialog of type T once it is up; anything else up is closed so that
 // a failing test cannot hang.

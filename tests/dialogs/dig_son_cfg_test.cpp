@@ -554,17 +554,13 @@ TEST(DigSonCfg, BoardRevNamesTheSubtypeFromTheSettings)
 TEST(DigSonCfg, CalibrationPageAndButtonsGoThroughTheHead)
 {
     CfgTest::TServiceModeScope service(true);
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    constexpr TNodes node = 21;
-    TSimHeadNode sim{node};
-    TestSupport::TestSonarHead head{"digson", 100, node};
-    timers.SetInterval(24 * 3600 * 1000);
+    CfgTest::TSimHeadRig rig("digson", 21, QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)));
+    TSimHeadNode& sim = rig.sim;
+    TestSupport::TestSonarHead& head = rig.head;
     sim.Head().SetHeadType(15);
     sim.Head().SetUserCfg(CfgTest::ReadBlock("digson_sub6_psbp.bin"));
     sim.Head().SetCalibrationChannels(4);
-    CfgTest::Connect(sim, head, ex, timers, clock);
+    rig.Connect();
     head.SetActive(true);
     sim.tick();
     sim.tick();

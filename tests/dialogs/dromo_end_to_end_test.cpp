@@ -48,22 +48,16 @@ TUserCfg dromoBlock(uint8_t mark)
 // A simulated Dromo head and its head object on one exchange, in service mode, the Dromo
 // dialog registered, and a configuration file on disk that differs from the head's block.
 // A plain rig, not a fixture, so that other files may add cases to the suite with TEST.
-struct DromoRig {
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TSimHeadNode sim{DromoNode};
-    TestSupport::TestSonarHead head{"dromo", 100, DromoNode};
+struct DromoRig : CfgTest::TSimHeadRig {
     TestSupport::TScriptedPrompts prompts;
     QTemporaryDir dir;
     QString file;
 
-    DromoRig()
+    DromoRig() : TSimHeadRig("dromo", DromoNode, QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)))
     {
-        timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetHeadType(15);
         sim.Head().SetUserCfg(dromoBlock(0x11));
-        CfgTest::Connect(sim, head, ex, timers, clock);
+        Connect();
         InstallServiceModeQuery(&dromoServiceMode);
         TCfgDialogRegistry::Instance().Register("TfrmDromoCfgSetup", [](TConHead* h) { return new TfrmDromoCfgSetup(h); });
         InstallCfgDialogs();

@@ -350,24 +350,18 @@ namespace {
 
 constexpr TNodes ModemNode = 21;
 
-struct ModemClock : ::testing::Test {
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)); }};
-    TSimHeadNode sim{ModemNode};
-    TestSupport::TestSonarHead head{"modem", 100, ModemNode};
+struct ModemClock : ::testing::Test, CfgTest::TSimHeadRig {
     TestSupport::TScriptedPrompts prompts;
     int headsOwn = 0;   // answers the head's own clock handler saw
 
-    ModemClock()
+    ModemClock() : TSimHeadRig("modem", ModemNode, QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)))
     {
-        timers.SetInterval(24 * 3600 * 1000);
         sim.Head().SetHeadType(15);
         TUserCfg cfg = sim.Head().UserCfg();
         cfg.Bytes[TUserCfg::GenericSubtypeAt] = 28;
         sim.Head().SetUserCfg(cfg);
         sim.Head().SetVersionWord((sim.Head().VersionWord() & ~0xFFu) | MiniFirmware);
-        CfgTest::Connect(sim, head, ex, timers, clock);
+        Connect();
         head.OnDateTime = [this](TConHead*, TNodes, const TV4DateTime&, TDateTime) { ++headsOwn; };
         head.SetActive(true);
         sim.tick();
