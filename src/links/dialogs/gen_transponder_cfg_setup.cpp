@@ -3,7 +3,7 @@
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
-#include "links/dialogs/transponder_parts.h"
+#include "links/dialogs/transponder_common.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +69,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 200);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65000);
         p.seRxDetectOffset = CfgWidgets::Spin(page, "seRxDetectOffset" + sfx, -1000, 1000);
-        TransponderParts::NewTimingEdits(p, page, sfx);
+        TransponderCommon::NewTimingEdits(p, page, sfx);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -79,7 +79,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
         l->addRow(QStringLiteral("Threshold"), p.seRxThreshold);
         l->addRow(QStringLiteral("Det Width (us)"), p.seRxDetectWidth);
         l->addRow(QStringLiteral("Det Offset (us)"), p.seRxDetectOffset);
-        TransponderParts::AddTimingRows(l, p);
+        TransponderCommon::AddTimingRows(l, p);
         pgRxCfg->addTab(page, QLatin1String(GenTransPageCaption[k]));
         connect(p.seRxFiltLen, &QSpinBox::valueChanged, this, [this] { ShowFilter(); });
     }
@@ -119,7 +119,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
     cbRxGain1 = CfgWidgets::Check(opts, "cbRxGain1", "Gain1");
     cbRxGain2 = CfgWidgets::Check(opts, "cbRxGain2", "Gain2");
-    TransponderParts::NewOptions(*this, opts, {cbRxGain1, cbRxGain2});
+    TransponderCommon::NewOptions(*this, opts, {cbRxGain1, cbRxGain2});
 
     auto* pinger = new QGroupBox(QStringLiteral("Pinger"), area);
     chkEnablePinger = CfgWidgets::Check(pinger, "chkEnablePinger", "Enable Pinger");
@@ -134,7 +134,7 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     btnSaveCfg = files.Save;
     btnLoadCfg = files.Load;
 
-    TransponderParts::Arrange(area, QStringLiteral("Board Rev"), panBoardRev, pgRxCfg, display, tx, pinger, opts,
+    TransponderCommon::Arrange(area, QStringLiteral("Board Rev"), panBoardRev, pgRxCfg, display, tx, pinger, opts,
                               files.Row);
 }
 
@@ -156,7 +156,7 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
         const TRxPage& p = RxPages[size_t(k)];
         const TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::ShowChannel(genTransChannelEdits(p), r);
-        TransponderParts::ShowTiming(p, cfg.Timing[size_t(k)]);
+        TransponderCommon::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
     CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
     CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
@@ -168,7 +168,7 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
     cmbTxMode->setCurrentIndex(cfg.TxMode);
     cbRxGain1->setChecked(cfg.RxGain1);
     cbRxGain2->setChecked(cfg.RxGain2);
-    TransponderParts::ShowOptions(*this, cfg);
+    TransponderCommon::ShowOptions(*this, cfg);
     chkEnablePinger->setChecked(cfg.EnablePinger);
     CfgWidgets::SetClamped(sePingerTMOTime, cfg.PingerTMOTime);
     CfgWidgets::SetClamped(sePingerIntervalTime, cfg.PingerIntervalTime);
@@ -199,7 +199,7 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
         const TRxPage& p = RxPages[size_t(k)];
         TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::TakeChannel(genTransChannelEdits(p), r);
-        cfg.Timing[size_t(k)] = TransponderParts::TakeTiming<TGenTransponderTiming>(p);
+        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TGenTransponderTiming>(p);
     }
     cfg.TxFStart = uint32_t(seTxFStart->value());
     cfg.TxFEnd = uint32_t(seTxFEnd->value());
@@ -211,7 +211,7 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
     cfg.TxMode = uint8_t(std::max(cmbTxMode->currentIndex(), 0));
     cfg.RxGain1 = cbRxGain1->isChecked();
     cfg.RxGain2 = cbRxGain2->isChecked();
-    TransponderParts::TakeOptions(*this, cfg);
+    TransponderCommon::TakeOptions(*this, cfg);
     cfg.EnablePinger = chkEnablePinger->isChecked();
     cfg.PingerTMOTime = uint32_t(sePingerTMOTime->value());
     cfg.PingerIntervalTime = uint32_t(sePingerIntervalTime->value());

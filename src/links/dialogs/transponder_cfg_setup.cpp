@@ -3,7 +3,7 @@
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
-#include "links/dialogs/transponder_parts.h"
+#include "links/dialogs/transponder_common.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +52,7 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
         p.seRxFiltAlpha->setSingleStep(0.001);
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 65535);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65535);
-        TransponderParts::NewTimingEdits(p, page, sfx);
+        TransponderCommon::NewTimingEdits(p, page, sfx);
         auto* l = new QFormLayout(page);
         l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
         l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
@@ -60,7 +60,7 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
         l->addRow(QStringLiteral("Alpha"), p.seRxFiltAlpha);
         l->addRow(QStringLiteral("Threshold"), p.seRxThreshold);
         l->addRow(QStringLiteral("Det Width (us)"), p.seRxDetectWidth);
-        TransponderParts::AddTimingRows(l, p);
+        TransponderCommon::AddTimingRows(l, p);
         pgRxCfg->addTab(page, QLatin1String(TransponderPageCaption[k]));
         connect(p.seRxFiltBW, &QSpinBox::valueChanged, this, [this] { ShowRxDisplay(); });
     }
@@ -107,13 +107,13 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     rl->addRow(QStringLiteral("ADC Offset"), seRxADCOffset);
 
     auto* opts = new QGroupBox(QStringLiteral("Options"), area);
-    TransponderParts::NewOptions(*this, opts, {});
+    TransponderCommon::NewOptions(*this, opts, {});
 
     const CfgWidgets::TFileButtons files = CfgWidgets::SaveLoadRow(this, area, TTransponderCfg::LoadLength);
     btnSaveCfg = files.Save;
     btnLoadCfg = files.Load;
 
-    TransponderParts::Arrange(area, QStringLiteral("Board"), panBoardRev, pgRxCfg, display, tx, rx, opts, files.Row);
+    TransponderCommon::Arrange(area, QStringLiteral("Board"), panBoardRev, pgRxCfg, display, tx, rx, opts, files.Row);
 }
 
 void TfrmTransponderV4CfgSetup::CfgToControls()
@@ -132,7 +132,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
         p.seRxFiltAlpha->setValue(r.RxFiltAlpha / 10000.0);
         CfgWidgets::SetClamped(p.seRxThreshold, r.RxThreshold);
         CfgWidgets::SetClamped(p.seRxDetectWidth, r.RxDetectWidth);
-        TransponderParts::ShowTiming(p, cfg.Timing[size_t(k)]);
+        TransponderCommon::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
     CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
     CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
@@ -145,7 +145,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
     cbRxGain2->setChecked(cfg.RxGain2);
     CfgWidgets::SetClamped(seRxADCOffset, cfg.RxADCOffset);
     CfgWidgets::SelectStored(cmbTxMode, cfg.TxMode);
-    TransponderParts::ShowOptions(*this, cfg);
+    TransponderCommon::ShowOptions(*this, cfg);
     ShowRxDisplay();
 }
 
@@ -171,7 +171,7 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
         r.RxFiltAlpha = uint16_t(CfgFields::Round(p.seRxFiltAlpha->value() * 10000));
         r.RxThreshold = uint16_t(p.seRxThreshold->value());
         r.RxDetectWidth = uint16_t(p.seRxDetectWidth->value());
-        cfg.Timing[size_t(k)] = TransponderParts::TakeTiming<TTransponderTiming>(p);
+        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TTransponderTiming>(p);
     }
     cfg.TxFStart = uint32_t(seTxFStart->value());
     cfg.TxFEnd = uint32_t(seTxFEnd->value());
@@ -184,6 +184,6 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
     cfg.RxGain2 = cbRxGain2->isChecked();
     cfg.RxADCOffset = int16_t(seRxADCOffset->value());
     cfg.TxMode = CfgWidgets::SelectedOr(cmbTxMode, cfg.TxMode);
-    TransponderParts::TakeOptions(*this, cfg);
+    TransponderCommon::TakeOptions(*this, cfg);
     cfg.Store(Cfg);
 }

@@ -16,7 +16,7 @@
 class QLabel;
 class QLayout;
 
-namespace TransponderParts {
+namespace TransponderCommon {
 
 // seTurnAroundTime, seLockoutTime and seResponderTMOTime of a page, their names ending in Sfx.
 template <class Page>
@@ -103,4 +103,4 @@ void TakeOptions(const Dialog& D, Cfg& C)
 void Arrange(QWidget* Area, const QString& BoardCaption, QLabel* Board, QWidget* Pages, QWidget* Display,
              QWidget* Tx, QWidget* Extra, QWidget* Opts, QLayout* Files);
 
-} // namespace TransponderParts
+} // namespace TransponderCommon

@@ -1,10 +1,10 @@
-#include "links/dialogs/transponder_parts.h"
+#include "links/dialogs/transponder_common.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace TransponderParts {
+namespace TransponderCommon {
 
 void Arrange(QWidget* Area, const QString& BoardCaption, QLabel* Board, QWidget* Pages, QWidget* Display,
              QWidget* Tx, QWidget* Extra, QWidget* Opts, QLayout* Files)
@@ -28,4 +28,4 @@ void Arrange(QWidget* Area, const QString& BoardCaption, QLabel* Board, QWidget*
     top->addLayout(Files);
 }
 
-} // namespace TransponderParts
+} // namespace TransponderCommon
