@@ -13,10 +13,14 @@
 #include "shell/app_form_classes.h"
 #include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
+#include "shell/blank_dock_form.h"
 #include "shell/data_mod.h"
 #include "shell/form_records.h"
+#include "shell/popup.h"
 #include "shell/save_configs_form.h"
+#include "shell/setup_form.h"
 #include "shell/shell_prompts.h"
+#include "shell/utility_forms.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QActionGroup>
@@ -91,6 +95,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     };
 
     buildMenus();
+    buildSidebarItem();
     buildStatusBar();
     spMain = new TV4SplitterPanel(this);
     spMain->SetOrientation(spVertLeft);
@@ -391,6 +396,8 @@ void TVelkorMainForm::OpenApplication(const QString& Name)
         loadPlacement = false;
     }
     spMain->EndUpdate(true);
+    SetSidebarVisible(DecideSidebarAtOpen(data.AppReg->ReadBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), false),
+                                          sidebarPanes()).Place != TSidebarPlace::Hidden);
 
     markApplication();
     LogMenu->setEnabled(true);
@@ -435,6 +442,8 @@ void TVelkorMainForm::saveApplication()
         AppList.SaveAll();
         if (data.ConGlobals1)
             data.ConGlobals1->SaveSettings();
+        if (SidebarVisibleIsStored(sidebarInBlank, sidebarPanes()))
+            data.AppReg->WriteBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), IsSidebarVisible());
     }
 }
 
@@ -619,6 +628,79 @@ void TVelkorMainForm::ToggleAutoLog()
     } else if (!replaying()) {
         data.Logger->SetAutoLogOn(true);
     }
+}
+
+// ---- the sidebar -------------------------------------------------------------------------------------
+
+void TVelkorMainForm::buildSidebarItem()
+{
+    SidebarAction = new QAction(QStringLiteral("Sidebar"), this);
+    SidebarAction->setCheckable(true);
+    connect(SidebarAction, &QAction::triggered, this, [this] { SetSidebarVisible(!IsSidebarVisible()); });
+    ViewMenu->insertAction(ViewMenu->actions().value(0), SidebarAction);
+    connect(ViewMenu, &QMenu::aboutToShow, this, [this] { SidebarAction->setChecked(IsSidebarVisible()); });
+}
+
+// The panes that decide where the sidebar goes; Blank: the last blank dock pane.
+TSidebarPanes TVelkorMainForm::sidebarPanes(TbaBlankDockForm** Blank) const
+{
+    TSidebarPanes panes;
+    for (int i = 0; i < AppList.Count(); ++i) {
+        TBasicAppForm* f = AppList.GetApp(i);
+        if (!f)
+            continue;
+        if (f->metaObject() == &TbaBlankDockForm::staticMetaObject) {
+            panes.HasBlankDock = true;
+            if (Blank)
+                *Blank = static_cast<TbaBlankDockForm*>(f);
+        }
+        if (qobject_cast<TbaSetupForm*>(f))
+            panes.HasSetup = true;
+    }
+    return panes;
+}
+
+void TVelkorMainForm::SetSidebarVisible(bool Show)
+{
+    TbaBlankDockForm* blank = nullptr;
+    const TSidebarDecision d = DecideSidebar(Show, sidebarPanes(&blank));
+    SidebarAction->setEnabled(d.ItemEnabled);
+    if (d.Place != TSidebarPlace::Hidden) {
+        if (sidebarForm)
+            sidebarForm->Release();
+        sidebarForm.clear();
+        OpenSidebar(d.Place == TSidebarPlace::InBlank ? blank : nullptr);
+    } else if (sidebarForm) {
+        sidebarForm->Release();
+        sidebarForm.clear();
+    }
+    sidebarInBlank = d.Place == TSidebarPlace::InBlank;
+}
+
+// Docked at the right at a width of its own (panels there are not widened sideways), or, in a
+// blank dock pane, without its caption, filling the pane.
+void TVelkorMainForm::OpenSidebar(TbaBlankDockForm* Blank)
+{
+    TfrmPopup* f = CreateUtilityForm(TUtilityForm::Sidebar, data.Parts(), Blank ? Blank->DockHost() : this);
+    if (!f)
+        return;
+    sidebarForm = f;
+    if (Blank) {
+        f->SetCaptionShown(false);
+        Blank->Host(f);
+        f->show();
+        return;
+    }
+    f->setFixedWidth(f->width());
+    TfrmPopup::OpenDockedPopup(f, this, &sidebarPos, true);
+    if (f->DockPanel)
+        f->DockPanel->setObjectName(QStringLiteral("SidebarPanel"));
+}
+
+bool TVelkorMainForm::IsSidebarVisible() const
+{
+    // Its own flag: the window hidden while closing does not count.
+    return sidebarForm && !sidebarForm->isHidden() && (!sidebarForm->DockPanel || !sidebarForm->DockPanel->isHidden());
 }
 
 // ---- window events ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "shell/app_parts.h"
 #include "shell/command_line.h"
 #include "shell/main_window_host.h"
+#include "shell/sidebar_placement.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +25,9 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TApplicata;
+class TbaBlankDockForm;
 class TDataMod;
+class TfrmPopup;
 class TFormDisplay;
 class TTimerClient;
 class TV4SplitterPanel;
@@ -72,6 +75,14 @@ public:
     // One tick of the shared timer list.
     void TimerClientTimer();
     void ToggleAutoLog();
+
+    // --- the sidebar: docked at the right, or filling the application's blank dock pane ---
+    void SetSidebarVisible(bool Show);
+    bool IsSidebarVisible() const;
+    void OpenSidebar(TbaBlankDockForm* Blank);
+    bool SidebarInBlank() const { return sidebarInBlank; }
+    TfrmPopup* SidebarForm() const { return sidebarForm; }
+    QAction* SidebarAction = nullptr;   // View > "Sidebar"
 
     TAppList AppList;
     bool Closing = false;
@@ -158,4 +169,9 @@ private:
     bool loadingConfig = false;
     int statusHold = 0;
     QString stickyStatus;
+    void buildSidebarItem();
+    TSidebarPanes sidebarPanes(TbaBlankDockForm** Blank = nullptr) const;
+    QPointer<TfrmPopup> sidebarForm;
+    QPoint sidebarPos;
+    bool sidebarInBlank = false;
 };
