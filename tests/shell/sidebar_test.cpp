@@ -372,3 +372,17 @@ TEST_F(Sidebar, TextBoxesOkAndClearAll)
         EXPECT_TRUE(g.GetTextBox(i).isEmpty()) << i;
     EXPECT_TRUE(s.panTextBox[0]->text().isEmpty());
 }
+
+// A line the aux reader refuses leaves its previous reading: that must not show again as fresh.
+TEST_F(Sidebar, ARefusedAuxLineIsNoFreshValue)
+{
+    TfrmSidebar& s = make();
+    g.Write(sidebarAuxMsg("12.5M"));
+    for (int tick = 0; tick < 4; ++tick)
+        timers.Tick();
+    ASSERT_TRUE(s.IsGray(s.panAuxData));
+    g.Write(sidebarAuxMsg("9.0M#"));
+    EXPECT_TRUE(s.IsGray(s.panAuxData));
+    EXPECT_EQ(s.panAuxData->text(), QStringLiteral("12.500m"));
+    EXPECT_FALSE(s.panAuxViewUnknown->isHidden());
+}
