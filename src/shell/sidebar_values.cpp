@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace SidebarValues {
