@@ -249,6 +249,7 @@ void TfrmSidebar::buildForm()
     panTextIcons->setObjectName(QStringLiteral("panTextIcons"));
     auto* iconRow = new QHBoxLayout(panTextIcons);
     iconRow->setContentsMargins(2, 2, 2, 2);
+    iconRow->setSpacing(2);
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(panTextIcons);
         l->setObjectName(QStringLiteral("imgIcon%1").arg(i + 1));
@@ -341,6 +342,7 @@ void TfrmSidebar::buildForm()
     unknownRow->addWidget(new QLabel(QStringLiteral("  Unknown Aux Msg(s)"), panAuxViewUnknown), 1);
     btnAuxView = new QPushButton(QStringLiteral("View"), panAuxViewUnknown);
     btnAuxView->setObjectName(QStringLiteral("btnAuxView"));
+    btnAuxView->setFixedWidth(48);
     unknownRow->addWidget(btnAuxView);
     connect(btnAuxView, &QPushButton::clicked, this, &TfrmSidebar::AuxViewClick);
     panAuxViewUnknown->hide();
@@ -350,6 +352,10 @@ void TfrmSidebar::buildForm()
     bmSidebar = new QToolBar(QStringLiteral("Sidebar"), this);
     bmSidebar->setObjectName(QStringLiteral("bmSidebar"));
     bmSidebar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont small = bmSidebar->font();
+    small.setPixelSize(10);   // the three buttons fit the sidebar's width
+    bmSidebar->setFont(small);
+    bmSidebar->setMovable(false);
     bbAddItem = bmSidebar->addAction(QStringLiteral("Add Item"), this, &TfrmSidebar::AddItem);
     bbDeleteItem = bmSidebar->addAction(QStringLiteral("Delete Item"), this, &TfrmSidebar::DeleteItem);
     bbGPSSetup = bmSidebar->addAction(QStringLiteral("GPS Setup"), this, &TfrmSidebar::GPSSetupClick);

@@ -300,7 +300,7 @@ QImage DefaultIcon(int Position)
 
 QImage MovieLogo()
 {
-    QImage img(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage img(56, 32, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(0, 0, 64));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -308,11 +308,11 @@ QImage MovieLogo()
     for (int r = 6; r <= 24; r += 9)
         p.drawArc(QRectF(4 - r / 2.0, 16 - r / 2.0, r, r), -60 * 16, 120 * 16);
     QFont f = p.font();
-    f.setPixelSize(12);
+    f.setPixelSize(10);
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(16, 0, 48, 32), Qt::AlignCenter, QStringLiteral("Velkor"));
+    p.drawText(QRect(14, 0, 42, 32), Qt::AlignCenter, QStringLiteral("Velkor"));
     return img;
 }
 
