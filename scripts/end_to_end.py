@@ -669,9 +669,115 @@ def case_setup(run):
     print('setup: the sonar\'s configuration dialog opened from the Setup application and closed')
 
 
+# --- Print ------------------------------------------------------------------------------------
+
+QUICK_PRINT_NAME = re.compile(r'^\d{1,2}-\d\d-\d\d\.BMP$')
+
+
+def xtest_chord(run, *names):
+    """Keys held down in order, then let go in reverse (a modifier with its key)."""
+    from Xlib import X, XK
+    from Xlib.ext import xtest
+    d = run.display()
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+    time.sleep(0.3)
+
+
+def quick_prints(run):
+    """The time-named prints anywhere in the data folder."""
+    found = []
+    for folder, _, files in os.walk(run.env['XDG_DATA_HOME']):
+        found += [os.path.join(folder, f) for f in files if QUICK_PRINT_NAME.match(f)]
+    return found
+
+
+def root_values(hive):
+    """The values of the settings root as the hive's text writes them."""
+    with open(hive, 'r', encoding='latin-1') as f:
+        lines = f.read().splitlines()
+    values, inside = {}, False
+    for line in lines:
+        if line.startswith('['):
+            inside = line.strip() == '[%s]' % ROOT_KEY
+        elif inside and '=' in line:
+            k, v = line.split('=', 1)
+            values[k.strip().strip('"')] = v.strip()
+    return values
+
+
+def case_print(run):
+    """Quick Print to a file from the keyboard, then System Information from the Help menu.
+
+      Fresh settings, `run.sh Sonar` (the shipped defaults: the simulated card). A click on the
+      status bar makes the main window active (XTEST, no window manager); then Alt+F, P, Q turns
+      "&Quick Print On"; Ctrl+F then writes an "h-mm-ss.BMP" of the main window's size into the
+      data folder, showing echo greys inside the sonar's background. Help > "System Info" (keys)
+      maps "System Information", whose grab is not blank; Escape closes it. SIGTERM gives exit 0
+      and the hive holds "QuickPrint"=hex:01 at the root."""
+    name = 'print'
+    proc = run.start(['Sonar'])
+    try:
+        w, g = wait_for(lambda: run.main_window(proc), 30, '%s: no main window' % name)
+        share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys on the screen' % (name, share * 100))
+        w, g = run.main_window(proc)
+        # Without a window manager a click makes the window the active one, whose shortcuts
+        # work: on the status bar, which does nothing with it.
+        xtest_click(run, g.x + g.width // 2, g.y + g.height - 8)
+        time.sleep(0.5)
+        xtest_chord(run, 'Alt_L', 'f')
+        xtest_keys(run, 'p', 'q')
+        if quick_prints(run):
+            raise Failure('%s: a print before any was asked for' % name)
+        xtest_chord(run, 'Control_L', 'f')
+        prints = wait_for(lambda: quick_prints(run), 20, '%s: no h-mm-ss.BMP in the data folder after Ctrl+F' % name,
+                          0.5)
+        bmp = prints[0]
+        # Whole when it reads back.
+        ppm = os.path.join(run.folder, 'print.ppm')
+
+        def converted():
+            r = subprocess.run(['convert', bmp, '-depth', '8', 'ppm:' + ppm], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+            return r.returncode == 0
+        wait_for(converted, 10, '%s: %s does not read as a bitmap' % (name, bmp), 0.5)
+        shot = Grab(ppm, take=False)
+        if (shot.w, shot.h) != (g.width, g.height):
+            raise Failure('%s: %s is %d x %d, the main window %d x %d' % (name, bmp, shot.w, shot.h, g.width, g.height))
+        echoes = shot.echo_share(SONAR_BACKGROUND)
+        if not echoes:
+            raise Failure('%s: %s shows no echo greys inside the sonar background' % (name, bmp))
+        print('%s: %s, %d x %d, %.1f %% echo greys' % (name, os.path.basename(bmp), shot.w, shot.h, echoes * 100))
+
+        # Help: "&About Velkor", "Velkor Guide", "System Info"; the keys open it on the first.
+        xtest_over(run, w)
+        xtest_chord(run, 'Alt_L', 'h')
+        xtest_keys(run, 'Down', 'Down', 'Return')
+        dialog = wait_for(lambda: window_titled(run, 'System Information'), 30,
+                          '%s: no "System Information" window after Help > System Info' % name, 0.5)
+        wait_for(lambda: window_grab(run, dialog, name), 20, '%s: the "System Information" window stays blank' % name,
+                 1.0)
+        xtest_over(run, dialog)
+        xtest_keys(run, 'Escape')
+        wait_for(lambda: not window_titled(run, 'System Information'), 30,
+                 '%s: "System Information" did not close on Escape' % name, 0.5)
+    finally:
+        run.stop(proc, name)
+    quick = root_values(run.hive).get('QuickPrint')
+    if quick != 'hex:01':
+        raise Failure('%s: the hive holds "QuickPrint"=%s at the root, not hex:01' % (name, quick))
+    print('print: a quick print of the window written from the keys, System Information shown, Quick Print kept')
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
+    'print': case_print,
 }
 
 

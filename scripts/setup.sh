@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev libgl-dev qt6-multimedia-dev
   libproj-dev proj-data libasound2-dev fonts-dejavu-core
-  xvfb xauth python3-xlib imagemagick
+  xvfb xauth python3-xlib imagemagick poppler-utils
   qt6-image-formats-plugins ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"

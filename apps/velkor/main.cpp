@@ -13,6 +13,7 @@
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/main_window_host.h"
+#include "shell/sensor_windows.h"
 #include "shell/shell_start.h"
 #include "shell/sidebar_form.h"
 #include "shell/splash_screen.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
 
     RegisterMedia();
     RegisterSonar();
+    RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();
     TfrmSidebar::Register();

@@ -3,6 +3,7 @@
 
 #include "log/logger.h"
 
+#include "core/avi_file.h"
 #include "core/con_exchange.h"
 #include "core/regedit4.h"
 #include "core/registry_ctrl.h"
@@ -87,6 +88,13 @@ bool TLogger::ReplayFromFile(const QString& FileName)
     hasVideo = QFileInfo(videoFileName).isFile();
     videoFrameCount = 0;
     videoFrame = 0;
+    if (hasVideo) {
+        Avi::TReader video;
+        if (video.Open(videoFileName))
+            videoFrameCount = video.FrameCount();
+        else
+            SetStatus(QStringLiteral("No video frames to replay: %1").arg(video.Error()));
+    }
 
     if (!OpenReplay()) {
         replayFileName.clear();

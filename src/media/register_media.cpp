@@ -2,10 +2,13 @@
 
 #include "media/alsa_midi_out.h"
 #include "media/qt_audio_devices.h"
+#include "media/qt_video_devices.h"
 
 void RegisterMedia()
 {
     static TQtAudioDevices audioDevices;
     TAudioDevices::Install(&audioDevices);
     AlsaMidiOut::Install();
+    static TQtVideoDevices videoDevices;
+    TVideoDevices::Install(&videoDevices);
 }

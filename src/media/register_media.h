@@ -1,6 +1,6 @@
 #pragma once
 
-// The system's sound devices and MIDI sequencer in place of the silent stand-ins. Call once at
+// The system's sound devices, MIDI sequencer and cameras in place of the stand-ins. Call once at
 // start-up, after the application object exists.
 
 void RegisterMedia();

@@ -18,8 +18,10 @@
 #include "shell/form_records.h"
 #include "shell/popup.h"
 #include "shell/save_configs_form.h"
+#include "shell/screen_prints.h"
 #include "shell/setup_form.h"
 #include "shell/shell_prompts.h"
+#include "shell/system_info.h"
 #include "shell/utility_forms.h"
 #include "shell/v4_splitter_panel.h"
 
@@ -97,6 +99,9 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     buildMenus();
     buildSidebarItem();
     buildStatusBar();
+    ScreenPrints = new TScreenPrints(this, data.AppReg);
+    ScreenPrints->Status = [this](const QString& Text) { ShowAppMessage(this, Text); };
+    ScreenPrints->AddTo(FileMenu, PrintBar);
     spMain = new TV4SplitterPanel(this);
     spMain->SetOrientation(spVertLeft);
     spMain->BarColor = Qt::red;
@@ -134,6 +139,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
         return;
     }
     BuildApplicationsMenu();
+    ScreenPrints->Load();
     QLocale::setDefault(QLocale::c());
     for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
         data.AppReg->SetConfigName(i, data.AppReg->ReadString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), QString()));
@@ -163,6 +169,7 @@ TVelkorMainForm::~TVelkorMainForm()
     if (data.TimerList)
         data.TimerList->SetEnabled(false);
     if (created) {
+        ScreenPrints->Save();
         saveFormState();
         CloseApplication();
     }
@@ -272,6 +279,11 @@ void TVelkorMainForm::buildMenus()
     StopAction->setEnabled(false);
     LogMenu->setEnabled(false);
     WindowMenu->setEnabled(false);
+
+    // Last in the Help menu: modal, freed when it closes.
+    QAction* sysInfo = HelpMenu->addAction(QStringLiteral("System Info"), this,
+                                           [this] { TfrmSysInfo::Execute(this, data.TimerList); });
+    sysInfo->setToolTip(QStringLiteral("System Info"));
 }
 
 void TVelkorMainForm::buildStatusBar()
@@ -462,6 +474,7 @@ void TVelkorMainForm::SaveWithoutClosing()
 {
     if (!created)
         return;
+    ScreenPrints->Save();
     saveFormState();
     if (!openAppName.isEmpty()) {
         saveApplication();
@@ -695,6 +708,11 @@ void TVelkorMainForm::OpenSidebar(TbaBlankDockForm* Blank)
     TfrmPopup::OpenDockedPopup(f, this, &sidebarPos, true);
     if (f->DockPanel)
         f->DockPanel->setObjectName(QStringLiteral("SidebarPanel"));
+}
+
+TfrmPopup* TVelkorMainForm::SidebarForm() const
+{
+    return sidebarForm;
 }
 
 bool TVelkorMainForm::IsSidebarVisible() const

@@ -29,6 +29,7 @@ class TbaBlankDockForm;
 class TDataMod;
 class TfrmPopup;
 class TFormDisplay;
+class TScreenPrints;
 class TTimerClient;
 class TV4SplitterPanel;
 
@@ -81,7 +82,7 @@ public:
     bool IsSidebarVisible() const;
     void OpenSidebar(TbaBlankDockForm* Blank);
     bool SidebarInBlank() const { return sidebarInBlank; }
-    TfrmPopup* SidebarForm() const { return sidebarForm; }
+    TfrmPopup* SidebarForm() const;
     QAction* SidebarAction = nullptr;   // View > "Sidebar"
 
     TAppList AppList;
@@ -119,6 +120,8 @@ public:
     QAction* ComSetupAction = nullptr;  // "Com Setup"
     QToolBar* LogBar = nullptr;
     QToolBar* PrintBar = nullptr;
+    // Prints of the window to file and printer: the File > Print submenu and PrintBar's buttons.
+    TScreenPrints* ScreenPrints = nullptr;
     TApplicata* Applicata1 = nullptr;
 
     // Settings text of the application as the shipped defaults hold it (for a stored layout that

@@ -2,6 +2,8 @@
 
 #include "core/byte_order.h"
 #include "core/con_msg.h"
+#include "links/dialogs/cfg_dialog_registry.h"
+#include "links/dialogs/register_cfg_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +87,19 @@ void ExpectRoundTrip(const std::function<void(TUserCfg&)>& LoadStore, uint8_t He
             }
         }
     }
+}
+
+TAllCfgDialogs::TAllCfgDialogs() : before(TCfgDialogRegistry::Instance().Names())
+{
+    RegisterCfgDialogs();
+}
+
+TAllCfgDialogs::~TAllCfgDialogs()
+{
+    TCfgDialogRegistry& reg = TCfgDialogRegistry::Instance();
+    for (const QString& name : reg.Names())
+        if (!before.contains(name))
+            reg.Unregister(name);
 }
 
 TDialogHead::TDialogHead(const TUserCfg& Cfg, int FirmwareVersion, TNodes Node)

@@ -7,6 +7,7 @@
 #include "core/head_records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,19 @@ TUserCfg RandomBlock(uint32_t Seed, uint8_t HeadType, uint8_t Subtype);
 // the bytes outside Covered ([first, last] ranges) are those of the random block.
 void ExpectRoundTrip(const std::function<void(TUserCfg&)>& LoadStore, uint8_t HeadType, uint8_t Subtype,
                      const std::vector<std::pair<int, int>>& Covered, int Seeds = 25);
+
+// Every dialog registered for as long as it lives; afterwards the registry holds what it held.
+class TAllCfgDialogs
+{
+public:
+    TAllCfgDialogs();
+    ~TAllCfgDialogs();
+    TAllCfgDialogs(const TAllCfgDialogs&) = delete;
+    TAllCfgDialogs& operator=(const TAllCfgDialogs&) = delete;
+
+private:
+    QStringList before;
+};
 
 // A head that holds a block, so that its clocks and device kind are the block's: its version
 // record gives the block's head type (and FirmwareVersion), then the block is its configuration.

@@ -53,6 +53,7 @@ public:
     TestSupport::PortTableScope ports;
     TestSupport::LinkHookCapture hooks;
     TestSupport::TScriptedPrompts prompts;
+    CfgTest::TAllCfgDialogs dialogs;
     TConExchange main;
     TTimeNow clock;
     TTimerList timers;
@@ -64,7 +65,6 @@ public:
     {
         timers.SetInterval(24 * 3600 * 1000);   // no watchdog unless a test ticks
         InstallServiceModeQuery(+[] { return true; });
-        RegisterCfgDialogs();
         InstallCfgDialogs();
     }
     ~CfgCardRig()

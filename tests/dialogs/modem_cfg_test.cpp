@@ -443,7 +443,7 @@ TEST_F(ModemClock, ReadAndSetThroughTheHeadAndTheHandlerComesBack)
 TEST_F(ModemClock, OpenedForItsSubtypeAndAbortedWhenTheHeadFallsSilent)
 {
     ASSERT_TRUE(heard());
-    RegisterCfgDialogs();
+    const CfgTest::TAllCfgDialogs all;
     InstallCfgDialogs();
     const TUserCfg before = head.UserCfg();
     QString opened;

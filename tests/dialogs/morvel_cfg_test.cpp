@@ -341,23 +341,11 @@ TEST(HubCardPodCfg, MorvelTransducerCellOutsideAFloatIsRefused)
     EXPECT_EQ(fresh.dialog->Cfg.Bytes, erased.Bytes);
 }
 
-// The program's registration opens both dialogs for their heads. What it registers is taken
-// out again afterwards, so that the other tests of this program see the registry they expect.
+// The program's registration opens both dialogs for their heads.
 TEST(HubCardPodCfg, MorvelAndQelmAreRegistered)
 {
+    const CfgTest::TAllCfgDialogs all;
     TCfgDialogRegistry& r = TCfgDialogRegistry::Instance();
-    QStringList before, classes;
-    for (int type = 0; type < 16; ++type)
-        for (int sub = 0; sub < (type == 15 ? 32 : 1); ++sub)
-            for (int firmware : {0, 20}) {
-                const QString name = CfgFormClassName(type, sub, firmware);
-                if (name.isEmpty() || classes.contains(name))
-                    continue;
-                classes << name;
-                if (std::unique_ptr<TUserCfgForm>(r.CreateCfgForm(name, nullptr)))
-                    before << name;
-            }
-    RegisterCfgDialogs();
     for (int subtype : {13, 19, 27})
         EXPECT_EQ(CfgFormClassName(15, subtype, 5), "TfrmMorvelV4CfgSetup") << subtype;
     for (int type : {0, 6})
@@ -366,9 +354,6 @@ TEST(HubCardPodCfg, MorvelAndQelmAreRegistered)
     EXPECT_NE(dynamic_cast<TfrmMorvelV4CfgSetup*>(hub.get()), nullptr);
     std::unique_ptr<TUserCfgForm> card(r.CreateCfgForm("TfrmQelmCfgSetup", nullptr));
     EXPECT_NE(dynamic_cast<TfrmQelmCfgSetup*>(card.get()), nullptr);
-    for (const QString& name : classes)
-        if (!before.contains(name))
-            r.Unregister(name);
 }
 
 TEST(CfgRoundTrip, Morvel)

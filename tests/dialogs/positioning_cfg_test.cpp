@@ -396,7 +396,7 @@ TEST(CfgRoundTrip, GenTransponder)
 
 TEST(PositioningCfg, EachHeadKindOpensItsDialog)
 {
-    RegisterCfgDialogs();
+    const CfgTest::TAllCfgDialogs all;
     struct Case {
         uint8_t Type, Subtype;
         std::function<bool(TUserCfgForm*)> IsIt;
@@ -420,6 +420,4 @@ TEST(PositioningCfg, EachHeadKindOpensItsDialog)
         EXPECT_EQ(form->Head, &head.Head);
         EXPECT_EQ(dynamic_cast<QWidget*>(form.get())->windowTitle(), QLatin1String(c.Caption));
     }
-    for (const char* name : {"TfrmDigQuindarV4CfgSetup", "TfrmTransponderV4CfgSetup", "TfrmGenTransponderV4CfgSetup"})
-        TCfgDialogRegistry::Instance().Unregister(QLatin1String(name));
 }

@@ -7,6 +7,7 @@
 #include "core/user_cfg_form.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,7 @@ public:
     bool Register(const QString& ClassName, TFactory Factory);
     void Unregister(const QString& ClassName);
     TUserCfgForm* CreateCfgForm(const QString& ClassName, TConHead* Head) override;
+    QStringList Names() const { return factories.keys(); }
 
 private:
     QHash<QString, TFactory> factories;

@@ -1,0 +1,25 @@
+#include "log/video_devices.h"
+
+namespace {
+
+class TNoVideoDevices : public TVideoDevices
+{
+public:
+    QList<TVideoInput> Inputs() const override { return {}; }
+    std::unique_ptr<TVideoCapture> Open(const QByteArray&) override { return nullptr; }
+};
+
+TVideoDevices* installedVideoDevices = nullptr;
+
+} // namespace
+
+TVideoDevices& TVideoDevices::Current()
+{
+    static TNoVideoDevices none;
+    return installedVideoDevices ? *installedVideoDevices : none;
+}
+
+void TVideoDevices::Install(TVideoDevices* Devices)
+{
+    installedVideoDevices = Devices;
+}
