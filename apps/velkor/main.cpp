@@ -14,6 +14,7 @@
 #include "shell/data_mod.h"
 #include "shell/main_window_host.h"
 #include "shell/sensor_windows.h"
+#include "shell/sonar_sound_setup.h"
 #include "shell/shell_start.h"
 #include "shell/sidebar_form.h"
 #include "shell/splash_screen.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     RegisterLinkDialogs();
     // The global values node's GPS setup dialog and its environment popup.
     InstallGlobalsUi();
+    // The sound node's setup popup.
+    InstallSonarSoundUi();
 
     // Before any lock, so a quit request that arrives early is still orderly: a dialog waiting
     // for an answer is turned down, then the main window closes (which saves), or the loop ends.

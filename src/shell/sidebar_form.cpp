@@ -198,9 +198,7 @@ void TfrmLoadIcon::Load()
 void TfrmSidebar::Register()
 {
     SetUtilityFormFactory(TUtilityForm::Sidebar, [](const TConsoleParts& Parts, QWidget* Owner) -> TfrmPopup* {
-        auto* f = new TfrmSidebar(Owner, Parts);
-        f->Loaded();
-        return f;
+        return new TfrmSidebar(Owner, Parts);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "shell/velkor_main_form.h"
 
 #include "core/con_exchange.h"
+#include "core/data_folder.h"
+#include "log/con_sonar_sound.h"
 #include "sensors/con_globals.h"
 #include "log/logger.h"
 #include "shell/registry_ctrl_v4.h"
@@ -10,12 +12,14 @@
 #include "platform/hive_codec.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
+#include "shell/about_dialog.h"
 #include "shell/app_form_classes.h"
 #include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
 #include "shell/blank_dock_form.h"
 #include "shell/data_mod.h"
 #include "shell/form_records.h"
+#include "shell/main_menus.h"
 #include "shell/popup.h"
 #include "shell/save_configs_form.h"
 #include "shell/screen_prints.h"
@@ -28,7 +32,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -36,6 +43,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 
 const QString TVelkorMainForm::ProgramID = QStringLiteral("VKLRMXQSTB");
 
@@ -45,6 +53,21 @@ Q_LOGGING_CATEGORY(lcMainForm, "velkor.shell.main", QtWarningMsg)
 
 const QString ToolBarsKey = QStringLiteral("ToolBars");
 const QString SavedConfigsKey = QStringLiteral("SavedConfigs");
+const QString RootKey = QStringLiteral("#ROOT");
+const QString UtilitiesKey = QStringLiteral("Utilities");
+const QString StayOnTopName = QStringLiteral("StayOnTop");
+const QString HelpFileName = QStringLiteral("Velkor.html");
+
+// The utility windows in the order of their fields: value names under "Utilities".
+struct TUtilityNames { TUtilityForm Kind; const char* Posn; const char* Visible; };
+constexpr std::array<TUtilityNames, 3> UtilityNames{{
+    {TUtilityForm::GPS, "GPSFormPosn", "GPSFormVisible"},
+    {TUtilityForm::Compass, "CompassFormPosn", "CompassFormVisible"},
+    {TUtilityForm::AuxDevice, "AuxDeviceFormPosn", "AuxDeviceFormVisible"},
+}};
+
+// The serial instruments whose diagnostic windows the Utilities menu offers.
+constexpr std::array<TNodes, 4> DiagNodes{NodeGps, NodeCompass, NodeAux, NodeBarometer};
 
 // The application's layout as the shipped default settings hold it.
 QString shippedLayout(const QString& App)
@@ -82,15 +105,20 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     setObjectName(QStringLiteral("VelkorMainForm"));
     ShippedLayout = shippedLayout;
     ShowChannelSetup = [](TVelkorMainForm* f) {
-        // The card group makes its devices again from what the dialog leaves in "Comms".
+        // The card group makes its devices again from what the dialog leaves in "Comms"; one
+        // that was off (no application, a replay) stays off.
+        const bool wasActive = f->data.QelmGroup->Active();
         f->data.QelmGroup->SetActive(false);
         f->lbCom()->setText(QStringLiteral("No Com"));
         {
             TChannelSetupForm dialog(f, f->data.AppReg);
             dialog.exec();
         }
-        f->data.QelmGroup->SetActive(true);
+        if (wasActive)
+            f->data.QelmGroup->SetActive(true);
     };
+    RunDialog = [](QDialog& Dialog) { Dialog.exec(); };
+    OpenHelp = [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
     ShowSaveConfigs = [](TVelkorMainForm* f) {
         TfrmSaveConfigs dialog(f, f->data.AppReg);
         dialog.exec();
@@ -120,6 +148,8 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     timerClient = new TTimerClient(this, [this](QObject*) { TimerClientTimer(); });
     timerClient->SetTimerList(data.TimerList);
     timerClient->SetEnabled(true);
+    // The window sees keys before the pane that has them, and passes them on.
+    qApp->installEventFilter(this);
 
     Applicata1 = new TApplicata(this);
     Applicata1->Title = QStringLiteral("Velkor");
@@ -138,9 +168,13 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
         qCWarning(lcMainForm) << "Registry Not Loaded, Exiting";
         return;
     }
+    if (data.SonarSound)
+        data.SonarSound->SetupParent = this;
     BuildApplicationsMenu();
     ScreenPrints->Load();
     QLocale::setDefault(QLocale::c());
+    StayOnTopAction->setChecked(data.AppReg->ReadBool(RootKey, StayOnTopName, false));
+    ApplyStayOnTop();
     for (int i = 1; i <= TRegistryCtrlV4::ConfigCount; ++i)
         data.AppReg->SetConfigName(i, data.AppReg->ReadString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), QString()));
     QByteArray bars(data.AppReg->BinarySize(ToolBarsKey, QStringLiteral("State")), '\0');
@@ -173,6 +207,8 @@ TVelkorMainForm::~TVelkorMainForm()
         saveFormState();
         CloseApplication();
     }
+    freeUtilities();
+    delete sidebarForm.data();
     AppList.Clear();
     if (!savedCurrentApp.isEmpty())
         data.AppReg->SetCurrentApp(savedCurrentApp);
@@ -203,6 +239,20 @@ void TVelkorMainForm::buildMenus()
     LoadSettingsMenu = SettingsMenu->addMenu(QStringLiteral("Load Settings"));
     connect(LoadSettingsMenu, &QMenu::aboutToShow, this, &TVelkorMainForm::buildLoadSettingsMenu);
     SettingsMenu->addAction(QStringLiteral("Save Settings"), this, &TVelkorMainForm::SaveSettingsClick);
+    SettingsMenu->addSeparator();
+    EnvironmentAction = SettingsMenu->addAction(MenuGlyph(TMenuGlyph::Environment), QStringLiteral("&Environment"));
+    EnvironmentAction->setCheckable(true);
+    connect(EnvironmentAction, &QAction::triggered, this, [this] {
+        if (data.ConGlobals1)
+            data.ConGlobals1->ToggleEnvironment(this);
+        EnvironmentAction->setChecked(data.ConGlobals1 && data.ConGlobals1->IsEnvironmentVisible());
+    });
+    StayOnTopAction = SettingsMenu->addAction(MenuGlyph(TMenuGlyph::StayOnTop), QStringLiteral("&AlwaysOnTop"));
+    StayOnTopAction->setCheckable(true);
+    connect(StayOnTopAction, &QAction::triggered, this, &TVelkorMainForm::ApplyStayOnTop);
+    connect(SettingsMenu, &QMenu::aboutToShow, this, [this] {
+        EnvironmentAction->setChecked(data.ConGlobals1 && data.ConGlobals1->IsEnvironmentVisible());
+    });
 
     ApplicationsMenu = bar->addMenu(QStringLiteral("&Applications"));
     ApplicationsGroup = new QActionGroup(this);
@@ -213,9 +263,24 @@ void TVelkorMainForm::buildMenus()
         if (ShowChannelSetup)
             ShowChannelSetup(this);
     });
-    connect(UtilitiesMenu, &QMenu::aboutToShow, this, [this] { ComSetupAction->setEnabled(!replaying()); });
+    buildUtilityMenuItems();
 
     ViewMenu = bar->addMenu(QStringLiteral("&View"));
+    ToolbarsMenu = ViewMenu->addMenu(MenuGlyph(TMenuGlyph::Toolbars), QStringLiteral("Toolbars"));
+    PrintBarAction = ToolbarsMenu->addAction(QStringLiteral("Print"));
+    LogBarAction = ToolbarsMenu->addAction(QStringLiteral("Log"));
+    for (QAction* a : {PrintBarAction, LogBarAction}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this, [this, a](bool On) { (a == PrintBarAction ? PrintBar : LogBar)->setVisible(On); });
+    }
+    // Hidden, not merely off screen with the window.
+    const auto showBars = [this] {
+        PrintBarAction->setChecked(!PrintBar->isHidden());
+        LogBarAction->setChecked(!LogBar->isHidden());
+    };
+    connect(ViewMenu, &QMenu::aboutToShow, this, showBars);
+    connect(ToolbarsMenu, &QMenu::aboutToShow, this, showBars);
 
     LogMenu = bar->addMenu(QStringLiteral("&Log"));
     PlayAction = LogMenu->addAction(QStringLiteral("&Play"));
@@ -256,15 +321,26 @@ void TVelkorMainForm::buildMenus()
 
     WindowMenu = bar->addMenu(QStringLiteral("&Window"));
     CycleAction = WindowMenu->addAction(QStringLiteral("Cycle (F1)"), this, [this] { AppList.Cycle(); });
-    CycleAction->setShortcut(Qt::Key_F1);
     ZoomAction = WindowMenu->addAction(QStringLiteral("Zoom (F2)"), this, [this] { AppList.ToggleZoom(); });
-    ZoomAction->setShortcut(Qt::Key_F2);
     ZoomAction->setCheckable(true);
     WindowMenu->addSeparator();
     AppList.OnZoom = [this](TAppList*, bool Zoomed) { ZoomAction->setChecked(Zoomed); };
 
     SoundMenu = bar->addMenu(QStringLiteral("Sound"));
-    HelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    SoundSetupAction = SoundMenu->addAction(MenuGlyph(TMenuGlyph::SoundSetup), QStringLiteral("Setup"), this, [this] {
+        if (data.SonarSound)
+            data.SonarSound->ToggleSetup();
+    });
+    SoundMenu->addSeparator();
+    buildHelpMenu();
+
+    FileMenu->actions().constFirst()->setIcon(MenuGlyph(TMenuGlyph::Exit));
+    PlayAction->setIcon(MenuGlyph(TMenuGlyph::Play));
+    RecordAction->setIcon(MenuGlyph(TMenuGlyph::Record));
+    StopAction->setIcon(MenuGlyph(TMenuGlyph::Stop));
+    LogSetupAction->setIcon(MenuGlyph(TMenuGlyph::LogSetup));
+    CycleAction->setIcon(MenuGlyph(TMenuGlyph::Cycle));
+    ZoomAction->setIcon(MenuGlyph(TMenuGlyph::Zoom));
 
     LogBar = addToolBar(QStringLiteral("Log"));
     LogBar->setObjectName(QStringLiteral("Log"));
@@ -408,6 +484,7 @@ void TVelkorMainForm::OpenApplication(const QString& Name)
         loadPlacement = false;
     }
     spMain->EndUpdate(true);
+    LoadUtilities(UtilitiesKey);
     SetSidebarVisible(DecideSidebarAtOpen(data.AppReg->ReadBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), false),
                                           sidebarPanes()).Place != TSidebarPlace::Hidden);
 
@@ -445,6 +522,7 @@ void TVelkorMainForm::saveFormState()
         data.AppReg->WriteString(SavedConfigsKey, QStringLiteral("Config%1").arg(i), data.AppReg->GetConfigName(i));
     const QByteArray bars = saveState();
     data.AppReg->WriteBinary(ToolBarsKey, QStringLiteral("State"), bars.constData(), int(bars.size()));
+    data.AppReg->WriteBool(RootKey, StayOnTopName, StayOnTopAction->isChecked());
 }
 
 // The open application's settings, as closing it saves them.
@@ -454,6 +532,7 @@ void TVelkorMainForm::saveApplication()
         AppList.SaveAll();
         if (data.ConGlobals1)
             data.ConGlobals1->SaveSettings();
+        SaveUtilities(UtilitiesKey);
         if (SidebarVisibleIsStored(sidebarInBlank, sidebarPanes()))
             data.AppReg->WriteBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), IsSidebarVisible());
     }
@@ -551,6 +630,7 @@ void TVelkorMainForm::saveEverything()
     AppList.SaveAll();
     if (data.ConGlobals1)
         data.ConGlobals1->SaveSettings();
+    SaveUtilities(UtilitiesKey);
     spMain->SaveLayout();
 }
 
@@ -618,6 +698,16 @@ void TVelkorMainForm::reportFormPos()
     pos.Width = r.width();
     pos.Height = r.height();
     data.AppCommsServer->NotifyFormPos(pos);
+}
+
+void TVelkorMainForm::FormKeyDown(int Key)
+{
+    switch (Key) {
+    case Qt::Key_F1: HandleVuskKey(10); break;
+    case Qt::Key_F2: HandleVuskKey(9); break;
+    case Qt::Key_F7: HandleVuskKey(11); break;
+    default: break;
+    }
 }
 
 void TVelkorMainForm::HandleVuskKey(uint8_t Key)
@@ -698,6 +788,7 @@ void TVelkorMainForm::OpenSidebar(TbaBlankDockForm* Blank)
     if (!f)
         return;
     sidebarForm = f;
+    f->Loaded();
     if (Blank) {
         f->SetCaptionShown(false);
         Blank->Host(f);
@@ -721,12 +812,183 @@ bool TVelkorMainForm::IsSidebarVisible() const
     return sidebarForm && !sidebarForm->isHidden() && (!sidebarForm->DockPanel || !sidebarForm->DockPanel->isHidden());
 }
 
+// ---- Utilities, Settings and Help items -------------------------------------------------------------
+
+void TVelkorMainForm::buildUtilityMenuItems()
+{
+    const auto toggle = [this](TMenuGlyph Glyph, const QString& Caption, TUtilityForm Kind) {
+        auto* a = new QAction(MenuGlyph(Glyph), Caption, this);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a, Kind] {
+            ToggleUtility(Kind);
+            a->setChecked(IsUtilityVisible(Kind));
+        });
+        UtilitiesMenu->insertAction(ComSetupAction, a);
+        return a;
+    };
+    GPSAction = toggle(TMenuGlyph::GPS, QStringLiteral("&GPS"), TUtilityForm::GPS);
+    CompassAction = toggle(TMenuGlyph::Compass, QStringLiteral("Compass"), TUtilityForm::Compass);
+    AuxDeviceAction = toggle(TMenuGlyph::AuxDevice, QStringLiteral("Aux Device"), TUtilityForm::AuxDevice);
+    UtilitiesMenu->insertSeparator(ComSetupAction);
+    ComSetupAction->setIcon(MenuGlyph(TMenuGlyph::ComSetup));
+    UtilitiesMenu->addSeparator();
+    const std::array<QString, 4> captions{QStringLiteral("GPS Diag"), QStringLiteral("Compass Diag"),
+                                          QStringLiteral("Aux Device Diag"), QStringLiteral("Barometer Diag")};
+    for (size_t i = 0; i < DiagActions.size(); ++i) {
+        const TNodes node = DiagNodes[i];
+        DiagActions[i] = UtilitiesMenu->addAction(MenuGlyph(TMenuGlyph::Diag), captions[i], this, [this, node] {
+            if (data.QelmGroup)
+                data.QelmGroup->ShowComDiag(node);
+        });
+    }
+    connect(UtilitiesMenu, &QMenu::aboutToShow, this, &TVelkorMainForm::updateUtilitiesMenu);
+}
+
+void TVelkorMainForm::updateUtilitiesMenu()
+{
+    GPSAction->setChecked(IsUtilityVisible(TUtilityForm::GPS));
+    CompassAction->setChecked(IsUtilityVisible(TUtilityForm::Compass));
+    AuxDeviceAction->setChecked(IsUtilityVisible(TUtilityForm::AuxDevice));
+    ComSetupAction->setEnabled(!replaying());
+    for (size_t i = 0; i < DiagActions.size(); ++i)
+        DiagActions[i]->setEnabled(data.QelmGroup && data.QelmGroup->ComDeviceActive(DiagNodes[i]));
+}
+
+void TVelkorMainForm::buildHelpMenu()
+{
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    AboutAction = HelpMenu->addAction(MenuGlyph(TMenuGlyph::About), QStringLiteral("&About Velkor"), this,
+                                      &TVelkorMainForm::ShowAbout);
+    AboutAction->setToolTip(QStringLiteral("About Velkor"));
+    GuideAction = HelpMenu->addAction(MenuGlyph(TMenuGlyph::Guide), QStringLiteral("Velkor Guide"), this,
+                                      &TVelkorMainForm::ShowGuide);
+    GuideAction->setToolTip(QStringLiteral("Velkor Guide"));
+}
+
+void TVelkorMainForm::ApplyStayOnTop()
+{
+    const bool on = StayOnTopAction->isChecked();
+    if (on == windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    // Changing the flags hides a shown window; the window manager may still ignore the hint.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown)
+        show();
+}
+
+void TVelkorMainForm::ShowAbout()
+{
+    TAboutDialog dialog(this, {data.AboutVersion(), data.AboutBuild(), data.AboutDescription()});
+    if (RunDialog)
+        RunDialog(dialog);
+}
+
+void TVelkorMainForm::ShowGuide()
+{
+    const QString file = DataFolder::Resolve(HelpFileName);
+    if (!QFileInfo(file).isFile()) {
+        ShowAppMessage(this, QStringLiteral("Help file %1 not found").arg(file));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(file);
+    url.setFragment(QStringLiteral("1000"));
+    if (!OpenHelp || !OpenHelp(url))
+        ShowAppMessage(this, QStringLiteral("Help file %1 could not be opened").arg(file));
+}
+
+// ---- utility windows -------------------------------------------------------------------------------
+
+TfrmPopup* TVelkorMainForm::UtilityForm(TUtilityForm Kind) const
+{
+    const auto i = size_t(Kind);
+    return i < UtilityCount ? utilityForms[i].data() : nullptr;
+}
+
+QPoint TVelkorMainForm::UtilityPos(TUtilityForm Kind) const
+{
+    const auto i = size_t(Kind);
+    return i < UtilityCount ? utilityPos[i] : QPoint();
+}
+
+bool TVelkorMainForm::IsUtilityVisible(TUtilityForm Kind) const
+{
+    // Shown, though the main window may not be yet.
+    const TfrmPopup* f = UtilityForm(Kind);
+    return f && !f->isHidden();
+}
+
+void TVelkorMainForm::SetUtilityVisible(TUtilityForm Kind, bool Show)
+{
+    const auto i = size_t(Kind);
+    if (i >= UtilityCount || Show == IsUtilityVisible(Kind))
+        return;
+    QPointer<TfrmPopup>& form = utilityForms[i];
+    if (form) {
+        form->Release();
+        form = nullptr;
+    }
+    if (!Show)
+        return;
+    TfrmPopup* f = CreateUtilityForm(Kind, data.Parts(), this);
+    if (!f)
+        return;
+    form = f;
+    f->Loaded();
+    TfrmPopup::PlaceAt(f, utilityPos[i]);
+    f->PosnRef = &utilityPos[i];
+    f->show();
+}
+
+void TVelkorMainForm::LoadUtilities(const QString& Key)
+{
+    TRegistryCtrlV4* reg = data.AppReg;
+    for (size_t i = 0; i < UtilityCount; ++i)
+        utilityPos[i] = reg->ReadPoint(Key, QLatin1String(UtilityNames[i].Posn), QPoint(0, 20));
+    for (const TUtilityNames& n : UtilityNames)
+        SetUtilityVisible(n.Kind, reg->ReadBool(Key, QLatin1String(n.Visible), false));
+}
+
+void TVelkorMainForm::SaveUtilities(const QString& Key)
+{
+    TRegistryCtrlV4* reg = data.AppReg;
+    for (size_t i = 0; i < UtilityCount; ++i) {
+        reg->WritePoint(Key, QLatin1String(UtilityNames[i].Posn), utilityPos[i]);
+        reg->WriteBool(Key, QLatin1String(UtilityNames[i].Visible), IsUtilityVisible(UtilityNames[i].Kind));
+    }
+}
+
+// Gone with the window, now: they read the console's parts, which outlive it only a little.
+void TVelkorMainForm::freeUtilities()
+{
+    for (QPointer<TfrmPopup>& form : utilityForms)
+        delete form.data();
+}
+
 // ---- window events ---------------------------------------------------------------------------------
 
 void TVelkorMainForm::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     AppList.ActivateFirst();
+}
+
+bool TVelkorMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        // Once per press: not again as an unused key travels on up to the parents of the widget
+        // that had it (the action may itself have moved the focus).
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (w && w->window() == this) {
+            const bool passedUp =
+                Event == lastKeyEvent && lastKeyWidget && w != lastKeyWidget && w->isAncestorOf(lastKeyWidget);
+            lastKeyEvent = Event;
+            lastKeyWidget = w;
+            if (!passedUp)
+                FormKeyDown(static_cast<QKeyEvent*>(Event)->key());
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TVelkorMainForm::closeEvent(QCloseEvent* e)

@@ -11,9 +11,11 @@
 #include "shell/command_line.h"
 #include "shell/main_window_host.h"
 #include "shell/sidebar_placement.h"
+#include "shell/utility_forms.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QPoint>
 #include <QRect>
 
 #include <array>
@@ -21,9 +23,11 @@
 
 class QAction;
 class QActionGroup;
+class QDialog;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QUrl;
 class TApplicata;
 class TbaBlankDockForm;
 class TDataMod;
@@ -31,6 +35,7 @@ class TfrmPopup;
 class TFormDisplay;
 class TScreenPrints;
 class TTimerClient;
+class TfrmPopup;
 class TV4SplitterPanel;
 
 class TVelkorMainForm : public QMainWindow, public TMainWindowHost
@@ -76,6 +81,26 @@ public:
     // One tick of the shared timer list.
     void TimerClientTimer();
     void ToggleAutoLog();
+    // F1 cycles, F2 zooms, F7 toggles automatic logging (when the logger allows it); the key
+    // still goes on to the pane that has it.
+    void FormKeyDown(int Key);
+
+    // --- utility windows (GPS, compass, aux device) -----------------------------------------
+    // Made at their stored positions when shown, released when hidden.
+    bool IsUtilityVisible(TUtilityForm Kind) const;
+    void SetUtilityVisible(TUtilityForm Kind, bool Show);
+    void ToggleUtility(TUtilityForm Kind) { SetUtilityVisible(Kind, !IsUtilityVisible(Kind)); }
+    TfrmPopup* UtilityForm(TUtilityForm Kind) const;
+    QPoint UtilityPos(TUtilityForm Kind) const;
+    // Positions and visibility under Key; reading shows or hides the windows.
+    void LoadUtilities(const QString& Key);
+    void SaveUtilities(const QString& Key);
+
+    // Stay-on-top as "&AlwaysOnTop" says.
+    void ApplyStayOnTop();
+    void ShowAbout();
+    // The guide's first topic; a timed status when the file is not there.
+    void ShowGuide();
 
     // --- the sidebar: docked at the right, or filling the application's blank dock pane ---
     void SetSidebarVisible(bool Show);
@@ -118,6 +143,19 @@ public:
     QAction* CycleAction = nullptr;     // "Cycle (F1)"
     QAction* ZoomAction = nullptr;      // "Zoom (F2)"
     QAction* ComSetupAction = nullptr;  // "Com Setup"
+    QAction* EnvironmentAction = nullptr;   // "&Environment"
+    QAction* StayOnTopAction = nullptr;     // "&AlwaysOnTop"
+    QAction* GPSAction = nullptr;           // "&GPS"
+    QAction* CompassAction = nullptr;       // "Compass"
+    QAction* AuxDeviceAction = nullptr;     // "Aux Device"
+    // "GPS Diag", "Compass Diag", "Aux Device Diag", "Barometer Diag", for nodes 245, 246, 248, 229.
+    std::array<QAction*, 4> DiagActions{};
+    QMenu* ToolbarsMenu = nullptr;
+    QAction* PrintBarAction = nullptr;      // View > Toolbars > "Print"
+    QAction* LogBarAction = nullptr;        // View > Toolbars > "Log"
+    QAction* SoundSetupAction = nullptr;    // Sound > "Setup"
+    QAction* AboutAction = nullptr;         // "&About Velkor"
+    QAction* GuideAction = nullptr;         // "Velkor Guide"
     QToolBar* LogBar = nullptr;
     QToolBar* PrintBar = nullptr;
     // Prints of the window to file and printer: the File > Print submenu and PrintBar's buttons.
@@ -131,10 +169,15 @@ public:
     std::function<void(TVelkorMainForm* Sender)> ShowChannelSetup;
     // Shows the saved-configurations dialog (after everything was saved).
     std::function<void(TVelkorMainForm* Sender)> ShowSaveConfigs;
+    // Runs a modal dialog of the window (the About dialog).
+    std::function<void(QDialog& Dialog)> RunDialog;
+    // Opens a help document in the desktop's viewer; false when it could not.
+    std::function<bool(const QUrl& Url)> OpenHelp;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void buildMenus();
@@ -153,6 +196,10 @@ private:
     bool replaying() const;
     bool logging() const;
     void bindDataMod();
+    void buildUtilityMenuItems();
+    void buildHelpMenu();
+    void updateUtilitiesMenu();
+    void freeUtilities();
     void bindCommandServer();
     void unbindCommandServer();
 
@@ -177,4 +224,10 @@ private:
     QPointer<TfrmPopup> sidebarForm;
     QPoint sidebarPos;
     bool sidebarInBlank = false;
+    static constexpr size_t UtilityCount = 3;   // GPS, compass, aux device
+    std::array<QPointer<TfrmPopup>, UtilityCount> utilityForms;
+    // The key press last seen and the widget it was at.
+    const QEvent* lastKeyEvent = nullptr;
+    QPointer<QWidget> lastKeyWidget;
+    std::array<QPoint, UtilityCount> utilityPos{QPoint(0, 20), QPoint(0, 20), QPoint(0, 20)};
 };

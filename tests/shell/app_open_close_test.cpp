@@ -250,12 +250,12 @@ TEST_F(AppOpenClose, TheActivePanesBarJoinsTheMenuBarAtPositionSix)
         sound << a->text();
     for (QAction* a : form->WindowMenu->actions())
         window << a->text();
-    EXPECT_EQ(sound, (QStringList{"S1", "S2"}));
+    EXPECT_EQ(sound, (QStringList{"Setup", "", "S1", "S2"})) << "after the fixed item and its separator";
     EXPECT_EQ(window.mid(window.size() - 3), (QStringList{"S1", "Plain", "S2"}));
 
     form->AppList.GetApp(0)->Activate();
     form->CloseApplication();   // the panes go and take their items and entries with them
     EXPECT_EQ(menuTexts(form->menuBar()), bare);
-    EXPECT_TRUE(form->SoundMenu->actions().isEmpty());
+    EXPECT_EQ(form->SoundMenu->actions().size(), 2) << "\"Setup\" and its separator stay";
     SetAppFormClass(atSonar, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atSonar); });
 }
