@@ -584,17 +584,17 @@ void TfrmSidebar::auxTextChanged()
     case SidebarValues::TAuxTextView::Compass:
         if (v.HasHeading) {
             gbAuxCompass->show();
-            freshText(labHeading, headingFresh, SidebarValues::FormatFloat(degrees, v.Heading));
+            freshText(labHeading, headingFresh, SensorTexts::FormatFixed(degrees, v.Heading));
             attAux->SetCompass(v.Heading);
         }
         if (v.HasPitch) {
             gbAuxCompass->show();
-            freshText(labPitch, pitchFresh, SidebarValues::FormatFloat(degrees, v.Pitch));
+            freshText(labPitch, pitchFresh, SensorTexts::FormatFixed(degrees, v.Pitch));
             attAux->SetPitch(v.Pitch);
         }
         if (v.HasRoll) {
             gbAuxCompass->show();
-            freshText(labRoll, rollFresh, SidebarValues::FormatFloat(degrees, v.Roll));
+            freshText(labRoll, rollFresh, SensorTexts::FormatFixed(degrees, v.Roll));
             attAux->SetRoll(v.Roll);
         }
         break;

@@ -1,5 +1,7 @@
 #include "shell/sidebar_values.h"
 
+#include "shell/sensor_texts.h"
+
 #include "sensors/mercator.h"
 #include "sensors/national_grid.h"
 #include "sensors/navigation_values.h"
@@ -22,7 +24,7 @@ namespace {
 
 QString sidebarDegrees(double Value)
 {
-    return FormatFloat(QStringLiteral("%.1f°"), Value);
+    return SensorTexts::FormatFixed(QStringLiteral("%.1f°"), Value);
 }
 
 } // namespace
@@ -42,28 +44,6 @@ int CodeOf(int SerInput)
 int RowCountOf(int NumSerInputs)
 {
     return std::clamp(NumSerInputs, 0, MaxRows);
-}
-
-QString FormatFloat(const QString& Format, double Value)
-{
-    const qsizetype at = Format.indexOf(u'%');
-    if (at < 0)
-        return Format;
-    qsizetype i = at + 1;
-    int width = 0;
-    while (i < Format.size() && Format[i].isDigit())
-        width = std::min(width * 10 + Format[i++].digitValue(), 64);
-    int precision = 2;
-    if (i < Format.size() && Format[i] == u'.') {
-        ++i;
-        precision = 0;
-        while (i < Format.size() && Format[i].isDigit())
-            precision = std::min(precision * 10 + Format[i++].digitValue(), 18);
-    }
-    if (i >= Format.size() || Format[i].toLower() != u'f')
-        return Format;   // not a float directive: the text as it is
-    const QString number = QString::number(Value, 'f', precision);
-    return Format.left(at) + number.rightJustified(width, u' ') + Format.mid(i + 1);
 }
 
 TNationalGrid DefaultNationalGrid()
@@ -142,13 +122,13 @@ std::vector<TRowValue> AuxDataValues(const TAuxDataRec& Rec, const std::function
 {
     std::vector<TRowValue> out;
     if (Rec.AltitudeValid)
-        out.push_back({vcAltitude, FormatFloat(QStringLiteral("%.2fm"), Rec.Altitude)});
+        out.push_back({vcAltitude, SensorTexts::FormatFixed(QStringLiteral("%.2fm"), Rec.Altitude)});
     if (Rec.HeadingValid)
         out.push_back({vcHeading, sidebarDegrees(Rec.Heading)});
     if (Rec.PressureValid && Depth)
-        out.push_back({vcDepth, FormatFloat(QStringLiteral("%.2fm"), Depth(Rec.Pressure))});
+        out.push_back({vcDepth, SensorTexts::FormatFixed(QStringLiteral("%.2fm"), Depth(Rec.Pressure))});
     if (Rec.TurnsValid)
-        out.push_back({vcTurns, FormatFloat(QStringLiteral("%2f"), Rec.Turns)});
+        out.push_back({vcTurns, SensorTexts::FormatFixed(QStringLiteral("%2f"), Rec.Turns)});
     return out;
 }
 
@@ -217,11 +197,11 @@ TAuxTextView ViewOfAuxText(const TCompassRec& Compass, const TAuxDataRec& Aux, b
     if (AuxIsThisLine) {
         v.Kind = TAuxTextView::AuxLine;
         if (Aux.AltitudeValid)
-            v.Data = FormatFloat(QStringLiteral("%.3fm"), Aux.Altitude);
+            v.Data = SensorTexts::FormatFixed(QStringLiteral("%.3fm"), Aux.Altitude);
         else if (Aux.PressureValid && Depth)
-            v.Data = FormatFloat(QStringLiteral("%.2fm"), Depth(Aux.Pressure));
+            v.Data = SensorTexts::FormatFixed(QStringLiteral("%.2fm"), Depth(Aux.Pressure));
         else if (Aux.TurnsValid)
-            v.Data = FormatFloat(QStringLiteral("%.2f"), Aux.Turns);   // a count of turns has no unit
+            v.Data = SensorTexts::FormatFixed(QStringLiteral("%.2f"), Aux.Turns);   // a count of turns has no unit
         else
             v.Kind = TAuxTextView::Unknown;
     }

@@ -30,10 +30,6 @@ int CodeOf(int SerInput);
 // How many rows a stored count makes: never more than MaxRows, never below 0.
 int RowCountOf(int NumSerInputs);
 
-// One float by a display format: literal text around one "%" [width] ["." precision] "f"; the
-// precision is 2 when not given ("%f", "%2f"). Nothing but the number is printf-like.
-QString FormatFloat(const QString& Format, double Value);
-
 struct TRowValue
 {
     int Code = -1;

@@ -4,6 +4,7 @@
 #include "sensors/con_globals.h"
 #include "sensors/mercator.h"
 #include "shell/sidebar_form.h"
+#include "shell/sensor_texts.h"
 #include "shell/sidebar_values.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(Sidebar, FloatFormatsAreNotPrintf)
         {"no number", 1, "no number"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SidebarValues::FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
+        EXPECT_EQ(SensorTexts::FormatFixed(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
 }
 
 TEST_F(Sidebar, AddStopsAtEightAndDeleteAtOne)
