@@ -9,12 +9,14 @@
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
 #include "shell/applicata.h"
+#include "shell/blank_dock_form.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/main_window_host.h"
 #include "shell/sensor_windows.h"
 #include "shell/sonar_sound_setup.h"
 #include "shell/shell_start.h"
+#include "shell/sidebar_form.h"
 #include "shell/splash_screen.h"
 #include "shell/velkor_main_form.h"
 #include "sonar/register_sonar.h"
@@ -133,6 +135,9 @@ int main(int argc, char** argv)
     RegisterMedia();
     RegisterSonar();
     RegisterSensorWindows();
+    // The blank dock pane and the sidebar it hosts.
+    TbaBlankDockForm::Register();
+    TfrmSidebar::Register();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

@@ -183,6 +183,12 @@ void TfrmPopup::dock(TfrmPopup* f, QDockWidget* panel, QMainWindow* Owner, QPoin
     panel->setVisible(Show);
 }
 
+void TfrmPopup::OpenDockedPopup(TfrmPopup* Form, QMainWindow* Owner, QPoint* Posn, bool Show)
+{
+    QDockWidget* panel = makeDockPanel(Owner);
+    dock(Form, panel, Owner, Posn, Show);
+}
+
 // --- TPopupSlot ------------------------------------------------------------------------------
 
 TPopupSlot::~TPopupSlot()

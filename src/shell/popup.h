@@ -75,6 +75,9 @@ public:
         return f;
     }
 
+    // The same for a popup already made (by a factory): it moves into the new panel.
+    static void OpenDockedPopup(TfrmPopup* Form, QMainWindow* Owner, QPoint* Posn, bool Show);
+
 protected:
     void CaptionDoubleClicked() override;
     void moveEvent(QMoveEvent* e) override;

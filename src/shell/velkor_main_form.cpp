@@ -16,14 +16,17 @@
 #include "shell/app_form_classes.h"
 #include "shell/chan_setup_form.h"
 #include "shell/applicata.h"
+#include "shell/blank_dock_form.h"
 #include "shell/data_mod.h"
 #include "shell/form_records.h"
 #include "shell/main_menus.h"
 #include "shell/popup.h"
 #include "shell/save_configs_form.h"
 #include "shell/screen_prints.h"
+#include "shell/setup_form.h"
 #include "shell/shell_prompts.h"
 #include "shell/system_info.h"
+#include "shell/utility_forms.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QActionGroup>
@@ -122,6 +125,7 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     };
 
     buildMenus();
+    buildSidebarItem();
     buildStatusBar();
     ScreenPrints = new TScreenPrints(this, data.AppReg);
     ScreenPrints->Status = [this](const QString& Text) { ShowAppMessage(this, Text); };
@@ -204,6 +208,7 @@ TVelkorMainForm::~TVelkorMainForm()
         CloseApplication();
     }
     freeUtilities();
+    delete sidebarForm.data();
     AppList.Clear();
     if (!savedCurrentApp.isEmpty())
         data.AppReg->SetCurrentApp(savedCurrentApp);
@@ -480,6 +485,8 @@ void TVelkorMainForm::OpenApplication(const QString& Name)
     }
     spMain->EndUpdate(true);
     LoadUtilities(UtilitiesKey);
+    SetSidebarVisible(DecideSidebarAtOpen(data.AppReg->ReadBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), false),
+                                          sidebarPanes()).Place != TSidebarPlace::Hidden);
 
     markApplication();
     LogMenu->setEnabled(true);
@@ -526,6 +533,8 @@ void TVelkorMainForm::saveApplication()
         if (data.ConGlobals1)
             data.ConGlobals1->SaveSettings();
         SaveUtilities(UtilitiesKey);
+        if (SidebarVisibleIsStored(sidebarInBlank, sidebarPanes()))
+            data.AppReg->WriteBool(QStringLiteral("Sidebar"), QStringLiteral("SidebarVisible"), IsSidebarVisible());
     }
 }
 
@@ -722,6 +731,85 @@ void TVelkorMainForm::ToggleAutoLog()
     } else if (!replaying()) {
         data.Logger->SetAutoLogOn(true);
     }
+}
+
+// ---- the sidebar -------------------------------------------------------------------------------------
+
+void TVelkorMainForm::buildSidebarItem()
+{
+    SidebarAction = new QAction(QStringLiteral("Sidebar"), this);
+    SidebarAction->setCheckable(true);
+    connect(SidebarAction, &QAction::triggered, this, [this] { SetSidebarVisible(!IsSidebarVisible()); });
+    ViewMenu->insertAction(ViewMenu->actions().value(0), SidebarAction);
+    connect(ViewMenu, &QMenu::aboutToShow, this, [this] { SidebarAction->setChecked(IsSidebarVisible()); });
+}
+
+// The panes that decide where the sidebar goes; Blank: the last blank dock pane.
+TSidebarPanes TVelkorMainForm::sidebarPanes(TbaBlankDockForm** Blank) const
+{
+    TSidebarPanes panes;
+    for (int i = 0; i < AppList.Count(); ++i) {
+        TBasicAppForm* f = AppList.GetApp(i);
+        if (!f)
+            continue;
+        if (f->metaObject() == &TbaBlankDockForm::staticMetaObject) {
+            panes.HasBlankDock = true;
+            if (Blank)
+                *Blank = static_cast<TbaBlankDockForm*>(f);
+        }
+        if (qobject_cast<TbaSetupForm*>(f))
+            panes.HasSetup = true;
+    }
+    return panes;
+}
+
+void TVelkorMainForm::SetSidebarVisible(bool Show)
+{
+    TbaBlankDockForm* blank = nullptr;
+    const TSidebarDecision d = DecideSidebar(Show, sidebarPanes(&blank));
+    SidebarAction->setEnabled(d.ItemEnabled);
+    if (d.Place != TSidebarPlace::Hidden) {
+        if (sidebarForm)
+            sidebarForm->Release();
+        sidebarForm.clear();
+        OpenSidebar(d.Place == TSidebarPlace::InBlank ? blank : nullptr);
+    } else if (sidebarForm) {
+        sidebarForm->Release();
+        sidebarForm.clear();
+    }
+    sidebarInBlank = d.Place == TSidebarPlace::InBlank;
+}
+
+// Docked at the right at a width of its own (panels there are not widened sideways), or, in a
+// blank dock pane, without its caption, filling the pane.
+void TVelkorMainForm::OpenSidebar(TbaBlankDockForm* Blank)
+{
+    TfrmPopup* f = CreateUtilityForm(TUtilityForm::Sidebar, data.Parts(), Blank ? Blank->DockHost() : this);
+    if (!f)
+        return;
+    sidebarForm = f;
+    f->Loaded();
+    if (Blank) {
+        f->SetCaptionShown(false);
+        Blank->Host(f);
+        f->show();
+        return;
+    }
+    f->setFixedWidth(f->width());
+    TfrmPopup::OpenDockedPopup(f, this, &sidebarPos, true);
+    if (f->DockPanel)
+        f->DockPanel->setObjectName(QStringLiteral("SidebarPanel"));
+}
+
+TfrmPopup* TVelkorMainForm::SidebarForm() const
+{
+    return sidebarForm;
+}
+
+bool TVelkorMainForm::IsSidebarVisible() const
+{
+    // Its own flag: the window hidden while closing does not count.
+    return sidebarForm && !sidebarForm->isHidden() && (!sidebarForm->DockPanel || !sidebarForm->DockPanel->isHidden());
 }
 
 // ---- Utilities, Settings and Help items -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "shell/app_parts.h"
 #include "shell/command_line.h"
 #include "shell/main_window_host.h"
+#include "shell/sidebar_placement.h"
 #include "shell/utility_forms.h"
 
 #include <QMainWindow>
@@ -28,7 +29,9 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class TApplicata;
+class TbaBlankDockForm;
 class TDataMod;
+class TfrmPopup;
 class TFormDisplay;
 class TScreenPrints;
 class TTimerClient;
@@ -98,6 +101,14 @@ public:
     void ShowAbout();
     // The guide's first topic; a timed status when the file is not there.
     void ShowGuide();
+
+    // --- the sidebar: docked at the right, or filling the application's blank dock pane ---
+    void SetSidebarVisible(bool Show);
+    bool IsSidebarVisible() const;
+    void OpenSidebar(TbaBlankDockForm* Blank);
+    bool SidebarInBlank() const { return sidebarInBlank; }
+    TfrmPopup* SidebarForm() const;
+    QAction* SidebarAction = nullptr;   // View > "Sidebar"
 
     TAppList AppList;
     bool Closing = false;
@@ -208,6 +219,11 @@ private:
     bool loadingConfig = false;
     int statusHold = 0;
     QString stickyStatus;
+    void buildSidebarItem();
+    TSidebarPanes sidebarPanes(TbaBlankDockForm** Blank = nullptr) const;
+    QPointer<TfrmPopup> sidebarForm;
+    QPoint sidebarPos;
+    bool sidebarInBlank = false;
     static constexpr size_t UtilityCount = 3;   // GPS, compass, aux device
     std::array<QPointer<TfrmPopup>, UtilityCount> utilityForms;
     // The key press last seen and the widget it was at.
