@@ -19,23 +19,6 @@ constexpr uint64_t AvihAt = 24, StrlAt = AvihAt + 8 + AvihSize, StrhAt = StrlAt 
                    FirstMoviAt = OdmlAt + 8 + OdmlListSize;
 constexpr uint32_t IndexFlagKeyFrame = 0x10, AvihHasIndex = 0x10;
 
-void aviPut32(QByteArray& b, uint32_t v)
-{
-    uint8_t x[4];
-    LE::put32(x, v);
-    b.append(reinterpret_cast<const char*>(x), 4);
-}
-void aviPut16(QByteArray& b, uint16_t v)
-{
-    uint8_t x[2];
-    LE::put16(x, v);
-    b.append(reinterpret_cast<const char*>(x), 2);
-}
-void aviPut64(QByteArray& b, uint64_t v)
-{
-    aviPut32(b, uint32_t(v));
-    aviPut32(b, uint32_t(v >> 32));
-}
 void aviFourCC(QByteArray& b, const char* id)
 {
     b.append(id, 4);
@@ -43,7 +26,7 @@ void aviFourCC(QByteArray& b, const char* id)
 void aviChunkHeader(QByteArray& b, const char* id, uint32_t size)
 {
     aviFourCC(b, id);
-    aviPut32(b, size);
+    LE::append32(b, size);
 }
 
 const char* frameChunkId(TCodec c)
@@ -246,48 +229,48 @@ bool TWriter::Open(const QString& FileName, const TFormat& Format)
     aviChunkHeader(h, "LIST", uint32_t(FirstMoviAt - 20));
     aviFourCC(h, "hdrl");
     aviChunkHeader(h, "avih", AvihSize);
-    aviPut32(h, 1000000 / format.Fps);   // microseconds a frame
-    aviPut32(h, 0);                      // max bytes a second
-    aviPut32(h, 0);                      // padding granularity
-    aviPut32(h, AvihHasIndex);
-    aviPut32(h, 0);                      // frames (of the first list), at the end
-    aviPut32(h, 0);                      // initial frames
-    aviPut32(h, 1);                      // streams
-    aviPut32(h, 0);                      // suggested buffer, at the end
-    aviPut32(h, format.Width);
-    aviPut32(h, format.Height);
+    LE::append32(h, 1000000 / format.Fps);   // microseconds a frame
+    LE::append32(h, 0);                      // max bytes a second
+    LE::append32(h, 0);                      // padding granularity
+    LE::append32(h, AvihHasIndex);
+    LE::append32(h, 0);                      // frames (of the first list), at the end
+    LE::append32(h, 0);                      // initial frames
+    LE::append32(h, 1);                      // streams
+    LE::append32(h, 0);                      // suggested buffer, at the end
+    LE::append32(h, format.Width);
+    LE::append32(h, format.Height);
     h.append(16, '\0');
     aviChunkHeader(h, "LIST", uint32_t(OdmlAt - StrlAt - 8));
     aviFourCC(h, "strl");
     aviChunkHeader(h, "strh", StrhSize);
     aviFourCC(h, "vids");
     aviFourCC(h, dib ? "DIB " : "MJPG");
-    aviPut32(h, 0);   // flags
-    aviPut16(h, 0);   // priority
-    aviPut16(h, 0);   // language
-    aviPut32(h, 0);   // initial frames
-    aviPut32(h, 1);   // scale
-    aviPut32(h, format.Fps);
-    aviPut32(h, 0);   // start
-    aviPut32(h, 0);   // length, at the end
-    aviPut32(h, 0);   // suggested buffer, at the end
-    aviPut32(h, 0xFFFFFFFF);   // quality: default
-    aviPut32(h, 0);   // sample size: frames vary
-    aviPut16(h, 0);
-    aviPut16(h, 0);
-    aviPut16(h, uint16_t(format.Width));
-    aviPut16(h, uint16_t(format.Height));
+    LE::append32(h, 0);   // flags
+    LE::append16(h, 0);   // priority
+    LE::append16(h, 0);   // language
+    LE::append32(h, 0);   // initial frames
+    LE::append32(h, 1);   // scale
+    LE::append32(h, format.Fps);
+    LE::append32(h, 0);   // start
+    LE::append32(h, 0);   // length, at the end
+    LE::append32(h, 0);   // suggested buffer, at the end
+    LE::append32(h, 0xFFFFFFFF);   // quality: default
+    LE::append32(h, 0);   // sample size: frames vary
+    LE::append16(h, 0);
+    LE::append16(h, 0);
+    LE::append16(h, uint16_t(format.Width));
+    LE::append16(h, uint16_t(format.Height));
     aviChunkHeader(h, "strf", StrfSize);
-    aviPut32(h, StrfSize);
-    aviPut32(h, format.Width);
-    aviPut32(h, format.Height);   // positive: bottom-up rows
-    aviPut16(h, 1);
-    aviPut16(h, 24);
+    LE::append32(h, StrfSize);
+    LE::append32(h, format.Width);
+    LE::append32(h, format.Height);   // positive: bottom-up rows
+    LE::append16(h, 1);
+    LE::append16(h, 24);
     if (dib)
-        aviPut32(h, 0);
+        LE::append32(h, 0);
     else
         aviFourCC(h, "MJPG");
-    aviPut32(h, dib ? dibSize : format.Width * format.Height * 3);
+    LE::append32(h, dib ? dibSize : format.Width * format.Height * 3);
     h.append(16, '\0');   // resolution and colour counts
     // Room for the OpenDML headers, used only when the file outgrows one RIFF list.
     aviChunkHeader(h, "JUNK", IndxSize);
@@ -357,16 +340,16 @@ bool TWriter::finishSegment(bool WithStdIndex)
     if (WithStdIndex) {
         QByteArray ix;
         aviChunkHeader(ix, "ix00", uint32_t(24 + 8 * seg.Frames.size()));
-        aviPut16(ix, 2);        // longs an entry
+        LE::append16(ix, 2);        // longs an entry
         ix.append('\0');        // subtype
         ix.append('\1');        // an index of chunks
-        aviPut32(ix, uint32_t(seg.Frames.size()));
+        LE::append32(ix, uint32_t(seg.Frames.size()));
         aviFourCC(ix, frameChunkId(format.Codec));
-        aviPut64(ix, seg.Start);
-        aviPut32(ix, 0);
+        LE::append64(ix, seg.Start);
+        LE::append32(ix, 0);
         for (const TFrame& f : seg.Frames) {
-            aviPut32(ix, uint32_t(f.Offset - seg.Start));
-            aviPut32(ix, f.Size);   // every frame a key frame
+            LE::append32(ix, uint32_t(f.Offset - seg.Start));
+            LE::append32(ix, f.Size);   // every frame a key frame
         }
         seg.IndexAt = uint64_t(file.pos());
         seg.IndexSize = uint32_t(ix.size());
@@ -379,20 +362,20 @@ bool TWriter::finishSegment(bool WithStdIndex)
         aviChunkHeader(idx, "idx1", uint32_t(16 * seg.Frames.size()));
         for (const TFrame& f : seg.Frames) {
             aviFourCC(idx, frameChunkId(format.Codec));
-            aviPut32(idx, IndexFlagKeyFrame);
-            aviPut32(idx, uint32_t(f.Offset - 8 - (seg.MoviAt + 8)));
-            aviPut32(idx, f.Size);
+            LE::append32(idx, IndexFlagKeyFrame);
+            LE::append32(idx, uint32_t(f.Offset - 8 - (seg.MoviAt + 8)));
+            LE::append32(idx, f.Size);
         }
         if (file.write(idx) != idx.size())
             return fail(file.errorString());
     }
     const uint64_t end = uint64_t(file.pos());
     QByteArray v;
-    aviPut32(v, uint32_t(moviEnd - seg.MoviAt - 8));
+    LE::append32(v, uint32_t(moviEnd - seg.MoviAt - 8));
     if (!writeAt(seg.MoviAt + 4, v))
         return false;
     v.clear();
-    aviPut32(v, uint32_t(end - seg.Start - 8));
+    LE::append32(v, uint32_t(end - seg.Start - 8));
     return writeAt(seg.Start + 4, v) && (file.flush() || fail(file.errorString()));
 }
 
@@ -408,35 +391,35 @@ bool TWriter::Close()
     bool ok = finishSegment(odml);
     QByteArray v;
     if (ok) {
-        aviPut32(v, uint32_t(segments.front().Frames.size()));
+        LE::append32(v, uint32_t(segments.front().Frames.size()));
         ok = writeAt(AvihAt + 8 + 16, v);
     }
     v.clear();
-    aviPut32(v, maxFrame + 8);
+    LE::append32(v, maxFrame + 8);
     ok = ok && writeAt(AvihAt + 8 + 28, v) && writeAt(StrhAt + 8 + 36, v);
     v.clear();
-    aviPut32(v, uint32_t(totalFrames));
+    LE::append32(v, uint32_t(totalFrames));
     ok = ok && writeAt(StrhAt + 8 + 32, v);
     if (ok && odml) {
         QByteArray indx;
         aviChunkHeader(indx, "indx", IndxSize);
-        aviPut16(indx, 4);      // longs an entry
+        LE::append16(indx, 4);      // longs an entry
         indx.append('\0');      // subtype
         indx.append('\0');      // an index of indexes
-        aviPut32(indx, uint32_t(segments.size()));
+        LE::append32(indx, uint32_t(segments.size()));
         aviFourCC(indx, frameChunkId(format.Codec));
         indx.append(12, '\0');
         for (const TSegment& s : segments) {
-            aviPut64(indx, s.IndexAt);
-            aviPut32(indx, s.IndexSize);
-            aviPut32(indx, uint32_t(s.Frames.size()));
+            LE::append64(indx, s.IndexAt);
+            LE::append32(indx, s.IndexSize);
+            LE::append32(indx, uint32_t(s.Frames.size()));
         }
         indx.append(int(8 + IndxSize) - indx.size(), '\0');
         QByteArray odmlList;
         aviChunkHeader(odmlList, "LIST", OdmlListSize);
         aviFourCC(odmlList, "odml");
         aviChunkHeader(odmlList, "dmlh", DmlhSize);
-        aviPut32(odmlList, uint32_t(totalFrames));
+        LE::append32(odmlList, uint32_t(totalFrames));
         odmlList.append(int(DmlhSize - 4), '\0');
         ok = writeAt(IndxAt, indx) && writeAt(OdmlAt, odmlList);
     }

@@ -50,4 +50,24 @@ inline void putF32(uint8_t* p, float f)
     put32(p, v);
 }
 
+// Appends to a byte buffer that takes append(const char*, size), such as QByteArray.
+template <class Buf> void append16(Buf& b, uint16_t v)
+{
+    uint8_t x[2];
+    put16(x, v);
+    b.append(reinterpret_cast<const char*>(x), 2);
+}
+template <class Buf> void append32(Buf& b, uint32_t v)
+{
+    uint8_t x[4];
+    put32(x, v);
+    b.append(reinterpret_cast<const char*>(x), 4);
+}
+template <class Buf> void append64(Buf& b, uint64_t v)
+{
+    uint8_t x[8];
+    put64(x, v);
+    b.append(reinterpret_cast<const char*>(x), 8);
+}
+
 } // namespace LE

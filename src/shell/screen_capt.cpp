@@ -16,26 +16,10 @@ enum : uint16_t { tiffAscii = 2, tiffShort = 3, tiffLong = 4, tiffRational = 5 }
 
 void tiffEntry(QByteArray& out, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Value)
 {
-    uint8_t e[12];
-    LE::put16(e, Tag);
-    LE::put16(e + 2, Type);
-    LE::put32(e + 4, Count);
-    LE::put32(e + 8, Value);   // a SHORT stands in the low two bytes
-    out.append(reinterpret_cast<const char*>(e), sizeof e);
-}
-
-void tiffPut16(QByteArray& out, uint16_t v)
-{
-    uint8_t b[2];
-    LE::put16(b, v);
-    out.append(reinterpret_cast<const char*>(b), 2);
-}
-
-void tiffPut32(QByteArray& out, uint32_t v)
-{
-    uint8_t b[4];
-    LE::put32(b, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
+    LE::append16(out, Tag);
+    LE::append16(out, Type);
+    LE::append32(out, Count);
+    LE::append32(out, Value);   // a SHORT stands in the low two bytes
 }
 
 } // namespace
@@ -68,22 +52,22 @@ QByteArray TiffBytes(const QImage& Image)
     QByteArray out;
     out.reserve(int(dirAt + 2 + DirEntries * 12 + 4));
     out.append("II*\0", 4);
-    tiffPut32(out, dirAt);
+    LE::append32(out, dirAt);
     const QList<QRgb> table = Image.colorTable();
     for (int plane = 0; plane < 3; ++plane)
         for (int i = 0; i < PaletteSize; ++i) {
             const QRgb c = i < table.size() ? table[i] : 0;
             const int v = plane == 0 ? qRed(c) : plane == 1 ? qGreen(c) : qBlue(c);
-            tiffPut16(out, uint16_t(v << 8));
+            LE::append16(out, uint16_t(v << 8));
         }
     for (int r = 0; r < 2; ++r) {
-        tiffPut32(out, 877);
-        tiffPut32(out, 10);
+        LE::append32(out, 877);
+        LE::append32(out, 10);
     }
     out.append(10, ' ');
     for (int y = 0; y < h; ++y)   // W bytes a row, never the padded line length
         out.append(reinterpret_cast<const char*>(Image.constScanLine(y)), w);
-    tiffPut16(out, DirEntries);
+    LE::append16(out, DirEntries);
     tiffEntry(out, 254, tiffLong, 1, 0);
     tiffEntry(out, 256, tiffShort, 1, uint32_t(w));
     tiffEntry(out, 257, tiffShort, 1, uint32_t(h));
@@ -99,7 +83,7 @@ QByteArray TiffBytes(const QImage& Image)
     tiffEntry(out, 296, tiffShort, 1, 2);
     tiffEntry(out, 305, tiffAscii, 10, SoftwareAt);
     tiffEntry(out, 320, tiffShort, 3 * PaletteSize, PlanesAt);
-    tiffPut32(out, 0);
+    LE::append32(out, 0);
     return out;
 }
 

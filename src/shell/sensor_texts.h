@@ -29,19 +29,26 @@ class TFreshness
 {
 public:
     static constexpr int Ticks = 3;
-    void Refresh() { left = Ticks; }
+    void Refresh()
+    {
+        left = Ticks;
+        stale = false;
+    }
     // True when the value is to be greyed.
     bool Tick()
     {
         if (left == 0)
-            return true;
-        --left;
-        return false;
+            stale = true;
+        else
+            --left;
+        return stale;
     }
     int Left() const { return left; }
+    bool Stale() const { return stale; }
 
 private:
     int left = 0;
+    bool stale = false;
 };
 
 // The receive LED after new data.

@@ -518,7 +518,7 @@ void TfrmSidebar::showRow(int Row)
 {
     const SidebarValues::TRow& r = rows.At(Row);
     rowLabels[size_t(Row)]->setText(r.Text);
-    setGray(rowLabels[size_t(Row)], r.Fresh.Stale);
+    setGray(rowLabels[size_t(Row)], r.Fresh.Stale());
 }
 
 void TfrmSidebar::setRowValues(const std::vector<SidebarValues::TRowValue>& Values)
@@ -564,10 +564,10 @@ void TfrmSidebar::auxDataChanged()
     setRowValues(SidebarValues::AuxDataValues(globals->AuxData(), [this](double Psi) { return depthOf(Psi); }));
 }
 
-void TfrmSidebar::freshText(QLabel* Label, SidebarValues::TFreshness& Fresh, const QString& Text)
+void TfrmSidebar::freshText(QLabel* Label, SensorTexts::TFreshness& Fresh, const QString& Text)
 {
     Label->setText(Text);
-    Fresh.Set();
+    Fresh.Refresh();
     setGray(Label, false);
 }
 
@@ -607,7 +607,7 @@ void TfrmSidebar::auxTextChanged()
         if (!memAuxData->isHidden()) {
             SidebarValues::AddMemoLine(memoLines, text);
             memAuxData->setPlainText(memoLines.join(u'\n'));
-            memoFresh.Set();
+            memoFresh.Refresh();
             QPalette p = memAuxData->palette();
             p.setColor(QPalette::Text, palette().color(QPalette::WindowText));
             memAuxData->setPalette(p);
@@ -618,10 +618,9 @@ void TfrmSidebar::auxTextChanged()
 
 // --- timer ----------------------------------------------------------------------------------------
 
-void TfrmSidebar::tickLabel(QLabel* Label, SidebarValues::TFreshness& Fresh)
+void TfrmSidebar::tickLabel(QLabel* Label, SensorTexts::TFreshness& Fresh)
 {
-    Fresh.Tick();
-    if (Fresh.Stale)
+    if (Fresh.Tick())
         setGray(Label, true);
 }
 
@@ -638,8 +637,7 @@ void TfrmSidebar::TimerClientTimer()
     if (!panAuxData->isHidden())
         tickLabel(panAuxData, auxDataFresh);
     if (!memAuxData->isHidden()) {
-        memoFresh.Tick();
-        if (memoFresh.Stale) {
+        if (memoFresh.Tick()) {
             QPalette p = memAuxData->palette();
             p.setColor(QPalette::Text, Qt::gray);
             memAuxData->setPalette(p);

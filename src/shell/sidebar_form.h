@@ -149,8 +149,8 @@ private:
     void compassChanged();
     void auxDataChanged();
     void auxTextChanged();
-    void freshText(QLabel* Label, SidebarValues::TFreshness& Fresh, const QString& Text);
-    void tickLabel(QLabel* Label, SidebarValues::TFreshness& Fresh);
+    void freshText(QLabel* Label, SensorTexts::TFreshness& Fresh, const QString& Text);
+    void tickLabel(QLabel* Label, SensorTexts::TFreshness& Fresh);
     void setGray(QLabel* Label, bool Gray);
     double depthOf(double Psi) const;
 
@@ -165,6 +165,6 @@ private:
     std::vector<QLabel*> rowLabels;
     QVBoxLayout* rowLayout = nullptr;
 
-    SidebarValues::TFreshness headingFresh, pitchFresh, rollFresh, auxDataFresh, memoFresh;
+    SensorTexts::TFreshness headingFresh, pitchFresh, rollFresh, auxDataFresh, memoFresh;
     QStringList memoLines;
 };

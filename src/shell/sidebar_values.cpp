@@ -168,7 +168,7 @@ void TRows::SetValue(int Code, const QString& Text)
     for (TRow& r : rows)
         if (r.Code == Code) {
             r.Text = Text;
-            r.Fresh.Set();
+            r.Fresh.Refresh();
         }
 }
 

@@ -4,6 +4,8 @@
 // source gives them, the rows with their freshness, the aux line's kind, the memo's lines and
 // the choice of an icon out of an icon file.
 
+#include "shell/sensor_texts.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,6 @@ namespace SidebarValues {
 enum TValueCode { vcLatLon, vcCogSog, vcHeading, vcPitchRoll, vcAltitude, vcDepth, vcTurns };
 constexpr int CodeCount = 7;
 constexpr int MaxRows = 8;
-constexpr int FreshTicks = 3;   // a value greys on the tick after these have run out
 
 QStringList CodeNames();                 // "Lat/Lon" .. "Turns"
 // A stored serial input as a code; -1 (nothing chosen) outside 0..6.
@@ -46,30 +47,11 @@ std::vector<TRowValue> CompassValues(const TCompassRec& Rec);
 // Depth: metres of depth for a pressure in psi.
 std::vector<TRowValue> AuxDataValues(const TAuxDataRec& Rec, const std::function<double(double Psi)>& Depth);
 
-// A value's freshness: set when a value comes, run down by each tick, stale once run out.
-struct TFreshness
-{
-    int Left = 0;
-    bool Stale = false;
-    void Set()
-    {
-        Left = FreshTicks;
-        Stale = false;
-    }
-    void Tick()
-    {
-        if (Left <= 0)
-            Stale = true;
-        else
-            --Left;
-    }
-};
-
 struct TRow
 {
     int Code = -1;
     QString Text;
-    TFreshness Fresh;
+    SensorTexts::TFreshness Fresh;
 };
 
 // The value rows: at most MaxRows, at least one once there is one.

@@ -10,6 +10,7 @@
 #include "links/dialogs/cfg_dialog_registry.h"
 #include "links/dialogs/register_cfg_dialogs.h"
 #include "sim/sim_head_node.h"
+#include "support/head_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,16 +112,7 @@ TAllCfgDialogs::~TAllCfgDialogs()
 TDialogHead::TDialogHead(const TUserCfg& Cfg, int FirmwareVersion, TNodes Node)
 {
     Head.SetNode(Node);
-    uint8_t rec[11] = {};
-    LE::put32(rec, uint32_t(FirmwareVersion & 0xFF) | (uint32_t(Cfg.HeadType() & 0x0F) << 8));
-    rec[10] = Node;
-    TConMsg m(uint16_t(ConMsgHeaderSize + sizeof rec));
-    m.setTx(Node);
-    m.setRx(NodeConsole);
-    m.setMsgType(mtVersionData);
-    m.setSeq(SeqSingle);
-    m.setNode(Node);
-    m.setBytes(ConMsgHeaderSize, rec, sizeof rec);
+    const TConMsg m = HeadFixture::version(Cfg.HeadType() & 0x0F, FirmwareVersion & 0xFF, Node);
     Head.HandleVersion(m.view());
     Head.SetUserCfg(Cfg);
 }
