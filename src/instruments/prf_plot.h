@@ -278,6 +278,8 @@ protected:
     void DrawRollCentre(bool Show);
     void InvalidateAll();
     void InvalidateArea(const QRect& R);
+    // The logical corners of the client, from the origin and DpToLp.
+    void calcVisibleArea();
 
     TPrfHeadStore& store(int Head) { return *heads[size_t(Head & 3)]; }
     bool validHead(int Head) const { return Head >= 0 && Head < PlotHeadCount; }
