@@ -1,0 +1,3 @@
+#include "instruments/profiler_head_popups.h"
+
+void RegisterProfilerHeadPopups() {}
