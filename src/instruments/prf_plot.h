@@ -398,6 +398,8 @@ public:
         popupClasses()[Which] = OpenPopupOf<T>;
     }
     static void ClearPopupClass(TPrfPopup Which) { popupClasses()[Which] = {}; }
+    static TPopupClassOpener PopupClass(TPrfPopup Which) { return popupClasses()[Which]; }
+    static void SetPopupClass(TPrfPopup Which, TPopupClassOpener Open) { popupClasses()[Which] = std::move(Open); }
     QPointer<QWidget> PopupParent;   // the picture's window; no popup opens without one
     TPopupSlot& PopupSlot(TPrfPopup Which) { return popups[Which]; }
     const TPopupSlot& PopupSlot(TPrfPopup Which) const { return popups[Which]; }
