@@ -19,19 +19,19 @@ using namespace PrfLineFixture;
 namespace {
 
 // 200 x 200, origin (100, 100), 100 mm a pixel.
-struct ControlRig
+struct PrfControlRig
 {
     TConGlobals globals;
     TPrfPlot plot;
     RecordingView view;
-    explicit ControlRig(int size = 200)
+    explicit PrfControlRig(int size = 200)
     {
         setUpPicture(plot, globals, size);
         plot.View = &view;
     }
 };
 
-QString hex(const uint8_t* p, size_t n)
+QString prfControlHex(const uint8_t* p, size_t n)
 {
     return QByteArray(reinterpret_cast<const char*>(p), qsizetype(n)).toHex(' ');
 }
@@ -40,7 +40,7 @@ QString hex(const uint8_t* p, size_t n)
 
 TEST(ProfilerZoomMarkers, ZoomTakesItsShareOfThePlotAndItsFactor)
 {
-    ControlRig rig(400);
+    PrfControlRig rig(400);
     rig.plot.SetZoomSizePct(10);
     rig.plot.SetZoomFactor(2);
     EXPECT_EQ(rig.plot.Zoom().ClientWidth(), 40);
@@ -67,7 +67,7 @@ TEST(ProfilerZoomMarkers, ZoomTakesItsShareOfThePlotAndItsFactor)
 TEST(ProfilerZoomMarkers, ZoomShowsThePictureUnderTheZoomPointInEveryUnit)
 {
     for (int unit = 0; unit < 4; ++unit) {
-        ControlRig rig;
+        PrfControlRig rig;
         rig.plot.SetUnits(unit);
         rig.plot.SetZoomSizePct(20);
         rig.plot.SetZoomFactor(2);
@@ -112,7 +112,7 @@ TEST(ProfilerZoomMarkers, ZoomShowsThePictureUnderTheZoomPointInEveryUnit)
 
 TEST(ProfilerZoomMarkers, APressOnAMarkerDragsItAndItsEndOfTheLineAB)
 {
-    ControlRig rig;
+    PrfControlRig rig;
     TMarkerManager& m = rig.plot.Markers();
     m.SetMarkerPos(TPrfPlot::MarkerA, {1000, 1000});
     m.SetMarkerOn(TPrfPlot::MarkerA, true);
@@ -146,7 +146,7 @@ TEST(ProfilerZoomMarkers, APressOnAMarkerDragsItAndItsEndOfTheLineAB)
 
 TEST(ProfilerZoomMarkers, TheMeasuringHintGivesTheLinesExtentNotTheCursor)
 {
-    ControlRig rig;   // RangeScale 8000: three decimals
+    PrfControlRig rig;   // RangeScale 8000: three decimals
     rig.plot.MouseMove(QPoint(110, 110));
     rig.plot.MouseDown(Qt::LeftButton, QPoint(110, 110));
     EXPECT_TRUE(rig.plot.Measuring());
@@ -179,7 +179,7 @@ TEST(ProfilerZoomMarkers, CursorTextsTakeTheirPrecisionFromTheScale)
         uint32_t scale;
         const char* text;
     } cases[] = {{9999, "12.346"}, {10000, "12.35"}, {99999, "12.35"}, {100000, "12.3"}};
-    ControlRig rig;
+    PrfControlRig rig;
     for (const Case& c : cases) {
         rig.plot.SetRangeScale(c.scale);
         EXPECT_EQ(rig.plot.FormatUnits(12345.6), QString::fromLatin1(c.text)) << c.scale;
@@ -202,7 +202,7 @@ TEST(ProfilerZoomMarkers, CursorTextsTakeTheirPrecisionFromTheScale)
 TEST(ProfilerZoomMarkers, DraggingAHeadPutsItUnderTheCursorInEveryUnit)
 {
     for (int unit = 0; unit < 4; ++unit) {
-        ControlRig rig;
+        PrfControlRig rig;
         rig.plot.SetUnits(unit);
         int fired = -1;
         rig.plot.OnHeadPos = [&](TBasicPrfPlot*, int hd) { fired = hd; };
@@ -224,7 +224,7 @@ TEST(ProfilerZoomMarkers, DraggingAHeadPutsItUnderTheCursorInEveryUnit)
     }
 
     // Mode 1 moves the origin with the cursor.
-    ControlRig rig;
+    PrfControlRig rig;
     rig.plot.SetMouseMode(1);
     rig.plot.MouseDown(Qt::LeftButton, QPoint(100, 100));
     rig.plot.MouseMove(QPoint(120, 90));
@@ -237,15 +237,15 @@ TEST(ProfilerZoomMarkers, DraggingAHeadPutsItUnderTheCursorInEveryUnit)
 TEST(ProfilerZoomMarkers, SettingBlocksHaveTheirStoredBytes)
 {
     const auto pipe = PrfCodec::EncodePipeInfo(TPrfPipeInfo{1.5, -2.25, 0.5, 12, true});
-    EXPECT_EQ(hex(pipe.data(), pipe.size()),
+    EXPECT_EQ(prfControlHex(pipe.data(), pipe.size()),
               QStringLiteral("00 00 00 00 00 00 f8 3f 00 00 00 00 00 00 02 c0 00 00 00 00 00 00 e0 3f "
                              "0c 00 00 00 01 00 00 00"));
     const auto roll = PrfCodec::EncodeRollInfo(TPrfRollInfo{1000, -500, 12.5, true});
-    EXPECT_EQ(hex(roll.data(), roll.size()),
+    EXPECT_EQ(prfControlHex(roll.data(), roll.size()),
               QStringLiteral("00 00 00 00 00 40 8f 40 00 00 00 00 00 40 7f c0 00 00 00 00 00 00 29 40 "
                              "01 00 00 00 00 00 00 00"));
     const auto marker = PrfCodec::EncodeMarkerPos({1.5, -2.25});
-    EXPECT_EQ(hex(marker.data(), marker.size()), QStringLiteral("00 00 00 00 00 00 f8 3f 00 00 00 00 00 00 02 c0"));
+    EXPECT_EQ(prfControlHex(marker.data(), marker.size()), QStringLiteral("00 00 00 00 00 00 f8 3f 00 00 00 00 00 00 02 c0"));
 
     // Short or missing blocks read as zeros beyond what they hold.
     const TPrfPipeInfo cut = PrfCodec::DecodePipeInfo(std::span<const uint8_t>(pipe.data(), 10));
@@ -267,7 +267,7 @@ TEST(ProfilerZoomMarkers, SettingsComeBackAsSavedAndMissingOnesTakeTheirDefaults
 
     // Nothing stored: the defaults, and a pipe block of zeros (hidden, diameter 0).
     {
-        ControlRig rig;
+        PrfControlRig rig;
         rig.plot.LoadSettings(&reg, key);
         EXPECT_EQ(rig.plot.NGrid(), 4);
         EXPECT_TRUE(rig.plot.RangeGridOn());
@@ -281,7 +281,7 @@ TEST(ProfilerZoomMarkers, SettingsComeBackAsSavedAndMissingOnesTakeTheirDefaults
         EXPECT_EQ(rig.plot.GetHeadPos(2).X, 0);
     }
     {
-        ControlRig rig;
+        PrfControlRig rig;
         rig.plot.SetNGrid(7);
         rig.plot.SetDotSize(3);
         rig.plot.SetRangeLabelsOn(false);
@@ -308,7 +308,7 @@ TEST(ProfilerZoomMarkers, SettingsComeBackAsSavedAndMissingOnesTakeTheirDefaults
     EXPECT_EQ(reg.BinarySize(key, QStringLiteral("MarkerPos1")), 16);
     EXPECT_FALSE(reg.ReadBool(key, QStringLiteral("CursorFormVisible"), true));
 
-    ControlRig rig;
+    PrfControlRig rig;
     rig.plot.LoadSettings(&reg, key);
     EXPECT_EQ(rig.plot.NGrid(), 7);
     EXPECT_EQ(rig.plot.DotSize(), 3);
@@ -391,7 +391,7 @@ TEST(ProfilerZoomMarkers, PopupsOpenAgainInTheirOrderAndSaveWhetherOpen)
     {
         QWidget parent;
         parent.show();
-        ControlRig rig;
+        PrfControlRig rig;
         rig.plot.PopupParent = &parent;
         zoomMarkersOpened.clear();
         rig.plot.RestorePopups(&reg, key);
@@ -409,4 +409,34 @@ TEST(ProfilerZoomMarkers, PopupsOpenAgainInTheirOrderAndSaveWhetherOpen)
     }
     for (int k = 0; k < TPrfPlot::PopupCount; ++k)
         TPrfPlot::SetPopupClass(TPrfPlot::TPrfPopup(k), kept[size_t(k)]);
+}
+
+TEST(ProfilerZoomMarkers, ThePipeFollowsThePipeTrackerAndRollsTakeTheRollOffset)
+{
+    PrfControlRig rig;   // 100 mm a pixel, origin (100, 100)
+    rig.plot.SetPipeThickness(1);
+    rig.plot.SetPipeDiameter(1.0);
+    rig.plot.SetPipeEnabled(true);
+    TPipetrackerRec rec;
+    rec.Flags = TPipetrackerRec::LateralBit | TPipetrackerRec::VerticalBit;
+    rec.Lateral = 1.0;
+    rec.Vertical = 0.5;
+    rig.globals.SetPipeTracker(rec);
+    // Centre (1000, 1000) mm, radius 500: a circle of 5 pixels round (110, 110) in the overlay bit.
+    EXPECT_TRUE(rig.plot.PipeDrawn());
+    EXPECT_EQ(pixel(rig.plot, 110, 105) & PrfColour::Overlay, PrfColour::Overlay);
+    EXPECT_EQ(pixel(rig.plot, 110, 110) & PrfColour::Overlay, 0);
+    EXPECT_EQ(pixel(rig.plot, 100, 95) & PrfColour::Overlay, 0);
+    rec.Lateral = 0;
+    rig.globals.SetPipeTracker(rec);
+    EXPECT_EQ(pixel(rig.plot, 110, 105) & PrfColour::Overlay, 0);
+    EXPECT_EQ(pixel(rig.plot, 100, 105) & PrfColour::Overlay, PrfColour::Overlay);
+
+    rig.globals.SetRollOffset(12.5);
+    EXPECT_EQ(rig.plot.RollRotation(), 12.5);
+    // The roll centre's circle is in the overlay bit over what lies below.
+    rig.plot.SetRollXOffset(-3000);
+    rig.plot.SetRollEnabled(true);
+    EXPECT_TRUE(rig.plot.RollDrawn());
+    EXPECT_EQ(pixel(rig.plot, 65, 100), PrfColour::Lines | PrfColour::Overlay);   // on the axis
 }
