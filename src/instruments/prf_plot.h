@@ -349,7 +349,8 @@ public:
     // from the next resize.
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key);
     void SaveSettings(TRegistryCtrl* Reg, const QString& Key);
-    // Opens each popup that was open at the last save, in the Part's order.
+    // Opens each popup that was open at the last save: Zoom Setup, Cursor, Markers, Position,
+    // Display, Pipetracker, Pipe Setup, Roll Setup.
     void RestorePopups(TRegistryCtrl* Reg, const QString& Key);
 
     // --- cursor and measuring ---------------------------------------------------------------
