@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+// In a namespace of its own: unity batches join this file with others.
+namespace ProfilerPictureTests {
+
 using namespace PrfLineFixture;
 
 namespace {
@@ -464,3 +467,5 @@ TEST(ProfilerPicture, AnyPositionDrawsClippedWithoutOverflow)
             EXPECT_TRUE((v & 7) <= 6 && (v & ~0x1F) == 0) << x << "," << y << " " << int(v);
         }
 }
+
+} // namespace ProfilerPictureTests

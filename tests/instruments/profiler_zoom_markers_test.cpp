@@ -14,6 +14,9 @@
 
 #include <vector>
 
+// In a namespace of its own: unity batches join this file with others.
+namespace ProfilerZoomMarkersTests {
+
 using namespace PrfLineFixture;
 
 namespace {
@@ -440,3 +443,5 @@ TEST(ProfilerZoomMarkers, ThePipeFollowsThePipeTrackerAndRollsTakeTheRollOffset)
     EXPECT_TRUE(rig.plot.RollDrawn());
     EXPECT_EQ(pixel(rig.plot, 65, 100), PrfColour::Lines | PrfColour::Overlay);   // on the axis
 }
+
+} // namespace ProfilerZoomMarkersTests
