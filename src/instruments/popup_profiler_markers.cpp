@@ -53,8 +53,10 @@ TfrmPopupProfilerMarkers::TfrmPopupProfilerMarkers(QWidget* Owner, QObject* Data
         sbMarker1->setChecked(p.Markers().GetMarkerOn(TPrfPlot::MarkerA));
         sbMarker2->setChecked(p.Markers().GetMarkerOn(TPrfPlot::MarkerB));
     });
+    // Queued: the picture tells of the cursor before it moves a dragged marker there, and the
+    // read-out must not stay one step behind when the drag ends.
     if (Plot)
-        connect(Plot.data(), &TPrfPlot::CursorChanged, this, [this] { UpdateReadouts(); });
+        connect(Plot.data(), &TPrfPlot::CursorChanged, this, [this] { UpdateReadouts(); }, Qt::QueuedConnection);
     UpdateReadouts();
 }
 
