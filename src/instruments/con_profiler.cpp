@@ -479,6 +479,8 @@ bool TConProfiler::LoadFromRegistry()
         agcSetpointPct[size_t(ch)] = std::min<uint8_t>(agc[size_t(ch)], 100);
     SetRollCorrect(reg.ReadBool(Key, QStringLiteral("RollCorrect"), false));
     minLockout = std::max(0, reg.ReadInteger(Key, QStringLiteral("MinLockout_mm"), 100)) / 1000.0;
+    // The loader snaps the stored range to the list: the two-way time follows it.
+    CalcBins();
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class TPrfPlot;
 struct TPipetrackerRec;
 
 namespace PrfPopupLogic {
@@ -40,5 +41,14 @@ private:
     bool ledOn = false;
     QColor ledColour = SensorTexts::Red;
 };
+
+// The Markers popup: X and Y of markers A and B in display units and B - A, in the format the
+// picture's scale asks for; "n/a" for a hidden marker (and for the difference unless both
+// show). Shows the line A-B exactly when both markers show.
+enum : int { mtAX, mtAY, mtBX, mtBY, mtDX, mtDY, MarkerTextCount };
+std::array<QString, MarkerTextCount> MarkerTexts(TPrfPlot& Plot);
+// A marker's button went Down or up: the marker shows or hides; a hidden marker and its end
+// of the line A-B go back to (0, 0).
+void SetMarkerShown(TPrfPlot& Plot, int Marker, bool Down);
 
 } // namespace PrfPopupLogic
