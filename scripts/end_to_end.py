@@ -793,10 +793,11 @@ def case_print(run):
 # --- Profiler ---------------------------------------------------------------------------------
 
 PROFILER_BACKGROUND = (0, 0, 64)
-# Each head's dots and the fill of its symbol (a circle of 10 pixels across, about 80 pixels):
-# more pixels than two symbols' worth means the head's profile shows.
+# Each head's dots and the fill of its symbol (a circle of 10 pixels across fills some 50 pixels):
+# 45 pixels more than that mean the head's profile shows (one line of the shipped settings
+# puts some 80 dots on the seabed).
 PROFILER_HEADS = (('head 0', (255, 0, 0)), ('head 1', (0, 255, 0)))
-PROFILER_MIN_PIXELS = 160
+PROFILER_MIN_PIXELS = 95
 
 
 def profiler_dots(g):
