@@ -24,10 +24,10 @@ namespace {
 using ProfilerPaneFixture::TRecordingProfilerView;
 using TestSupport::pumpUntil;
 
-constexpr TNodes MasterNode = 20, SlaveNode = 21;
+constexpr TNodes RoadMasterNode = 20, RoadSlaveNode = 21;
 const QString RoadAppKey = QStringLiteral("Apps\\Profiler\\Profiler");
 const QString RoadHeadKey = QStringLiteral("Heads\\Profiler");
-constexpr int PaneSide = 400;
+constexpr int RoadPaneSide = 400;
 
 // A Profiler pane with its picture at a fixed size, made as the shell makes one.
 struct RoadPane
@@ -49,7 +49,7 @@ struct RoadPane
         view.Replaying = Replaying;
         plot.Colours = &colours;
         plot.SetGlobals(&globals);
-        plot.SetClientSize(PaneSide, PaneSide);
+        plot.SetClientSize(RoadPaneSide, RoadPaneSide);
         plot.Loaded();
         TConsoleParts parts;
         parts.Connection = &Ex;
@@ -124,16 +124,16 @@ protected:
         EXPECT_TRUE(road.logger->LogOnFile(road.logDir.filePath(LogName)));
         RoadPane& f = open(road.main, false);
         TConProfiler& p = f.pane->Primary();
-        EXPECT_TRUE(pumpUntil([&] { return p.CanSend() && f.linesOf(MasterNode) > 1 && f.linesOf(SlaveNode) > 1; },
+        EXPECT_TRUE(pumpUntil([&] { return p.CanSend() && f.linesOf(RoadMasterNode) > 1 && f.linesOf(RoadSlaveNode) > 1; },
                               10000))
-            << "both heads come alive and draw within 10 s: " << f.linesOf(MasterNode) << " / "
-            << f.linesOf(SlaveNode);
+            << "both heads come alive and draw within 10 s: " << f.linesOf(RoadMasterNode) << " / "
+            << f.linesOf(RoadSlaveNode);
         return f;
     }
 };
 
 // The steps from the scene's 0 (up) to the ray from a head at H through the logical point L.
-double bearingTo(const TDblPair& H, const TDblPair& L)
+double roadBearingTo(const TDblPair& H, const TDblPair& L)
 {
     const double a = std::atan2(-(L[0] - H[0]), -(L[1] - H[1]));
     return std::fmod(a * 3200 / M_PI + 6400, 6400);
@@ -148,7 +148,7 @@ TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePic
 
     // Each head got its own command 29: the master's with p_Master, the slave's without it,
     // not mirrored (the shipped block has p_Mirror clear).
-    const auto m29 = commands(MasterNode, HeadCommand::Params), s29 = commands(SlaveNode, HeadCommand::Params);
+    const auto m29 = commands(RoadMasterNode, HeadCommand::Params), s29 = commands(RoadSlaveNode, HeadCommand::Params);
     ASSERT_FALSE(m29.empty());
     ASSERT_FALSE(s29.empty());
     EXPECT_TRUE(controlWord(m29.back()).test(p_Master));
@@ -192,7 +192,7 @@ TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePic
                 continue;
             const TDblPair l = plot.PixelToLogical(px);
             const double r = std::hypot(l[0] - h[0], l[1] - h[1]);
-            const double b = bearingTo(h, l);
+            const double b = roadBearingTo(h, l);
             bool hit = false;
             for (double d : {-2.0, -1.0, 0.0, 1.0, 2.0})
                 hit = hit || std::abs(scene.RangeAt(h[0], h[1], b + d) - r) <= tol;
@@ -226,7 +226,7 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     p.Gain()->SetValue(gain);
     const uint8_t byte = uint8_t(gain * 210 / 100);
     const int at = HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + p.GetChannel();
-    for (TNodes nd : {MasterNode, SlaveNode})
+    for (TNodes nd : {RoadMasterNode, RoadSlaveNode})
         EXPECT_TRUE(pumpUntil([&] {
             const auto c = commands(nd, HeadCommand::Gains);
             return !c.empty() && c.back().u8(at) == byte;
@@ -239,17 +239,17 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     ASSERT_NE(PosMod(6400, rl - ll), 6399) << "a sector, not the whole turn";
     const int mirroredLeft = TConSlaveProfiler::MirrorStep(rl), mirroredRight = TConSlaveProfiler::MirrorStep(ll);
     ASSERT_TRUE(pumpUntil([&] {
-        const auto c = commands(SlaveNode, HeadCommand::Params);
+        const auto c = commands(RoadSlaveNode, HeadCommand::Params);
         return !c.empty() && controlWord(c.back()).test(p_Mirror)
                && blockWord(c.back(), SonarParamsOffset::LeftLimit) == mirroredLeft
                && blockWord(c.back(), SonarParamsOffset::RightLimit) == mirroredRight;
     })) << "the slave's 29 with the mirrored sector";
-    const TConMsg s29 = commands(SlaveNode, HeadCommand::Params).back();
+    const TConMsg s29 = commands(RoadSlaveNode, HeadCommand::Params).back();
     EXPECT_NE(controlWord(s29).test(p_right), TPrfCtrlSet(p.Params().HeadControls()).test(p_right));
     const size_t seen = f.lines.size();
     ASSERT_TRUE(pumpUntil([&] {
         for (size_t i = seen; i < f.lines.size(); ++i)
-            if (f.lines[i].first == SlaveNode) {
+            if (f.lines[i].first == RoadSlaveNode) {
                 const QByteArray& l = f.lines[i].second;
                 const auto u16 = [&](int o) { return int(uint8_t(l[o]) | uint8_t(l[o + 1]) << 8); };
                 if (u16(TSimHead::ProfileAt::LeftLimit) == mirroredLeft && u16(TSimHead::ProfileAt::RightLimit) == mirroredRight)
@@ -265,17 +265,17 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     const qsizetype said = f.view.Messages.size();
     const QString timeout = QStringLiteral("Timeout %1");
     for (int i = 0; i < 6; ++i) {
-        const int slaveLines = f.linesOf(SlaveNode);
-        ASSERT_TRUE(pumpUntil([&] { return f.linesOf(SlaveNode) > slaveLines; })) << "the slave runs on";
+        const int slaveLines = f.linesOf(RoadSlaveNode);
+        ASSERT_TRUE(pumpUntil([&] { return f.linesOf(RoadSlaveNode) > slaveLines; })) << "the slave runs on";
         road.timers.Tick();
     }
     int asked = 0;
     for (const TConMsg& m : road.card().TakeLanWritten())
-        asked += m.MsgType() == mtSendData && m.view().Rx() == MasterNode;
+        asked += m.MsgType() == mtSendData && m.view().Rx() == RoadMasterNode;
     EXPECT_EQ(asked, 0) << "data requests to a disabled master";
     const QStringList since = f.view.Messages.mid(said);
-    EXPECT_FALSE(since.contains(timeout.arg(MasterNode)));
-    EXPECT_FALSE(since.contains(timeout.arg(SlaveNode)));
+    EXPECT_FALSE(since.contains(timeout.arg(RoadMasterNode)));
+    EXPECT_FALSE(since.contains(timeout.arg(RoadSlaveNode)));
 }
 
 } // namespace

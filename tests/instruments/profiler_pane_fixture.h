@@ -96,9 +96,9 @@ public:
     bool FrequencyEnabled() const override { return FrequencyOn; }
 };
 
-inline const QString VelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
-inline const QString AppKey = QStringLiteral("Apps\\Profiler\\Profiler");
-constexpr TNodes MasterNode = 20, SlaveNode = 21, Master2Node = 22, Slave2Node = 23;
+inline const QString PaneVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
+inline const QString PaneAppKey = QStringLiteral("Apps\\Profiler\\Profiler");
+constexpr TNodes PaneMasterNode = 20, PaneSlaveNode = 21, PaneMaster2Node = 22, PaneSlave2Node = 23;
 
 // A pane on its own exchange. Make it with Secondary for a second pair ("Head2"); change the
 // settings before start().
@@ -118,22 +118,22 @@ struct PaneRig
 
     explicit PaneRig(bool Secondary = false)
     {
-        reg.SetRegPath(VelkorPath);
+        reg.SetRegPath(PaneVelkorPath);
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
         link.SetConnection(&ex);
         link.SetActive(true);
-        headKey(QStringLiteral("Prf"), MasterNode);
-        headKey(QStringLiteral("PrfSlave"), SlaveNode);
-        reg.WriteString(AppKey, QStringLiteral("Head"), QStringLiteral("Prf"));
-        reg.WriteString(AppKey, QStringLiteral("Head1"), QStringLiteral("PrfSlave"));
+        headKey(QStringLiteral("Prf"), PaneMasterNode);
+        headKey(QStringLiteral("PrfSlave"), PaneSlaveNode);
+        reg.WriteString(PaneAppKey, QStringLiteral("Head"), QStringLiteral("Prf"));
+        reg.WriteString(PaneAppKey, QStringLiteral("Head1"), QStringLiteral("PrfSlave"));
         if (Secondary) {
-            headKey(QStringLiteral("Prf2"), Master2Node);
-            headKey(QStringLiteral("Prf2Slave"), Slave2Node);
-            reg.WriteString(AppKey, QStringLiteral("Head2"), QStringLiteral("Prf2"));
-            reg.WriteString(AppKey, QStringLiteral("Head3"), QStringLiteral("Prf2Slave"));
+            headKey(QStringLiteral("Prf2"), PaneMaster2Node);
+            headKey(QStringLiteral("Prf2Slave"), PaneSlave2Node);
+            reg.WriteString(PaneAppKey, QStringLiteral("Head2"), QStringLiteral("Prf2"));
+            reg.WriteString(PaneAppKey, QStringLiteral("Head3"), QStringLiteral("Prf2Slave"));
         }
         view.Settings = &reg;
-        view.Key = AppKey;
+        view.Key = PaneAppKey;
         view.HeadKey = QStringLiteral("Heads\\Prf");
         plot.SetGlobals(&globals);
         plot.SetClientSize(200, 200);

@@ -13,7 +13,7 @@ using namespace ProfilerPaneFixture;
 
 namespace {
 
-using P = TProfilerPane;
+using PaneT = TProfilerPane;
 
 TEST(ProfilerPane, PopupMenuVisibilityHidesOnlyItsZeroEntries)
 {
@@ -24,17 +24,17 @@ TEST(ProfilerPane, PopupMenuVisibilityHidesOnlyItsZeroEntries)
     };
     const Case cases[] = {
         {"", {}},
-        {"1,0,1", {P::pmMarkers}},
-        {"0", {P::pmCursor}},
-        {" 0 , x,0", {P::pmCursor, P::pmZoom}},          // blanks round a 0; a non-number shows
-        {"2,-1,00", {P::pmZoom}},                         // any other number shows
-        {"1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0", {P::pmRollSetup}},   // past the menu: cut
+        {"1,0,1", {PaneT::pmMarkers}},
+        {"0", {PaneT::pmCursor}},
+        {" 0 , x,0", {PaneT::pmCursor, PaneT::pmZoom}},          // blanks round a 0; a non-number shows
+        {"2,-1,00", {PaneT::pmZoom}},                         // any other number shows
+        {"1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0", {PaneT::pmRollSetup}},   // past the menu: cut
     };
     for (const Case& c : cases) {
-        const P::TMenuVisibility v = P::ParseMenuVisibility(QString::fromLatin1(c.text));
-        for (int i = 0; i < P::PopupItemCount; ++i) {
+        const PaneT::TMenuVisibility v = PaneT::ParseMenuVisibility(QString::fromLatin1(c.text));
+        for (int i = 0; i < PaneT::PopupItemCount; ++i) {
             const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), i) != c.hidden.end();
-            EXPECT_EQ(v[size_t(i)], !hidden) << '"' << c.text << "\" item " << P::PopupCaptions[size_t(i)];
+            EXPECT_EQ(v[size_t(i)], !hidden) << '"' << c.text << "\" item " << PaneT::PopupCaptions[size_t(i)];
         }
     }
 }
@@ -42,22 +42,22 @@ TEST(ProfilerPane, PopupMenuVisibilityHidesOnlyItsZeroEntries)
 TEST(ProfilerPane, StoredMenuVisibilityHidesTheItemWhateverItsFlag)
 {
     PaneRig rig;
-    rig.reg.WriteString(AppKey, QStringLiteral("PopupMenuVisibility"), QStringLiteral("1,0,1"));
-    P& pane = rig.start();
-    EXPECT_TRUE(pane.ItemShown(P::pmCursor));
-    EXPECT_FALSE(pane.ItemShown(P::pmMarkers));
-    EXPECT_TRUE(pane.ItemShown(P::pmZoom));
-    EXPECT_TRUE(pane.ItemShown(P::pmRollSetup));
+    rig.reg.WriteString(PaneAppKey, QStringLiteral("PopupMenuVisibility"), QStringLiteral("1,0,1"));
+    PaneT& pane = rig.start();
+    EXPECT_TRUE(pane.ItemShown(PaneT::pmCursor));
+    EXPECT_FALSE(pane.ItemShown(PaneT::pmMarkers));
+    EXPECT_TRUE(pane.ItemShown(PaneT::pmZoom));
+    EXPECT_TRUE(pane.ItemShown(PaneT::pmRollSetup));
     // An item listed as shown still needs its enable flag.
     pane.SetFormEnabled(QStringLiteral("CursorFormEnable"), false);
-    EXPECT_FALSE(pane.ItemShown(P::pmCursor));
+    EXPECT_FALSE(pane.ItemShown(PaneT::pmCursor));
     EXPECT_FALSE(rig.plot.PopupSlot(TPrfPlot::ppCursor).Enable);
 }
 
 TEST(ProfilerPane, KeysMoveThePlotCentreStepResolutionAndToggleZoomAndFrequency)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     rig.plot.SetPlotCentre(QPoint(5, 5));
     struct Case
     {
@@ -79,7 +79,7 @@ TEST(ProfilerPane, KeysMoveThePlotCentreStepResolutionAndToggleZoomAndFrequency)
     ASSERT_FALSE(rig.plot.ZoomVisible());
     pane.VuskKey(8);
     EXPECT_TRUE(rig.plot.ZoomVisible());
-    EXPECT_TRUE(pane.ItemDown(P::pmZoom));
+    EXPECT_TRUE(pane.ItemDown(PaneT::pmZoom));
     pane.VuskKey(8);
     EXPECT_FALSE(rig.plot.ZoomVisible());
 
@@ -102,7 +102,7 @@ TEST(ProfilerPane, KeysMoveThePlotCentreStepResolutionAndToggleZoomAndFrequency)
 TEST(ProfilerPane, HandPanelShowsForThreeTicksUnlessTheMouseStays)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     pane.VuskKey(0);
     ASSERT_TRUE(rig.view.VuskPanelShown);
     EXPECT_EQ(pane.VuskPanelHold(), 3);
@@ -129,7 +129,7 @@ TEST(ProfilerPane, HandPanelShowsForThreeTicksUnlessTheMouseStays)
 TEST(ProfilerPane, RangeReachesThePictureInHundredthsAndUnitsChangeTheFormat)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     TConProfiler& p = pane.Primary();
     EXPECT_EQ(rig.plot.RangeScale(), std::max<uint32_t>(100, p.RangeScale() * 100));
     p.RangeIdx()->SetValue(3);
@@ -145,14 +145,14 @@ TEST(ProfilerPane, RangeReachesThePictureInHundredthsAndUnitsChangeTheFormat)
 TEST(ProfilerPane, AliveReportsItsHeadAndMarksTheBearingOnThatHeadsPanel)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     (void)pane;
-    rig.deliver(rig.alive(SlaveNode, 1600));
+    rig.deliver(rig.alive(PaneSlaveNode, 1600));
     EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 21 [1600]"))) << rig.view.Messages.join('|').toStdString();
     ASSERT_EQ(rig.view.BearMarks.count(phPriSlave), 1u);
     EXPECT_EQ(rig.view.BearMarks[phPriSlave], 360 - StepsToDeg(1600));
 
-    rig.deliver(rig.alive(MasterNode, 100, 2));   // still sending: no message, the mark moves
+    rig.deliver(rig.alive(PaneMasterNode, 100, 2));   // still sending: no message, the mark moves
     EXPECT_FALSE(rig.view.Messages.contains(QStringLiteral("Alive From Head 20 [100]")));
     EXPECT_EQ(rig.view.BearMarks[phPriMaster], 360 - StepsToDeg(100));
     // No secondary pair: no secondary panel is touched.
@@ -162,8 +162,8 @@ TEST(ProfilerPane, AliveReportsItsHeadAndMarksTheBearingOnThatHeadsPanel)
 TEST(ProfilerPane, NodePositionsOfTheMappedHeadsOnly)
 {
     PaneRig rig;
-    P& pane = rig.start();
-    TAppCmdNodePos pos{SlaveNode, 1500, -250, 12.5f, 30};
+    PaneT& pane = rig.start();
+    TAppCmdNodePos pos{PaneSlaveNode, 1500, -250, 12.5f, 30};
     ASSERT_TRUE(pane.SetNodePos(pos));
     const TPrfHeadPos h = rig.plot.GetHeadPos(phPriSlave);
     EXPECT_EQ(h.X, 1500);
@@ -174,17 +174,17 @@ TEST(ProfilerPane, NodePositionsOfTheMappedHeadsOnly)
     ASSERT_FALSE(rig.view.NodePositions.empty());
     EXPECT_EQ(rig.view.NodePositions.back(), pos);
 
-    TAppCmdNodePos q{SlaveNode};
+    TAppCmdNodePos q{PaneSlaveNode};
     ASSERT_TRUE(pane.GetNodePos(q));
     EXPECT_EQ(q, pos);
     // A node no head is mapped to, and node 0 (the absent secondary pair's), answer false.
-    for (TNodes nd : {TNodes(30), TNodes(0), Master2Node}) {
+    for (TNodes nd : {TNodes(30), TNodes(0), PaneMaster2Node}) {
         TAppCmdNodePos r{nd};
         EXPECT_FALSE(pane.GetNodePos(r)) << int(nd);
         EXPECT_FALSE(pane.SetNodePos(r)) << int(nd);
     }
     // Extreme values are taken as given; drawing them clips.
-    const TAppCmdNodePos far{MasterNode, INT32_MAX, INT32_MIN, 1e9f, INT32_MIN};
+    const TAppCmdNodePos far{PaneMasterNode, INT32_MAX, INT32_MIN, 1e9f, INT32_MIN};
     ASSERT_TRUE(pane.SetNodePos(far));
     EXPECT_EQ(rig.plot.GetHeadPos(phPriMaster).X, INT32_MAX);
 }
@@ -192,15 +192,15 @@ TEST(ProfilerPane, NodePositionsOfTheMappedHeadsOnly)
 TEST(ProfilerPane, WithoutHead2OnlyThePrimaryPairRuns)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     EXPECT_FALSE(pane.HasSecondary());
     EXPECT_FALSE(pane.Secondary().Active());
     EXPECT_FALSE(rig.view.SecondaryShown);
     EXPECT_FALSE(rig.plot.SecondaryPair);
     EXPECT_TRUE(rig.view.PrimaryShownActive);
     EXPECT_EQ(rig.view.Bound, &pane.Primary());
-    EXPECT_EQ(rig.plot.GetHeadNode(phPriMaster), MasterNode);
-    EXPECT_EQ(rig.plot.GetHeadNode(phPriSlave), SlaveNode);
+    EXPECT_EQ(rig.plot.GetHeadNode(phPriMaster), PaneMasterNode);
+    EXPECT_EQ(rig.plot.GetHeadNode(phPriSlave), PaneSlaveNode);
     EXPECT_EQ(rig.plot.GetHeadNode(phSecMaster), 0);
     EXPECT_EQ(rig.plot.GetHeadNode(phSecSlave), 0);
     pane.SwitchPair();
@@ -211,15 +211,15 @@ TEST(ProfilerPane, WithoutHead2OnlyThePrimaryPairRuns)
 TEST(ProfilerPane, Head2AddsTheSecondaryPairAndTheSwitchHandsOverThePopups)
 {
     PaneRig rig(true);
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     ASSERT_TRUE(pane.HasSecondary());
     EXPECT_TRUE(pane.Secondary().Active());
     EXPECT_TRUE(rig.view.SecondaryShown);
     EXPECT_TRUE(rig.plot.SecondaryPair);
     EXPECT_TRUE(rig.view.PrimaryShownActive) << "the button reads Pri after creation";
     EXPECT_EQ(rig.view.Bound, &pane.Primary());
-    EXPECT_EQ(rig.plot.GetHeadNode(phSecMaster), Master2Node);
-    EXPECT_EQ(rig.plot.GetHeadNode(phSecSlave), Slave2Node);
+    EXPECT_EQ(rig.plot.GetHeadNode(phSecMaster), PaneMaster2Node);
+    EXPECT_EQ(rig.plot.GetHeadNode(phSecSlave), PaneSlave2Node);
     EXPECT_EQ(pane.Primary().PopupCaption(TConProfiler::ppSetup), QStringLiteral("Setup Primary"));
     EXPECT_EQ(pane.Secondary().PopupCaption(TConProfiler::ppConfig), QStringLiteral("Config Secondary"));
 
@@ -242,14 +242,14 @@ TEST(ProfilerPane, Head2AddsTheSecondaryPairAndTheSwitchHandsOverThePopups)
     EXPECT_EQ(pane.Primary().Resolution()->GetValue(), primaryRes);
 
     // Lines of the secondary heads reach their own picture heads; an alive marks their panels.
-    rig.deliver(rig.alive(Slave2Node, 3200));
+    rig.deliver(rig.alive(PaneSlave2Node, 3200));
     EXPECT_EQ(rig.view.BearMarks[phSecSlave], 360 - StepsToDeg(3200));
 }
 
 TEST(ProfilerPane, HeadEnableColoursItsPanelAndHidesItsProfile)
 {
     PaneRig rig;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     ASSERT_EQ(rig.view.HeadsEnabled.count(phPriSlave), 1u) << "activation reports both heads";
     EXPECT_TRUE(rig.view.HeadsEnabled[phPriSlave]);
     pane.Primary().SetSlaveEnable(false);
@@ -264,7 +264,7 @@ TEST(ProfilerPane, HeadEnableColoursItsPanelAndHidesItsProfile)
 TEST(ProfilerPane, PauseReachesEveryHead)
 {
     PaneRig rig(true);
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     pane.TogglePause();
     for (TConHead* h : std::initializer_list<TConHead*>{&pane.Primary(), pane.Primary().Slave(), &pane.Secondary(),
                                                          pane.Secondary().Slave()})
@@ -280,12 +280,12 @@ TEST(ProfilerPane, AppSetupFlagIsNeitherReadNorWrittenInServiceMode)
     for (bool service : {false, true}) {
         PaneRig rig;
         rig.globals.SetServiceMode(service);
-        rig.reg.WriteBool(AppKey, QStringLiteral("AppSetupFormEnable"), false);
-        P& pane = rig.start();
-        EXPECT_EQ(pane.ItemShown(P::pmAppSetup), service) << "service " << service;
+        rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+        PaneT& pane = rig.start();
+        EXPECT_EQ(pane.ItemShown(PaneT::pmAppSetup), service) << "service " << service;
         pane.AppSetupFormEnable = true;
         pane.SaveSettings();
-        EXPECT_EQ(rig.reg.ReadBool(AppKey, QStringLiteral("AppSetupFormEnable"), false), !service)
+        EXPECT_EQ(rig.reg.ReadBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false), !service)
             << "service " << service;
     }
 }
@@ -294,13 +294,13 @@ TEST(ProfilerPane, SavesNothingWhileReplaying)
 {
     PaneRig rig;
     rig.view.Replaying = true;
-    P& pane = rig.start();
+    PaneT& pane = rig.start();
     pane.ShowHints = false;
     pane.SaveSettings();
-    EXPECT_FALSE(rig.reg.ValueExists(AppKey, QStringLiteral("ShowHints")));
+    EXPECT_FALSE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("ShowHints")));
     rig.view.Replaying = false;
     pane.SaveSettings();
-    EXPECT_FALSE(rig.reg.ReadBool(AppKey, QStringLiteral("ShowHints"), true));
+    EXPECT_FALSE(rig.reg.ReadBool(PaneAppKey, QStringLiteral("ShowHints"), true));
 }
 
 TEST(ProfilerPane, TimeoutsOfThePrimaryPairOnlyAreReported)
@@ -309,9 +309,9 @@ TEST(ProfilerPane, TimeoutsOfThePrimaryPairOnlyAreReported)
     rig.start();
     for (int i = 0; i < 10; ++i)
         rig.timers.Tick();
-    for (TNodes nd : {MasterNode, SlaveNode})
+    for (TNodes nd : {PaneMasterNode, PaneSlaveNode})
         EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd))) << rig.view.Messages.join('|').toStdString();
-    for (TNodes nd : {Master2Node, Slave2Node})
+    for (TNodes nd : {PaneMaster2Node, PaneSlave2Node})
         EXPECT_FALSE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd)));
 }
 
