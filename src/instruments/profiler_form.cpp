@@ -146,6 +146,7 @@ void TbaProfilerForm::buildToolBar()
     ledMaster = new TALed(tbProfiler);
     ledMaster->setObjectName(QStringLiteral("ledMaster"));
     ledMaster->setToolTip(QStringLiteral("Pause"));
+    ledMaster->setFixedSize(16, 16);   // a tool bar sizes its widgets by their hints, which it has none of
     ledMaster->SetTimerList(parts.Timers);
     ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
     tbProfiler->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
@@ -168,6 +169,7 @@ void TbaProfilerForm::buildToolBar()
         w->WidProp.IntParam = QStringLiteral("ScanWidth");
         w->DirProp.IntParam = QLatin1String(d.dir);
         w->SetBearOn(true);
+        w->setFixedSize(25, 25);
         wdScans[size_t(h)] = w;
         ciScans[size_t(h)] = tbProfiler->addWidget(w);
         ciScans[size_t(h)]->setText(QLatin1String(d.caption));

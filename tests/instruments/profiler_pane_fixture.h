@@ -11,6 +11,7 @@
 #include "core/timer_list.h"
 #include "instruments/prf_cols.h"
 #include "instruments/prf_plot.h"
+#include "instruments/profiler_form.h"
 #include "instruments/profiler_pane.h"
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
@@ -115,6 +116,7 @@ struct PaneRig
     TPrfCols colours;
     TRecordingProfilerView view;
     std::unique_ptr<TProfilerPane> pane;
+    std::unique_ptr<TbaProfilerForm> form;   // or a form, holding a pane and picture of its own
 
     explicit PaneRig(bool Secondary = false)
     {
@@ -139,7 +141,11 @@ struct PaneRig
         plot.SetClientSize(200, 200);
         plot.Loaded();
     }
-    ~PaneRig() { pane.reset(); }
+    ~PaneRig()
+    {
+        form.reset();
+        pane.reset();
+    }
 
     void headKey(const QString& Name, TNodes Node)
     {
@@ -151,17 +157,30 @@ struct PaneRig
         reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,24,16,8"));
     }
 
+    TConsoleParts parts()
+    {
+        TConsoleParts p;
+        p.Connection = &ex;
+        p.Clock = &clock;
+        p.Timers = &timers;
+        p.RegCtrl = &reg;
+        p.Globals = &globals;
+        return p;
+    }
     TProfilerPane& start()
     {
-        TConsoleParts parts;
-        parts.Connection = &ex;
-        parts.Clock = &clock;
-        parts.Timers = &timers;
-        parts.RegCtrl = &reg;
-        parts.Globals = &globals;
-        pane = std::make_unique<TProfilerPane>(plot, colours, view, parts);
+        pane = std::make_unique<TProfilerPane>(plot, colours, view, parts());
         pane->Start();
         return *pane;
+    }
+    // The pane's form, offscreen at a fixed size.
+    TbaProfilerForm& openForm(bool Replaying = false)
+    {
+        form = std::make_unique<TbaProfilerForm>(
+            TAppFormArgs{nullptr, &reg, PaneAppKey, QStringLiteral("Profiler"), Replaying}, parts());
+        form->resize(600, 400);
+        form->show();
+        return *form;
     }
 
     // A message from head nd, as a link hands it to the head's list.
