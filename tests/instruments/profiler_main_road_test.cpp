@@ -3,7 +3,8 @@
 // controller and picture, and into a log; the operator's changes back to both heads; the log
 // replayed into a new pane.
 
-#include "profiler_pane_fixture.h"
+#include "instruments/profiler_form.h"
+#include "sensors/con_globals.h"
 
 #include "core/device_defs.h"
 #include "core/sonar_params.h"
@@ -21,61 +22,51 @@
 
 namespace {
 
-using ProfilerPaneFixture::TRecordingProfilerView;
 using TestSupport::pumpUntil;
 
 constexpr TNodes RoadMasterNode = 20, RoadSlaveNode = 21;
 const QString RoadAppKey = QStringLiteral("Apps\\Profiler\\Profiler");
 const QString RoadHeadKey = QStringLiteral("Heads\\Profiler");
-constexpr int RoadPaneSide = 400;
+constexpr int RoadPaneSide = 420;
 
-// A Profiler pane with its picture at a fixed size, made as the shell makes one.
+// A Profiler pane, offscreen at a fixed size, made as the shell makes one.
 struct RoadPane
 {
-    TConGlobals& globals;
-    TPrfPlot plot;
-    TPrfCols colours;
-    TRecordingProfilerView view;
-    std::unique_ptr<TProfilerPane> pane;
+    std::unique_ptr<TbaProfilerForm> form;
+    QStringList messages;
     // Every line the pair raised, with its node, as it reached the picture.
     std::vector<std::pair<TNodes, QByteArray>> lines;
 
     RoadPane(TestSupport::CardRoad& Road, TBasicConExchange& Ex, TConGlobals& Globals, bool Replaying)
-        : globals(Globals)
     {
-        view.Settings = &Road.reg;
-        view.Key = RoadAppKey;
-        view.HeadKey = RoadHeadKey;
-        view.Replaying = Replaying;
-        plot.Colours = &colours;
-        plot.SetGlobals(&globals);
-        plot.SetClientSize(RoadPaneSide, RoadPaneSide);
-        plot.Loaded();
         TConsoleParts parts;
         parts.Connection = &Ex;
         parts.Clock = &Road.clock;
         parts.Timers = &Road.timers;
         parts.RegCtrl = &Road.reg;
-        parts.Globals = &globals;
-        pane = std::make_unique<TProfilerPane>(plot, colours, view, parts);
-        pane->Start();
-        plot.RecentreOrigin();   // the stored plot centre, as the first resize takes it
-        TConProfiler& p = pane->Primary();
+        parts.Globals = &Globals;
+        form = std::make_unique<TbaProfilerForm>(
+            TAppFormArgs{nullptr, &Road.reg, RoadAppKey, QStringLiteral("Profiler"), Replaying}, parts);
+        form->OnAppMessage = [this](TBasicAppForm*, const QString& t) { messages << t; };
+        form->resize(RoadPaneSide, RoadPaneSide);
+        form->show();
+        TConProfiler& p = form->Pane().Primary();
         auto prev = p.OnPrfData;
         p.OnPrfData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
             lines.emplace_back(nd, QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
             prev(h, nd, m);
         };
     }
-    ~RoadPane() { pane.reset(); }
 
+    TProfilerPane& pane() { return form->Pane(); }
+    TPrfPlot& plot() { return form->Plot(); }
     int linesOf(TNodes nd) const
     {
         return int(std::count_if(lines.begin(), lines.end(), [nd](const auto& l) { return l.first == nd; }));
     }
     QByteArray picture()
     {
-        TV4Bitmap& bmp = plot.Bitmap();
+        TV4Bitmap& bmp = plot().Bitmap();
         return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
     }
 };
@@ -123,7 +114,7 @@ protected:
         road.start();
         EXPECT_TRUE(road.logger->LogOnFile(road.logDir.filePath(LogName)));
         RoadPane& f = open(road.main, false);
-        TConProfiler& p = f.pane->Primary();
+        TConProfiler& p = f.pane().Primary();
         EXPECT_TRUE(pumpUntil([&] { return p.CanSend() && f.linesOf(RoadMasterNode) > 1 && f.linesOf(RoadSlaveNode) > 1; },
                               10000))
             << "both heads come alive and draw within 10 s: " << f.linesOf(RoadMasterNode) << " / "
@@ -142,7 +133,7 @@ double roadBearingTo(const TDblPair& H, const TDblPair& L)
 TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePicture)
 {
     RoadPane& f = startLogged(QStringLiteral("road"));
-    TConProfiler& p = f.pane->Primary();
+    TConProfiler& p = f.pane().Primary();
     ASSERT_NE(p.Slave(), nullptr);
     ASSERT_TRUE(p.Slave()->CanSend());
 
@@ -167,7 +158,7 @@ TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePic
     // Dots of index 3 (master) and 4 (slave) lie on the scene's surfaces as seen from each head;
     // everything else is background or decoration.
     const TProfilerScene scene = TProfilerScene::Seeded(1);
-    TPrfPlot& plot = f.plot;
+    TPrfPlot& plot = f.plot();
     TV4Bitmap& bmp = plot.Bitmap();
     const double tol = 3 * plot.DpToLp() + 5;   // mm: a pixel's rounding either way and a sample's
     std::map<int, int> onSurface, stray;
@@ -219,11 +210,13 @@ TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePic
 TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
 {
     RoadPane& f = startLogged(QStringLiteral("changes"));
-    TConProfiler& p = f.pane->Primary();
+    TConProfiler& p = f.pane().Primary();
 
-    // A gain step: command 30 to both heads with the new byte of the active channel.
-    const int gain = p.Gain()->GetValue() >= 95 ? 50 : p.Gain()->GetValue() + 5;
-    p.Gain()->SetValue(gain);
+    // A step of the gain panel: command 30 to both heads with the new byte of the active channel.
+    const int before = p.Gain()->GetValue();
+    f.form->GainPanel()->Spin(before >= 100 ? 0 : 1);
+    const int gain = p.Gain()->GetValue();
+    ASSERT_NE(gain, before);
     const uint8_t byte = uint8_t(gain * 210 / 100);
     const int at = HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + p.GetChannel();
     for (TNodes nd : {RoadMasterNode, RoadSlaveNode})
@@ -262,7 +255,7 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     // timeouts; the slave runs on and is not lost either.
     p.SetMasterEnable(false);
     road.card().TakeLanWritten();
-    const qsizetype said = f.view.Messages.size();
+    const qsizetype said = f.messages.size();
     const QString timeout = QStringLiteral("Timeout %1");
     for (int i = 0; i < 6; ++i) {
         const int slaveLines = f.linesOf(RoadSlaveNode);
@@ -273,7 +266,7 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     for (const TConMsg& m : road.card().TakeLanWritten())
         asked += m.MsgType() == mtSendData && m.view().Rx() == RoadMasterNode;
     EXPECT_EQ(asked, 0) << "data requests to a disabled master";
-    const QStringList since = f.view.Messages.mid(said);
+    const QStringList since = f.messages.mid(said);
     EXPECT_FALSE(since.contains(timeout.arg(RoadMasterNode)));
     EXPECT_FALSE(since.contains(timeout.arg(RoadSlaveNode)));
 }
