@@ -112,6 +112,7 @@ protected:
     RoadPane& startLogged(const QString& LogName)
     {
         road.start();
+        EXPECT_NE(road.group->SimCard(), nullptr) << "the shipped settings select the simulated card";
         EXPECT_TRUE(road.logger->LogOnFile(road.logDir.filePath(LogName)));
         RoadPane& f = open(road.main, false);
         TConProfiler& p = f.pane().Primary();

@@ -63,9 +63,9 @@ public:
     CardRoad(const CardRoad&) = delete;
     CardRoad& operator=(const CardRoad&) = delete;
 
-    // The logger on the main exchange, then the card group with the simulated card's heads
-    // alive every TickMs.
-    void start(int TickMs = 20)
+    // The logger on the main exchange, then the card group (Setup runs on it before it is
+    // loaded: its event handlers); with the simulated card, its heads alive every TickMs.
+    void start(int TickMs = 20, const std::function<void(TConQelmGroup&)>& Setup = {})
     {
         logger = std::make_unique<TLogger>();
         logger->UseRegistry = false;
@@ -78,12 +78,15 @@ public:
         group->SetConnection(&main);
         group->TimeNow = &clock;
         group->TimerList = &timers;
+        if (Setup)
+            Setup(*group);
         group->Loaded();
         group->SetActive(true);
-        ASSERT_NE(group->SimCard(), nullptr) << "the settings select no simulated card";
-        group->SimCard()->SetTickInterval(TickMs);
+        if (group->SimCard())
+            group->SimCard()->SetTickInterval(TickMs);
     }
 
+    // The simulated card; the settings must select it.
     TSimQelmCard& card() { return *group->SimCard(); }
 
     // Plays a log, record by record, into the replay exchange through a logger of its own (the
