@@ -607,6 +607,24 @@ TEST(ProfilerHead, LinesOfBothHeadsAreLoggedAndRaisedOnceThroughTheMaster)
     EXPECT_EQ(t.r.events, QStringList({QStringLiteral("Data 21"), QStringLiteral("PrfData prf 21")}));
 }
 
+// A motor error in either head's line re-sends both heads' parameters.
+TEST(ProfilerHead, MotorErrorInASlaveLineResendsBothBlocks)
+{
+    Pair t;
+    QStringList motor;
+    t.p->OnMotorErr = [&](TConHead* s, TNodes nd) { motor << QStringLiteral("%1 %2").arg(s->objectName()).arg(nd); };
+    const size_t master = t.r.commands(MasterNode, HeadCommand::Params).size();
+    const size_t slave = t.r.commands(SlaveNode, HeadCommand::Params).size();
+    TConMsg line = profileLine(SlaveNode);
+    line.setU8(HeadData::Flags, 0x22);
+    t.r.deliver(line);
+    EXPECT_EQ(motor, QStringList{QStringLiteral("prf 21")});
+    t.r.aliveReady(MasterNode);
+    t.r.aliveReady(SlaveNode);
+    EXPECT_EQ(t.r.commands(MasterNode, HeadCommand::Params).size(), master + 1);
+    EXPECT_EQ(t.r.commands(SlaveNode, HeadCommand::Params).size(), slave + 1);
+}
+
 TEST(ProfilerHead, SyncErrorsComeFromTheHeadThatSawThem)
 {
     Pair t;
