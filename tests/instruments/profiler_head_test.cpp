@@ -408,10 +408,20 @@ TEST(ProfilerHead, ModesMapOntoTheControlBits)
     EXPECT_EQ(p->Params().HeadControls(), word);
     EXPECT_EQ(p->Params().Word41(), word2);
 
+    // Published by name, as bound controls and command clients reach them.
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("PrfHeadControls")), QString::number(word));
+    EXPECT_TRUE(p->SetRemoteProperty(QStringLiteral("PrfControls2"), QStringLiteral("4")));
+    EXPECT_TRUE(p->PrfControls2Word().test(PRF_PingTimes));
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("SlaveScanDir")), QString::number(p->GetSlaveScanDir()));
+    EXPECT_TRUE(p->SetRemoteProperty(QStringLiteral("AgcSetpoint1"), QStringLiteral("50")));
+    EXPECT_EQ(p->GetAgcSetpointPct(1), 50);
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("MasterEnable")), QStringLiteral("1"));
+
     // Listeners hear each change of either word.
     ChangeCount heard(p->PrfHeadControls());
     ChangeCount heard2(p->PrfControls2());
-    p->SetDetectMode(1);
+    ASSERT_EQ(p->GetDetectMode(), 1);
+    p->SetDetectMode(2);
     EXPECT_GE(heard.n, 1);
     EXPECT_GE(heard2.n, 1);
 }
