@@ -45,7 +45,8 @@ template <size_t N>
 std::array<uint8_t, N> prfCodecPadded(std::span<const uint8_t> Bytes)
 {
     std::array<uint8_t, N> b{};
-    std::memcpy(b.data(), Bytes.data(), std::min(Bytes.size(), N));
+    if (!Bytes.empty())
+        std::memcpy(b.data(), Bytes.data(), std::min(Bytes.size(), N));
     return b;
 }
 } // namespace

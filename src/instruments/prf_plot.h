@@ -349,7 +349,8 @@ public:
     // from the next resize.
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key);
     void SaveSettings(TRegistryCtrl* Reg, const QString& Key);
-    // Opens each popup that was open at the last save, in the Part's order.
+    // Opens each popup that was open at the last save: Zoom Setup, Cursor, Markers, Position,
+    // Display, Pipetracker, Pipe Setup, Roll Setup.
     void RestorePopups(TRegistryCtrl* Reg, const QString& Key);
 
     // --- cursor and measuring ---------------------------------------------------------------
@@ -398,6 +399,8 @@ public:
         popupClasses()[Which] = OpenPopupOf<T>;
     }
     static void ClearPopupClass(TPrfPopup Which) { popupClasses()[Which] = {}; }
+    static TPopupClassOpener PopupClass(TPrfPopup Which) { return popupClasses()[Which]; }
+    static void SetPopupClass(TPrfPopup Which, TPopupClassOpener Open) { popupClasses()[Which] = std::move(Open); }
     QPointer<QWidget> PopupParent;   // the picture's window; no popup opens without one
     TPopupSlot& PopupSlot(TPrfPopup Which) { return popups[Which]; }
     const TPopupSlot& PopupSlot(TPrfPopup Which) const { return popups[Which]; }

@@ -9,18 +9,21 @@
 #include <cmath>
 #include <vector>
 
+// In a namespace of its own: unity batches join this file with others.
+namespace ProfilerPictureTests {
+
 using namespace PrfLineFixture;
 
 namespace {
 
 // 64 x 64, origin (32, 32), 100 mm a pixel, heads at pixel (35, 34): a sample of 2000 us is
 // 1500 mm, 15 pixels.
-struct PictureRig
+struct PrfPictureRig
 {
     TConGlobals globals;
     TBasicPrfPlot plot;
     RecordingView view;
-    PictureRig()
+    PrfPictureRig()
     {
         setUpPicture(plot, globals);
         plot.SetHeadSize(2);
@@ -29,7 +32,7 @@ struct PictureRig
     bool add(const PrfLine& l) { return plot.AddProfile(l.build()); }
 };
 
-PrfLine oneSample(uint16_t bearing, uint16_t sample, TNodes tx = 20)
+PrfLine prfPictureLine(uint16_t bearing, uint16_t sample, TNodes tx = 20)
 {
     PrfLine l;
     l.tx = tx;
@@ -39,7 +42,7 @@ PrfLine oneSample(uint16_t bearing, uint16_t sample, TNodes tx = 20)
 }
 
 // Pixels of Index away from the head symbols round the origin.
-int countAway(TBasicPrfPlot& plot, uint8_t Index)
+int prfPictureCountAway(TBasicPrfPlot& plot, uint8_t Index)
 {
     int n = 0;
     for (int y = 0; y < 64; ++y)
@@ -48,7 +51,7 @@ int countAway(TBasicPrfPlot& plot, uint8_t Index)
     return n;
 }
 
-std::vector<uint8_t> snapshot(TBasicPrfPlot& plot)
+std::vector<uint8_t> prfPictureSnapshot(TBasicPrfPlot& plot)
 {
     const TIndexRaster& r = plot.Raster();
     return std::vector<uint8_t>(r.Bits(), r.Bits() + r.BytesPerLine() * r.Height());
@@ -81,23 +84,23 @@ TEST(ProfilerPicture, DotsLandWhereRangeBearingHeadAndUnitPutThem)
         {"feet: head and range scaled", 3200, 400, false, {}, 1, {42, 48}},
     };
     for (const Case& c : cases) {
-        PictureRig rig;
+        PrfPictureRig rig;
         rig.plot.SetUnits(c.unit);
         TPrfHeadPos pos = c.pos;
         pos.X += FixtureHeadPos.X;
         pos.Y += FixtureHeadPos.Y;
         rig.plot.SetHeadPos(0, pos);
-        PrfLine l = oneSample(c.bearing, c.sample);
+        PrfLine l = prfPictureLine(c.bearing, c.sample);
         l.tens = c.tens;
         ASSERT_TRUE(rig.add(l)) << c.what;
         EXPECT_EQ(pixel(rig.plot, c.at.x(), c.at.y()), 3) << c.what;
-        EXPECT_EQ(countAway(rig.plot, 3), 1) << c.what;
+        EXPECT_EQ(prfPictureCountAway(rig.plot, 3), 1) << c.what;
     }
 }
 
 TEST(ProfilerPicture, BearingsRunClockwiseFromTheLeftLimitOrBackFromTheRightThroughZero)
 {
-    PictureRig cw;
+    PrfPictureRig cw;
     PrfLine l;
     l.samples = {2000, 2000};
     l.step = 255;
@@ -106,32 +109,32 @@ TEST(ProfilerPicture, BearingsRunClockwiseFromTheLeftLimitOrBackFromTheRightThro
     EXPECT_EQ(pixel(cw.plot, 35, 19), 3);
     EXPECT_EQ(pixel(cw.plot, 31, 19), 3);   // 255 steps on
 
-    PictureRig ccw;
+    PrfPictureRig ccw;
     l.clockwise = false;
     l.left = 1000;   // not used going back
     l.right = 0;
     ASSERT_TRUE(ccw.add(l));
     EXPECT_EQ(pixel(ccw.plot, 35, 19), 3);
     EXPECT_EQ(pixel(ccw.plot, 39, 19), 3);   // 6145: back through 0
-    EXPECT_EQ(countAway(ccw.plot, 3), 2);
+    EXPECT_EQ(prfPictureCountAway(ccw.plot, 3), 2);
 
     // A right limit of a full turn is bearing 0.
-    PictureRig turn;
+    PrfPictureRig turn;
     l.right = 6400;
     ASSERT_TRUE(turn.add(l));
-    EXPECT_EQ(snapshot(turn.plot), snapshot(ccw.plot));
+    EXPECT_EQ(prfPictureSnapshot(turn.plot), prfPictureSnapshot(ccw.plot));
 }
 
 TEST(ProfilerPicture, ANewLineReplacesOnlyItsOwnHeadsDots)
 {
-    PictureRig rig;
-    ASSERT_TRUE(rig.add(oneSample(0, 2000, 20)));
-    ASSERT_TRUE(rig.add(oneSample(1600, 2000, 21)));
+    PrfPictureRig rig;
+    ASSERT_TRUE(rig.add(prfPictureLine(0, 2000, 20)));
+    ASSERT_TRUE(rig.add(prfPictureLine(1600, 2000, 21)));
     EXPECT_EQ(pixel(rig.plot, 35, 19), 3);
     EXPECT_EQ(pixel(rig.plot, 20, 34), 4);
 
     rig.view.clear();
-    ASSERT_TRUE(rig.add(oneSample(3200, 2000, 20)));
+    ASSERT_TRUE(rig.add(prfPictureLine(3200, 2000, 20)));
     EXPECT_EQ(pixel(rig.plot, 35, 19), 2);   // head 0's old dot is background again
     EXPECT_EQ(pixel(rig.plot, 35, 49), 3);
     EXPECT_EQ(pixel(rig.plot, 20, 34), 4);   // head 1 untouched
@@ -143,27 +146,27 @@ TEST(ProfilerPicture, ANewLineReplacesOnlyItsOwnHeadsDots)
     EXPECT_FALSE(a.contains(20, 34));
 
     // The same line again leaves the same picture.
-    const auto before = snapshot(rig.plot);
-    ASSERT_TRUE(rig.add(oneSample(3200, 2000, 20)));
-    EXPECT_EQ(snapshot(rig.plot), before);
+    const auto before = prfPictureSnapshot(rig.plot);
+    ASSERT_TRUE(rig.add(prfPictureLine(3200, 2000, 20)));
+    EXPECT_EQ(prfPictureSnapshot(rig.plot), before);
 }
 
 TEST(ProfilerPicture, TwoHeadsOnOneNodeFeedTheLowerAndAHiddenHeadDrawsNothing)
 {
-    PictureRig rig;
+    PrfPictureRig rig;
     rig.plot.SetHeadNode(1, 20);
-    ASSERT_TRUE(rig.add(oneSample(0, 2000, 20)));
+    ASSERT_TRUE(rig.add(prfPictureLine(0, 2000, 20)));
     EXPECT_EQ(pixel(rig.plot, 35, 19), 3);
-    EXPECT_EQ(countAway(rig.plot, 4), 0);
+    EXPECT_EQ(prfPictureCountAway(rig.plot, 4), 0);
 
     // Hidden: its dots go at the redraw, and the next line neither erases nor draws.
     rig.plot.SetHeadVisible(0, false);
-    EXPECT_EQ(countAway(rig.plot, 3), 0);
-    ASSERT_TRUE(rig.add(oneSample(3200, 2000, 20)));
-    EXPECT_EQ(countAway(rig.plot, 3), 0);
+    EXPECT_EQ(prfPictureCountAway(rig.plot, 3), 0);
+    ASSERT_TRUE(rig.add(prfPictureLine(3200, 2000, 20)));
+    EXPECT_EQ(prfPictureCountAway(rig.plot, 3), 0);
     rig.plot.SetHeadVisible(0, true);
     EXPECT_EQ(pixel(rig.plot, 35, 49), 3);
-    EXPECT_EQ(countAway(rig.plot, 3), 1);
+    EXPECT_EQ(prfPictureCountAway(rig.plot, 3), 1);
 }
 
 TEST(ProfilerPicture, LinesTheReaderRefusesOrNoHeadTakesChangeNothing)
@@ -219,22 +222,22 @@ TEST(ProfilerPicture, LinesTheReaderRefusesOrNoHeadTakesChangeNothing)
     }
 
     for (const Case& c : cases) {
-        PictureRig rig;
+        PrfPictureRig rig;
         rig.plot.InterpolateOn = true;
-        ASSERT_TRUE(rig.add(oneSample(0, 2000)));
-        const auto pixels = snapshot(rig.plot);
+        ASSERT_TRUE(rig.add(prfPictureLine(0, 2000)));
+        const auto pixels = prfPictureSnapshot(rig.plot);
         const auto header = std::vector<uint8_t>(rig.plot.GetProfileHeader(0).begin(), rig.plot.GetProfileHeader(0).end());
         const float range = rig.plot.GetRanges(0)[0];
         rig.view.clear();
         EXPECT_FALSE(rig.plot.AddProfile(c.line)) << c.what;
-        EXPECT_EQ(snapshot(rig.plot), pixels) << c.what;
+        EXPECT_EQ(prfPictureSnapshot(rig.plot), pixels) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(rig.plot.GetProfileHeader(0).begin(), rig.plot.GetProfileHeader(0).end()), header)
             << c.what;
         EXPECT_EQ(rig.plot.GetRanges(0)[0], range) << c.what;
         EXPECT_EQ(rig.view.full, 0) << c.what;
         EXPECT_TRUE(rig.view.areas.empty()) << c.what;
     }
-    PictureRig rig;
+    PrfPictureRig rig;
     EXPECT_FALSE(rig.plot.AddProfile(TConMsgView()));
     EXPECT_FALSE(rig.plot.AddProfile(good().build(), 4));   // no such head
 }
@@ -256,7 +259,7 @@ TEST(ProfilerPicture, InterpolationFillsCloseSamplesStepByStep)
         {"last sample", {1000, 1050, 1200}, {750, 759.375f, 768.75f, 778.125f, 787.5f}, {1, 1, 1, 1, 4}},
     };
     for (const Case& c : cases) {
-        PictureRig rig;
+        PrfPictureRig rig;
         rig.plot.InterpolateOn = true;
         PrfLine l;
         l.samples = c.samples;
@@ -275,7 +278,7 @@ TEST(ProfilerPicture, InterpolationFillsCloseSamplesStepByStep)
 TEST(ProfilerPicture, InterpolationStopsAtTheStoreAndStillCoversTheTurn)
 {
     // 800 close samples 255 steps apart would make 799 x 255 points: the store keeps 6401.
-    PictureRig rig;
+    PrfPictureRig rig;
     rig.plot.InterpolateOn = true;
     PrfLine l;
     l.samples.assign(800, 2000);
@@ -293,8 +296,8 @@ TEST(ProfilerPicture, InterpolationStopsAtTheStoreAndStillCoversTheTurn)
     EXPECT_EQ(pixel(rig.plot, 20, 34), 3);
 
     // The next line erases every one of those points.
-    ASSERT_TRUE(rig.add(oneSample(0, 0)));
-    EXPECT_EQ(countAway(rig.plot, 3), 0);
+    ASSERT_TRUE(rig.add(prfPictureLine(0, 0)));
+    EXPECT_EQ(prfPictureCountAway(rig.plot, 3), 0);
 }
 
 TEST(ProfilerPicture, EachStoredPointKeepsItsOwnRoll)
@@ -304,14 +307,14 @@ TEST(ProfilerPicture, EachStoredPointKeepsItsOwnRoll)
     l.rolls = {0, 400, 400};
     l.step = 4;
 
-    PictureRig raw;
+    PrfPictureRig raw;
     ASSERT_TRUE(raw.add(l));
     EXPECT_TRUE(raw.plot.HasRolls(0));
     EXPECT_EQ(std::vector<float>(raw.plot.GetRolls(0).begin(), raw.plot.GetRolls(0).begin() + 3),
               (std::vector<float>{0, 4, 4}));
 
     // Interpolated points take a roll interpolated like their range; none takes a stale one.
-    PictureRig filled;
+    PrfPictureRig filled;
     filled.plot.InterpolateOn = true;
     ASSERT_TRUE(filled.add(l));
     EXPECT_EQ(filled.plot.HeadStore(0).Count(), 8);
@@ -319,7 +322,7 @@ TEST(ProfilerPicture, EachStoredPointKeepsItsOwnRoll)
               (std::vector<float>{0, 1, 2, 3, 4, 4, 4, 4}));
 
     // A line without roll values draws without roll.
-    PictureRig none;
+    PrfPictureRig none;
     l.rolls.clear();
     ASSERT_TRUE(none.add(l));
     EXPECT_FALSE(none.plot.HasRolls(0));
@@ -327,12 +330,12 @@ TEST(ProfilerPicture, EachStoredPointKeepsItsOwnRoll)
 
 TEST(ProfilerPicture, RangeZeroSitsAtTheOriginAndEveryOtherPointOffItsHead)
 {
-    PictureRig rig;
+    PrfPictureRig rig;
     rig.plot.SetHeadVisible(1, false);
     rig.plot.SetDotSize(3);
     rig.plot.SetHeadPos(0, TPrfHeadPos{500, 0, 0, 0});
     // Bearing 0, no rotation, no roll: X comes out exactly 0, yet the point is the head's.
-    ASSERT_TRUE(rig.add(oneSample(0, 2000)));
+    ASSERT_TRUE(rig.add(prfPictureLine(0, 2000)));
     EXPECT_EQ(pixel(rig.plot, 37, 17), 3);
     EXPECT_EQ(pixel(rig.plot, 31, 17), 2);   // not where the head's X is dropped
     EXPECT_EQ(pixel(rig.plot, 33, 17), 2);
@@ -343,7 +346,7 @@ TEST(ProfilerPicture, RangeZeroSitsAtTheOriginAndEveryOtherPointOffItsHead)
     EXPECT_NEAR(p[1], -1500 * 3.2808399, 1e-3);
     rig.plot.SetUnits(0);
 
-    ASSERT_TRUE(rig.add(oneSample(0, 0)));
+    ASSERT_TRUE(rig.add(prfPictureLine(0, 0)));
     p = rig.plot.ProfilePoint(0, 0, 0);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 0);
@@ -366,7 +369,7 @@ TEST(ProfilerPicture, RollTurnsAHeadAboutTheRollCentreAtItsOwnDistance)
         {{400, 0, 0, 0}, -100, 0, 60},
     };
     for (const Case& c : cases) {
-        PictureRig rig;
+        PrfPictureRig rig;
         rig.plot.SetRollXOffset(c.cx);
         rig.plot.SetRollYOffset(c.cy);
         const QPoint d = rig.plot.RollDisplacement(c.head, c.roll);
@@ -375,7 +378,7 @@ TEST(ProfilerPicture, RollTurnsAHeadAboutTheRollCentreAtItsOwnDistance)
         EXPECT_NEAR(after, before, 1.5) << c.head.X << "," << c.head.Y << " roll " << c.roll;
     }
     // The first case by the numbers: a head 500 mm below the centre swings level with it.
-    PictureRig rig;
+    PrfPictureRig rig;
     EXPECT_EQ(rig.plot.RollDisplacement(TPrfHeadPos{0, 500, 0, 0}, 90), QPoint(-500, -500));
     // With the head on the centre's level the turn is the same whichever way Y is read.
     EXPECT_EQ(rig.plot.RollDisplacement(TPrfHeadPos{400, 0, 0, 0}, 90), QPoint(-400, 400));
@@ -383,7 +386,7 @@ TEST(ProfilerPicture, RollTurnsAHeadAboutTheRollCentreAtItsOwnDistance)
 
 TEST(ProfilerPicture, ScaleOriginAndGrid)
 {
-    PictureRig rig;
+    PrfPictureRig rig;
     rig.plot.SetRangeScale(50);
     EXPECT_EQ(rig.plot.RangeScale(), 100u);
     rig.view.clear();
@@ -423,7 +426,7 @@ TEST(ProfilerPicture, ScaleOriginAndGrid)
     }
 
     // Grid ticks are drawn in colour 1 at multiples of the spacing.
-    PictureRig grid;
+    PrfPictureRig grid;
     grid.plot.SetNGrid(2);   // 600 over 2: ticks every 600 mm, 6 pixels
     grid.plot.SetRangeGridOn(true);
     EXPECT_EQ(grid.plot.GridSpacing(), 600);
@@ -433,7 +436,7 @@ TEST(ProfilerPicture, ScaleOriginAndGrid)
 
 TEST(ProfilerPicture, AnyPositionDrawsClippedWithoutOverflow)
 {
-    PictureRig rig;
+    PrfPictureRig rig;
     rig.plot.SetDotSize(10);
     const TPrfHeadPos extremes[] = {
         {INT_MAX, INT_MIN, 1e300, INT_MAX},
@@ -464,3 +467,5 @@ TEST(ProfilerPicture, AnyPositionDrawsClippedWithoutOverflow)
             EXPECT_TRUE((v & 7) <= 6 && (v & ~0x1F) == 0) << x << "," << y << " " << int(v);
         }
 }
+
+} // namespace ProfilerPictureTests
