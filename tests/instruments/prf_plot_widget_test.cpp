@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace PrfWidgetFixture;
@@ -189,4 +191,26 @@ TEST(ProfilerPlotWidget, ColourEditorOpensFromTheSchemeAndRecoloursThePicture)
     EXPECT_TRUE(opened);
     EXPECT_EQ(cols.CurrentIndex(), 1);
     EXPECT_EQ(prfWidgetWrongPixels(w.window, p.Bitmap()), 0);
+}
+
+TEST(ProfilerPlotWidget, APictureThatGoesFirstLeavesAnEmptyWindow)
+{
+    auto plot = std::make_unique<TPrfPlot>();
+    TPrfPlotWidget window(plot.get());
+    window.resize(40, 30);
+    window.show();
+    EXPECT_EQ(plot->PopupParent, &window);
+    EXPECT_EQ(plot->ClientWidth(), 40);
+    plot->Loaded();
+    plot->SetZoomVisible(true);
+    EXPECT_TRUE(window.ZoomWindow()->isVisible());
+
+    plot.reset();
+    window.update();
+    window.ZoomWindow()->update();
+    TestSupport::pumpPending();
+    moveTo(&window, QPoint(5, 5), Qt::NoButton);
+    moveTo(window.ZoomWindow(), QPoint(1, 1), Qt::NoButton);
+    window.resize(50, 50);
+    EXPECT_EQ(window.Plot(), nullptr);
 }
