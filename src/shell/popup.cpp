@@ -237,6 +237,13 @@ void TPopupSlot::Show(bool Value, const QPointer<QWidget>& Parent)
         Open(Parent.data(), &Posn, form);
 }
 
+void TPopupSlot::MoveTo(const QPoint& P)
+{
+    Posn = P;
+    if (form)
+        TfrmPopup::PlaceAt(form, P);
+}
+
 void TPopupSlot::Free()
 {
     delete form.data();

@@ -59,6 +59,8 @@ public:
     void SetParent(const QPointer<QWidget>* Parent) { parent = Parent; }
     void Show(bool Value) { Show(Value, parent ? *parent : QPointer<QWidget>()); }
     void Toggle() { Show(!Visible()); }
+    // A new position, taken by an open popup at once.
+    void MoveTo(const QPoint& P);
     // Frees an open popup now, for an owner on its way out.
     void Free();
 
