@@ -177,14 +177,22 @@ void TConQelmGroup::SelectCardDriver()
 {
     const bool simulated = RegCtrl && RegCtrl->ReadString(GroupCommsKey, QStringLiteral("CardDriver"), QString()) ==
                                           QLatin1String("Simulated");
-    const int node = simulated ? std::clamp(RegCtrl->ReadInteger(GroupCommsKey, QStringLiteral("SimSonarNode"), 2), 0, 255) : -1;
-    if (node != simNode) {
+    std::vector<int> nodes;
+    if (simulated)
+        for (const TSimQelmCard::HeadKind& k : TSimQelmCard::HeadKinds())
+            nodes.push_back(std::clamp(RegCtrl->ReadInteger(GroupCommsKey, QLatin1String(k.NodeValue), k.DefaultNode), 0, 255));
+    if (simulated != (simCard != nullptr) || nodes != simNodes) {
         pci->SetDriverBackend(nullptr);
         isa->SetDriverBackend(nullptr);
         simCard.reset();
-        simNode = node;
-        if (simulated)
-            simCard = std::make_unique<TSimQelmCard>(TNodes(node));
+        simNodes = nodes;
+        if (simulated) {
+            simCard = std::make_unique<TSimQelmCard>(TNodes(0));
+            // A node named twice keeps the first head put on it.
+            for (size_t i = 0; i < nodes.size(); ++i)
+                if (nodes[i] != 0)
+                    simCard->AddHead(TSimQelmCard::HeadKinds()[i].Make(TNodes(nodes[i])));
+        }
     }
     pci->SetDriverBackend(simCard.get());
     isa->SetDriverBackend(simCard.get());

@@ -9,8 +9,10 @@
 // card link when none has. As node 255 the group also answers for the card itself, and it
 // merges the hand-controller and LAN status of its links.
 //
-// "CardDriver" on the "Comms" key set to "Simulated" puts a simulated card (with a sonar head on
-// node "SimSonarNode", default 2) behind the PCI link. Main thread only.
+// "CardDriver" on the "Comms" key set to "Simulated" puts a simulated card behind the PCI link,
+// with a head of each kind the card knows on the node its "Comms" value names: a sonar head on
+// "SimSonarNode" (default 2), a profiler pair's master and slave on "SimProfilerNode" and
+// "SimProfilerSlaveNode" (0 or absent: no head). Main thread only.
 
 #include "core/con_exchange.h"
 #include "core/con_node.h"
@@ -24,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TConQelmGroup;
 class TConQelmVxdIsa;
@@ -150,7 +153,7 @@ private:
     QList<TConQuorNavRuvelHsComms*> hubs;
     QList<TQelmConExchange*> deviceExchanges;   // of the serial devices
     std::unique_ptr<TSimQelmCard> simCard;
-    int simNode = -1;
+    std::vector<int> simNodes;   // the card's head nodes, in the order of its head kinds
 
     std::array<QPointer<TConNode>, 256> route;
     std::array<bool, VuskIndexCount> vuskPresent{};

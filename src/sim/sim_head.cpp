@@ -15,6 +15,16 @@ constexpr uint16_t CtlToggleAdcMux = TCtrlSet::mask(toggleadcmux);
 constexpr int MaxParts = 128;
 constexpr int CfgBlock = 768;
 constexpr int ProgramBlock = 384;
+// Tilt in its configuration: the flag of an analog board and the value of a digital one.
+constexpr int CfgTiltFlagAt = 82, CfgTiltValueAt = 145;
+
+// The profiler block as the console's default leaves it: clockwise full circle in steps of 16,
+// 2 m range (3.0 ms), lockout 500 us.
+constexpr std::array<uint8_t, SonarParamsSize> ProfilerStartBytes = {
+    0x04, 0x03, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x1E, 0x00, 0x14, 0x00, 0x00, 0x00, 0xFF, 0x18, 0x1C, 0x01, 0x64, 0x64, 0x64, 0x00, 0x64, 0x00,
+    0x19, 0x10, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF4, 0x01, 0x40, 0x06, 0x00, 0x00, 0x00, 0x00,
+    0x1C, 0x1C, 0x01, 0x01, 0x64, 0x64, 0x64, 0x64, 0x64, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
 
@@ -189,6 +199,64 @@ void TSimHead::SetMiniAttSensor(bool on)
     SetUserCfg(cfg);
 }
 
+TSonarParamsRec TSimHead::ProfilerStartParams()
+{
+    TSonarParamsRec p;
+    p.assign(ProfilerStartBytes.data(), ProfilerStartBytes.size());
+    return p;
+}
+
+void TSimHead::SetProfiler(bool on)
+{
+    profiler = on;
+    if (!on)
+        return;
+    SetHeadType(1);
+    SetChannelFrequencies(ProfilerKHz0, ProfilerKHz1);
+    TUserCfg cfg = UserCfg();
+    cfg.Bytes[CfgTiltFlagAt] = 0;
+    cfg.Bytes[CfgTiltValueAt] = 0;
+    SetUserCfg(cfg);
+    params = ProfilerStartParams();
+    restartSweep();
+}
+
+void TSimHead::SetProfilerOffset(double xMm, double yMm)
+{
+    prfX = xMm;
+    prfY = yMm;
+}
+
+std::vector<uint16_t> TSimHead::ProfileBearings(const TSonarParamsRec& p, bool clockwise)
+{
+    // A mirrored limit may say 6400: every limit is folded before it is used.
+    const int left = PosMod(Turn, p.LeftLimit());
+    const int right = PosMod(Turn, p.RightLimit());
+    const int step = p.Step();
+    const int n = step > 0 ? std::min(HeadData::MaxProfileSamples, PosMod(Turn, right - left) / step + 1) : 1;
+    std::vector<uint16_t> out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        out[size_t(k)] = uint16_t(clockwise ? PosMod(Turn, left + k * step) : PosMod(Turn, right - k * step));
+    return out;
+}
+
+uint16_t TSimHead::ProfileSample(const TProfilerScene& s, double x, double y, uint16_t bearing, const TSonarParamsRec& p)
+{
+    const double r = s.RangeAt(x, y, bearing);
+    if (r <= 0)
+        return 0;
+    const double us = r * 2000.0 / SoundSpeed;   // two-way, mm at m/s
+    if (us >= LE::get16(p.data() + RangeTimeAt) * 100.0 || us < p.Lockout())
+        return 0;
+    const bool tens = TPrfCtrlSet(p.HeadControls()).test(p_t10);
+    return uint16_t(std::min(std::nearbyint(tens ? us / 10 : us), 65535.0));
+}
+
+int TSimHead::PingPeriodMs(const TSonarParamsRec& p)
+{
+    return std::max(1, (LE::get16(p.data() + RangeTimeAt) + 9) / 10);
+}
+
 void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
 {
     scene.reset();
@@ -323,6 +391,11 @@ void TSimHead::reboot()
 
 void TSimHead::restartSweep()
 {
+    if (profiler) {
+        bearing = uint16_t(PosMod(Turn, params.LeftLimit()));
+        prfNextClockwise = true;
+        return;
+    }
     bearing = limitBearing(params.LeftLimit());
     sweepPos = 0;
     sweepDir = 1;
@@ -364,6 +437,8 @@ void TSimHead::queueAlive()
     if (motoringLeft > 0)
         flags |= TAliveRec::MotoringFlag;
     m.setU8(ConMsgOffset::Payload + 7, flags);
+    if (profiler)
+        m.setU16(ConMsgOffset::Payload + 5, bearing);
     putOut(std::move(m));
 }
 
@@ -471,6 +546,11 @@ void TSimHead::sendLine()
         sendMiniAttData();
         return;
     }
+    if (profiler) {
+        sendProfile();
+        ++linesSent;
+        return;
+    }
     const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 
@@ -526,6 +606,57 @@ void TSimHead::sendLine()
     }
     ++linesSent;
     advanceBearing();
+}
+
+void TSimHead::sendProfile()
+{
+    const TSonarParamsRec& p = params;
+    uint16_t control = p.HeadControls();
+    bool clockwise = TPrfCtrlSet(control).test(p_right);
+    if (TPrfCtrlSet(control).test(p_alt)) {   // to and fro: the line says which way it went
+        clockwise = prfNextClockwise;
+        prfNextClockwise = !clockwise;
+        control = TPrfCtrlSet(control).set(p_right, clockwise).word();
+    }
+    const std::vector<uint16_t> bearings = ProfileBearings(p, clockwise);
+    const int n = int(bearings.size());
+    const bool pingTimes = TPrfCtrl2Set(LE::get16(p.data() + PrfControls2At)).test(PRF_PingTimes);
+    const bool status = pingTimes || prfSyncBits != 0;
+    const int records = (status ? HeadData::RecordSize(1) : 0) + (pingTimes ? 1 + 2 * n : 0);
+    const int ch = TPrfCtrlSet(control).test(p_chan2) ? 1 : 0;
+
+    TConMsg m = newMessage(uint16_t(ProfileAt::Samples + 2 * n + records), mtHeadData);
+    m.setU16(HeadData::N, uint16_t(HeadData::ProfileOverhead + 2 * n + records));
+    m.setU8(HeadData::HeadType, HeadData::ProfileHeadType);
+    m.setU8(ProfileAt::Status, prfMotorError ? ProfilerStatusMotorError : 0);
+    m.setU16(ProfileAt::Control, control);
+    m.setU16(ProfileAt::Range, p.RangeWord());
+    m.setU32(ProfileAt::TxDds, p.TxDds(ch));
+    m.setU8(ProfileAt::Gain, p.ChanGain(ch));
+    m.setU16(ProfileAt::Slope, p.ChanSlope(ch));
+    m.setU16(ProfileAt::LeftLimit, p.LeftLimit());   // as sent: a mirrored 6400 stays on the wire
+    m.setU16(ProfileAt::RightLimit, p.RightLimit());
+    m.setU8(ProfileAt::Step, p.Step());
+    m.setU16(ProfileAt::Count, uint16_t(n));
+    for (int k = 0; k < n; ++k)
+        m.setU16(size_t(ProfileAt::Samples + 2 * k), ProfileSample(prfScene, prfX, prfY, bearings[size_t(k)], p));
+
+    int at = ProfileAt::Samples + 2 * n;
+    const int period = PingPeriodMs(p);
+    if (status) {
+        m.setU8(size_t(at), 1);
+        m.setU32(size_t(at + HeadData::Type1TimeBase), prfClock);
+        m.setU8(size_t(at + 9), prfSyncBits);
+        at += HeadData::RecordSize(1);
+    }
+    if (pingTimes) {
+        m.setU8(size_t(at), 7);
+        for (int k = 0; k < n; ++k)
+            m.setU16(size_t(at + 1 + 2 * k), uint16_t(std::min(k * period, 0xFFFF)));
+    }
+    prfClock += uint32_t(n * period);
+    bearing = bearings.back();
+    putOut(std::move(m));
 }
 
 // The detections record: how many echoes, then each echo's two-way time in sampling ticks.

@@ -26,6 +26,9 @@
 // image (a zero node there keeps its number). With an FPGA it sends its FPGA version after
 // every configuration.
 //
+// As a profiler (one head of a pair) it looks at a TProfilerScene from its own offset and answers
+// each data request with one profile line (see SetProfiler).
+//
 // Services of every kind: a clock (mtSetDateTime sets it, mtGetDateTime reads it back in
 // mtDateTime) and an FPGA calibration (mtFpgaDoCalibrate and mtZeroFpgaCalibration each answer
 // with mtFpgaCalibrationData).
@@ -35,6 +38,7 @@
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
 #include "core/sys_utils.h"
+#include "sim/profiler_scene.h"
 #include "sim/seabed_scene.h"
 #include "sim/sim_head_flash.h"
 
@@ -89,6 +93,62 @@ public:
     void SetMiniAttSensor(bool on);
     bool MiniAttSensor() const { return miniAtt; }
     const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }
+
+    // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
+    // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
+    // type 5), and it keeps its command 29/30 block as any head does. Its alives carry the
+    // transducer bearing in the word at byte 5. Each data request gets one profile line (head
+    // type 5): status (motor error), control word, range word, transmit word, gain and slope of
+    // the active channel, limits and step echoed from the block; then S samples, one per step
+    // from the left limit (control bit 2 set) or the right limit (clear), each the two-way time
+    // in microseconds (tens with p_t10) to the scene seen from the head's offset; 0 where nothing
+    // answers within the block's range time (word 37, 0.1 ms) or inside its lockout (word 43,
+    // us). With p_alt the direction changes every line, and bit 2 of the line says which it
+    // took. With PRF_PingTimes (bit 2 of word 41) the line ends in a status record (type 1: the
+    // ping clock, sync-error bits at byte 9) and a ping-times record (type 7: each sample's
+    // ping in ms after it); sync-error bits alone send the status record too.
+    static constexpr int ProfilerKHz0 = 600, ProfilerKHz1 = 1100;
+    static constexpr uint8_t ProfilerStatusMotorError = 0x22;   // bits 1 and 5 of the status byte
+    static constexpr uint8_t PingSyncError = 0x01, SyncError = 0x02;   // status record byte 9
+    // Profile line offsets (message bytes).
+    struct ProfileAt
+    {
+        static constexpr int Status = 18, Control = 20, Range = 22, TxDds = 24, Gain = 28, Slope = 29,
+                             LeftLimit = 33, RightLimit = 35, Step = 37, Count = 40, Samples = 42;
+    };
+    // Block words the profiler reads beside the sonar's fields.
+    static constexpr int RangeTimeAt = 37;      // u16, two-way time of the range in 0.1 ms
+    static constexpr int PrfControls2At = 41;   // u16: bit 2 PRF_PingTimes
+    // The block a profiler runs with until the console sends one: the console's default.
+    static TSonarParamsRec ProfilerStartParams();
+    // Switching it on gives the profiler identity and start block; switching it off leaves them
+    // as they are. Scene (seed 1 until set) and offset ((0, 0) until set) are kept either way.
+    void SetProfiler(bool on);
+    bool Profiler() const { return profiler; }
+    void SetProfilerScene(const TProfilerScene& s) { prfScene = s; }
+    const TProfilerScene& ProfilerScene() const { return prfScene; }
+    // Where the head sits in the scene (mm): the heads of a pair sit at different X.
+    void SetProfilerOffset(double xMm, double yMm);
+    double ProfilerX() const { return prfX; }
+    double ProfilerY() const { return prfY; }
+    // Sync-error bits for byte 9 of every status record from now on (PingSyncError, SyncError).
+    void SetSyncErrorBits(uint8_t bits) { prfSyncBits = bits; }
+    // While set, every line's status byte reports a motor error.
+    void SetMotorError(bool on) { prfMotorError = on; }
+    // The head's millisecond clock: the time base of the next line's status record; each line
+    // moves it on by its pings (S pings of PingPeriodMs).
+    void SetPingClock(uint32_t ms) { prfClock = ms; }
+    uint32_t PingClock() const { return prfClock; }
+
+    // What a profiler with block p sends, as pure functions a test can predict pictures with.
+    // The samples' bearings in order: S = min(800, width / step + 1) for the sector width from
+    // the left to the right limit, both folded into 0..6399 first (so a mirrored 6400 is 0); one
+    // sample at the start bearing when the step is 0.
+    static std::vector<uint16_t> ProfileBearings(const TSonarParamsRec& p, bool clockwise);
+    // The sample word for one bearing from a head at (x, y) in the scene.
+    static uint16_t ProfileSample(const TProfilerScene& s, double x, double y, uint16_t bearing, const TSonarParamsRec& p);
+    // The ms between two pings: the range time rounded up to whole ms, at least 1.
+    static int PingPeriodMs(const TSonarParamsRec& p);
 
     // ---- its clock: the record last set, read back unchanged (it does not run, so a reading
     // is what was set). SetClock takes any bytes: a test can make it answer a non-BCD date.
@@ -208,6 +268,7 @@ private:
     void takeNewRecord();   // at reboot
     void sendLine();
     void sendMiniAttData();
+    void sendProfile();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -243,6 +304,13 @@ private:
     uint16_t fastZeros = 0;
     std::optional<TSeabedScene> scene;
     bool miniAtt = false;
+    bool profiler = false;
+    TProfilerScene prfScene = TProfilerScene::Seeded(1);
+    double prfX = 0, prfY = 0;
+    uint8_t prfSyncBits = 0;
+    bool prfMotorError = false;
+    uint32_t prfClock = 0;
+    bool prfNextClockwise = true;   // the next line's direction with p_alt
     std::array<uint8_t, MiniAttParamsSize> miniAttParams{};
     TV4DateTime clock = DefaultClock();
     TFpgaCalibrationData calibration;

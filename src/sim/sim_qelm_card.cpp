@@ -38,7 +38,19 @@ void pushBounded(std::deque<T>& q, T v)
 
 struct TSimQelmCard::Card
 {
-    explicit Card(TNodes node) : head(node) {}
+    // One head on the LAN, on its own node.
+    struct HeadSlot
+    {
+        std::unique_ptr<TSimHead> head;
+        bool plugged = true;
+    };
+    // A data request a head answers when its ping is done.
+    struct Request
+    {
+        Clock::time_point due;
+        TSimHead* head;
+        TConMsg msg;
+    };
 
     struct AuxChannel
     {
@@ -65,10 +77,9 @@ struct TSimQelmCard::Card
     Clock::time_point nextTick;
 
     // LAN
-    TSimHead head;
-    bool headPlugged = true;
+    std::vector<HeadSlot> heads;   // in the order they were added
     std::deque<QByteArray> lanRx;
-    std::deque<std::pair<Clock::time_point, TConMsg>> dataRequests;   // answered one ping later
+    std::deque<Request> dataRequests;   // answered one ping later, earliest first
     std::deque<TConMsg> lanWritten;
     std::deque<std::array<uint8_t, 2>> lanStatus;   // reports not read yet
     std::array<uint8_t, 2> lanStatusNow{};            // the last one read
@@ -104,12 +115,44 @@ struct TSimQelmCard::Card
         release(Sem::LanRx);
     }
 
-    void drainHead()
+    HeadSlot* slotOf(TNodes node)
+    {
+        for (HeadSlot& h : heads)
+            if (h.head->Node() == node)
+                return &h;
+        return nullptr;
+    }
+
+    void drainHeads()
     {
         TConMsg m;
-        while (head.TakeOutput(m))
-            if (headPlugged)   // off the LAN, what it says is lost
-                queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+        for (HeadSlot& h : heads)
+            while (h.head->TakeOutput(m))
+                if (h.plugged)   // off the LAN, what it says is lost
+                    queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+    }
+
+    void scheduleRequest(HeadSlot& h, const TConMsgView& m)
+    {
+        Request r{h.head->PingDoneAt(Clock::now()), h.head.get(), TConMsg::copyOf(m)};
+        const auto at = std::upper_bound(dataRequests.begin(), dataRequests.end(), r.due,
+                                         [](Clock::time_point t, const Request& q) { return t < q.due; });
+        dataRequests.insert(at, std::move(r));
+    }
+
+    void dropRequests(const TSimHead* head)
+    {
+        std::erase_if(dataRequests, [head](const Request& r) { return r.head == head; });
+    }
+
+    void setPlugged(HeadSlot& h, bool on)
+    {
+        if (h.plugged == on)
+            return;
+        h.plugged = on;
+        if (!on)
+            dropRequests(h.head.get());
+        reportLan(LanRecon, 0);
     }
 
     void reportLan(uint8_t status, uint8_t extra)
@@ -151,23 +194,23 @@ struct TSimQelmCard::Card
                 if (vuskDue)
                     until = std::min(until, *vuskDue);
                 if (!dataRequests.empty())
-                    until = std::min(until, dataRequests.front().first);
+                    until = std::min(until, dataRequests.front().due);
             }
             wake.wait_until(g, until);
             if (quit || !started)
                 continue;
             const Clock::time_point now = Clock::now();
             if (now >= nextTick) {
-                if (headPlugged)
-                    head.tick();
+                for (HeadSlot& h : heads)
+                    if (h.plugged)
+                        h.head->tick();
                 nextTick = std::max(nextTick + milliseconds(tickMs), now);
             }
-            while (!dataRequests.empty() && dataRequests.front().first <= now) {
-                if (headPlugged)
-                    head.receive(dataRequests.front().second);
+            while (!dataRequests.empty() && dataRequests.front().due <= now) {
+                dataRequests.front().head->receive(dataRequests.front().msg);   // unplugging drops them
                 dataRequests.pop_front();
             }
-            drainHead();
+            drainHeads();
             if (vuskDue && *vuskDue <= now) {
                 vuskDue.reset();
                 vuskOutstanding = false;
@@ -324,14 +367,16 @@ private:
         if (!m.valid() || m.Length() != In.size() || In.size() > size_t(TSimQelmCard::MaxLanMessage))
             return fail("bad LAN message");
         pushBounded(c.lanWritten, TConMsg::copyOf(m));
-        if (!c.headPlugged) {
-            // nobody on the LAN to hear it
-        } else if (m.Rx() == c.head.Node() && m.MsgType() == mtSendData) {
-            c.dataRequests.emplace_back(c.head.PingDoneAt(Clock::now()), TConMsg::copyOf(m));
-        } else {
-            c.head.receive(m);
+        // Every head on the LAN hears every message; a data request waits for its head's ping.
+        for (TSimQelmCard::Card::HeadSlot& h : c.heads) {
+            if (!h.plugged)
+                continue;   // off the LAN: it hears nothing
+            if (m.Rx() == h.head->Node() && m.MsgType() == mtSendData)
+                c.scheduleRequest(h, m);
+            else
+                h.head->receive(m);
         }
-        c.drainHead();
+        c.drainHeads();
         c.release(Sem::LanTx);   // ready for the next one
         c.wake.notify_all();
         return true;
@@ -346,12 +391,62 @@ private:
 // --- TSimQelmCard ----------------------------------------------------------------------------
 
 TSimQelmCard::TSimQelmCard(TNodes sonarNode, std::optional<uint32_t> sceneSeed)
-    : card(std::make_shared<Card>(sonarNode))
+    : card(std::make_shared<Card>())
 {
-    // Lines go out in LAN-sized parts.
-    card->head.SetMaxPartPayload(MaxLanMessage - ConMsgHeaderSize);
-    card->head.SetSeabedScene(sceneSeed);
+    if (sonarNode != 0)
+        AddHead(MakeSonarHead(sonarNode, sceneSeed));
     card->thread = std::thread([c = card.get()] { c->run(); });
+}
+
+std::unique_ptr<TSimHead> TSimQelmCard::MakeSonarHead(TNodes Node, std::optional<uint32_t> SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetSeabedScene(SceneSeed);
+    return h;
+}
+
+std::unique_ptr<TSimHead> TSimQelmCard::MakeProfilerHead(TNodes Node, double XMm, uint32_t SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetProfiler(true);
+    h->SetProfilerScene(TProfilerScene::Seeded(SceneSeed));
+    h->SetProfilerOffset(XMm, 0);
+    return h;
+}
+
+const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
+{
+    static const std::vector<HeadKind> kinds = {
+        {"SimSonarNode", 2, [](TNodes n) { return MakeSonarHead(n); }},
+        {"SimProfilerNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerMasterX); }},
+        {"SimProfilerSlaveNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerSlaveX); }},
+    };
+    return kinds;
+}
+
+bool TSimQelmCard::AddHead(std::unique_ptr<TSimHead> Head)
+{
+    if (!Head || Head->Node() == 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        if (card->slotOf(Head->Node()))
+            return false;
+        // Lines go out in LAN-sized parts.
+        Head->SetMaxPartPayload(MaxLanMessage - ConMsgHeaderSize);
+        card->heads.push_back({std::move(Head), true});
+    }
+    card->wake.notify_all();
+    return true;
+}
+
+std::vector<TNodes> TSimQelmCard::HeadNodes() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    std::vector<TNodes> out;
+    for (const Card::HeadSlot& h : card->heads)
+        out.push_back(h.head->Node());
+    return out;
 }
 
 TSimQelmCard::~TSimQelmCard()
@@ -413,8 +508,21 @@ QByteArray TSimQelmCard::StartRecord() const
 void TSimQelmCard::WithHead(const std::function<void(TSimHead&)>& f)
 {
     std::lock_guard<std::mutex> g(card->lock);
-    f(card->head);
-    card->drainHead();
+    if (card->heads.empty())
+        return;
+    f(*card->heads.front().head);
+    card->drainHeads();
+}
+
+bool TSimQelmCard::WithHead(TNodes Node, const std::function<void(TSimHead&)>& f)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    Card::HeadSlot* h = card->slotOf(Node);
+    if (!h)
+        return false;
+    f(*h->head);
+    card->drainHeads();
+    return true;
 }
 
 void TSimQelmCard::InjectLan(const TConMsgView& Msg)
@@ -447,23 +555,41 @@ void TSimQelmCard::SetLanStatus(uint8_t Status, uint8_t Extra)
 void TSimQelmCard::UnplugHead()
 {
     std::lock_guard<std::mutex> g(card->lock);
-    if (!card->headPlugged)
-        return;
-    card->headPlugged = false;
-    card->dataRequests.clear();
-    card->reportLan(LanRecon, 0);
+    if (!card->heads.empty())
+        card->setPlugged(card->heads.front(), false);
 }
 
 void TSimQelmCard::PlugHead()
 {
     {
         std::lock_guard<std::mutex> g(card->lock);
-        if (card->headPlugged)
-            return;
-        card->headPlugged = true;
-        card->reportLan(LanRecon, 0);
+        if (!card->heads.empty())
+            card->setPlugged(card->heads.front(), true);
     }
     card->wake.notify_all();
+}
+
+bool TSimQelmCard::UnplugHead(TNodes Node)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    Card::HeadSlot* h = card->slotOf(Node);
+    if (h)
+        card->setPlugged(*h, false);
+    return h != nullptr;
+}
+
+bool TSimQelmCard::PlugHead(TNodes Node)
+{
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> g(card->lock);
+        if (Card::HeadSlot* h = card->slotOf(Node)) {
+            card->setPlugged(*h, true);
+            found = true;
+        }
+    }
+    card->wake.notify_all();
+    return found;
 }
 
 void TSimQelmCard::PressKey(int Key)

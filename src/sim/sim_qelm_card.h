@@ -2,8 +2,10 @@
 
 // A simulated interface card behind the card driver layer, so the card link runs over it
 // unchanged: it answers the control calls, takes the semaphores the start record names and
-// releases them as a card would. On its LAN a simulated sonar head answers the console (its data
-// requests answered after one ping time of its range) and sends an alive every period; on its
+// releases them as a card would. On its LAN simulated heads, each on its own node, answer the
+// console (data requests answered after one ping time of the head's range) and send an alive
+// every period: a sonar head by default, more added with AddHead (HeadKinds names the kinds a
+// console's settings can put there, each by the "Comms" value that holds its node); on its
 // hand-controller port a simulated hand controller answers each output record with data, at most
 // ten times a second. Aux 1, Aux 2 and SDLC are queues that tests fill and read.
 //
@@ -37,7 +39,8 @@ public:
     static constexpr int DefaultTickMs = 1000;
     static constexpr int VuskAnswerGapMs = 100;   // at most ten answers a second
 
-    // The head's node; sceneSeed: its lines echo that seabed scene (nullopt: the test pattern).
+    // A sonar head on sonarNode (0: no head); sceneSeed: its lines echo that seabed scene
+    // (nullopt: the test pattern).
     explicit TSimQelmCard(TNodes sonarNode = 2, std::optional<uint32_t> sceneSeed = 1);
     ~TSimQelmCard() override;
 
@@ -51,10 +54,35 @@ public:
     bool Started() const;                  // the driver took a start record and is open
     QByteArray StartRecord() const;        // the last start record, as received
 
+    // --- the heads on the LAN -------------------------------------------------------------
+    // Where the two heads of the simulated profiler pair sit in their scene (mm), as the profile
+    // picture places a pair by default.
+    static constexpr double ProfilerMasterX = -200, ProfilerSlaveX = 200;
+    static std::unique_ptr<TSimHead> MakeSonarHead(TNodes Node, std::optional<uint32_t> SceneSeed = 1);
+    // A profiler head at (XMm, 0) looking at the scene of SceneSeed.
+    static std::unique_ptr<TSimHead> MakeProfilerHead(TNodes Node, double XMm, uint32_t SceneSeed = 1);
+    // A kind of head a console's settings can put on the card: the "Comms" value that holds its
+    // node (0 = none), that value's default, and how such a head is made.
+    struct HeadKind
+    {
+        const char* NodeValue;
+        int DefaultNode;
+        std::function<std::unique_ptr<TSimHead>(TNodes)> Make;
+    };
+    // "SimSonarNode" (2), "SimProfilerNode" (0) and "SimProfilerSlaveNode" (0): the master and
+    // slave of a profiler pair at ProfilerMasterX and ProfilerSlaveX in one scene.
+    static const std::vector<HeadKind>& HeadKinds();
+    // Puts a head on the LAN (the card sets its part size); false, and nothing added, when its
+    // node is 0 or another head has it. A running card ticks it from its next period on.
+    bool AddHead(std::unique_ptr<TSimHead> Head);
+    std::vector<TNodes> HeadNodes() const;   // in the order they were added
+
     // --- the LAN ----------------------------------------------------------------------------
-    // Runs f(head) with the card locked (f must not call back into the card); what the head
-    // wrote meanwhile goes out on the LAN.
+    // Runs f(head) with the card locked (f must not call back into the card); what the heads
+    // wrote meanwhile goes out on the LAN. Without a node: the first head (none: f is not run);
+    // with one: the head on that node, false when there is none.
     void WithHead(const std::function<void(TSimHead&)>& f);
+    bool WithHead(TNodes Node, const std::function<void(TSimHead&)>& f);
     // A message as if a LAN node sent it (tx and origin as given).
     void InjectLan(const TConMsgView& Msg);
     // Bytes handed to the next LAN read as they are, with their own size as the count.
@@ -63,10 +91,13 @@ public:
     std::vector<TConMsg> TakeLanWritten();
     // A LAN status report (status 9 carries an extra value).
     void SetLanStatus(uint8_t Status, uint8_t Extra = 0);
-    // The head leaves the LAN (its alives stop, what is written to it is lost) or joins it
-    // again where it left off; either way the LAN reconfigures (status 7).
+    // A head leaves the LAN (its alives stop, what is written to it is lost) or joins it again
+    // where it left off; either way the LAN reconfigures (status 7). Without a node: the first
+    // head; with one: false when no head has it.
     void UnplugHead();
     void PlugHead();
+    bool UnplugHead(TNodes Node);
+    bool PlugHead(TNodes Node);
 
     // --- the hand controller ----------------------------------------------------------------
     void PressKey(int Key);

@@ -155,6 +155,68 @@ TEST_F(CardGroup, EveryMessageIsStampedAndReported)
         EXPECT_NE(m.Time(), 0.0);
 }
 
+TEST_F(CardGroup, TheSimulatedCardCarriesAHeadOnEachNodeItsSettingsName)
+{
+    struct Case
+    {
+        const char* what;
+        int sonar, master, slave;   // the "Comms" values; -1 absent
+        std::vector<TNodes> heads;
+    };
+    const Case cases[] = {
+        {"the shipped settings: the sonar alone", -1, -1, -1, {2}},
+        {"a profiler pair beside the sonar", -1, 20, 21, {2, 20, 21}},
+        {"0 means no head", 0, 20, 0, {20}},
+        {"a node named twice keeps the first head", 7, 7, 8, {7, 8}},
+        {"nodes past 255 are clamped", 2, 300, 0, {2, 255}},
+    };
+    const QString comms = QStringLiteral("Comms");
+    const QString names[] = {QStringLiteral("SimSonarNode"), QStringLiteral("SimProfilerNode"),
+                             QStringLiteral("SimProfilerSlaveNode")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int values[] = {c.sonar, c.master, c.slave};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i] < 0)
+                reg.DeleteValue(comms, names[i]);
+            else
+                reg.WriteInteger(comms, names[i], values[i]);
+        }
+        TConQelmGroup& g = start();
+        ASSERT_NE(g.SimCard(), nullptr);
+        EXPECT_EQ(g.SimCard()->HeadNodes(), c.heads);
+        group.reset();
+    }
+
+    // The pair's heads answer through the group on the main exchange, each from its place.
+    reg.WriteInteger(comms, names[0], 2);
+    reg.WriteInteger(comms, names[1], 20);
+    reg.WriteInteger(comms, names[2], 21);
+    TRecordingNode& master = listen(20);
+    TRecordingNode& slave = listen(21);
+    TConQelmGroup& g = start();
+    TSimQelmCard* card = g.SimCard();
+    card->SetTickInterval(20);
+    ASSERT_TRUE(pumpUntil([&] { return master.Count(mtAlive) > 0 && slave.Count(mtAlive) > 0; }, 3000));
+    EXPECT_EQ(g.Route(20), g.PciLink());
+    EXPECT_EQ(g.Route(21), g.PciLink());
+    for (const auto& [node, x] : {std::pair{20, TSimQelmCard::ProfilerMasterX}, std::pair{21, TSimQelmCard::ProfilerSlaveX}})
+        EXPECT_TRUE(card->WithHead(TNodes(node), [&](TSimHead& h) {
+            EXPECT_TRUE(h.Profiler());
+            EXPECT_EQ(h.ProfilerX(), x);
+        }));
+
+    // Switched off and on with the same settings the card stays; new nodes make a new one.
+    g.SetActive(false);
+    g.SetActive(true);
+    EXPECT_EQ(g.SimCard(), card);
+    reg.WriteInteger(comms, names[2], 0);
+    g.SetActive(false);
+    g.SetActive(true);
+    ASSERT_NE(g.SimCard(), nullptr);
+    EXPECT_EQ(g.SimCard()->HeadNodes(), (std::vector<TNodes>{2, 20}));
+}
+
 TEST_F(CardGroup, AnswersForTheCardItself)
 {
     TRecordingNode& console = listen(255, 0);

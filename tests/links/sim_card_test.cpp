@@ -4,6 +4,7 @@
 #include "core/byte_order.h"
 #include "core/device_defs.h"
 #include "core/head_records.h"
+#include "core/sonar_processor.h"
 #include "sim/seabed_scene.h"
 #include "sim/sim_qelm_card.h"
 #include "sim/sim_vusk.h"
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,34 @@ struct StartedCard
 
     bool started = false;
 };
+
+// Reads the LAN (a bounded number of messages) until one whole message of msgType from node has
+// come, joining its parts; what else came is counted by sender in `others`. An empty message
+// when none came.
+TConMsg simCardReadWhole(StartedCard& c, TNodes node, uint8_t msgType, std::map<int, int>* others = nullptr)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 1000; ++i) {
+        const TConMsg m = c.readLan();
+        if (m.Length() <= ConMsgHeaderSize && m.MsgType() == 0)
+            return TConMsg();   // nothing more came
+        const TConMsgView v = m.view();
+        if (v.Tx() != node || v.MsgType() != msgType) {
+            if (others)
+                ++(*others)[v.Tx()];
+            continue;
+        }
+        if (bytes.empty())
+            bytes.assign(v.data(), v.data() + ConMsgHeaderSize);
+        bytes.insert(bytes.end(), v.data() + ConMsgHeaderSize, v.data() + v.Length());
+        if (SeqIsLast(v.Seq())) {
+            LE::put16(bytes.data(), uint16_t(bytes.size()));
+            bytes[13] = SeqLastBit;
+            return TConMsg::copyOf(TConMsgView(bytes.data(), bytes.size()));
+        }
+    }
+    return TConMsg();
+}
 
 } // namespace
 
@@ -156,6 +188,87 @@ TEST(SimCard, HeadTicksOnTheCardsPeriod)
     TConMsg m = c.readLan();
     EXPECT_EQ(m.MsgType(), mtAlive);
     EXPECT_EQ(m.Tx(), 2);
+}
+
+TEST(SimCard, CarriesSeveralHeadsEachOnItsOwnNode)
+{
+    StartedCard c;
+    ASSERT_TRUE(c.started);
+    EXPECT_TRUE(c.card.AddHead(TSimQelmCard::MakeProfilerHead(20, TSimQelmCard::ProfilerMasterX)));
+    EXPECT_TRUE(c.card.AddHead(TSimQelmCard::MakeProfilerHead(21, TSimQelmCard::ProfilerSlaveX)));
+    EXPECT_FALSE(c.card.AddHead(TSimQelmCard::MakeProfilerHead(20, 0))) << "one head to a node";
+    EXPECT_FALSE(c.card.AddHead(std::make_unique<TSimHead>(TNodes(0))));
+    EXPECT_FALSE(c.card.AddHead(nullptr));
+    EXPECT_EQ(c.card.HeadNodes(), (std::vector<TNodes>{2, 20, 21}));
+
+    double slaveX = 0;
+    EXPECT_TRUE(c.card.WithHead(21, [&](TSimHead& h) { slaveX = h.Profiler() ? h.ProfilerX() : 0; }));
+    EXPECT_EQ(slaveX, 200);
+    EXPECT_FALSE(c.card.WithHead(99, [](TSimHead&) { ADD_FAILURE() << "no head on 99"; }));
+    TNodes first = 0;
+    c.card.WithHead([&](TSimHead& h) { first = h.Node(); });
+    EXPECT_EQ(first, 2) << "without a node: the first head, the sonar";
+
+    // Every head ticks on the card's period.
+    c.card.SetTickInterval(20);
+    std::set<int> alive;
+    for (int i = 0; i < 30 && alive.size() < 3; ++i) {
+        const TConMsg m = c.readLan();
+        ASSERT_EQ(m.MsgType(), mtAlive);
+        alive.insert(m.Tx());
+    }
+    EXPECT_EQ(alive, (std::set<int>{2, 20, 21}));
+
+    // A data request is answered by its own head alone: a profile line, in LAN-sized parts.
+    ASSERT_TRUE(c.write(headRequest(mtSendData, 21)));
+    std::map<int, int> others;
+    TConMsg line = simCardReadWhole(c, 21, mtHeadData, &others);
+    ASSERT_GT(line.Length(), 42);
+    EXPECT_GT(line.Length(), TSimQelmCard::MaxLanMessage) << "it came in parts";
+    TProfileProcessor proc;
+    ASSERT_TRUE(proc.Process(line));
+    proc.ParseRecords();
+    EXPECT_TRUE(proc.Valid());
+    EXPECT_EQ(proc.TxNode(), 21);
+    int heard = 0;
+    c.card.WithHead(21, [&](TSimHead& h) { heard = h.LinesSent(); });
+    EXPECT_EQ(heard, 1);
+    for (const TNodes n : {TNodes(2), TNodes(20)})
+        c.card.WithHead(n, [&](TSimHead& h) { EXPECT_EQ(h.LinesSent(), 0) << int(n); });
+
+    // One head leaves the LAN; the others go on.
+    ASSERT_TRUE(c.card.UnplugHead(20));
+    EXPECT_FALSE(c.card.UnplugHead(99));
+    std::map<int, int> alives;
+    int sonarAlives = 0, lateFrom20 = 0;
+    for (int i = 0; i < 60 && sonarAlives < 4; ++i) {
+        const TConMsg m = c.readLan();
+        if (m.MsgType() != mtAlive)
+            continue;
+        if (m.Tx() == 2)
+            ++sonarAlives;
+        else if (m.Tx() == 20 && sonarAlives >= 2)
+            ++lateFrom20;   // the first ticks may still sit in the card's queue
+        ++alives[m.Tx()];
+    }
+    EXPECT_EQ(sonarAlives, 4);
+    EXPECT_EQ(lateFrom20, 0);
+    EXPECT_GE(alives[21], 3);
+    ASSERT_TRUE(c.card.PlugHead(20));
+    EXPECT_TRUE(simCardReadWhole(c, 20, mtAlive).Length() > ConMsgHeaderSize) << "back on the LAN";
+}
+
+TEST(SimCard, ACardWithoutHeads)
+{
+    TSimQelmCard card{0, std::nullopt};
+    EXPECT_TRUE(card.HeadNodes().empty());
+    bool ran = false;
+    card.WithHead([&](TSimHead&) { ran = true; });
+    EXPECT_FALSE(ran);
+    card.UnplugHead();   // nothing to unplug: no effect
+    card.PlugHead();
+    EXPECT_TRUE(card.AddHead(TSimQelmCard::MakeSonarHead(5)));
+    EXPECT_EQ(card.HeadNodes(), (std::vector<TNodes>{5}));
 }
 
 TEST(SimCard, HandControllerAnswersEachOutputRecordUntilUnplugged)
