@@ -712,6 +712,33 @@ TEST(ProfilerHead, RollCorrectionSwitchesBothProcessorsAndAsksForPingTimesAsMast
     EXPECT_FALSE(t.p->Processor().AddRoll);
 }
 
+// The log keeps each head's line as it came: the ping times the head sent, not the rolls the
+// processor wrote over them for the picture.
+TEST(ProfilerHead, RollCorrectedLinesAreLoggedAsTheHeadSentThem)
+{
+    TConGlobals globals;
+    TAttData att;
+    att.MsOfDay = 1000;
+    att.Roll1000 = 5000;
+    globals.SetAttitude(att);
+    Pair t;
+    t.p->SetRollCorrect(true);
+    TestSupport::Bytes records = TestSupport::subRecord(1, 10, 0);
+    LE::put32(records.data() + 1, 1000);   // the ping's time base
+    TestSupport::append(records, TestSupport::subRecord(7, 5, 0));
+    const int at = HeadData::ProfileSamples + 2 * 2 + 10;   // the type-7 record
+    for (TNodes nd : {MasterNode, SlaveNode}) {
+        t.r.logger.Clear();
+        t.r.prfLines.clear();
+        t.r.deliver(profileLine(nd, {1, 2}, records));
+        ASSERT_EQ(t.r.logger.Count(mtHeadData), 1) << int(nd);
+        ASSERT_EQ(t.r.prfLines.size(), 1u) << int(nd);
+        EXPECT_EQ(t.r.logger.logged[0].view().u8(at), 7) << int(nd);
+        EXPECT_EQ(t.r.prfLines[0].view().u8(at), 13) << int(nd) << ": the picture gets the rolls";
+        EXPECT_EQ(t.r.prfLines[0].view().u16(at + 1), 500) << "5 degrees in hundredths";
+    }
+}
+
 TEST(ProfilerHead, KnobThreeTurnsTheDirectionTheOtherWay)
 {
     Pair t;
