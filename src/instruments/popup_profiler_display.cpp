@@ -35,10 +35,12 @@ TfrmPopupProfilerDisplay::TfrmPopupProfilerDisplay(QWidget* Owner, QObject* Data
         seInterpolateDelta->setValue(p.InterpolateDeltaMM);
     });
 
-    connect(chkGridOn, &QCheckBox::toggled, this, [this](bool on) { edit([on](TPrfPlot& p) { p.SetRangeGridOn(on); }); });
+    connect(chkGridOn, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](TPrfPlot& p) { p.SetRangeGridOn(on); }); });
     connect(chkLabelsOn, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](TPrfPlot& p) { p.SetRangeLabelsOn(on); }); });
-    connect(chkInterpolated, &QCheckBox::toggled, this, [this](bool on) { edit([on](TPrfPlot& p) { p.InterpolateOn = on; }); });
+    connect(chkInterpolated, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](TPrfPlot& p) { p.InterpolateOn = on; }); });
     connect(seDotSize, &QSpinBox::valueChanged, this, [this](int v) { edit([v](TPrfPlot& p) { p.SetDotSize(v); }); });
     connect(seTickSize, &QSpinBox::valueChanged, this, [this](int v) { edit([v](TPrfPlot& p) { p.SetTickSize(v); }); });
     connect(seHeadSize, &QSpinBox::valueChanged, this, [this](int v) { edit([v](TPrfPlot& p) { p.SetHeadSize(v); }); });

@@ -209,10 +209,7 @@ void TBasicPrfPlot::ClientToPercentF(QPoint P, QPointF& Result) const
 
 QPoint TBasicPrfPlot::PercentToClient(QPoint P) const
 {
-    // Any stored centre converts without overflow: 10000 % is far off every picture.
-    constexpr int far = 10000;
-    const QPoint q(std::clamp(P.x(), -far, far), std::clamp(P.y(), -far, far));
-    return ::PercentToClient(QSize(clientWidth, clientHeight), q);
+    return ::PercentToClient(QSize(clientWidth, clientHeight), P);
 }
 
 // --- scan lines ---------------------------------------------------------------------------------

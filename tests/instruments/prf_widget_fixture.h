@@ -29,8 +29,10 @@ struct PictureWindow
     TConGlobals globals;
     TPrfPlotWidget window;
 
-    explicit PictureWindow(int size = 64)
+    // Colours, when given, are the picture's scheme from its loading on.
+    explicit PictureWindow(int size = 64, TBasicColours* colours = nullptr)
     {
+        plot().Colours = colours;
         RegisterProfilerPicturePopups();
         reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick()

@@ -238,6 +238,7 @@ TEST(ProfilerPopups, ConfigSavesCaptionsStepsPulseAndTheNumberedRanges)
 
     EXPECT_EQ(t.r.reg.ReadString(MasterKey, QStringLiteral("RangesDM"), QString()), QStringLiteral("50,100"));
     EXPECT_TRUE(p.Active()) << "active again, on the new list";
+    EXPECT_TRUE(p.Slave()->Active()) << "and so is the slave";
     EXPECT_EQ(p.RangeCount(), 2);
     EXPECT_EQ(p.Steps[1], 12);
     EXPECT_EQ(p.Steps[2], 8);

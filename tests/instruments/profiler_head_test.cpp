@@ -408,10 +408,20 @@ TEST(ProfilerHead, ModesMapOntoTheControlBits)
     EXPECT_EQ(p->Params().HeadControls(), word);
     EXPECT_EQ(p->Params().Word41(), word2);
 
+    // Published by name, as bound controls and command clients reach them.
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("PrfHeadControls")), QString::number(word));
+    EXPECT_TRUE(p->SetRemoteProperty(QStringLiteral("PrfControls2"), QStringLiteral("4")));
+    EXPECT_TRUE(p->PrfControls2Word().test(PRF_PingTimes));
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("SlaveScanDir")), QString::number(p->GetSlaveScanDir()));
+    EXPECT_TRUE(p->SetRemoteProperty(QStringLiteral("AgcSetpoint1"), QStringLiteral("50")));
+    EXPECT_EQ(p->GetAgcSetpointPct(1), 50);
+    EXPECT_EQ(p->GetRemoteProperty(QStringLiteral("MasterEnable")), QStringLiteral("1"));
+
     // Listeners hear each change of either word.
     ChangeCount heard(p->PrfHeadControls());
     ChangeCount heard2(p->PrfControls2());
-    p->SetDetectMode(1);
+    ASSERT_EQ(p->GetDetectMode(), 1);
+    p->SetDetectMode(2);
     EXPECT_GE(heard.n, 1);
     EXPECT_GE(heard2.n, 1);
 }
@@ -607,6 +617,24 @@ TEST(ProfilerHead, LinesOfBothHeadsAreLoggedAndRaisedOnceThroughTheMaster)
     EXPECT_EQ(t.r.events, QStringList({QStringLiteral("Data 21"), QStringLiteral("PrfData prf 21")}));
 }
 
+// A motor error in either head's line re-sends both heads' parameters.
+TEST(ProfilerHead, MotorErrorInASlaveLineResendsBothBlocks)
+{
+    Pair t;
+    QStringList motor;
+    t.p->OnMotorErr = [&](TConHead* s, TNodes nd) { motor << QStringLiteral("%1 %2").arg(s->objectName()).arg(nd); };
+    const size_t master = t.r.commands(MasterNode, HeadCommand::Params).size();
+    const size_t slave = t.r.commands(SlaveNode, HeadCommand::Params).size();
+    TConMsg line = profileLine(SlaveNode);
+    line.setU8(HeadData::Flags, 0x22);
+    t.r.deliver(line);
+    EXPECT_EQ(motor, QStringList{QStringLiteral("prf 21")});
+    t.r.aliveReady(MasterNode);
+    t.r.aliveReady(SlaveNode);
+    EXPECT_EQ(t.r.commands(MasterNode, HeadCommand::Params).size(), master + 1);
+    EXPECT_EQ(t.r.commands(SlaveNode, HeadCommand::Params).size(), slave + 1);
+}
+
 TEST(ProfilerHead, SyncErrorsComeFromTheHeadThatSawThem)
 {
     Pair t;
@@ -682,6 +710,33 @@ TEST(ProfilerHead, RollCorrectionSwitchesBothProcessorsAndAsksForPingTimesAsMast
     t.p->SetRollCorrect(false);
     EXPECT_FALSE(t.p->PrfControls2Word().test(PRF_PingTimes));
     EXPECT_FALSE(t.p->Processor().AddRoll);
+}
+
+// The log keeps each head's line as it came: the ping times the head sent, not the rolls the
+// processor wrote over them for the picture.
+TEST(ProfilerHead, RollCorrectedLinesAreLoggedAsTheHeadSentThem)
+{
+    TConGlobals globals;
+    TAttData att;
+    att.MsOfDay = 1000;
+    att.Roll1000 = 5000;
+    globals.SetAttitude(att);
+    Pair t;
+    t.p->SetRollCorrect(true);
+    TestSupport::Bytes records = TestSupport::subRecord(1, 10, 0);
+    LE::put32(records.data() + 1, 1000);   // the ping's time base
+    TestSupport::append(records, TestSupport::subRecord(7, 5, 0));
+    const int at = HeadData::ProfileSamples + 2 * 2 + 10;   // the type-7 record
+    for (TNodes nd : {MasterNode, SlaveNode}) {
+        t.r.logger.Clear();
+        t.r.prfLines.clear();
+        t.r.deliver(profileLine(nd, {1, 2}, records));
+        ASSERT_EQ(t.r.logger.Count(mtHeadData), 1) << int(nd);
+        ASSERT_EQ(t.r.prfLines.size(), 1u) << int(nd);
+        EXPECT_EQ(t.r.logger.logged[0].view().u8(at), 7) << int(nd);
+        EXPECT_EQ(t.r.prfLines[0].view().u8(at), 13) << int(nd) << ": the picture gets the rolls";
+        EXPECT_EQ(t.r.prfLines[0].view().u16(at + 1), 500) << "5 degrees in hundredths";
+    }
 }
 
 TEST(ProfilerHead, KnobThreeTurnsTheDirectionTheOtherWay)

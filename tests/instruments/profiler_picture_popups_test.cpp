@@ -50,7 +50,12 @@ QStringList prfPopupPictureState(TPrfPlot& p)
       << QString::number(p.PlotCentre().x()) << QString::number(p.PlotCentre().y()) << QString::number(p.MouseMode());
     for (int k = 0; k < PlotHeadCount; ++k) {
         const TPrfHeadPos h = p.GetHeadPos(k);
-        s << QStringLiteral("%1,%2,%3,%4,%5").arg(h.X).arg(h.Y).arg(h.Rotation).arg(h.TimeCoor).arg(p.GetHeadVisible(k));
+        s << QStringLiteral("%1,%2,%3,%4,%5")
+                 .arg(h.X)
+                 .arg(h.Y)
+                 .arg(h.Rotation)
+                 .arg(h.TimeCoor)
+                 .arg(p.GetHeadVisible(k));
     }
     for (int m = 0; m < 4; ++m)
         s << QString::number(p.Markers().GetMarkerOn(m));
@@ -108,8 +113,8 @@ TEST(ProfilerPopups, PictureOpensEachAndRestoresThoseOpenAtTheSave)
     for (auto which : {TPrfPlot::ppDisplay, TPrfPlot::ppPosition, TPrfPlot::ppMarkers, TPrfPlot::ppZoomSetup,
                        TPrfPlot::ppPipetracker, TPrfPlot::ppPipeSetup, TPrfPlot::ppRollSetup}) {
         ASSERT_TRUE(q.PopupVisible(which)) << TPrfPlot::PopupNames[which];
-        EXPECT_EQ(q.PopupSlot(which).Form()->pos(), w.reg.ReadPoint(PrfWidgetAppKey,
-                                                                       QString::fromLatin1(TPrfPlot::PopupNames[which]) + "FormPosn", {}));
+        const QString posn = QString::fromLatin1(TPrfPlot::PopupNames[which]) + "FormPosn";
+        EXPECT_EQ(q.PopupSlot(which).Form()->pos(), w.reg.ReadPoint(PrfWidgetAppKey, posn, {}));
     }
 
     // Hiding releases: the picture's Set False and the slot agree.

@@ -111,6 +111,27 @@ TEST(ProfilerZoomMarkers, ZoomShowsThePictureUnderTheZoomPointInEveryUnit)
         // The magnifier is framed in colour 1.
         EXPECT_EQ(rig.plot.Zoom().Raster().Pixel(0, 0), 1);
     }
+
+    // Off-centre and strongly magnified: still the same place.
+    PrfControlRig rig;
+    rig.plot.SetPlotCentre(QPoint(30, -20));
+    rig.plot.SetZoomSizePct(10);
+    rig.plot.SetZoomFactor(4);
+    PrfLine l;
+    l.left = 1600;
+    l.samples = {1000};
+    ASSERT_TRUE(rig.plot.AddProfile(l.build()));
+    const QPoint dot = rig.plot.HeadStore(0).Points[0];
+    ASSERT_EQ(pixel(rig.plot, dot.x(), dot.y()), 3);
+    rig.plot.SetZoomVisible(true);
+    rig.plot.Zoom().MouseDown(Qt::LeftButton, QPoint(0, 0));
+    rig.plot.MouseMove(dot);
+    const QRect z = rig.plot.Zoom().Bounds();
+    int found = 0;
+    for (int y = z.height() / 2 - 2; y <= z.height() / 2 + 2; ++y)
+        for (int x = z.width() / 2 - 2; x <= z.width() / 2 + 2; ++x)
+            found += rig.plot.Zoom().Raster().Pixel(x, y) == 3;
+    EXPECT_GT(found, 0);
 }
 
 TEST(ProfilerZoomMarkers, APressOnAMarkerDragsItAndItsEndOfTheLineAB)
