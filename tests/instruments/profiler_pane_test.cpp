@@ -315,4 +315,33 @@ TEST(ProfilerPane, TimeoutsOfThePrimaryPairOnlyAreReported)
         EXPECT_FALSE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd)));
 }
 
+TEST(ProfilerPane, OnlyTheMasterPaneMaySendAndItsControlsFollow)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    EXPECT_TRUE(pane.Primary().CanSend());
+    EXPECT_TRUE(rig.view.MasterCanSend);
+    EXPECT_TRUE(rig.view.HeadControlsOn);
+
+    // A second pane on the same pair comes second on the heads' lists.
+    TPrfPlot plot2;
+    TPrfCols colours2;
+    ProfilerPaneFixture::TRecordingProfilerView view2;
+    view2.Settings = &rig.reg;
+    view2.Key = PaneAppKey;
+    view2.HeadKey = rig.view.HeadKey;
+    plot2.SetClientSize(100, 100);
+    plot2.Loaded();
+    {
+        PaneT second(plot2, colours2, view2, rig.parts());
+        second.Start();
+        EXPECT_FALSE(second.Primary().CanSend());
+        EXPECT_TRUE(view2.count(QStringLiteral("ShowMaster")) > 0);
+        EXPECT_FALSE(view2.MasterCanSend);
+        EXPECT_FALSE(view2.HeadControlsOn);
+        EXPECT_FALSE(view2.FrequencyControlOn);
+    }
+    EXPECT_TRUE(pane.Primary().CanSend()) << "the first pane stays master";
+}
+
 } // namespace
