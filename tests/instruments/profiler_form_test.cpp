@@ -143,7 +143,8 @@ TEST(ProfilerPane, RegisteredAsTheProfilerApplicationsForm)
     RegisterInstruments();
     const TAppFormClass& make = AppFormClasses()[atProfiler];
     ASSERT_TRUE(make);
-    std::unique_ptr<TBasicAppForm> f(make(TAppFormArgs{nullptr, &rig.reg, PaneAppKey, QStringLiteral("Profiler"), false}));
+    std::unique_ptr<TBasicAppForm> f(
+        make(TAppFormArgs{nullptr, &rig.reg, PaneAppKey, QStringLiteral("Profiler"), false}));
     auto* form = qobject_cast<TbaProfilerForm*>(f.get());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->HeadKey(), QStringLiteral("Heads\\Prf"));

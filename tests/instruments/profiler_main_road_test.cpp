@@ -116,8 +116,8 @@ protected:
         EXPECT_TRUE(road.logger->LogOnFile(road.logDir.filePath(LogName)));
         RoadPane& f = open(road.main, false);
         TConProfiler& p = f.pane().Primary();
-        EXPECT_TRUE(pumpUntil([&] { return p.CanSend() && f.linesOf(RoadMasterNode) > 1 && f.linesOf(RoadSlaveNode) > 1; },
-                              10000))
+        EXPECT_TRUE(pumpUntil(
+            [&] { return p.CanSend() && f.linesOf(RoadMasterNode) > 1 && f.linesOf(RoadSlaveNode) > 1; }, 10000))
             << "both heads come alive and draw within 10 s: " << f.linesOf(RoadMasterNode) << " / "
             << f.linesOf(RoadSlaveNode);
         return f;
@@ -146,8 +146,8 @@ TEST_F(ProfilerMainRoad, PairDrawsTheSeabedLogsEveryLineOnceAndReplaysTheSamePic
     EXPECT_TRUE(controlWord(m29.back()).test(p_Master));
     EXPECT_FALSE(controlWord(s29.back()).test(p_Master));
     EXPECT_FALSE(controlWord(s29.back()).test(p_Mirror));
-    EXPECT_EQ(blockWord(s29.back(), SonarParamsOffset::LeftLimit), blockWord(m29.back(), SonarParamsOffset::LeftLimit));
-    EXPECT_EQ(blockWord(s29.back(), SonarParamsOffset::RightLimit), blockWord(m29.back(), SonarParamsOffset::RightLimit));
+    for (int at : {SonarParamsOffset::LeftLimit, SonarParamsOffset::RightLimit})
+        EXPECT_EQ(blockWord(s29.back(), at), blockWord(m29.back(), at));
 
     // The head is cut off first: closing the log lets events run.
     road.group->SetActive(false);
@@ -246,7 +246,8 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
             if (f.lines[i].first == RoadSlaveNode) {
                 const QByteArray& l = f.lines[i].second;
                 const auto u16 = [&](int o) { return int(uint8_t(l[o]) | uint8_t(l[o + 1]) << 8); };
-                if (u16(TSimHead::ProfileAt::LeftLimit) == mirroredLeft && u16(TSimHead::ProfileAt::RightLimit) == mirroredRight)
+                if (u16(TSimHead::ProfileAt::LeftLimit) == mirroredLeft
+                    && u16(TSimHead::ProfileAt::RightLimit) == mirroredRight)
                     return true;
             }
         return false;

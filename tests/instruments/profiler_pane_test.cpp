@@ -148,7 +148,8 @@ TEST(ProfilerPane, AliveReportsItsHeadAndMarksTheBearingOnThatHeadsPanel)
     PaneT& pane = rig.start();
     (void)pane;
     rig.deliver(rig.alive(PaneSlaveNode, 1600));
-    EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 21 [1600]"))) << rig.view.Messages.join('|').toStdString();
+    EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 21 [1600]")))
+        << rig.view.Messages.join('|').toStdString();
     ASSERT_EQ(rig.view.BearMarks.count(phPriSlave), 1u);
     EXPECT_EQ(rig.view.BearMarks[phPriSlave], 360 - StepsToDeg(1600));
 
@@ -310,7 +311,8 @@ TEST(ProfilerPane, TimeoutsOfThePrimaryPairOnlyAreReported)
     for (int i = 0; i < 10; ++i)
         rig.timers.Tick();
     for (TNodes nd : {PaneMasterNode, PaneSlaveNode})
-        EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd))) << rig.view.Messages.join('|').toStdString();
+        EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd)))
+            << rig.view.Messages.join('|').toStdString();
     for (TNodes nd : {PaneMaster2Node, PaneSlave2Node})
         EXPECT_FALSE(rig.view.Messages.contains(QStringLiteral("Timeout %1").arg(nd)));
 }
