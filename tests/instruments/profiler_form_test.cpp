@@ -4,6 +4,7 @@
 #include "profiler_pane_fixture.h"
 
 #include "instruments/profiler_form_app_setup.h"
+#include "instruments/profiler_head_popups.h"
 #include "instruments/register_instruments.h"
 #include "shell/aled.h"
 #include "shell/head_controls.h"
@@ -70,9 +71,24 @@ TEST(ProfilerPane, FormPairButtonSwitchesTheControlsToTheOtherPair)
     EXPECT_TRUE(profilerFormBarItems(f).contains(QStringLiteral("Sec Slave Width")));
     ASSERT_TRUE(f.PairItem()->isVisible());
     EXPECT_EQ(f.PairButton()->text(), QStringLiteral("Pri"));
+    // The open Setup and Agc popups move over to the other pair at the same places.
+    RegisterProfilerHeadPopups();
+    TConProfiler& p = f.Pane().Primary();
+    p.SetSetupFormPosn(QPoint(30, 40));
+    p.ShowSetupForm(true);
+    p.ShowAgcForm(true);
+    ASSERT_TRUE(p.SetupFormVisible() && p.AgcFormVisible());
     f.PairButton()->click();
     EXPECT_EQ(f.PairButton()->text(), QStringLiteral("Sec"));
     TConProfiler& s = f.Pane().Secondary();
+    TestSupport::runPending();
+    EXPECT_FALSE(p.SetupFormVisible() || p.AgcFormVisible());
+    EXPECT_TRUE(s.SetupFormVisible());
+    EXPECT_TRUE(s.AgcFormVisible());
+    EXPECT_FALSE(s.ConfigFormVisible());
+    EXPECT_EQ(s.PopupSlot(TConProfiler::ppSetup).Posn, QPoint(30, 40));
+    f.UpdatePopupMenu();
+    EXPECT_TRUE(f.PopupItem(TProfilerPane::pmSetup)->isChecked()) << "the menu shows the active pair's popups";
     const int before = s.Resolution()->GetValue();
     const int primary = f.Pane().Primary().Resolution()->GetValue();
     f.ResolutionPanel()->Spin(before >= 3 ? 0 : 1);
@@ -150,7 +166,9 @@ TEST(ProfilerPane, RegisteredAsTheProfilerApplicationsForm)
     EXPECT_EQ(form->HeadKey(), QStringLiteral("Heads\\Prf"));
     EXPECT_EQ(form->Pane().Primary().Key, QStringLiteral("Heads\\Prf"));
     f.reset();
+    // What later tests expect of a fresh program: the placeholder and no colour editor.
     SetAppFormClass(atProfiler, [](const TAppFormArgs& a) { return new TbaPlaceholderForm(a, atProfiler); });
+    TPrfCols::SetSetupDialog({});
 }
 
 } // namespace
