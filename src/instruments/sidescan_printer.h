@@ -89,6 +89,8 @@ public:
     QString Status() const { return status; }
     // Enabled or Status changed (the printer popup and the pane follow it).
     std::function<void(TSidescanPrinter*)> OnChange;
+    // Set by an open printer popup, which shows the new state.
+    std::function<void()> PopupUpdate;
 
     // Under the application key: "AldenOn" and the two popups' values.
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key);
