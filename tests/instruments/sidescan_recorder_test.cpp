@@ -64,6 +64,7 @@ TEST(SidescanRecorder, EpcEnablingSetsGreyLevelsAndLineDensityOnceAndSendsWholeL
 
     // The whole buffer reaches the recorder, its last byte included.
     ASSERT_EQ(r.printer->LineBufferSize(), 2048);
+    ASSERT_EQ(r.printer->LineSpan().size(), 2048u);
     ASSERT_EQ(TSidescanPrinter::LineWidth, 2048);
     r.fillLine(7);
     r.printer->LineBuffer()[2047] = 0xAB;
