@@ -82,6 +82,9 @@ struct TPixInfo
     bool Empty() const { return DataLen == 0; }
 };
 
+// A line's time as the plot writes it: "dd-mmm-yyyy hh:mm:ss" in English; empty for no date.
+QString SideFormatTime(TDateTime Time);
+
 // What the cursor read-out shows.
 struct TSideCursorInfo
 {
