@@ -4,15 +4,22 @@
 
 #include "sidescan_pane_fixture.h"
 
+#include "core/byte_order.h"
 #include "instruments/side_plot_widget.h"
 #include "instruments/sidescan_form_app_setup.h"
 #include "shell/aled.h"
+#include "links/app_comms_server.h"
 #include "shell/head_controls.h"
+#include "sim/recorder_file_sink.h"
+#include "support/pump.h"
+#include "support/tcp_test_client.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +275,64 @@ TEST(SidescanPane, HeadEventsReportTheirNode)
     rig.start();
     rig.deliver(HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, SidescanHeadNode));
     EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 30"))) << rig.view.Messages.join('|').toStdString();
+}
+
+// A command client sets a 600-character event text (op 77) while the recorder runs: the event
+// line goes out all 255, the text's rows follow clipped to the line, and nothing is written
+// outside the recorder's buffer (the sanitizer watches).
+TEST(SidescanPane, ARemoteEventTextWiderThanTheRecorderLineIsClipped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RecorderFileSink::Register();
+    SidescanRig rig;
+    const QString printers = QStringLiteral("Printers");
+    rig.reg.WriteString(printers, QStringLiteral("RecorderService"), RecorderFileSink::ServiceName());
+    rig.reg.WriteString(printers, QStringLiteral("RecorderFolder"), folder.path());
+    for (const char* flag : {"EventOn", "EventLineOn", "EventTextOn"})
+        rig.reg.WriteBool(SidescanAppKey, QLatin1String(flag), true);
+    rig.reg.WriteInteger(SidescanAppKey, QStringLiteral("EventType"), etTxtRemote);
+    PaneT& pane = rig.start();
+    std::vector<SidescanRecorder::TLine> sent;
+    const TSideNotifyEvent counting = rig.plot.OnScroll;
+    rig.plot.OnScroll = [&](TSidePlot* p) {
+        counting(p);
+        if (pane.Printer().Enabled())
+            sent.push_back(pane.Printer().Line());
+    };
+    pane.Printer().SetEnabled(true);
+    ASSERT_TRUE(pane.Printer().Enabled()) << pane.Printer().Status().toStdString();
+
+    TAppCommsServerSocket server;
+    server.OnSetEventStr = [&](TAppCommsServerSocket*, const QString& Text) { rig.globals.SetEventStr(Text); };
+    server.SetPort(0);
+    ASSERT_TRUE(server.Open());
+    TestSupport::TcpTestClient client(server.ListeningPort());
+    ASSERT_TRUE(client.waitConnected());
+    const QByteArray text(600, 'W');
+    QByteArray packet(3, 0);
+    LE::put16(reinterpret_cast<uint8_t*>(packet.data()), uint16_t(3 + text.size() + 1));
+    packet[2] = char(77);
+    client.sendCommand(packet + text + QByteArray(1, '\0'));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rig.globals.EventStr().size() == text.size(); }));
+    EXPECT_EQ(rig.plot.EventText(), QString::fromLatin1(text));
+
+    SideLine l;
+    l.samples = std::vector<uint8_t>(64, 90);
+    for (int i = 0; i < 30; ++i) {
+        l.time = SideLineFixture::dayTime(12, 0, 10, i * 10);   // an interval mark at :10
+        pane.SidescanClientData(l.build().view());
+    }
+    ASSERT_EQ(int(sent.size()), rig.scrolls);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), 255), SidescanRecorder::LineBytes) << "the event line";
+    int textBytes = 0;
+    for (size_t i = 1; i < sent.size(); ++i)
+        textBytes += int(std::count(sent[i].begin(), sent[i].end(), 255));
+    EXPECT_GT(textBytes, 0) << "the text's rows follow the event line";
+    pane.Printer().SetEnabled(false);
+    const QImage pgm(RecorderFileSink::ImagePath());
+    EXPECT_EQ(pgm.height(), int(sent.size()));
 }
 
 // --- the form, offscreen ---------------------------------------------------------------------------
