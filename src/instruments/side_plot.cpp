@@ -622,13 +622,12 @@ void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
 
 void TSidePlot::GetPrinterLine(std::span<uint8_t> Buf, int Offset, int Count, bool WithText)
 {
-    if (Count <= 0 || Buf.empty())
+    if (Count <= 0)
         return;
-    // Writes land only in [Offset, Offset + Count) and inside the buffer.
-    const int64_t lo = std::max<int64_t>(Offset, 0);
-    const int64_t hi = std::min<int64_t>(int64_t(Offset) + Count, int64_t(Buf.size()));
-    if (lo >= hi)
-        return;
+    // Writes land only in [Offset, Offset + Count) and inside the buffer; the event texts and
+    // their rows still to print move on even when none of the line lands.
+    const int64_t lo = std::min<int64_t>(std::max<int64_t>(Offset, 0), int64_t(Buf.size()));
+    const int64_t hi = std::max(lo, std::min<int64_t>(int64_t(Offset) + Count, int64_t(Buf.size())));
     const auto put = [&](int64_t i, uint8_t v) {
         const int64_t at = int64_t(Offset) + i;
         if (at >= lo && at < hi)
@@ -649,6 +648,8 @@ void TSidePlot::GetPrinterLine(std::span<uint8_t> Buf, int Offset, int Count, bo
         if (r->HasEvent2 && !ev2)
             ev2 = r;
     }
+    // A text rendered now starts on the next line: the event line itself stays whole.
+    std::array<bool, 2> fresh{};
     if (ev1 || ev2) {
         if (eventLineOn)
             std::fill(Buf.begin() + lo, Buf.begin() + hi, uint8_t(255));
@@ -660,6 +661,7 @@ void TSidePlot::GetPrinterLine(std::span<uint8_t> Buf, int Offset, int Count, bo
                     continue;
                 printText[k] = canvas.TextMask(texts[k]);
                 printRows[k] = printText[k].isNull() ? 0 : printText[k].height();
+                fresh[k] = true;
             }
         }
     } else {
@@ -704,7 +706,7 @@ void TSidePlot::GetPrinterLine(std::span<uint8_t> Buf, int Offset, int Count, bo
     if (WithText) {
         // Bottom row first; a text wider than the line is clipped to it.
         for (size_t k = 0; k < 2; ++k) {
-            if (printRows[k] <= 0)
+            if (printRows[k] <= 0 || fresh[k])
                 continue;
             --printRows[k];
             const QImage& m = printText[k];
