@@ -6,9 +6,10 @@
 // and lines inverted or not, one channel optionally stretched to the whole width, repeated.
 //
 // The owning pane, on each scroll of its plot while Enabled():
-//     Plot->GetPrinterLine(Printer->LineBuffer(), Printer->LineBufferSize(), 0, Printer->LineWidth, true);
+//     Plot->GetPrinterLine(Printer->LineSpan(), 0, TSidescanPrinter::LineWidth, true);
 //     Printer->SendLine();
-// (the buffer's real size, never one less). A failure leaves the output disabled and says why in
+// (the buffer with its real size, never one less; two plots fill a half each, Count
+// LineWidth / 2 at Offset 0 and LineWidth / 2, before the one SendLine). A failure leaves the output disabled and says why in
 // Status(); nothing is shown in a message box.
 
 #include "shell/popup_holder.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QWidget;
 class TRegistryCtrl;
@@ -76,6 +78,7 @@ public:
     TSidePlot* Plot = nullptr;
     QPointer<QWidget> PopupParent;
 
+    std::span<uint8_t> LineSpan() { return lineBuffer; }
     uint8_t* LineBuffer() { return lineBuffer.data(); }
     int LineBufferSize() const { return int(lineBuffer.size()); }
     const SidescanRecorder::TLine& Line() const { return lineBuffer; }
@@ -89,6 +92,8 @@ public:
     QString Status() const { return status; }
     // Enabled or Status changed (the printer popup and the pane follow it).
     std::function<void(TSidescanPrinter*)> OnChange;
+    // Set by an open printer popup, which shows the new state.
+    std::function<void()> PopupUpdate;
 
     // Under the application key: "AldenOn" and the two popups' values.
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key);

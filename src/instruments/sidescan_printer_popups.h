@@ -24,7 +24,8 @@ public:
     ~TfrmPopupSidescanPrinter() override;
 
     void Loaded() override;
-    void UpdateFromPrinter();   // the box, the kind and the status as the printer has them
+    // The box, the kind and the status as the printer has them, again at each change.
+    void UpdateFromPrinter();
 
     QPointer<TSidescanPrinter> Printer;
     QCheckBox* chkEnabled;
