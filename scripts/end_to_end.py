@@ -792,19 +792,35 @@ def case_print(run):
 
 # --- Sidescan and SB Profiler -------------------------------------------------------------------
 
-# The waterfalls' palette ("Colours\Sonar"): index 5, where no line is drawn yet, and index 4, the
-# first pixel of every painted line (its inner edge).
+# The waterfalls' palette ("Colours\\Sonar"): index 5 where no line is drawn yet. Lines enter at
+# one edge (the top, or the right for the SB profiler's plots) and push the background away.
 WATERFALL_BACKGROUND = (0, 0, 64)
-WATERFALL_EDGE = (255, 255, 0)
 WATERFALL_APPS = (('Sidescan', 'sidescan'), ('SB Profiler', 'sbprofiler'))
+WATERFALL_TEXTURE = 12   # distinct echo greys that make a row or column of drawn lines
+
+
+def grey_levels(g, pixels):
+    return {r for r, gr, b in pixels if r == gr == b and 0 < r < 255}
 
 
 def waterfall_box(g):
-    """The box round the waterfall: its background and the inner edges of the lines drawn."""
-    boxes = [b for b in (g.bounding_box(WATERFALL_BACKGROUND), g.bounding_box(WATERFALL_EDGE)) if b]
-    if not boxes:
+    """The box round the waterfall: its background, grown over the adjacent rows and columns of
+    drawn lines (those with a textured range of echo greys), or None."""
+    box = g.bounding_box(WATERFALL_BACKGROUND)
+    if box is None:
         return None
-    return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+    x0, y0, x1, y1 = box
+    row = lambda y, a, b: grey_levels(g, (g.pixel(x, y) for x in range(a, b + 1)))
+    col = lambda x, a, b: grey_levels(g, (g.pixel(x, y) for y in range(a, b + 1)))
+    while y0 > 0 and len(row(y0 - 1, x0, x1)) >= WATERFALL_TEXTURE:
+        y0 -= 1
+    while y1 + 1 < g.h and len(row(y1 + 1, x0, x1)) >= WATERFALL_TEXTURE:
+        y1 += 1
+    while x0 > 0 and len(col(x0 - 1, y0, y1)) >= WATERFALL_TEXTURE:
+        x0 -= 1
+    while x1 + 1 < g.w and len(col(x1 + 1, y0, y1)) >= WATERFALL_TEXTURE:
+        x1 += 1
+    return x0, y0, x1, y1
 
 
 def waterfall_echoes(g):
