@@ -20,13 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace SidescanMainRoadTest {
 
 using TestSupport::pumpUntil;
 
-constexpr TNodes SsRoadNode = 40;
 const QString SsRoadAppKey = QStringLiteral("Apps\\Sidescan\\Sidescan");
 const QString SsRoadHeadKey = QStringLiteral("Heads\\Sidescan");
 constexpr int SsRoadWidth = 300, SsRoadHeight = 240;
@@ -93,20 +93,17 @@ protected:
     TestSupport::CardRoad road;
     TConGlobals globals;
     std::vector<std::unique_ptr<SsRoadPane>> panes;
+    TNodes SsRoadNode = 0;
 
     SidescanMainRoad()
     {
         // The detections' two-way times become ranges with the simulated water's speed.
         globals.SetVOS(TSidescanScene::SoundSpeed);
         TRegistryCtrl& reg = road.reg;
-        const QString comms = QStringLiteral("Comms");
-        reg.WriteInteger(comms, QStringLiteral("SimSidescanNode"), SsRoadNode);
-        reg.WriteString(SsRoadAppKey, QStringLiteral("Head"), QStringLiteral("Sidescan"));
-        reg.WriteString(SsRoadHeadKey, QStringLiteral("Name"), QStringLiteral("Sidescan"));
-        reg.WriteInteger(SsRoadHeadKey, QStringLiteral("Node"), SsRoadNode);
-        reg.WriteInteger(SsRoadHeadKey, QStringLiteral("Priority"), 100);
-        if (!reg.ValueExists(SsRoadHeadKey, QStringLiteral("RangesDM")))
-            reg.WriteString(SsRoadHeadKey, QStringLiteral("RangesDM"), QStringLiteral("100,200,500,1000"));
+        SsRoadNode = TNodes(reg.ReadInteger(QStringLiteral("Comms"), QStringLiteral("SimSidescanNode"), 0));
+        EXPECT_NE(SsRoadNode, 0) << "the shipped settings carry a simulated sidescan head";
+        EXPECT_EQ(reg.ReadInteger(SsRoadHeadKey, QStringLiteral("Node"), 0), SsRoadNode);
+        EXPECT_EQ(reg.ReadString(SsRoadAppKey, QStringLiteral("Head"), QString()), QStringLiteral("Sidescan"));
         // Every detection drawn, no annotations (their times would hide the rows looked at).
         reg.WriteInteger(SsRoadAppKey, QStringLiteral("NDetectsToPlot"), -1);
         reg.WriteBool(SsRoadAppKey, QStringLiteral("EventOn"), false);
@@ -145,39 +142,34 @@ protected:
     }
 };
 
-// The left half of row y carries the left line mirrored (range growing from the centre to the
-// left edge), the right half the right line; both show echo levels, and the clear water next to
-// the fish is darker than the seabed further out.
-void expectMirroredRow(SsRoadPane& f, int y, const char* what)
+// Row 1 shows the newest complete ping (row 0 is the slot the next one fills): the left half
+// carries the left line mirrored (range growing from the centre to the left edge), the right
+// half the right line; both show echo levels, and each side's first detection (the seabed)
+// lies that far out from the centre on its own side.
+void expectMirroredRow(SsRoadPane& f, double Vos, bool RightDetects, const char* what)
 {
-    const int w = f.plot().ClientWidth(), half = w / 2;
-    const uint8_t* r = f.row(y);
-    int echoesL = 0, echoesR = 0, nearL = 0, farL = 0, nearR = 0, farR = 0;
-    const int band = half / 10;
+    TSidePlot& plot = f.plot();
+    const int w = plot.ClientWidth(), half = w / 2;
+    const uint8_t* r = f.row(1);
+    int echoesL = 0, echoesR = 0;
     for (int x = 0; x < w; ++x) {
         const int v = r[x] & 0x7F;
         const bool echo = v >= SideColour::FirstEcho && v <= SideColour::LastEcho;
         (x < half ? echoesL : echoesR) += echo;
     }
-    for (int i = 1; i <= band; ++i) {
-        nearL += r[half - i] & 0x7F;
-        farL += r[i] & 0x7F;
-        nearR += r[half + i] & 0x7F;
-        farR += r[w - 1 - i] & 0x7F;
-    }
     EXPECT_GT(echoesL, half / 2) << what << ": echoes in the left half";
     EXPECT_GT(echoesR, half / 2) << what << ": echoes in the right half";
-    EXPECT_LT(nearL, farL) << what << ": the left side's water column lies at the centre";
-    EXPECT_LT(nearR, farR) << what << ": the right side's water column lies at the centre";
-}
 
-bool rowHas(SsRoadPane& f, int y, uint8_t v, int from, int to)
-{
-    const uint8_t* r = f.row(y);
-    for (int x = from; x < to; ++x)
-        if ((r[x] & 0x7F) == v)
-            return true;
-    return false;
+    const int slot = (plot.LineIdx() + plot.NLines() - 1) % plot.NLines();
+    for (int c = 0; c < (RightDetects ? 2 : 1); ++c) {
+        const TPixInfo& rec = plot.Record(c, slot);
+        ASSERT_GT(rec.NDetects, 0) << what << ": channel " << c << " has the seabed's detection";
+        const double metres = rec.Detects[0] * Vos / 2000000.0 * 0.64;
+        const int p = int(std::nearbyint(metres * plot.StripLen() / rec.Range));
+        ASSERT_LT(p, plot.StripLen());
+        const int x = c == 0 ? half - p : half + p;
+        EXPECT_EQ(r[x] & 0x7F, SideColour::Detection) << what << ": channel " << c << " at " << p << " from the centre";
+    }
 }
 
 TEST_F(SidescanMainRoad, PingPongAndInterleavedDrawOneRowPerPingLogEveryLineAndReplayTheSamePicture)
@@ -189,10 +181,7 @@ TEST_F(SidescanMainRoad, PingPongAndInterleavedDrawOneRowPerPingLogEveryLineAndR
     // Ping-pong: a row per right line, left mirrored left of the centre, detections marked.
     EXPECT_EQ(f.scrolls, f.count(pingPong, true));
     EXPECT_FALSE(f.plot().SingleChan());
-    expectMirroredRow(f, 1, "ping-pong");
-    const int half = f.plot().ClientWidth() / 2;
-    EXPECT_TRUE(rowHas(f, 1, SideColour::Detection, 0, half) || rowHas(f, 1, SideColour::Detection, half, 2 * half))
-        << "the bottom's detection";
+    expectMirroredRow(f, globals.VOS(), true, "ping-pong");
 
     // Interleaved: each line comes apart into its two sides and makes one row.
     ASSERT_TRUE(s.CanInterleave) << "the simulated board samples both sides at once";
@@ -201,7 +190,7 @@ TEST_F(SidescanMainRoad, PingPongAndInterleavedDrawOneRowPerPingLogEveryLineAndR
     ASSERT_TRUE(pumpUntil([&] { return f.count(interleaved, false) > 3; }, 10000)) << "interleaved lines";
     road.group->SetActive(false);   // the head is cut off first: closing the log lets events run
     EXPECT_EQ(f.scrolls - before, f.count(interleaved, false) + f.count(pingPong, true) - pingPongLines);
-    expectMirroredRow(f, 1, "interleaved");
+    expectMirroredRow(f, globals.VOS(), false, "interleaved");
 
     const QString logFile = road.logger->FileName();
     road.logger->LogOff();
