@@ -19,6 +19,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -333,6 +336,50 @@ TEST(SidescanPane, ARemoteEventTextWiderThanTheRecorderLineIsClipped)
     pane.Printer().SetEnabled(false);
     const QImage pgm(RecorderFileSink::ImagePath());
     EXPECT_EQ(pgm.height(), int(sent.size()));
+}
+
+// The waterfall's window: the plot takes its size, a line repaints only the rows it changed
+// until a scroll, which repaints the window; the mouse reaches the plot's cursor.
+TEST(SidescanPane, PlotWindowFollowsItsSizeRepaintsWhatChangedAndHandsTheMouseIn)
+{
+    struct CountingWidget : TSidePlotWidget
+    {
+        using TSidePlotWidget::TSidePlotWidget;
+        QRegion painted;
+        void paintEvent(QPaintEvent* e) override
+        {
+            painted += e->region();
+            TSidePlotWidget::paintEvent(e);
+        }
+    };
+    CountingWidget w;
+    w.resize(60, 40);
+    w.show();
+    QCoreApplication::processEvents();
+    TSidePlot& plot = *w.Plot();
+    EXPECT_EQ(plot.ClientWidth(), 60);
+    EXPECT_EQ(plot.ClientHeight(), 40);
+    EXPECT_EQ(plot.View != nullptr, true);
+
+    // A left ping-pong line is painted but does not scroll: only its row is repainted.
+    w.painted = QRegion();
+    SideLine left;
+    left.pingPong = true;
+    left.right = false;
+    ASSERT_TRUE(plot.AddLine(left.build().view()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.painted.isEmpty());
+    EXPECT_LT(w.painted.boundingRect().height(), 40) << "a row, not the window";
+
+    // The shown pixels are the plot's, in the scheme's colours.
+    const QImage shot = w.grab().toImage();
+    const int x = 5, y = 20;
+    const uint8_t index = plot.Bitmap().GetBits()[y * plot.Bitmap().BytesPerLine() + x];
+    EXPECT_EQ(shot.pixel(x, y) & 0xFFFFFF, plot.Palette()[index] & 0xFFFFFF);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), QPointF(12, 7), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &move);
+    EXPECT_EQ(plot.CursorPos(), QPoint(12, 7));
 }
 
 // --- the form, offscreen ---------------------------------------------------------------------------
