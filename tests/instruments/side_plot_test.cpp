@@ -108,6 +108,7 @@ TEST(SidescanWaterfall, PingPongPairMakesOneRowWithTheLeftChannelMirrored)
     fill(want, 30, 39, Lvl40);
     std::vector<uint8_t> got = rig.row(1);
     EXPECT_EQ(got[25], 0x80 | Lvl10);   // bit 7 survives the paint
+    EXPECT_EQ(PaletteRgb(rig.plot.Palette()[SideColour::Overlay]), qRgb(0, 0, 0));   // the overlay's black
     got[25] &= 0x7F;
     EXPECT_EQ(got, want);
 }
@@ -507,6 +508,16 @@ TEST(SidescanWaterfall, CursorReadsTheLineRangeAndPosition)
         s.plot.MouseMove(QPoint(-3, 1));
         EXPECT_DOUBLE_EQ(s.plot.CursorRange(), c.range);
     }
+
+    // Scroll left: the line under column x is (width - 1 - x) div factor slots back, and the
+    // range runs down the column.
+    SideRig left(40, 20, spsmScrollLeft);
+    SideLine l = sideLine(true, false);
+    l.time = dayTime(12, 0, 30);
+    ASSERT_TRUE(left.add(l));
+    left.plot.MouseMove(QPoint(38, 10));
+    EXPECT_EQ(left.plot.CursorTime(), dayTime(12, 0, 30));
+    EXPECT_DOUBLE_EQ(left.plot.CursorRange(), 5.0);   // 10 m over 20 rows
 }
 
 TEST(SidescanWaterfall, CursorPositionFollowsHeadingRangeAndLayback)
