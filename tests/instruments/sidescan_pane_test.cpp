@@ -441,4 +441,26 @@ TEST(SidescanPane, FormAuxItemAndAppSetupPopupWriteBackTheFlags)
     EXPECT_FALSE(f.PopupItem(TSidescanPane::pmPlotter)->isVisible());
 }
 
+TEST(SidescanPane, FormColourBarChangesReachTheNextSplitLine)
+{
+    RegisterSidescanApp();
+    SidescanRig rig;
+    TbaSidescanForm& f = rig.openForm();
+    TConSidescan& s = f.Pane().SidescanClient();
+    const int low = s.GetAdLow(0);
+    const int span = s.GetAdSpan(0) == 77 ? 78 : 77;
+    f.ColBarL()->Scroll(low, span);
+    EXPECT_EQ(s.GetAdSpan(0), span) << "the left bar edits the left channel";
+    EXPECT_EQ(f.Pane().Splitter().AdSpan[0], span);
+    f.ColBarR()->Scroll(s.GetAdLow(1), 33);
+    EXPECT_EQ(f.Pane().Splitter().AdSpan[1], 33);
+
+    SideLine l;
+    l.interleaved = true;
+    l.samples = {10, 200, 11, 201};
+    f.Pane().SidescanClientData(l.build().view());
+    EXPECT_EQ(f.Pane().Splitter().GetChannel(0).u8(HeadData::AdSpan), span);
+    EXPECT_EQ(f.Pane().Splitter().GetChannel(1).u8(HeadData::AdSpan), 33);
+}
+
 } // namespace SidescanPaneTest
