@@ -426,3 +426,32 @@ void TIndexCanvas::StampMask(int X, int Y, const QImage& Mask)
         }
     }
 }
+
+void TIndexCanvas::TextOutDown(int X, int Y, const QString& Text)
+{
+    if (!raster || Text.isEmpty())
+        return;
+    StampMaskDown(X, Y, TextMask(Text));
+}
+
+void TIndexCanvas::StampMaskDown(int X, int Y, const QImage& Mask)
+{
+    if (!raster || Mask.isNull())
+        return;
+    const QImage m = Mask.format() == QImage::Format_Grayscale8 || Mask.format() == QImage::Format_Alpha8
+                         ? Mask
+                         : Mask.convertToFormat(QImage::Format_Grayscale8);
+    // The turned cell, clipped; mask row v is screen column X - v, mask column u screen row Y + u.
+    const QRect box = clipBox(int64_t(X) - m.height() + 1, Y, int64_t(X) + 1, int64_t(Y) + m.width(), raster->Size());
+    for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {
+        const int u = y - Y;
+        uint8_t* row = raster->Row(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int v = X - x;
+            if (m.constScanLine(v)[u] != 0)
+                apply(row[x], FontIndex, PenMode);
+            else if (TextBackground >= 0)
+                apply(row[x], uint8_t(TextBackground), PenMode);
+        }
+    }
+}

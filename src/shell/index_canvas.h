@@ -70,6 +70,11 @@ public:
     void TextOut(int X, int Y, const QString& Text);
     // The same with a glyph mask made elsewhere (Format_Grayscale8 or Alpha8; non-zero = set).
     void StampMask(int X, int Y, const QImage& Mask);
+    // Text reading downward (turned a quarter clockwise, as an escapement of 270 degrees draws
+    // it), the unturned cell's top-left at (X, Y): its pixel (u, v) lands on (X - v, Y + u), so
+    // the cell covers X - height + 1 .. X across and Y .. Y + width - 1 down.
+    void TextOutDown(int X, int Y, const QString& Text);
+    void StampMaskDown(int X, int Y, const QImage& Mask);
     QSize TextExtent(const QString& Text) const;
     int TextWidth(const QString& Text) const { return TextExtent(Text).width(); }
     int TextHeight(const QString& Text) const { return TextExtent(Text).height(); }

@@ -491,6 +491,74 @@ TEST(IndexRaster, FarCoordinatesAndEmptyPicturesDrawSafely)
     none.Ellipse(0, 0, 3, 3);
 }
 
+TEST(IndexRaster, TextDownIsTheCellTurnedAQuarterClockwise)
+{
+    // The "L" glyph of 3 x 4 in a 4 x 5 cell: pixel (u, v) lands on (X - v, Y + u).
+    QImage glyph(4, 5, QImage::Format_Grayscale8);
+    glyph.fill(0);
+    for (int y = 0; y < 4; ++y)
+        glyph.setPixel(0, y, 0xFFFFFFFF);
+    glyph.setPixel(1, 3, 0xFFFFFFFF);
+    glyph.setPixel(2, 3, 0xFFFFFFFF);
+
+    TIndexRaster r(8, 8);
+    r.Fill(40);
+    TIndexCanvas c(&r);
+    c.FontIndex = 7;
+    c.StampMaskDown(5, 1, glyph);
+    // The stem runs leftward along row 1, the foot down column 2.
+    for (int x = 2; x <= 5; ++x)
+        EXPECT_EQ(r.Pixel(x, 1), 7) << x;
+    EXPECT_EQ(r.Pixel(2, 2), 7);
+    EXPECT_EQ(r.Pixel(2, 3), 7);
+    EXPECT_EQ(r.Pixel(5, 2), 40);   // unset mask pixel
+    EXPECT_EQ(r.Pixel(1, 1), 40);   // row 4 of the glyph is empty
+    EXPECT_EQ(r.Pixel(6, 1), 40);   // right of the cell
+    EXPECT_EQ(r.Pixel(2, 4), 40);   // u = 3 is unset in every row but the stem's
+    c.TextBackground = 5;
+    c.StampMaskDown(5, 1, glyph);
+    EXPECT_EQ(r.Pixel(5, 2), 5);
+    EXPECT_EQ(r.Pixel(1, 4), 5);    // cell corner (3, 4)
+    EXPECT_EQ(r.Pixel(0, 1), 40);
+
+    // Clipped on every side and far out: no write outside.
+    TIndexRaster s(3, 3);
+    s.Fill(40);
+    TIndexCanvas sc(&s);
+    sc.FontIndex = 9;
+    sc.StampMaskDown(4, -1, glyph);   // only glyph u 1..3, v 2..4 falls inside
+    int set = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            set += s.Pixel(x, y) == 9;
+    EXPECT_EQ(set, 2);
+    EXPECT_EQ(s.Pixel(1, 0), 9);      // glyph (1, 3)
+    EXPECT_EQ(s.Pixel(1, 1), 9);      // glyph (2, 3)
+    sc.StampMaskDown(INT_MIN, INT_MAX, glyph);
+    sc.TextOutDown(INT_MAX, INT_MIN, QStringLiteral("x"));
+
+    // A real font: the turned text is as tall as the plain one is wide.
+    ASSERT_TRUE(ShellTest::haveDejaVu());
+    TIndexRaster t(30, 60);
+    TIndexCanvas tc(&t);
+    tc.Font = ShellTest::dejaVu(14);
+    tc.FontIndex = 9;
+    tc.TextOutDown(25, 2, QStringLiteral("N8"));
+    const QSize cell = tc.TextExtent(QStringLiteral("N8"));
+    int top = 60, bottom = -1, left = 30, right = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (t.Pixel(x, y) == 9) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    EXPECT_GE(top, 2);
+    EXPECT_LE(bottom, 2 + cell.width() - 1);
+    EXPECT_GE(left, 25 - cell.height() + 1);
+    EXPECT_LE(right, 25);
+    EXPECT_GT(bottom - top, right - left);   // longer down than across
+}
+
 TEST(IndexRaster, TextIsStampedAsAnIndexThroughThePenMode)
 {
     // A hand-made glyph: an "L" of 3 x 4 in a 4 x 5 cell.
