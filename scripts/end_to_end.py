@@ -97,6 +97,22 @@ class Grab:
             y0, y1 = min(y0, y), max(y1, y)
         return None if x1 < 0 else (x0, y0, x1, y1)
 
+    def count(self, colour, box):
+        """The pixels of one colour inside a box (x0, y0, x1, y1), edges included."""
+        c = bytes(colour)
+        x0, y0, x1, y1 = box
+        n = 0
+        for y in range(y0, y1 + 1):
+            row = self.rgb[(y * self.w + x0) * 3:(y * self.w + x1 + 1) * 3]
+            at = row.find(c)
+            while at >= 0:
+                if at % 3 == 0:
+                    n += 1
+                    at = row.find(c, at + 3)
+                else:
+                    at = row.find(c, at + 1)
+        return n
+
     def echo_share(self, background):
         """The share of echo greys (r = g = b > 0) inside the bounding box of the picture's
         background colour, or None without background."""
@@ -774,10 +790,62 @@ def case_print(run):
     print('print: a quick print of the window written from the keys, System Information shown, Quick Print kept')
 
 
+# --- Profiler ---------------------------------------------------------------------------------
+
+PROFILER_BACKGROUND = (0, 0, 64)
+# Each head's dots and the fill of its symbol (a circle of 10 pixels across fills some 50 pixels):
+# 45 pixels more than that mean the head's profile shows (one line of the shipped settings
+# puts some 80 dots on the seabed).
+PROFILER_HEADS = (('head 0', (255, 0, 0)), ('head 1', (0, 255, 0)))
+PROFILER_MIN_PIXELS = 95
+
+
+def profiler_dots(g):
+    """The pixels of each head's colour inside the bounding box of the picture's background, when
+    both heads show more than their symbols; else None."""
+    box = g.bounding_box(PROFILER_BACKGROUND)
+    if box is None:
+        return None
+    counts = [g.count(colour, box) for _, colour in PROFILER_HEADS]
+    return counts if min(counts) >= PROFILER_MIN_PIXELS else None
+
+
+def profiler_shown(run, proc, name):
+    counts = run.wait_for_grab(proc, name, profiler_dots, 60, 'profiles of both heads in the picture')
+    print('%s: %s' % (name, ', '.join('%s %d pixels' % (h, n) for (h, _), n in zip(PROFILER_HEADS, counts))))
+
+
+def case_profiler(run):
+    """The Profiler application on the simulated pair, shown, logged and replayed.
+
+      1. Fresh settings, `run.sh Profiler` (the shipped defaults: the simulated card with the
+         profiler pair on its nodes). Inside the picture's background (0, 0, 64) head 0's red
+         (255, 0, 0) and head 1's green (0, 255, 0) show; a log is started and stopped over
+         port 4001.
+      2. That log replayed (the replay window moved aside, unpaused over port 4001): both
+         colours again. SIGTERM ends each run with exit 0."""
+    name = 'profiler'
+    proc = run.start(['Profiler'])
+    try:
+        profiler_shown(run, proc, name)
+        log = run.log_session(proc, name)
+    finally:
+        run.stop(proc, name)
+    name = 'profiler-replay'
+    proc = run.start([log])
+    try:
+        run.replay(proc, name, log)
+        profiler_shown(run, proc, name)
+    finally:
+        run.stop(proc, name)
+    print('profiler: both heads shown, logged and replayed')
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
     'print': case_print,
+    'profiler': case_profiler,
 }
 
 

@@ -1,0 +1,12 @@
+#include "instruments/register_instruments.h"
+
+#include "instruments/profiler_form.h"
+#include "instruments/profiler_head_popups.h"
+#include "instruments/profiler_picture_popups.h"
+
+void RegisterInstruments()
+{
+    TbaProfilerForm::Register();
+    RegisterProfilerHeadPopups();
+    RegisterProfilerPicturePopups();
+}

@@ -1,0 +1,331 @@
+// The Sidescan pane's logic through a recording view: head lines into the waterfall (split,
+// ping-pong, single, refused), the splitter's channel levels, the hand controller's keys and the
+// panel's hold, the aux read-out, the popup menu's rules and the settings; and the form offscreen.
+
+#include "sidescan_pane_fixture.h"
+
+#include "instruments/side_plot_widget.h"
+#include "instruments/sidescan_form_app_setup.h"
+#include "shell/aled.h"
+#include "shell/head_controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace SidescanPaneTest {
+
+using namespace SidescanPaneFixture;
+using SideLineFixture::SideLine;
+using PaneT = TSidescanPane;
+
+std::vector<uint8_t> recordBytes(const TPixInfo& R)
+{
+    return {R.Data.begin(), R.Data.begin() + R.DataLen};
+}
+
+TEST(SidescanPane, AnInterleavedLineBecomesALeftThenARightLineThatScrollOneRow)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    const int slot = rig.plot.LineIdx();
+
+    SideLine l;
+    l.interleaved = true;
+    l.samples = {10, 200, 11, 201, 12, 202, 13, 203};   // left, right, left, right...
+    pane.SidescanClientData(l.build().view());
+
+    EXPECT_EQ(rig.scrolls, 1) << "the two halves make one row";
+    EXPECT_EQ(rig.plot.LineIdx(), (slot + 1) % rig.plot.NLines());
+    EXPECT_FALSE(rig.plot.SingleChan());
+    const TPixInfo& left = rig.plot.Record(0, slot);
+    const TPixInfo& right = rig.plot.Record(1, slot);
+    EXPECT_TRUE(left.IsLeft);
+    EXPECT_FALSE(right.IsLeft);
+    EXPECT_EQ(recordBytes(left), (std::vector<uint8_t>{10, 11, 12, 13}));
+    EXPECT_EQ(recordBytes(right), (std::vector<uint8_t>{200, 201, 202, 203}));
+}
+
+TEST(SidescanPane, PingPongAndSingleLinesGoToThePlotUnchangedAndRefusedOnesDoNothing)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    const int slot = rig.plot.LineIdx();
+
+    SideLine left;
+    left.pingPong = true;
+    left.right = false;
+    left.samples = {1, 2, 3};
+    pane.SidescanClientData(left.build().view());
+    EXPECT_EQ(rig.scrolls, 0) << "a lone left line waits for its right line";
+    EXPECT_EQ(recordBytes(rig.plot.Record(0, slot)), (std::vector<uint8_t>{1, 2, 3}));
+
+    SideLine right = left;
+    right.right = true;
+    right.samples = {4, 5, 6, 7};
+    pane.SidescanClientData(right.build().view());
+    EXPECT_EQ(rig.scrolls, 1);
+    EXPECT_EQ(recordBytes(rig.plot.Record(1, slot)), (std::vector<uint8_t>{4, 5, 6, 7}));
+
+    SideLine single;
+    single.samples = {9, 8};
+    pane.SidescanClientData(single.build().view());
+    EXPECT_EQ(rig.scrolls, 2);
+    EXPECT_TRUE(rig.plot.SingleChan());
+    EXPECT_EQ(recordBytes(rig.plot.Record(1, (slot + 1) % rig.plot.NLines())), (std::vector<uint8_t>{9, 8}));
+
+    // Cut short (its N no longer reaches the end), or no head data at all: nothing happens.
+    TConMsg cut = single.build();
+    cut.setU16(HeadData::N, uint16_t(cut.u16(HeadData::N) + 10));
+    const TConMsg alive = HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, PaneHeadNode);
+    for (const TConMsg& m : {cut, alive}) {
+        const int idx = rig.plot.LineIdx();
+        pane.SidescanClientData(m.view());
+        EXPECT_EQ(rig.scrolls, 2);
+        EXPECT_EQ(rig.plot.LineIdx(), idx);
+    }
+}
+
+TEST(SidescanPane, HeadLinesThroughTheExchangeReachThePlot)
+{
+    PaneRig rig;
+    rig.start();
+    SideLine l;
+    l.interleaved = true;
+    l.samples = {10, 200, 11, 201};
+    rig.deliver(l.build());
+    EXPECT_EQ(rig.scrolls, 1);
+}
+
+TEST(SidescanPane, SplitChannelsCarryTheHeadsLevelsOfEachSide)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    TConSidescan& s = pane.SidescanClient();
+    s.SetAdLowSpan(20, 90, 0);
+    s.SetAdLowSpan(35, 60, 1);
+    pane.ApplyChannelLevels();
+    EXPECT_EQ(pane.Splitter().AdLow, (std::array<uint8_t, 2>{20, 35}));
+    EXPECT_EQ(pane.Splitter().AdSpan, (std::array<uint8_t, 2>{90, 60}));
+
+    SideLine l;
+    l.interleaved = true;
+    l.adLow = 1;
+    l.adSpan = 2;
+    l.samples = {10, 200, 11, 201};
+    pane.SidescanClientData(l.build().view());
+    for (int c = 0; c < 2; ++c) {
+        const TConMsgView half = pane.Splitter().GetChannel(c);
+        EXPECT_EQ(half.u8(HeadData::AdLow), c == 0 ? 20 : 35) << "channel " << c;
+        EXPECT_EQ(half.u8(HeadData::AdSpan), c == 0 ? 90 : 60) << "channel " << c;
+    }
+}
+
+TEST(SidescanPane, KeysLookLeftRightOrBothWaysAndStepTheResolution)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    TConSidescan& s = pane.SidescanClient();
+    struct Case
+    {
+        uint8_t key;
+        int from, dir;
+    };
+    for (const Case& c : {Case{0, 0, 90}, Case{2, 90, 270}, Case{1, 270, 0}, Case{0, 0, 90}, Case{3, 90, 0},
+                          Case{2, 0, 270}, Case{4, 270, 0}}) {
+        ASSERT_EQ(s.GetScanDir(), c.from) << "key " << int(c.key);
+        pane.VuskKey(c.key);
+        EXPECT_EQ(s.GetScanDir(), c.dir) << "key " << int(c.key);
+    }
+
+    TIntProp* res = s.Resolution();
+    res->SetValue(0);
+    for (int expected : {1, 2, 3, 0}) {
+        pane.VuskKey(7);
+        EXPECT_EQ(res->GetValue(), expected);
+    }
+    const int dir = s.GetScanDir();
+    for (uint8_t k : {5, 6, 8, 11})
+        pane.VuskKey(k);
+    EXPECT_EQ(s.GetScanDir(), dir);
+    EXPECT_EQ(res->GetValue(), 0);
+}
+
+TEST(SidescanPane, KeysAndKnobsShowThePanelForThreeTicks)
+{
+    PaneRig rig;
+    PaneT& pane = rig.start();
+    pane.VuskKey(7);
+    EXPECT_TRUE(rig.view.VuskPanelShown);
+    pane.Tick(false, false);
+    pane.Tick(false, true);   // over the panel: the hold waits
+    pane.Tick(false, false);
+    EXPECT_TRUE(rig.view.VuskPanelShown);
+    pane.Tick(false, false);
+    EXPECT_FALSE(rig.view.VuskPanelShown);
+    pane.Tick(true, false);   // the mouse over a head control
+    EXPECT_TRUE(rig.view.VuskPanelShown);
+}
+
+TEST(SidescanPane, AuxValuesShowForTenTicksAndGoToTheCommandClients)
+{
+    PaneRig rig;
+    rig.start();
+    rig.deliver(auxFromHead("12.5M"));
+    EXPECT_EQ(rig.view.AuxText, QStringLiteral("12.500m"));
+    EXPECT_TRUE(rig.view.AuxShown);
+    ASSERT_EQ(rig.view.Aux.size(), 1u);
+    EXPECT_EQ(rig.view.Aux[0].Node, PaneHeadNode);
+    EXPECT_EQ(rig.view.Aux[0].Text, QStringLiteral("12.5M"));
+
+    rig.deliver(auxFromHead("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
+    EXPECT_EQ(rig.view.AuxText, QStringLiteral("123.4\u00B0"));
+
+    rig.deliver(auxFromHead("hello"));   // nothing to show: the hold runs on
+    for (int i = 0; i < 9; ++i)
+        rig.pane->Tick(false, false);
+    EXPECT_TRUE(rig.view.AuxShown);
+    rig.pane->Tick(false, false);
+    EXPECT_FALSE(rig.view.AuxShown);
+}
+
+TEST(SidescanPane, PopupMenuItemsFollowTheirOwnersEnableFlags)
+{
+    PaneRig rig;
+    rig.reg.WriteBool(PaneAppKey, QStringLiteral("DisplayFormEnable"), false);
+    rig.reg.WriteBool(PaneAppKey, QStringLiteral("PrinterFormEnable"), false);
+    rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+    PaneT& pane = rig.start();
+    for (int i = 0; i < PaneT::PopupItemCount; ++i) {
+        const auto item = PaneT::TPopupItem(i);
+        const bool hidden = item == PaneT::pmDisplay || item == PaneT::pmPlotter || item == PaneT::pmAppSetup;
+        EXPECT_EQ(pane.ItemShown(item), !hidden) << PaneT::PopupCaptions[size_t(i)];
+        EXPECT_FALSE(pane.ItemDown(item)) << PaneT::PopupCaptions[size_t(i)];
+    }
+    // The flags live with the popups' owners: plot, printer, head.
+    pane.SetFormEnabled(QStringLiteral("CursorFormEnable"), false);
+    pane.SetFormEnabled(QStringLiteral("SidescanSetupFormEnable"), false);
+    pane.SetFormEnabled(QStringLiteral("PrinterFormEnable"), true);
+    EXPECT_FALSE(rig.plot.PopupSlot(TSidePlot::spCursor).Enable);
+    EXPECT_FALSE(pane.SidescanClient().PopupSlot(TConSidescan::ssSetup).Enable);
+    EXPECT_TRUE(pane.Printer().PrinterFormEnable());
+    EXPECT_FALSE(pane.ItemShown(PaneT::pmCursor));
+    EXPECT_TRUE(pane.ItemShown(PaneT::pmPlotter));
+    EXPECT_FALSE(pane.FormEnabled(QStringLiteral("NoSuchFormEnable")));
+}
+
+TEST(SidescanPane, SettingsRoundTripAndServiceModeKeepsTheAppSetupFlag)
+{
+    {
+        PaneRig rig;
+        rig.reg.WriteInteger(PaneAppKey, QStringLiteral("ColBarWidth"), 12);
+        rig.reg.WriteBool(PaneAppKey, QStringLiteral("ShowHints"), false);
+        rig.reg.WriteBool(PaneAppKey, QStringLiteral("RemoteGhost"), true);
+        rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+        PaneT& pane = rig.start();
+        EXPECT_EQ(rig.view.BarWidth, 12);
+        EXPECT_FALSE(pane.ShowHints);
+        EXPECT_TRUE(pane.SidescanClient().RemoteGhost);
+        EXPECT_FALSE(pane.AppSetupFormEnable);
+        rig.view.BarWidth = 14;
+        pane.AppSetupFormPosn = QPoint(7, 9);
+        pane.SaveSettings();
+        EXPECT_EQ(rig.reg.ReadInteger(PaneAppKey, QStringLiteral("ColBarWidth"), 0), 14);
+        EXPECT_EQ(rig.reg.ReadPoint(PaneAppKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(7, 9));
+        EXPECT_FALSE(rig.reg.ReadBool(PaneAppKey, QStringLiteral("ShowHints"), true));
+        EXPECT_TRUE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("GridOn"))) << "the plot's settings";
+        EXPECT_TRUE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("AldenOn"))) << "the printer's settings";
+        EXPECT_TRUE(rig.reg.ValueExists(QStringLiteral("Printers"), QStringLiteral("TPOpMode")));
+    }
+    {
+        // Service mode: the item is always offered and its stored flag is left alone.
+        PaneRig rig;
+        rig.globals.SetServiceMode(true);
+        rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+        PaneT& pane = rig.start();
+        EXPECT_TRUE(pane.ItemShown(PaneT::pmAppSetup));
+        pane.SaveSettings();
+        EXPECT_FALSE(rig.reg.ReadBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), true));
+    }
+    {
+        // A replay writes nothing back.
+        PaneRig rig;
+        rig.view.Replaying = true;
+        PaneT& pane = rig.start();
+        rig.view.BarWidth = 20;
+        pane.SaveSettings();
+        EXPECT_FALSE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("ColBarWidth")));
+    }
+}
+
+TEST(SidescanPane, HeadEventsReportTheirNode)
+{
+    PaneRig rig;
+    rig.start();
+    rig.deliver(HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, PaneHeadNode));
+    EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 30"))) << rig.view.Messages.join('|').toStdString();
+}
+
+// --- the form, offscreen ---------------------------------------------------------------------------
+
+TEST(SidescanPane, FormShowsTheWaterfallBetweenItsBarsAndOffersItsMenu)
+{
+    RegisterSidescanApp();
+    PaneRig rig;
+    TbaSidescanForm& f = rig.openForm();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Basic Sidescan"));
+    EXPECT_EQ(f.PlotWidget().Plot(), &f.Plot());
+    EXPECT_LT(f.ColBarL()->x(), f.PlotWidget().x());
+    EXPECT_GT(f.ColBarR()->x(), f.PlotWidget().x());
+    EXPECT_EQ(f.ColBarL()->width(), TSidescanPane::DefaultColBarWidth);
+    EXPECT_EQ(f.Plot().ClientWidth(), f.PlotWidget().width()) << "the plot follows its window";
+    EXPECT_EQ(f.Pane().SidescanClient().ScreenBins(), std::min(f.width() / 2, int(TConSonar::MaxScreenBins)));
+
+    f.UpdatePopupMenu();
+    QStringList shown;
+    for (QAction* a : f.PopupMenu()->actions())
+        if (a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown, QStringList({"Cursor", "Display", "Position", "Setup", "Plotter", "Sidescan", "Config",
+                                  "AppSetup"}));
+
+    // Display from the menu: the plot's popup opens in the waterfall's window.
+    f.PopupItem(TSidescanPane::pmDisplay)->trigger();
+    ASSERT_TRUE(f.Plot().DisplayFormVisible());
+    EXPECT_EQ(f.Plot().PopupSlot(TSidePlot::spDisplay).Form()->parentWidget(), &f.PlotWidget());
+    f.UpdatePopupMenu();
+    EXPECT_TRUE(f.PopupItem(TSidescanPane::pmDisplay)->isChecked());
+    f.PopupItem(TSidescanPane::pmDisplay)->trigger();
+    EXPECT_FALSE(f.Plot().DisplayFormVisible());
+}
+
+TEST(SidescanPane, FormAuxItemAndAppSetupPopupWriteBackTheFlags)
+{
+    RegisterSidescanApp();
+    PaneRig rig;
+    rig.globals.SetServiceMode(true);
+    TbaSidescanForm& f = rig.openForm();
+    EXPECT_FALSE(f.AuxItem()->isVisible());
+    rig.deliver(auxFromHead("3.25M"));
+    EXPECT_TRUE(f.AuxItem()->isVisible());
+
+    f.ToggleAppSetupForm();
+    TfrmPopupSidescanAppSetup* a = f.AppSetupForm();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->MenuVisibility()->isEnabled()) << "service mode";
+    QCheckBox* plotter = a->Box(QStringLiteral("chkPlotter"));
+    ASSERT_NE(plotter, nullptr);
+    EXPECT_TRUE(plotter->isChecked());
+    plotter->setChecked(false);
+    a->Box(QStringLiteral("chkHints"))->setChecked(false);
+    delete a;
+    EXPECT_FALSE(f.Pane().Printer().PrinterFormEnable());
+    EXPECT_FALSE(f.Pane().ShowHints);
+    f.UpdatePopupMenu();
+    EXPECT_FALSE(f.PopupItem(TSidescanPane::pmPlotter)->isVisible());
+}
+
+} // namespace SidescanPaneTest
