@@ -80,26 +80,26 @@ public:
     void SetColBarWidth(int Width) override { BarWidth = Width; }
 };
 
-inline const QString PaneVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
-inline const QString PaneAppKey = QStringLiteral("Apps\\Sidescan\\Sidescan");
-inline const QString PaneHeadKey = QStringLiteral("Heads\\Sidescan");
-constexpr TNodes PaneHeadNode = 30;
-constexpr int PlotWidth = 40, PlotHeight = 20;
+inline const QString SidescanVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
+inline const QString SidescanAppKey = QStringLiteral("Apps\\Sidescan\\Sidescan");
+inline const QString SidescanHeadKey = QStringLiteral("Heads\\Sidescan");
+constexpr TNodes SidescanHeadNode = 30;
+constexpr int SidescanPlotWidth = 40, SidescanPlotHeight = 20;
 
 // An aux text from the head.
-inline TConMsg auxFromHead(const QByteArray& Text)
+inline TConMsg sidescanAux(const QByteArray& Text)
 {
     TConMsg m(uint16_t(17 + Text.size()));
-    m.setTx(PaneHeadNode);
+    m.setTx(SidescanHeadNode);
     m.setRx(NodeConsole);
-    SetMsgType(m, mtAuxData, PaneHeadNode);
+    SetMsgType(m, mtAuxData, SidescanHeadNode);
     m.setU16(15, uint16_t(Text.size()));
     m.setBytes(17, Text.constData(), size_t(Text.size()));
     return m;
 }
 
 // A pane on its own exchange; change the settings before start().
-struct PaneRig
+struct SidescanRig
 {
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
@@ -115,24 +115,24 @@ struct PaneRig
     std::unique_ptr<TbaSidescanForm> form;   // or a form, holding a pane and plot of its own
     int scrolls = 0;
 
-    PaneRig()
+    SidescanRig()
     {
-        reg.SetRegPath(PaneVelkorPath);
+        reg.SetRegPath(SidescanVelkorPath);
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
         link.SetConnection(&ex);
         link.SetActive(true);
-        reg.WriteString(PaneHeadKey, QStringLiteral("Name"), QStringLiteral("Sidescan"));
-        reg.WriteInteger(PaneHeadKey, QStringLiteral("Node"), PaneHeadNode);
-        reg.WriteInteger(PaneHeadKey, QStringLiteral("Priority"), 100);
-        reg.WriteString(PaneHeadKey, QStringLiteral("RangesDM"), QStringLiteral("100,200,500"));
-        reg.WriteString(PaneAppKey, QStringLiteral("Head"), QStringLiteral("Sidescan"));
+        reg.WriteString(SidescanHeadKey, QStringLiteral("Name"), QStringLiteral("Sidescan"));
+        reg.WriteInteger(SidescanHeadKey, QStringLiteral("Node"), SidescanHeadNode);
+        reg.WriteInteger(SidescanHeadKey, QStringLiteral("Priority"), 100);
+        reg.WriteString(SidescanHeadKey, QStringLiteral("RangesDM"), QStringLiteral("100,200,500"));
+        reg.WriteString(SidescanAppKey, QStringLiteral("Head"), QStringLiteral("Sidescan"));
         view.Settings = &reg;
-        view.Key = PaneAppKey;
-        view.HeadKey = PaneHeadKey;
+        view.Key = SidescanAppKey;
+        view.HeadKey = SidescanHeadKey;
         plot.SetGlobals(&globals);
-        plot.SetClientSize(PlotWidth, PlotHeight);
+        plot.SetClientSize(SidescanPlotWidth, SidescanPlotHeight);
     }
-    ~PaneRig()
+    ~SidescanRig()
     {
         form.reset();
         pane.reset();
@@ -165,7 +165,7 @@ struct PaneRig
     TbaSidescanForm& openForm(bool Replaying = false)
     {
         form = std::make_unique<TbaSidescanForm>(
-            TAppFormArgs{nullptr, &reg, PaneAppKey, QStringLiteral("Sidescan"), Replaying}, parts());
+            TAppFormArgs{nullptr, &reg, SidescanAppKey, QStringLiteral("Sidescan"), Replaying}, parts());
         form->resize(400, 300);
         form->show();
         return *form;

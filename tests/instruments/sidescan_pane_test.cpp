@@ -29,7 +29,7 @@ std::vector<uint8_t> recordBytes(const TPixInfo& R)
 
 TEST(SidescanPane, AnInterleavedLineBecomesALeftThenARightLineThatScrollOneRow)
 {
-    PaneRig rig;
+    SidescanRig rig;
     PaneT& pane = rig.start();
     const int slot = rig.plot.LineIdx();
 
@@ -51,7 +51,7 @@ TEST(SidescanPane, AnInterleavedLineBecomesALeftThenARightLineThatScrollOneRow)
 
 TEST(SidescanPane, PingPongAndSingleLinesGoToThePlotUnchangedAndRefusedOnesDoNothing)
 {
-    PaneRig rig;
+    SidescanRig rig;
     PaneT& pane = rig.start();
     const int slot = rig.plot.LineIdx();
 
@@ -80,7 +80,7 @@ TEST(SidescanPane, PingPongAndSingleLinesGoToThePlotUnchangedAndRefusedOnesDoNot
     // Cut short (its N no longer reaches the end), or no head data at all: nothing happens.
     TConMsg cut = single.build();
     cut.setU16(HeadData::N, uint16_t(cut.u16(HeadData::N) + 10));
-    const TConMsg alive = HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, PaneHeadNode);
+    const TConMsg alive = HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, SidescanHeadNode);
     for (const TConMsg& m : {cut, alive}) {
         const int idx = rig.plot.LineIdx();
         pane.SidescanClientData(m.view());
@@ -91,18 +91,19 @@ TEST(SidescanPane, PingPongAndSingleLinesGoToThePlotUnchangedAndRefusedOnesDoNot
 
 TEST(SidescanPane, HeadLinesThroughTheExchangeReachThePlot)
 {
-    PaneRig rig;
+    SidescanRig rig;
     rig.start();
     SideLine l;
     l.interleaved = true;
     l.samples = {10, 200, 11, 201};
+    rig.deliver(HeadFixture::bbUser(0, 0, 0, SidescanHeadNode));   // the head takes lines once it knows the board
     rig.deliver(l.build());
     EXPECT_EQ(rig.scrolls, 1);
 }
 
 TEST(SidescanPane, SplitChannelsCarryTheHeadsLevelsOfEachSide)
 {
-    PaneRig rig;
+    SidescanRig rig;
     PaneT& pane = rig.start();
     TConSidescan& s = pane.SidescanClient();
     s.SetAdLowSpan(20, 90, 0);
@@ -126,7 +127,7 @@ TEST(SidescanPane, SplitChannelsCarryTheHeadsLevelsOfEachSide)
 
 TEST(SidescanPane, KeysLookLeftRightOrBothWaysAndStepTheResolution)
 {
-    PaneRig rig;
+    SidescanRig rig;
     PaneT& pane = rig.start();
     TConSidescan& s = pane.SidescanClient();
     struct Case
@@ -156,7 +157,7 @@ TEST(SidescanPane, KeysLookLeftRightOrBothWaysAndStepTheResolution)
 
 TEST(SidescanPane, KeysAndKnobsShowThePanelForThreeTicks)
 {
-    PaneRig rig;
+    SidescanRig rig;
     PaneT& pane = rig.start();
     pane.VuskKey(7);
     EXPECT_TRUE(rig.view.VuskPanelShown);
@@ -172,19 +173,19 @@ TEST(SidescanPane, KeysAndKnobsShowThePanelForThreeTicks)
 
 TEST(SidescanPane, AuxValuesShowForTenTicksAndGoToTheCommandClients)
 {
-    PaneRig rig;
+    SidescanRig rig;
     rig.start();
-    rig.deliver(auxFromHead("12.5M"));
+    rig.deliver(sidescanAux("12.5M"));
     EXPECT_EQ(rig.view.AuxText, QStringLiteral("12.500m"));
     EXPECT_TRUE(rig.view.AuxShown);
     ASSERT_EQ(rig.view.Aux.size(), 1u);
-    EXPECT_EQ(rig.view.Aux[0].Node, PaneHeadNode);
+    EXPECT_EQ(rig.view.Aux[0].Node, SidescanHeadNode);
     EXPECT_EQ(rig.view.Aux[0].Text, QStringLiteral("12.5M"));
 
-    rig.deliver(auxFromHead("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
+    rig.deliver(sidescanAux("$GPRMC,1,A,5000.0,N,00100.0,W,3.0,123.4,010124,,"));
     EXPECT_EQ(rig.view.AuxText, QStringLiteral("123.4\u00B0"));
 
-    rig.deliver(auxFromHead("hello"));   // nothing to show: the hold runs on
+    rig.deliver(sidescanAux("hello"));   // nothing to show: the hold runs on
     for (int i = 0; i < 9; ++i)
         rig.pane->Tick(false, false);
     EXPECT_TRUE(rig.view.AuxShown);
@@ -194,10 +195,10 @@ TEST(SidescanPane, AuxValuesShowForTenTicksAndGoToTheCommandClients)
 
 TEST(SidescanPane, PopupMenuItemsFollowTheirOwnersEnableFlags)
 {
-    PaneRig rig;
-    rig.reg.WriteBool(PaneAppKey, QStringLiteral("DisplayFormEnable"), false);
-    rig.reg.WriteBool(PaneAppKey, QStringLiteral("PrinterFormEnable"), false);
-    rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+    SidescanRig rig;
+    rig.reg.WriteBool(SidescanAppKey, QStringLiteral("DisplayFormEnable"), false);
+    rig.reg.WriteBool(SidescanAppKey, QStringLiteral("PrinterFormEnable"), false);
+    rig.reg.WriteBool(SidescanAppKey, QStringLiteral("AppSetupFormEnable"), false);
     PaneT& pane = rig.start();
     for (int i = 0; i < PaneT::PopupItemCount; ++i) {
         const auto item = PaneT::TPopupItem(i);
@@ -220,11 +221,11 @@ TEST(SidescanPane, PopupMenuItemsFollowTheirOwnersEnableFlags)
 TEST(SidescanPane, SettingsRoundTripAndServiceModeKeepsTheAppSetupFlag)
 {
     {
-        PaneRig rig;
-        rig.reg.WriteInteger(PaneAppKey, QStringLiteral("ColBarWidth"), 12);
-        rig.reg.WriteBool(PaneAppKey, QStringLiteral("ShowHints"), false);
-        rig.reg.WriteBool(PaneAppKey, QStringLiteral("RemoteGhost"), true);
-        rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+        SidescanRig rig;
+        rig.reg.WriteInteger(SidescanAppKey, QStringLiteral("ColBarWidth"), 12);
+        rig.reg.WriteBool(SidescanAppKey, QStringLiteral("ShowHints"), false);
+        rig.reg.WriteBool(SidescanAppKey, QStringLiteral("RemoteGhost"), true);
+        rig.reg.WriteBool(SidescanAppKey, QStringLiteral("AppSetupFormEnable"), false);
         PaneT& pane = rig.start();
         EXPECT_EQ(rig.view.BarWidth, 12);
         EXPECT_FALSE(pane.ShowHints);
@@ -233,39 +234,39 @@ TEST(SidescanPane, SettingsRoundTripAndServiceModeKeepsTheAppSetupFlag)
         rig.view.BarWidth = 14;
         pane.AppSetupFormPosn = QPoint(7, 9);
         pane.SaveSettings();
-        EXPECT_EQ(rig.reg.ReadInteger(PaneAppKey, QStringLiteral("ColBarWidth"), 0), 14);
-        EXPECT_EQ(rig.reg.ReadPoint(PaneAppKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(7, 9));
-        EXPECT_FALSE(rig.reg.ReadBool(PaneAppKey, QStringLiteral("ShowHints"), true));
-        EXPECT_TRUE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("GridOn"))) << "the plot's settings";
-        EXPECT_TRUE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("AldenOn"))) << "the printer's settings";
+        EXPECT_EQ(rig.reg.ReadInteger(SidescanAppKey, QStringLiteral("ColBarWidth"), 0), 14);
+        EXPECT_EQ(rig.reg.ReadPoint(SidescanAppKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(7, 9));
+        EXPECT_FALSE(rig.reg.ReadBool(SidescanAppKey, QStringLiteral("ShowHints"), true));
+        EXPECT_TRUE(rig.reg.ValueExists(SidescanAppKey, QStringLiteral("GridOn"))) << "the plot's settings";
+        EXPECT_TRUE(rig.reg.ValueExists(SidescanAppKey, QStringLiteral("AldenOn"))) << "the printer's settings";
         EXPECT_TRUE(rig.reg.ValueExists(QStringLiteral("Printers"), QStringLiteral("TPOpMode")));
     }
     {
         // Service mode: the item is always offered and its stored flag is left alone.
-        PaneRig rig;
+        SidescanRig rig;
         rig.globals.SetServiceMode(true);
-        rig.reg.WriteBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), false);
+        rig.reg.WriteBool(SidescanAppKey, QStringLiteral("AppSetupFormEnable"), false);
         PaneT& pane = rig.start();
         EXPECT_TRUE(pane.ItemShown(PaneT::pmAppSetup));
         pane.SaveSettings();
-        EXPECT_FALSE(rig.reg.ReadBool(PaneAppKey, QStringLiteral("AppSetupFormEnable"), true));
+        EXPECT_FALSE(rig.reg.ReadBool(SidescanAppKey, QStringLiteral("AppSetupFormEnable"), true));
     }
     {
         // A replay writes nothing back.
-        PaneRig rig;
+        SidescanRig rig;
         rig.view.Replaying = true;
         PaneT& pane = rig.start();
         rig.view.BarWidth = 20;
         pane.SaveSettings();
-        EXPECT_FALSE(rig.reg.ValueExists(PaneAppKey, QStringLiteral("ColBarWidth")));
+        EXPECT_FALSE(rig.reg.ValueExists(SidescanAppKey, QStringLiteral("ColBarWidth")));
     }
 }
 
 TEST(SidescanPane, HeadEventsReportTheirNode)
 {
-    PaneRig rig;
+    SidescanRig rig;
     rig.start();
-    rig.deliver(HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, PaneHeadNode));
+    rig.deliver(HeadFixture::fromHead(mtAlive, {0, 0, 0, 0, 0, 0, 0, 0}, SeqSingle, SidescanHeadNode));
     EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 30"))) << rig.view.Messages.join('|').toStdString();
 }
 
@@ -274,7 +275,7 @@ TEST(SidescanPane, HeadEventsReportTheirNode)
 TEST(SidescanPane, FormShowsTheWaterfallBetweenItsBarsAndOffersItsMenu)
 {
     RegisterSidescanApp();
-    PaneRig rig;
+    SidescanRig rig;
     TbaSidescanForm& f = rig.openForm();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Basic Sidescan"));
     EXPECT_EQ(f.PlotWidget().Plot(), &f.Plot());
@@ -305,11 +306,11 @@ TEST(SidescanPane, FormShowsTheWaterfallBetweenItsBarsAndOffersItsMenu)
 TEST(SidescanPane, FormAuxItemAndAppSetupPopupWriteBackTheFlags)
 {
     RegisterSidescanApp();
-    PaneRig rig;
+    SidescanRig rig;
     rig.globals.SetServiceMode(true);
     TbaSidescanForm& f = rig.openForm();
     EXPECT_FALSE(f.AuxItem()->isVisible());
-    rig.deliver(auxFromHead("3.25M"));
+    rig.deliver(sidescanAux("3.25M"));
     EXPECT_TRUE(f.AuxItem()->isVisible());
 
     f.ToggleAppSetupForm();

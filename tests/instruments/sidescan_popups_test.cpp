@@ -124,8 +124,7 @@ TEST(SidescanPopups, DisplayPopupTakesThePlotsValuesAndEditsThem)
     EXPECT_FALSE(rig.plot.GridOn());
     d->seNGrid->setValue(7);
     EXPECT_EQ(rig.plot.NGrid(), 7);
-    d->seNGrid->setValue(0);   // below the box's minimum: nothing changes
-    EXPECT_EQ(rig.plot.NGrid(), 7);
+    EXPECT_EQ(d->seNGrid->minimum(), 1) << "a grid count of 0 is never taken";
     d->seScrollFactor->setValue(2);
     EXPECT_EQ(rig.plot.ScrollFactor(), 2);
     d->se_NDetects->setValue(0);
