@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -489,6 +490,16 @@ void TbaSBProfilerForm::Layout()
     displays[sbHF]->setVisible(hf);
     displays[sbHF]->setGeometry(l.HF);
     displays[sbLF]->setGeometry(l.LF);
+    // A hidden display gets no resize events, yet its plot keeps taking lines: it is sized here.
+    for (TSBChannel c : {sbLF, sbHF}) {
+        if (!displays[c]->isHidden())
+            continue;
+        displays[c]->layout()->activate();
+        const QSize size = plotWidgets[c]->size();
+        TSidePlot& p = Plot(c);
+        if (size.width() > 0 && size.height() > 0 && (p.ClientWidth() != size.width() || p.ClientHeight() != size.height()))
+            p.SetClientSize(size.width(), size.height());
+    }
 }
 
 void TbaSBProfilerForm::AfterFirstPaint()

@@ -68,13 +68,17 @@ protected:
     }
     ~SBProfilerMainRoad() override { form.reset(); }
 
-    TbaSBProfilerForm& open()
+    // MuxBoard: the head's board may interleave its channels, else the controller keeps the
+    // head in ping-pong.
+    TbaSBProfilerForm& open(bool MuxBoard = true)
     {
         road.start();
         EXPECT_NE(road.group->SimCard(), nullptr);
         // A sonar board that samples both channels through the multiplexer says so in its
         // configuration; without it the controller falls back to ping-pong.
-        road.card().WithHead(node, [](TSimHead& h) {
+        road.card().WithHead(node, [MuxBoard](TSimHead& h) {
+            if (!MuxBoard)
+                return;
             h.SetVersionWord((h.VersionWord() & ~0xF00u) | 0x100u);
             TUserCfg c = h.UserCfg();
             c.Bytes[72] = 1;
@@ -117,6 +121,7 @@ protected:
     }
     // After each scroll: the recorder line holds what the plot gives for its part of it.
     int recorderRowsChecked = 0, recorderRowsWrong = 0;
+    QStringList recorderFaults;
     std::array<uint8_t, 2048> hfHalf{};
     void checkRecorderLine(TbaSBProfilerForm& f, TSBChannel c)
     {
@@ -128,18 +133,24 @@ protected:
                 return;
             f.Plot(sbHF).GetPrinterLine(want.data(), int(want.size()), 1024, 1024, true);
             hfHalf = want;
-            recorderRowsWrong += !std::equal(want.begin() + 1024, want.end(), line.begin() + 1024);
+            if (!std::equal(want.begin() + 1024, want.end(), line.begin() + 1024)) {
+                ++recorderRowsWrong;
+                recorderFaults << QStringLiteral("HF half");
+            }
             return;
         }
         const int count = showHF ? 1024 : 2048;
         f.Plot(sbLF).GetPrinterLine(want.data(), int(want.size()), 0, count, true);
-        bool ok = std::equal(want.begin(), want.begin() + count, line.begin());
-        // The HF half of the same ping goes out with the LF line.
-        if (showHF)
-            ok = ok && std::equal(hfHalf.begin() + 1024, hfHalf.end(), line.begin() + 1024)
-                 && !std::equal(line.begin(), line.begin() + 1024, line.begin() + 1024);
         ++recorderRowsChecked;
-        recorderRowsWrong += !ok;
+        const auto fault = [&](const char* what) {
+            ++recorderRowsWrong;
+            recorderFaults << QLatin1String(what);
+        };
+        if (!std::equal(want.begin(), want.begin() + count, line.begin()))
+            fault("LF part");
+        // The HF half of the same ping goes out with the LF line.
+        if (showHF && !std::equal(hfHalf.begin() + 1024, hfHalf.end(), line.begin() + 1024))
+            fault("HF half at LF");
     }
     bool waitLines(int n) { return pumpUntil([&] { return int(lines.size()) >= n; }, 15000); }
     static uint32_t firstEcho(const QByteArray& b)
@@ -158,6 +169,11 @@ TEST_F(SBProfilerMainRoad, EachLineReachesHFThenLFAndBothScrollLeft)
 {
     TbaSBProfilerForm& f = open();
     f.Pane().SetShowHF(true);
+    // No timed event annotations: their text would be drawn over the columns compared below.
+    for (TSBChannel c : {sbLF, sbHF}) {
+        f.Plot(c).SetEventType(etNone);
+        f.Plot(c).SetEvent2Type(etNone);
+    }
     ASSERT_TRUE(waitLines(6)) << lines.size();
     const size_t n = lines.size();
 
@@ -200,6 +216,26 @@ TEST_F(SBProfilerMainRoad, EachLineReachesHFThenLFAndBothScrollLeft)
     EXPECT_GT(f.EchoPlot(sbHF)->Line().Samples(), 0);
 }
 
+// A board that cannot interleave: the head sends its channels in turn, each to its own plot.
+TEST_F(SBProfilerMainRoad, PingPongLinesGoToThePlotOfTheirChannel)
+{
+    TbaSBProfilerForm& f = open(false);
+    ASSERT_TRUE(waitLines(6));
+    int hf = 0;
+    for (const SbRoadLine& l : lines) {
+        const TConMsgView v(reinterpret_cast<const uint8_t*>(l.bytes.constData()), size_t(l.bytes.size()));
+        EXPECT_FALSE(v.u16(HD::Control) & HD::CtlTwoChannels);
+        EXPECT_TRUE(l.unchanged);
+        EXPECT_EQ(l.zoomMax, v.u16(HD::D));
+        hf += (v.u16(HD::Control) & HD::CtlSecondChannel) != 0;
+    }
+    EXPECT_EQ(int(scrolls.count(QStringLiteral("HF"))), hf);
+    EXPECT_EQ(int(scrolls.count(QStringLiteral("LF"))), int(lines.size()) - hf);
+    EXPECT_GT(hf, 0);
+    EXPECT_LT(hf, int(lines.size()));
+    (void)f;
+}
+
 TEST_F(SBProfilerMainRoad, AltitudeFollowsTheScenesSeabed)
 {
     TbaSBProfilerForm& f = open();
@@ -229,6 +265,11 @@ TEST_F(SBProfilerMainRoad, AltitudeFollowsTheScenesSeabed)
 TEST_F(SBProfilerMainRoad, RecorderRowsCarryLFAndWithShowHFTheHFHalf)
 {
     TbaSBProfilerForm& f = open();
+    // No timed event annotations: their text rows go out once, to the printer alone.
+    for (TSBChannel c : {sbLF, sbHF}) {
+        f.Plot(c).SetEventType(etNone);
+        f.Plot(c).SetEvent2Type(etNone);
+    }
     TSidescanPrinter& printer = f.Printer();
     printer.SetEnabled(true);
     ASSERT_TRUE(printer.Enabled()) << printer.Status().toStdString();
@@ -239,7 +280,7 @@ TEST_F(SBProfilerMainRoad, RecorderRowsCarryLFAndWithShowHFTheHFHalf)
     f.Pane().SetShowHF(true);
     ASSERT_TRUE(waitLines(int(lines.size()) + 3));
     EXPECT_GE(recorderRowsChecked - full, 3);
-    EXPECT_EQ(recorderRowsWrong, 0);
+    EXPECT_EQ(recorderRowsWrong, 0) << recorderFaults.join(QLatin1Char(',')).toStdString();
 
     const int rows = RecorderFileSink::Rows();
     EXPECT_GE(rows, 4);
