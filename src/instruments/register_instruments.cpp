@@ -3,10 +3,12 @@
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
+#include "instruments/sidescan_form.h"
 
 void RegisterInstruments()
 {
     TbaProfilerForm::Register();
     RegisterProfilerHeadPopups();
     RegisterProfilerPicturePopups();
+    RegisterSidescanApp();
 }
