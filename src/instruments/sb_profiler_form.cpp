@@ -579,6 +579,11 @@ void TbaSBProfilerForm::ToggleAppSetupForm()
                                                            appSetupForm, true);
 }
 
+TfrmPopupSBProfilerAppSetup* TbaSBProfilerForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
 bool TbaSBProfilerForm::AppSetupFormVisible() const
 {
     return appSetupForm && appSetupForm->isVisible();

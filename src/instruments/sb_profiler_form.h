@@ -79,7 +79,7 @@ public:
     void UpdatePopupMenus();
     void ToggleAppSetupForm();
     bool AppSetupFormVisible() const;
-    TfrmPopupSBProfilerAppSetup* AppSetupForm() const { return appSetupForm.data(); }
+    TfrmPopupSBProfilerAppSetup* AppSetupForm() const;
     // Lays the displays out under the tool bar (HF on top while shown).
     void Layout();
     // One second of the shared timer list.
