@@ -1,22 +1,22 @@
 #include "instruments/sonar_echo_line.h"
 
 #include <cstring>
+#include <utility>
 
 bool TSonarEchoLine::Take(const TConMsgView& Line)
 {
     if (!Line.valid())
         return false;
-    // Parse a scratch copy first: a refused line must not spoil the one shown.
-    TConMsg next;
-    next.reserve(Line.Length());
-    std::memcpy(next.data(), Line.data(), Line.Length());
-    if (!parser.Process(next)) {
+    // Parse into the spare buffer first: a refused line must not spoil the one shown.
+    spare.reserve(Line.Length());
+    std::memcpy(spare.data(), Line.data(), Line.Length());
+    if (!parser.Process(spare.data(), spare.capacity())) {
         if (held)
-            parser.Process(copy);
+            parser.Process(copy.data(), copy.capacity());
         return false;
     }
-    copy = std::move(next);
-    parser.Process(copy);
+    std::swap(copy, spare);
+    parser.Process(copy.data(), copy.capacity());
     held = true;
     return true;
 }

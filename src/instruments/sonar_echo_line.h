@@ -25,6 +25,6 @@ public:
 
 private:
     TSonarProcessor parser;
-    TConMsg copy;
+    TConMsg copy, spare;   // the line shown, and the buffer the next one is read into
     bool held = false;
 };
