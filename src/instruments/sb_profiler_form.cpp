@@ -92,10 +92,8 @@ TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsolePar
     };
 
     // Only a pane among others cycles or expands.
-    bool several = false;
-    if (DataMod && DataMod->AppReg)
-        several = DataMod->AppReg->CurrentAppPaneCount() > 1;
-    ciVusk->setVisible(several);
+    severalPanes = DataMod && DataMod->AppReg && DataMod->AppReg->CurrentAppPaneCount() > 1;
+    ciVusk->setVisible(severalPanes);
 
     pane->Start();
     for (TSBChannel c : {sbLF, sbHF})
@@ -427,7 +425,8 @@ void TbaSBProfilerForm::SetRangeFormat(const QString& Format)
 
 void TbaSBProfilerForm::ShowVuskPanel(bool Show)
 {
-    ciVusk->setVisible(Show);
+    // A pane among others keeps its keys; a pane alone shows them while the hold lasts.
+    ciVusk->setVisible(Show || severalPanes);
 }
 
 void TbaSBProfilerForm::ShowEchoPlot(TSBChannel Chan, bool Show)

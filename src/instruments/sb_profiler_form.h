@@ -73,6 +73,7 @@ public:
     QCheckBox* ShowHFBox() const { return ck_ShowHF; }
     QToolButton* ShowHFButton() const { return bbShowHF; }
     QWidget* KeyBar() const { return panVusk; }
+    QAction* KeyBarItem() const { return ciVusk; }
     THeadSpinPanel* RangePanel() const { return spRange; }
 
     // Both menus as they would open now (visibility and check states applied).
@@ -160,6 +161,7 @@ private:
     TImgPanel* ipAltitude = nullptr;
     QWidget* panVusk = nullptr;
     QAction* ciVusk = nullptr;
+    bool severalPanes = false;
 
     QPointer<TfrmPopupSBProfilerAppSetup> appSetupForm;
 };

@@ -114,6 +114,18 @@ TEST(SBProfilerPane, FormMenusFollowVisibilityAndAppSetupAppliesAtOnce)
     EXPECT_FALSE(f.AppSetupFormVisible());
 }
 
+TEST(SBProfilerPane, FormKeyBarShowsForAKeyAndGoesAfterItsHold)
+{
+    FormRig rig;
+    TbaSBProfilerForm& f = rig.open();
+    EXPECT_FALSE(f.KeyBarItem()->isVisible());   // the only pane of its application
+    f.VuskKey(&f, 9);
+    EXPECT_TRUE(f.KeyBarItem()->isVisible());
+    for (int i = 0; i < TSBProfilerPane::VuskHold; ++i)
+        f.Pane().Tick(false);
+    EXPECT_FALSE(f.KeyBarItem()->isVisible());
+}
+
 TEST(SBProfilerPane, RegisterSetsTheFormClass)
 {
     RegisterSBProfilerApp();
