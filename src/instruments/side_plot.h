@@ -18,6 +18,7 @@
 #include "core/sonar_processor.h"
 #include "sensors/mercator.h"
 #include "sensors/sensor_records.h"
+#include "shell/basic_colours.h"
 #include "shell/popup_holder.h"
 #include "shell/v4_bitmap.h"
 
@@ -36,7 +37,6 @@
 #include <vector>
 
 class QWidget;
-class TBasicColours;
 class TConGlobals;
 class TRegistryCtrl;
 
