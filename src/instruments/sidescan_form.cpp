@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
@@ -282,8 +284,7 @@ int TbaSidescanForm::ColBarWidth() const
 
 void TbaSidescanForm::SetColBarWidth(int Width)
 {
-    // A stored width the bars could not show keeps the default.
-    const int w = Width >= 1 && Width <= 200 ? Width : TSidescanPane::DefaultColBarWidth;
+    const int w = std::max(Width, 0);
     colBarL->setFixedWidth(w);
     colBarR->setFixedWidth(w);
 }

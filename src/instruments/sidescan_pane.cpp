@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 TSidescanPane::TSidescanPane(TSidePlot& Plot, TSonCols& Colours, TSidescanPaneView& View, const TConsoleParts& Parts)
     : plot(Plot), colours(Colours), view(View), parts(Parts), sidescanClient(std::make_unique<TConSidescan>()),
       printer(std::make_unique<TSidescanPrinter>())
@@ -168,7 +170,10 @@ void TSidescanPane::Resized(int PlotWidth)
 void TSidescanPane::SidescanClientData(const TConMsgView& Msg)
 {
     // The event's line is the controller's: the splitter works on a copy the pane reuses.
-    lineCopy = TConMsg::copyOf(Msg);
+    if (!Msg.valid())
+        return;
+    lineCopy.reserve(Msg.Length());
+    std::copy_n(Msg.data(), Msg.Length(), lineCopy.data());
     if (splitter.Split(lineCopy)) {
         plot.AddLine(splitter.GetChannel(0));
         plot.AddLine(splitter.GetChannel(1));

@@ -4,15 +4,25 @@
 
 #include "sidescan_pane_fixture.h"
 
+#include "core/byte_order.h"
 #include "instruments/side_plot_widget.h"
 #include "instruments/sidescan_form_app_setup.h"
 #include "shell/aled.h"
+#include "links/app_comms_server.h"
 #include "shell/head_controls.h"
+#include "sim/recorder_file_sink.h"
+#include "support/pump.h"
+#include "support/tcp_test_client.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +280,108 @@ TEST(SidescanPane, HeadEventsReportTheirNode)
     EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Alive From Head 30"))) << rig.view.Messages.join('|').toStdString();
 }
 
+// A command client sets a 600-character event text (op 77) while the recorder runs: the event
+// line goes out all 255, the text's rows follow clipped to the line, and nothing is written
+// outside the recorder's buffer (the sanitizer watches).
+TEST(SidescanPane, ARemoteEventTextWiderThanTheRecorderLineIsClipped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RecorderFileSink::Register();
+    SidescanRig rig;
+    const QString printers = QStringLiteral("Printers");
+    rig.reg.WriteString(printers, QStringLiteral("RecorderService"), RecorderFileSink::ServiceName());
+    rig.reg.WriteString(printers, QStringLiteral("RecorderFolder"), folder.path());
+    for (const char* flag : {"EventOn", "EventLineOn", "EventTextOn"})
+        rig.reg.WriteBool(SidescanAppKey, QLatin1String(flag), true);
+    rig.reg.WriteInteger(SidescanAppKey, QStringLiteral("EventType"), etTxtRemote);
+    PaneT& pane = rig.start();
+    std::vector<SidescanRecorder::TLine> sent;
+    const TSideNotifyEvent counting = rig.plot.OnScroll;
+    rig.plot.OnScroll = [&](TSidePlot* p) {
+        counting(p);
+        if (pane.Printer().Enabled())
+            sent.push_back(pane.Printer().Line());
+    };
+    pane.Printer().SetEnabled(true);
+    ASSERT_TRUE(pane.Printer().Enabled()) << pane.Printer().Status().toStdString();
+
+    TAppCommsServerSocket server;
+    server.OnSetEventStr = [&](TAppCommsServerSocket*, const QString& Text) { rig.globals.SetEventStr(Text); };
+    server.SetPort(0);
+    ASSERT_TRUE(server.Open());
+    TestSupport::TcpTestClient client(server.ListeningPort());
+    ASSERT_TRUE(client.waitConnected());
+    const QByteArray text(600, 'W');
+    QByteArray packet(3, 0);
+    LE::put16(reinterpret_cast<uint8_t*>(packet.data()), uint16_t(3 + text.size() + 1));
+    packet[2] = char(77);
+    client.sendCommand(packet + text + QByteArray(1, '\0'));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rig.globals.EventStr().size() == text.size(); }));
+    EXPECT_EQ(rig.plot.EventText(), QString::fromLatin1(text));
+
+    SideLine l;
+    l.samples = std::vector<uint8_t>(64, 90);
+    for (int i = 0; i < 30; ++i) {
+        l.time = SideLineFixture::dayTime(12, 0, 10, i * 10);   // an interval mark at :10
+        pane.SidescanClientData(l.build().view());
+    }
+    ASSERT_EQ(int(sent.size()), rig.scrolls);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), 255), SidescanRecorder::LineBytes) << "the event line";
+    int textBytes = 0;
+    for (size_t i = 1; i < sent.size(); ++i)
+        textBytes += int(std::count(sent[i].begin(), sent[i].end(), 255));
+    EXPECT_GT(textBytes, 0) << "the text's rows follow the event line";
+    pane.Printer().SetEnabled(false);
+    const QImage pgm(RecorderFileSink::ImagePath());
+    EXPECT_EQ(pgm.height(), int(sent.size()));
+}
+
+// The waterfall's window: the plot takes its size, a line repaints only the rows it changed
+// until a scroll, which repaints the window; the mouse reaches the plot's cursor.
+TEST(SidescanPane, PlotWindowFollowsItsSizeRepaintsWhatChangedAndHandsTheMouseIn)
+{
+    struct CountingWidget : TSidePlotWidget
+    {
+        using TSidePlotWidget::TSidePlotWidget;
+        QRegion painted;
+        void paintEvent(QPaintEvent* e) override
+        {
+            painted += e->region();
+            TSidePlotWidget::paintEvent(e);
+        }
+    };
+    CountingWidget w;
+    w.resize(60, 40);
+    w.show();
+    QCoreApplication::processEvents();
+    TSidePlot& plot = *w.Plot();
+    EXPECT_EQ(plot.ClientWidth(), 60);
+    EXPECT_EQ(plot.ClientHeight(), 40);
+    EXPECT_EQ(plot.View != nullptr, true);
+
+    // A left ping-pong line is painted but does not scroll: only its row is repainted.
+    w.painted = QRegion();
+    SideLine left;
+    left.pingPong = true;
+    left.right = false;
+    ASSERT_TRUE(plot.AddLine(left.build().view()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.painted.isEmpty());
+    EXPECT_LT(w.painted.boundingRect().height(), 40) << "a row, not the window";
+
+    // The shown pixels are the plot's, in the scheme's colours.
+    const QImage shot = w.grab().toImage();
+    const int x = 5, y = 20;
+    const uint8_t index = plot.Bitmap().GetBits()[y * plot.Bitmap().BytesPerLine() + x];
+    EXPECT_EQ(shot.pixel(x, y) & 0xFFFFFF, plot.Palette()[index] & 0xFFFFFF);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), QPointF(12, 7), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &move);
+    EXPECT_EQ(plot.CursorPos(), QPoint(12, 7));
+}
+
 // --- the form, offscreen ---------------------------------------------------------------------------
 
 TEST(SidescanPane, FormShowsTheWaterfallBetweenItsBarsAndOffersItsMenu)
@@ -327,6 +439,28 @@ TEST(SidescanPane, FormAuxItemAndAppSetupPopupWriteBackTheFlags)
     EXPECT_FALSE(f.Pane().ShowHints);
     f.UpdatePopupMenu();
     EXPECT_FALSE(f.PopupItem(TSidescanPane::pmPlotter)->isVisible());
+}
+
+TEST(SidescanPane, FormColourBarChangesReachTheNextSplitLine)
+{
+    RegisterSidescanApp();
+    SidescanRig rig;
+    TbaSidescanForm& f = rig.openForm();
+    TConSidescan& s = f.Pane().SidescanClient();
+    const int low = s.GetAdLow(0);
+    const int span = s.GetAdSpan(0) == 77 ? 78 : 77;
+    f.ColBarL()->Scroll(low, span);
+    EXPECT_EQ(s.GetAdSpan(0), span) << "the left bar edits the left channel";
+    EXPECT_EQ(f.Pane().Splitter().AdSpan[0], span);
+    f.ColBarR()->Scroll(s.GetAdLow(1), 33);
+    EXPECT_EQ(f.Pane().Splitter().AdSpan[1], 33);
+
+    SideLine l;
+    l.interleaved = true;
+    l.samples = {10, 200, 11, 201};
+    f.Pane().SidescanClientData(l.build().view());
+    EXPECT_EQ(f.Pane().Splitter().GetChannel(0).u8(HeadData::AdSpan), span);
+    EXPECT_EQ(f.Pane().Splitter().GetChannel(1).u8(HeadData::AdSpan), 33);
 }
 
 } // namespace SidescanPaneTest
