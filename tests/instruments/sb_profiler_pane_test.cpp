@@ -41,6 +41,25 @@ TEST(SBProfilerPane, MultiplexedLineGoesToHFThenLFThenTheEchoStrips)
     EXPECT_EQ(lf.u16(HD::Bearing), TSBProfilerPane::RightBearing);
 }
 
+// Each channel's line carries that channel's AD low and span as the head has them, also after a
+// change (the gain event).
+TEST(SBProfilerPane, SplitLinesCarryEachChannelsLevels)
+{
+    SbRig rig;
+    TSBProfilerPane& pane = rig.start();
+    TConSidescan& head = pane.SidescanClient();
+    head.SetAdLowSpan(20, 60, 0);
+    head.SetAdLowSpan(40, 90, 1);
+    pane.SidescanClientData(sbLine(64, Mux8));
+    ASSERT_EQ(rig.view.Lines.size(), 2u);
+    const TConMsgView hf = rig.view.Lines[0].second, lf = rig.view.Lines[1].second;
+    EXPECT_EQ(lf.u8(HD::AdLow), head.GetAdLow(0));
+    EXPECT_EQ(lf.u8(HD::AdSpan), head.GetAdSpan(0));
+    EXPECT_EQ(hf.u8(HD::AdLow), head.GetAdLow(1));
+    EXPECT_EQ(hf.u8(HD::AdSpan), head.GetAdSpan(1));
+    EXPECT_NE(lf.u8(HD::AdLow), hf.u8(HD::AdLow));
+}
+
 // The bearing is set in the pane's copy: the controller's message, which the log already
 // holds, keeps the head's bearing.
 TEST(SBProfilerPane, DataEventMessageIsUnchangedAfterThePaneHandledIt)
