@@ -3,6 +3,7 @@
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
+#include "instruments/sb_profiler_form.h"
 #include "instruments/sidescan_form.h"
 
 void RegisterInstruments()
@@ -11,4 +12,5 @@ void RegisterInstruments()
     RegisterProfilerHeadPopups();
     RegisterProfilerPicturePopups();
     RegisterSidescanApp();
+    RegisterSBProfilerApp();
 }

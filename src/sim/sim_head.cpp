@@ -17,6 +17,7 @@ constexpr int CfgBlock = 768;
 constexpr int ProgramBlock = 384;
 // Tilt in its configuration: the flag of an analog board and the value of a digital one.
 constexpr int CfgTiltFlagAt = 82, CfgTiltValueAt = 145;
+constexpr int CfgInterleaveAt = 72;   // not 0: an analog board that can interleave its two channels
 
 // The profiler block as the console's default leaves it: clockwise full circle in steps of 16,
 // 2 m range (3.0 ms), lockout 500 us.
@@ -704,11 +705,19 @@ void TSimHead::SetSidescan(TSideKind kind, uint32_t sceneSeed)
     sideScene = TSidescanScene(sceneSeed);
     if (kind == TSideKind::None)
         return;
-    SetHeadType(3);
+    // An analog scanning board with two channels; the block it runs with makes it a sidescan
+    // (head type 3), as the console's block does. The sidescan board can interleave its
+    // channels; the sub-bottom board says it cannot, so a console runs it ping-pong.
+    SetHeadType(1);
     if (kind == TSideKind::Sidescan)
         SetChannelFrequencies(SidescanKHz0, SidescanKHz1);
     else
         SetChannelFrequencies(SubBottomKHz0, SubBottomKHz1);
+    TUserCfg cfg = UserCfg();
+    cfg.Bytes[CfgInterleaveAt] = kind == TSideKind::Sidescan ? 1 : 0;
+    cfg.Bytes[CfgTiltFlagAt] = 0;
+    cfg.Bytes[CfgTiltValueAt] = 0;
+    SetUserCfg(cfg);
     params = SidescanStartParams();
     sideNextStarboard = false;
 }

@@ -151,8 +151,9 @@ public:
     // The ms between two pings: the range time rounded up to whole ms, at least 1.
     static int PingPeriodMs(const TSonarParamsRec& p);
 
-    // ---- as a sidescan or sub-bottom profiler head: head type 3, two channels, towed over a
-    // TSidescanScene one ping further along the track per line. Each data request gets, by the
+    // ---- as a sidescan or sub-bottom profiler head: an analog scanning board (image type 1)
+    // with two channels (the sidescan's can interleave them) running a head-type-3 block, towed
+    // over a TSidescanScene one ping further along the track per line. Each data request gets, by the
     // block's control word: with toggleadcmux one line of both channels interleaved (byte by byte
     // for 8-bit samples; for 4-bit samples one byte per sample pair, channel 0 in the high
     // nibble), control bit 6 set and chan2 clear; else with pingpong a port line (bearing 1600,
@@ -167,8 +168,9 @@ public:
     static constexpr uint16_t PortBearing = 1600, StarboardBearing = 4800;
     static constexpr int SidescanKHz0 = 325, SidescanKHz1 = 780;
     static constexpr int SubBottomKHz0 = 20, SubBottomKHz1 = 200;
-    // Switching it on sets head type 3, the two frequencies and a start block (both sides
-    // ping-pong, 8-bit, 50 m, 500 bins); off leaves them. The ping count runs on either way.
+    // Switching it on sets that identity, the two frequencies and a start block (head type 3,
+    // both sides ping-pong, 8-bit, 50 m, 500 bins); off leaves them. The ping count runs on
+    // either way.
     void SetSidescan(TSideKind kind, uint32_t sceneSeed = 1);
     TSideKind SideKind() const { return sideKind; }
     const TSidescanScene& SideScene() const { return sideScene; }

@@ -99,10 +99,12 @@ TEST(SimSidescanHead, IdentityAndStartBlockAreASidescanHeads)
     for (const Kind kind : {Kind::Sidescan, Kind::SubBottom}) {
         TSimHead h = ssHead(kind);
         EXPECT_EQ(h.SideKind(), kind);
-        EXPECT_EQ(h.HeadType(), 3);
-        EXPECT_EQ(h.VersionRecord().HeadType(), 3);
+        // An analog board whose channels the console may switch; the block makes it a sidescan.
+        EXPECT_EQ(h.VersionRecord().HeadType(), 1);
         const TUserCfg cfg = h.UserCfg();
-        EXPECT_EQ(cfg.Bytes[TUserCfg::HeadTypeAt], 3);
+        EXPECT_EQ(cfg.Bytes[TUserCfg::HeadTypeAt], 1);
+        EXPECT_EQ(cfg.Bytes[72] != 0, kind == Kind::Sidescan) << "the sidescan board can interleave";
+        EXPECT_EQ(cfg.Bytes[82], 0) << "no tilt";
         EXPECT_NE(LE::get16(cfg.Bytes.data() + TSimHead::Channel0KHzAt), 0);
         EXPECT_NE(LE::get16(cfg.Bytes.data() + TSimHead::Channel1KHzAt), 0) << "two channels";
         EXPECT_EQ(h.Params().HeadType(), 3);
