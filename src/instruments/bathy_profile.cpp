@@ -33,7 +33,7 @@ void bathyProfileAppendFixed(QByteArray& Out, double Value, int Precision)
 // A number with '.' or ',' as its decimal mark; false unless the whole field is a finite number.
 bool bathyProfileParseNumber(std::string_view Field, double& Value)
 {
-    char buf[128];
+    char buf[512];   // the longest fixed-point double is 317 characters
     if (Field.empty() || Field.size() >= sizeof buf)
         return false;
     std::memcpy(buf, Field.data(), Field.size());
