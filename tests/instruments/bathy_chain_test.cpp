@@ -100,9 +100,6 @@ void expectGateAt(double Lo, double Hi, const std::function<bool(double)>& Valid
     EXPECT_NEAR(Value(outside), Limit, 1e-9 * std::max(1.0, std::fabs(Limit)));
 }
 
-} // namespace bathy_chain_test
-
-using namespace bathy_chain_test;
 
 TEST(BathyChain, WorkedQuartzCase)
 {
@@ -489,3 +486,5 @@ TEST(BathyChain, ProfileRowsFollowThePressure)
     EXPECT_EQ(profile.Top(), 211);
     EXPECT_NEAR(profile.Value(TBathyProfile::pcPressure, 211), 211 - 14.5037681, 1e-9);
 }
+
+} // namespace bathy_chain_test

@@ -127,9 +127,6 @@ private:
     bool active = false;
 };
 
-} // namespace bathy_profile_test
-
-using namespace bathy_profile_test;
 
 // Live rows at 10, 11 and 15 psi: the first seeds row 0, rows between are interpolated in the
 // four local columns, means run from row 1, and rows at or below the top are ignored.
@@ -339,3 +336,5 @@ TEST(BathyProfile, RoundTripToRow6400UnderGermanLcNumeric)
     ASSERT_STREQ(probe, "1,5");
     expectRoundTripToRow6400();
 }
+
+} // namespace bathy_profile_test
