@@ -312,6 +312,12 @@ TEST(BathyProfile, FileErrors)
     EXPECT_FALSE(p.Save(dir.filePath(QStringLiteral("no/such/folder/x.BP3")), &error));
     EXPECT_FALSE(error.isEmpty());
 
+    // A device that cannot be read is an error, not an empty profile.
+    QBuffer closed;
+    EXPECT_FALSE(p.Read(closed, QStringLiteral("closed.BP3"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("closed.BP3")));
+    EXPECT_EQ(p.ToText(), goldenTwoRows);
+
     // A line far longer than any row is refused, not held.
     QByteArray text = goldenTwoRows + " 2 " + QByteArray(100000, '1') + "\r\n";
     EXPECT_FALSE(readText(p, text, &error));
