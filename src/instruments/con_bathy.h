@@ -35,6 +35,7 @@ class QWidget;
 class TBathyChain;
 class TBathyProfile;
 class TConBathy;
+class TConGlobals;
 class TRegistryCtrl;
 
 // One processed data message: the controller's copy of the record (bytes 50..65 filled in).
@@ -120,6 +121,9 @@ public:
     bool DepthAlarmEnable = false;
     double DepthAlarmMin = 2;
     double DepthAlarmMax = 10;
+
+    // The global values the chain reads (mode choices, gravity); null: TConGlobals::Current().
+    QPointer<TConGlobals> Globals;
 
     // --- what the chain made of the last message (details in Chain()) --------------------------
     const TBathyChain& Chain() const { return *chain; }
@@ -237,8 +241,10 @@ private:
     void updateDensitySource();
     void offsetChanged();
     void setMode(int At, TBathyMode Value);
+    void setParams(const TBathyParamsRec& P);   // also into the prebuilt message
+    void buildColumnMsg(TConMsg& Msg, int Col) const;
+    TConGlobals& globals() const;
     bool usableKey() const;
-    bool replaying() const;
 
     std::unique_ptr<TBathyChain> chain;
     std::unique_ptr<TBathyProfile> profile;
@@ -248,6 +254,7 @@ private:
     TConMsg paramsMsg;   // 57 bytes; the block lives in params and is copied in before each send
     TConMsg infoMsg;     // 18 bytes
     bool paramsReady = false;
+    bool paramsLoaded = false;   // "Params" was read: only then is it written back
     bool displayConductivity = false;
     int awaitedColumn = -1;
     std::array<TPopupSlot, PopupCount> popups;
