@@ -1,6 +1,11 @@
 #include "instruments/bathy_pane.h"
 
+#include "core/date_time.h"
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "instruments/bathy_chain.h"
+#include "instruments/bathy_profile.h"
+#include "instruments/con_bathy.h"
 #include "sensors/con_globals.h"
 
 #include <QStringList>
@@ -56,16 +61,167 @@ QString Fixed(double Value, int Decimals)
 
 } // namespace BathyPane
 
-TBathyPane::TBathyPane(TBathyPaneView& View, const TBathyProfileReader& Profile, TConGlobals* Globals)
-    : view(View), profile(Profile), globals(Globals)
+TBathyPane::TBathyPane(TBathyPaneView& View, const TConsoleParts& Parts)
+    : view(View), parts(Parts), batClient(std::make_unique<TConBathy>())
 {
+    TConBathy& b = *batClient;
+    b.setObjectName(QStringLiteral("BatClient"));
+    b.Key = QStringLiteral("Heads\\Bathy 40");
+    b.RegCtrl = view.PaneSettings();
+    b.TimeNow = parts.Clock;
+    b.TimerList = parts.Timers;
+    b.SetConnection(parts.Connection);
+    wireHead();
 }
 
-TBathyPane::~TBathyPane() = default;
+TBathyPane::~TBathyPane()
+{
+    Stop();
+    batClient->OnBathyData = nullptr;
+    batClient->OnProfileLoaded = nullptr;
+    batClient->OnDisplayToggle = nullptr;
+}
 
 TConGlobals& TBathyPane::Globals() const
 {
-    return globals ? *globals : TConGlobals::Current();
+    return parts.Globals ? *parts.Globals : TConGlobals::Current();
+}
+
+const TBathyProfile& TBathyPane::Profile() const
+{
+    return batClient->Profile();
+}
+
+void TBathyPane::wireHead()
+{
+    TConBathy& b = *batClient;
+    b.OnMaster = [this](TConHead*, TNodes nd) {
+        if (nd == batClient->Node())
+            view.ShowMaster(batClient->CanSend(), batClient->Paused);
+    };
+    b.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
+        view.PaneMessage(QStringLiteral("Alive From Head %1").arg(nd));
+    };
+    b.OnBBUser = [this](TConHead*, TNodes nd, const TUserCfg&) {
+        view.PaneMessage(QStringLiteral("BBUser From Head %1").arg(nd));
+    };
+    // The message's own stamp: the record's time while a log replays.
+    b.OnData = [this](TConHead*, TNodes, const TConMsgView& Msg) {
+        const double t = view.PaneReplaying() || !parts.Clock ? Msg.Time() : parts.Clock->Now();
+        const QDateTime dt = DoubleToDateTime(t);
+        stampMs = dt.isValid() ? double(dt.toMSecsSinceEpoch()) : stampMs;
+    };
+    b.OnBathyData = [this](TConBathy* Sender, const TBathyData&) {
+        BathyData(ReadingOf(*Sender, stampMs, view.PaneReplaying() && view.PaneReplayAtStart()));
+    };
+    b.OnProfileLoaded = [this](TConBathy* Sender) { ProfileLoaded(Sender->ProfileFileName); };
+    b.OnDisplayToggle = [this](TConBathy* Sender) { view.ShowDisplayConductivity(Sender->DisplayConductivity()); };
+}
+
+TBathyReading TBathyPane::ReadingOf(const TConBathy& Con, double StampMs, bool ReplayStart) const
+{
+    const TBathyChain& c = Con.Chain();
+    TBathyReading r;
+    r.PressureValid = c.PressureValid;
+    r.AbsolutePsi = c.AbsolutePsi;
+    r.CTValid = c.CTValid;
+    r.Conductivity = c.Conductivity;
+    r.Temperature = c.Temperature;
+    r.IntTempValid = c.InternalTempValid;
+    r.IntTemp = c.InternalTemperature;
+    r.SalinityValid = c.SalinityValid;
+    r.Salinity = c.Salinity;
+    r.DensityValid = c.DensityValid;
+    r.LocalDensity = c.LocalDensity;
+    r.VOSValid = c.VOSValid;
+    r.LocalVOS = c.LocalVOS;
+    r.DepthComputed = c.DepthComputed;
+    r.Depth = c.Depth;
+    r.EchoValid = c.EchoValid;
+    r.Echo = c.EchoValue;
+    r.AltOffset = Con.ParamAltOffset();
+    r.DQOffset = Con.ParamDQOffset();
+    r.DQZero = Con.ParamDQZero();
+    r.DepthAlarmOn = Con.DepthAlarmOn();
+    r.VOSMeasured = Con.LocVOSMode() == bmMeasured;
+    r.DensityMeasured = Con.DensityMode() == bmMeasured;
+    r.BaroMeasured = Con.BarometerMode() == bmMeasured;
+    r.CTConfigured = Con.Coeffs().CTSN() != 0;
+    r.DQConfigured = Con.Coeffs().DQSN() != 0;
+    r.StampMs = StampMs;
+    r.ReplayStart = ReplayStart;
+    return r;
+}
+
+void TBathyPane::Start()
+{
+    TConBathy& b = *batClient;
+    b.Key = view.PaneHeadKey();
+    b.SetActive(true);
+    lastDepth = lastAltitude = lastEcho = 0;
+    StartNew();
+    ShowColumn(psDepth);
+    LoadSettings();
+    b.PopupParent = PopupParent;
+    Subscribe(this);
+    subscribed = true;
+    started = true;
+    view.ShowDisplayConductivity(b.DisplayConductivity());
+    view.ShowMaster(b.CanSend(), b.Paused);
+}
+
+void TBathyPane::AfterFirstPaint()
+{
+    if (TRegistryCtrl* reg = view.PaneSettings(); reg && !view.PaneKey().isEmpty())
+        batClient->RestorePopups(reg, view.PaneKey());
+}
+
+void TBathyPane::Stop()
+{
+    if (subscribed) {
+        Unsubscribe(this);
+        subscribed = false;
+    }
+    if (!started)
+        return;
+    started = false;
+    ScreenMode = 0;
+    view.ShowScreenMode(0);
+    if (!view.PaneReplaying())
+        SaveSettings(AppSetupFormVisible);
+    batClient->SetActive(false);
+}
+
+void TBathyPane::LoadSettings()
+{
+    TRegistryCtrl* reg = view.PaneSettings();
+    const QString key = view.PaneKey();
+    if (reg && !key.isEmpty()) {
+        LoadSettings(*reg, key, view.PaneServiceMode());
+        batClient->LoadAppSettings(reg, key);
+    }
+    // The host of the controller's popups, with or without settings.
+    batClient->PopupParent = PopupParent;
+    for (auto p : {TConBathy::bpSetup, TConBathy::bpOffset, TConBathy::bpDiag})
+        batClient->PopupSlot(p).Enable = true;
+}
+
+void TBathyPane::SaveSettings(bool AppSetupVisible)
+{
+    TRegistryCtrl* reg = view.PaneSettings();
+    const QString key = view.PaneKey();
+    if (!reg || key.isEmpty())
+        return;
+    SaveSettings(*reg, key, view.PaneServiceMode(), AppSetupVisible);
+    batClient->SaveAppSettings(reg, key);
+}
+
+void TBathyPane::SetPaused(bool Value)
+{
+    batClient->Paused = Value;
+    if (!Value)
+        batClient->RequestData();
+    view.ShowMaster(batClient->CanSend(), Value);
 }
 
 // --- settings ------------------------------------------------------------------------------------
@@ -119,13 +275,13 @@ int TBathyPane::ProfileRow(double AbsolutePsi) const
     if (!std::isfinite(AbsolutePsi) || AbsolutePsi <= 0)
         return 0;
     const double r = std::nearbyint(std::min(AbsolutePsi, double(StoreRows)));
-    return std::clamp(int(r), 0, std::clamp(profile.Top(), 0, StoreRows - 1));
+    return std::clamp(int(r), 0, std::clamp(profile().Top(), 0, StoreRows - 1));
 }
 
 double TBathyPane::SearchProfile(TStoreColumn Column, int Row) const
 {
     for (int j = Row; j >= 0 && j >= Row - SearchRows; --j) {
-        const double v = profile.At(Column, j);
+        const double v = profile().Value(Column, j);
         if (v != 0)
             return v;
     }
@@ -184,7 +340,7 @@ void TBathyPane::BathyData(const TBathyReading& R)
 
     // 5. Mean density. The mean of an empty row (the first message after activation) is no
     // density: it falls through to the profile search and the global value, and is not pushed.
-    const double mean = profile.At(scMeanDens, i);
+    const double mean = profile().Value(scMeanDens, i);
     if (ownDensity && mean != 0) {
         show(pnMeanDensity, Fixed(mean, 4), frLive);
         liveProfilePoint(psMeanDens, i, mean);
@@ -218,8 +374,8 @@ void TBathyPane::BathyData(const TBathyReading& R)
     if (R.DepthComputed) {
         lastDepth = R.Depth - R.DQOffset / 1000.0 + R.DQZero / 1000.0;
         show(pnDepth, bathyPaneMetres(lastDepth, 2), frDepth);
-        const double d = profile.At(scDepth, i);
-        if (d > 0 && profile.At(scPressure, i) > 0)
+        const double d = profile().Value(scDepth, i);
+        if (d > 0 && profile().Value(scPressure, i) > 0)
             liveProfilePoint(psDepth, i, d);
         addTimePoint(tsDepth, R.StampMs, lastDepth);
         if (DQDepthIsGlobal)
@@ -481,7 +637,7 @@ void TBathyPane::ShowColumn(int Show)
     points.append(QPointF(0, 0));
     profilePoints.insert({0.0, 0.0});
     for (int row = 0; row < StoreRows; ++row) {
-        const double v = profile.At(look.Column, row);
+        const double v = profile().Value(look.Column, row);
         if (v != 0 && profilePoints.insert({double(row), v}).second)
             points.append(QPointF(row, v));
     }
@@ -527,6 +683,31 @@ void TBathyPane::Resized(int Width, int Height)
 
 // --- profile commands ----------------------------------------------------------------------------
 
+void TBathyPane::StartNew()
+{
+    batClient->ClearProfile(true);
+    ProfileCleared();
+}
+
+void TBathyPane::SaveProfile()
+{
+    if (profile().Top() == 0)
+        return;
+    QString error;
+    if (batClient->SaveProfileDialog(&error))
+        ProfileSaved(batClient->ProfileFileName);
+    else if (!error.isEmpty())
+        ProfileError(error);
+}
+
+void TBathyPane::LoadProfile()
+{
+    QString error;
+    // A good load raises OnProfileLoaded, which redraws and names the file.
+    if (!batClient->LoadProfileDialog(&error) && !error.isEmpty())
+        ProfileError(error);
+}
+
 void TBathyPane::ProfileCleared()
 {
     view.ShowProfileInfo(QStringLiteral(" New Profile - Unsaved"), QStringLiteral("Unsaved"), TBathyPaneView::ikUnsaved);
@@ -535,8 +716,8 @@ void TBathyPane::ProfileCleared()
 
 QString TBathyPane::EndDepthText(const QString& Verb, const QString& FileName) const
 {
-    const int top = std::clamp(profile.Top(), 0, StoreRows - 1);
-    const double d = std::nearbyint(profile.At(scDepth, top));
+    const int top = std::clamp(profile().Top(), 0, StoreRows - 1);
+    const double d = std::nearbyint(profile().Value(scDepth, top));
     return QStringLiteral(" Profile %1 = \"%2\"  (End Depth = %3m)").arg(Verb, FileName, QString::number(d, 'f', 0));
 }
 

@@ -7,18 +7,25 @@
 // screen mode, the profile info line and the pane's own settings. Whatever shows goes through
 // TBathyPaneView.
 
+#include "shell/console_parts.h"
+
 #include <QColor>
+#include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
-class QObject;
+class QWidget;
+class TBathyProfile;
+class TConBathy;
 class TConGlobals;
 class TRegistryCtrl;
 
@@ -107,19 +114,22 @@ struct TBathyReading
     bool ReplayStart = false;
 };
 
-// The profile as the pane reads it: eight columns of rows 0..6400 and the highest row filled.
-class TBathyProfileReader
-{
-public:
-    virtual ~TBathyProfileReader() = default;
-    virtual int Top() const = 0;
-    virtual double At(int Column, int Row) const = 0;
-};
-
 class TBathyPaneView
 {
 public:
     virtual ~TBathyPaneView() = default;
+    // The settings store and the pane's key in it (none: nothing is read or written), the head's
+    // settings key, whether the pane plays a log and whether that replay stands at its first record.
+    virtual TRegistryCtrl* PaneSettings() const = 0;
+    virtual QString PaneKey() const = 0;
+    virtual QString PaneHeadKey() const = 0;
+    virtual bool PaneReplaying() const = 0;
+    virtual bool PaneReplayAtStart() const = 0;
+    virtual bool PaneServiceMode() const = 0;
+    virtual void PaneMessage(const QString& Text) = 0;
+    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
+    virtual void ShowDisplayConductivity(bool Conductivity) = 0;
+
     virtual void ShowPanel(BathyPane::TPanel Panel, const QString& Text, BathyPane::TFrame Frame) = 0;
     // Grey text on every value panel, until the next ShowPanel of each.
     virtual void GreyPanels() = 0;
@@ -144,16 +154,33 @@ public:
     virtual void ShowScreenMode(int Mode) = 0;
 };
 
-class TBathyPane
+class TBathyPane : public QObject
 {
+    Q_OBJECT
 public:
-    // Globals: the values read as fallbacks and written by the pushes; the console's own when none.
-    TBathyPane(TBathyPaneView& View, const TBathyProfileReader& Profile, TConGlobals* Globals = nullptr);
-    ~TBathyPane();
-    TBathyPane(const TBathyPane&) = delete;
-    TBathyPane& operator=(const TBathyPane&) = delete;
+    // Parts: what the head controller runs on; their globals are read as fallbacks and take the
+    // pushes (the console's own when none).
+    TBathyPane(TBathyPaneView& View, const TConsoleParts& Parts);
+    ~TBathyPane() override;
 
     TConGlobals& Globals() const;
+    TConBathy& BatClient() { return *batClient; }
+    const TBathyProfile& Profile() const;
+
+    // The creation steps after the widgets exist: the head's key, activation, Start New, the
+    // Depth column, the settings, the global values' lists.
+    void Start();
+    // Where the head's popups open (the form).
+    QPointer<QWidget> PopupParent;
+    void AfterFirstPaint();
+    // The destruction steps: lists left, screen mode 0, settings saved (not for a replay),
+    // the head deactivated.
+    void Stop();
+    void LoadSettings();
+    void SaveSettings(bool AppSetupVisible);
+    void SetPaused(bool Value);   // the LED's click flips it
+    // The reading of the controller's last message.
+    TBathyReading ReadingOf(const TConBathy& Con, double StampMs, bool ReplayStart) const;
 
     // --- options -----------------------------------------------------------------------------
     bool UpdateManualVOS = false, UpdateManualDensity = false, UpdateManualBaro = false;
@@ -220,12 +247,17 @@ public:
     // --- profile commands --------------------------------------------------------------------
     // The profile was cleared (Start New): the info line and the chart start again.
     void ProfileCleared();
+    void StartNew();
+    // Nothing while the profile is empty; the line changes only when a file was written or read.
+    void SaveProfile();
+    void LoadProfile();
     void ProfileSaved(const QString& FileName);
     void ProfileLoaded(const QString& FileName);
     void ProfileError(const QString& Text);
     QString EndDepthText(const QString& Verb, const QString& FileName) const;
 
 private:
+    void wireHead();
     void show(BathyPane::TPanel P, const QString& Text, BathyPane::TFrame F);
     void liveProfilePoint(int Show, int Row, double Value);
     void addTimePoint(BathyPane::TSeries S, double X, double Y);
@@ -235,9 +267,14 @@ private:
     void leds();
     double globalVOS() const;
 
+    const TBathyProfile& profile() const { return Profile(); }
+
     TBathyPaneView& view;
-    const TBathyProfileReader& profile;
-    TConGlobals* globals;
+    TConsoleParts parts;
+    std::unique_ptr<TConBathy> batClient;
+    double stampMs = 0;
+    bool started = false;
+    bool subscribed = false;
     TBathyReading last;
     bool hadData = false;
     int freshness = 0;
