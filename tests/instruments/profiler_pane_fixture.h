@@ -17,6 +17,7 @@
 #include "sensors/con_globals.h"
 #include "support/head_fixture.h"
 #include "support/recording_node.h"
+#include "support/recording_pane_view.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,62 +29,32 @@
 
 namespace ProfilerPaneFixture {
 
-class TRecordingProfilerView : public TProfilerPaneView
+class TRecordingProfilerView : public TestSupport::TRecordingHeadPaneView<TProfilerPaneView>
 {
 public:
-    // --- what the pane is given ---------------------------------------------------------------
-    TRegistryCtrl* Settings = nullptr;
-    QString Key;
-    QString HeadKey;
-    bool Replaying = false;
+    // --- what the pane is given besides the store and keys -----------------------------------
     bool FrequencyOn = true;
 
     // --- what it showed: last state, and every call by name ------------------------------------
-    QStringList Calls;
-    bool VuskPanelShown = false;
-    bool MasterCanSend = false;
-    bool MasterPaused = false;
     bool HeadControlsOn = false;
     bool FrequencyControlOn = false;
-    QString RangeFormat;
     bool TiltShown = false;
     bool SecondaryShown = false;
     bool PrimaryShownActive = true;
     TConProfiler* Bound = nullptr;
     std::map<int, int> BearMarks;        // by head
     std::map<int, bool> HeadsEnabled;    // by head
-    int count(const QString& Call) const { return int(Calls.count(Call)); }
 
     // --- what it reported ---------------------------------------------------------------------
-    std::vector<uint8_t> Keys;
-    QStringList Messages;
     std::vector<TAppCmdNodePos> NodePositions;
 
-    TRegistryCtrl* PaneSettings() const override { return Settings; }
-    QString PaneKey() const override { return Key; }
-    QString PaneHeadKey() const override { return HeadKey; }
-    bool PaneReplaying() const override { return Replaying; }
-    void PaneKeyPressed(uint8_t K) override { Keys.push_back(K); }
-    void PaneMessage(const QString& Text) override { Messages << Text; }
     void PaneNodePos(const TAppCmdNodePos& Pos) override { NodePositions.push_back(Pos); }
 
-    void ShowVuskPanel(bool Show) override
-    {
-        Calls << QStringLiteral("ShowVuskPanel");
-        VuskPanelShown = Show;
-    }
-    void ShowMaster(bool CanSend, bool Paused) override
-    {
-        Calls << QStringLiteral("ShowMaster");
-        MasterCanSend = CanSend;
-        MasterPaused = Paused;
-    }
     void EnableHeadControls(bool Value, bool Frequency) override
     {
         HeadControlsOn = Value;
         FrequencyControlOn = Frequency;
     }
-    void SetRangeFormat(const QString& Format) override { RangeFormat = Format; }
     void ShowTilt(bool Show) override { TiltShown = Show; }
     void ShowSecondaryPair(bool Show) override { SecondaryShown = Show; }
     void ShowActivePair(bool Primary, TConProfiler& Active) override

@@ -11,6 +11,7 @@
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 #include "support/head_line.h"
+#include "support/recording_pane_view.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,22 +23,17 @@
 
 namespace SBProfilerFixture {
 
-class TRecordingSBView : public TSBProfilerPaneView
+class TRecordingSBView : public TestSupport::TRecordingPaneView<TSBProfilerPaneView>
 {
 public:
-    TRegistryCtrl* Settings = nullptr;
-    QString Key;
-    QString HeadKey;
-    bool Replaying = false;
     bool ZoomOn = true;
     std::map<int, bool> ShowsMs;
 
-    // Every call by name ("line HF", "echo LF"...), the lines as copies, the last state.
-    QStringList Calls;
+    // Calls holds the lines and echoes by name ("line HF", "echo LF"...); the lines as copies,
+    // the last state.
     std::vector<std::pair<TSBChannel, TConMsg>> Lines, Echoes;
     int ZoomMax = -1;
     QString Altitude;
-    QStringList Messages;
     struct Scale
     {
         QString Suffix;
@@ -54,11 +50,6 @@ public:
 
     static QString name(TSBChannel c) { return c == sbHF ? QStringLiteral("HF") : QStringLiteral("LF"); }
 
-    TRegistryCtrl* PaneSettings() const override { return Settings; }
-    QString PaneKey() const override { return Key; }
-    QString PaneHeadKey() const override { return HeadKey; }
-    bool PaneReplaying() const override { return Replaying; }
-    void PaneMessage(const QString& Text) override { Messages << Text; }
     void PlotLine(TSBChannel Chan, const TConMsgView& Line) override
     {
         Calls << QStringLiteral("line ") + name(Chan);

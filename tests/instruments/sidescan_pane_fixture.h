@@ -17,6 +17,7 @@
 #include "side_line_fixture.h"
 #include "support/head_fixture.h"
 #include "support/recording_node.h"
+#include "support/recording_pane_view.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,55 +28,14 @@
 
 namespace SidescanPaneFixture {
 
-class TRecordingSidescanView : public TSidescanPaneView
+class TRecordingSidescanView : public TestSupport::TRecordingAuxPaneView<TSidescanPaneView>
 {
 public:
-    // --- what the pane is given ---------------------------------------------------------------
-    TRegistryCtrl* Settings = nullptr;
-    QString Key;
-    QString HeadKey;
-    bool Replaying = false;
-
     // --- what it showed -------------------------------------------------------------------------
-    QStringList Calls;
-    bool VuskPanelShown = false;
-    bool AuxShown = false;
-    QString AuxText;
-    bool MasterCanSend = false;
-    bool MasterPaused = false;
     bool HeadControlsOn = false;
-    QString RangeFormat;
     int BarWidth = 8;
 
-    // --- what it reported ---------------------------------------------------------------------
-    std::vector<uint8_t> Keys;
-    QStringList Messages;
-    std::vector<TAppCmdAuxString> Aux;
-
-    TRegistryCtrl* PaneSettings() const override { return Settings; }
-    QString PaneKey() const override { return Key; }
-    QString PaneHeadKey() const override { return HeadKey; }
-    bool PaneReplaying() const override { return Replaying; }
-    void PaneKeyPressed(uint8_t K) override { Keys.push_back(K); }
-    void PaneMessage(const QString& Text) override { Messages << Text; }
-    void PaneAux(const TAppCmdAuxString& A) override { Aux.push_back(A); }
-    void ShowVuskPanel(bool Show) override
-    {
-        Calls << QStringLiteral("ShowVuskPanel");
-        VuskPanelShown = Show;
-    }
-    void ShowAuxData(bool Show, const QString& Text) override
-    {
-        AuxShown = Show;
-        AuxText = Text;
-    }
-    void ShowMaster(bool CanSend, bool Paused) override
-    {
-        MasterCanSend = CanSend;
-        MasterPaused = Paused;
-    }
     void EnableHeadControls(bool Value) override { HeadControlsOn = Value; }
-    void SetRangeFormat(const QString& Format) override { RangeFormat = Format; }
     int ColBarWidth() const override { return BarWidth; }
     void SetColBarWidth(int Width) override { BarWidth = Width; }
 };
