@@ -3,17 +3,11 @@
 // An SB profiler pane's view that keeps what the pane showed, so the pane's logic runs without
 // its form; a rig with the settings in a hive of its own; and the lines the pane is fed.
 
-#include "core/con_exchange.h"
-#include "core/registry_ctrl.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/sb_profiler_pane.h"
-#include "platform/reg_tree.h"
-#include "sensors/con_globals.h"
+#include "pane_console_fixture.h"
 #include "support/head_line.h"
 #include "support/recording_pane_view.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -92,46 +86,23 @@ public:
     void SavePlotSettings(TRegistryCtrl&, const QString&) override { ++PlotSaves; }
 };
 
-inline const QString SbVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString SbAppKey = QStringLiteral("Apps\\SB Profiler\\SB Profiler");
 constexpr TNodes SbHeadNode = 30;
 
-struct SbRig
+struct SbRig : PaneConsoleFixture::PaneConsole
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TConGlobals globals;
     TRecordingSBView view;
     std::unique_ptr<TSBProfilerPane> pane;
 
     SbRig()
     {
-        reg.SetRegPath(SbVelkorPath);
-        timers.SetInterval(24 * 3600 * 1000);
         const QString key = QStringLiteral("Heads\\SBP");
-        reg.WriteString(key, QStringLiteral("Name"), QStringLiteral("SBP"));
-        reg.WriteInteger(key, QStringLiteral("Node"), SbHeadNode);
-        reg.WriteInteger(key, QStringLiteral("Priority"), 100);
+        headKey(key, QStringLiteral("SBP"), SbHeadNode);
         reg.WriteString(SbAppKey, QStringLiteral("Head"), QStringLiteral("SBP"));
-        view.Settings = &reg;
-        view.Key = SbAppKey;
-        view.HeadKey = key;
+        give(view, SbAppKey, key);
     }
     ~SbRig() { pane.reset(); }
 
-    TConsoleParts parts()
-    {
-        TConsoleParts p;
-        p.Connection = &ex;
-        p.Clock = &clock;
-        p.Timers = &timers;
-        p.RegCtrl = &reg;
-        p.Globals = &globals;
-        return p;
-    }
     TSBProfilerPane& start()
     {
         pane = std::make_unique<TSBProfilerPane>(view, parts());
