@@ -15,6 +15,7 @@
 #include "links/con_qelm_group.h"
 #include "log/logger.h"
 #include "platform/reg_tree.h"
+#include "shell/console_parts.h"
 #include "sim/sim_qelm_card.h"
 #include "support/link_hook_capture.h"
 #include "support/port_table_scope.h"
@@ -84,6 +85,19 @@ public:
         group->SetActive(true);
         if (group->SimCard())
             group->SimCard()->SetTickInterval(TickMs);
+    }
+
+    // The parts a pane on Ex (the main exchange or the replay's) is made with: the road's clock,
+    // timers and store, and the given environment node.
+    TConsoleParts parts(TBasicConExchange& Ex, TConGlobals& Globals)
+    {
+        TConsoleParts p;
+        p.Connection = &Ex;
+        p.Clock = &clock;
+        p.Timers = &timers;
+        p.RegCtrl = &reg;
+        p.Globals = &Globals;
+        return p;
     }
 
     // The simulated card; the settings must select it.
