@@ -6,6 +6,8 @@
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +23,19 @@ inline Bytes subRecord(int type, int size, uint8_t fill = 0x40)
     for (size_t i = 1; i < r.size(); ++i)
         r[i] = uint8_t(fill + i);
     return r;
+}
+
+// A head's aux text (mtAuxData) from head tx, as it arrives on the head's list: the text's
+// length at 15, the text from 17.
+inline TConMsg auxText(TNodes tx, const QByteArray& Text)
+{
+    TConMsg m(uint16_t(17 + Text.size()));
+    m.setTx(tx);
+    m.setRx(NodeConsole);
+    SetMsgType(m, mtAuxData, tx);
+    m.setU16(15, uint16_t(Text.size()));
+    m.setBytes(17, Text.constData(), size_t(Text.size()));
+    return m;
 }
 
 inline void append(Bytes& to, const Bytes& more)
