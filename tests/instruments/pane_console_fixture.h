@@ -12,11 +12,14 @@
 #include "core/timer_list.h"
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
+#include "shell/app_form_classes.h"
 #include "shell/console_parts.h"
 #include "support/recording_node.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
 
 namespace PaneConsoleFixture {
 
@@ -63,6 +66,18 @@ struct PaneConsole
             reg.WriteString(Key, QStringLiteral("RangesDM"), RangesDM);
         if (!Steps.isEmpty())
             reg.WriteString(Key, QStringLiteral("Steps"), Steps);
+    }
+
+    // A pane's form on this console as the shell makes one (its settings under RegPath, its
+    // application AppKey), offscreen at a fixed size.
+    template <class Form>
+    std::unique_ptr<Form> showForm(const QString& RegPath, const QString& AppKey, int Width, int Height,
+                                   bool Replaying = false)
+    {
+        auto form = std::make_unique<Form>(TAppFormArgs{nullptr, &reg, RegPath, AppKey, Replaying}, parts());
+        form->resize(Width, Height);
+        form->show();
+        return form;
     }
 
     // A recording view handed the store, the application key and the head's key.

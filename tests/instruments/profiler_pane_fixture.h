@@ -113,10 +113,7 @@ struct PaneRig : PaneConsoleFixture::LinkedPaneConsole
     // The pane's form, offscreen at a fixed size.
     TbaProfilerForm& openForm(bool Replaying = false)
     {
-        form = std::make_unique<TbaProfilerForm>(
-            TAppFormArgs{nullptr, &reg, PaneAppKey, QStringLiteral("Profiler"), Replaying}, parts());
-        form->resize(600, 400);
-        form->show();
+        form = showForm<TbaProfilerForm>(PaneAppKey, QStringLiteral("Profiler"), 600, 400, Replaying);
         return *form;
     }
 

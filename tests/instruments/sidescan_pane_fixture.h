@@ -85,10 +85,7 @@ struct SidescanRig : PaneConsoleFixture::LinkedPaneConsole
     // The pane's form, offscreen at a fixed size.
     TbaSidescanForm& openForm(bool Replaying = false)
     {
-        form = std::make_unique<TbaSidescanForm>(
-            TAppFormArgs{nullptr, &reg, SidescanAppKey, QStringLiteral("Sidescan"), Replaying}, parts());
-        form->resize(400, 300);
-        form->show();
+        form = showForm<TbaSidescanForm>(SidescanAppKey, QStringLiteral("Sidescan"), 400, 300, Replaying);
         return *form;
     }
 };
