@@ -17,6 +17,7 @@
 #include "platform/reg_tree.h"
 #include "shell/console_parts.h"
 #include "sim/sim_qelm_card.h"
+#include "support/card_group.h"
 #include "support/link_hook_capture.h"
 #include "support/port_table_scope.h"
 
@@ -73,12 +74,7 @@ public:
         logger->SetRegCtrl(&reg);
         logger->SetConnection(&main);
         logger->Loaded();
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
+        group = makeCardGroup(reg, main, clock, timers);
         if (Setup)
             Setup(*group);
         group->Loaded();
