@@ -124,13 +124,8 @@ inline TConMsg sbLine(int d, uint16_t control, uint16_t bearing = 1600, uint32_t
     l.rightLimit = 4800;
     for (int i = 0; i < d; ++i)
         l.samples.push_back(uint8_t(i));
-    if (echoTicks > 0) {
-        TestSupport::Bytes r5(size_t(HeadData::RecordSize(5)), 0);
-        r5[0] = 5;
-        LE::put16(r5.data() + HeadData::Type5Valid, 1);
-        LE::put32(r5.data() + HeadData::Type5Interval, echoTicks);
-        l.records = r5;
-    }
+    if (echoTicks > 0)
+        l.records = TestSupport::detectionsRecord({echoTicks});
     return l.build();
 }
 
