@@ -414,12 +414,20 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeProfilerHead(TNodes Node, double XMm
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeBathyHead(TNodes Node, int ImageType)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetBathy(ImageType);
+    return h;
+}
+
 const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
 {
     static const std::vector<HeadKind> kinds = {
         {"SimSonarNode", 2, [](TNodes n) { return MakeSonarHead(n); }},
         {"SimProfilerNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerMasterX); }},
         {"SimProfilerSlaveNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerSlaveX); }},
+        {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
     };
     return kinds;
 }
