@@ -1,6 +1,7 @@
 #include "shell/shell_prompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -45,11 +46,38 @@ public:
         Folder = f;
         return true;
     }
+
+    bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
+                     const QString& Suffix, QString& FileName) override
+    {
+        QFileDialog dialog(Parent, Title);
+        dialog.setAcceptMode(Mode == fmSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(Mode == fmSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setNameFilter(Filter);
+        dialog.setDefaultSuffix(Suffix);
+        const QFileInfo proposed(FileName);
+        if (proposed.isDir()) {
+            dialog.setDirectory(FileName);
+        } else {
+            if (!proposed.path().isEmpty())
+                dialog.setDirectory(proposed.path());
+            dialog.selectFile(proposed.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        FileName = dialog.selectedFiles().constFirst();
+        return !FileName.isEmpty();
+    }
 };
 
 TShellPrompts* installed = nullptr;
 
 } // namespace
+
+bool TShellPrompts::AskFileName(QWidget*, TFileMode, const QString&, const QString&, const QString&, QString&)
+{
+    return false;
+}
 
 TShellPrompts& Prompts()
 {

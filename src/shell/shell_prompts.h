@@ -21,6 +21,13 @@ public:
     virtual bool AskText(QWidget* Parent, const QString& Title, const QString& Prompt, QString& Value) = 0;
     // A folder; false when cancelled.
     virtual bool AskFolder(QWidget* Parent, const QString& Title, QString& Folder) = 0;
+    // A file to open (it must exist) or to save to (asking before an existing one is replaced).
+    // FileName holds the proposed folder or path and gets the choice; Filter as "Profiles (*.BP3)",
+    // Suffix the extension added to a name typed without one. False when cancelled; prompts
+    // that ask no file names cancel.
+    enum TFileMode { fmOpen, fmSave };
+    virtual bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
+                             const QString& Suffix, QString& FileName);
 };
 
 // The prompts in use (message boxes unless replaced); Install(nullptr) restores them.
