@@ -238,6 +238,7 @@ void TBathyPane::LoadSettings(TRegistryCtrl& Reg, const QString& Key, bool Servi
     PopupMenuVisibility = Reg.ReadString(Key, QStringLiteral("PopupMenuVisibility"), QString());
     AppSetupFormEnable = ServiceMode || Reg.ReadBool(Key, QStringLiteral("AppSetupFormEnable"), true);
     AppSetupFormVisible = Reg.ReadBool(Key, QStringLiteral("AppSetupFormVisible"), false);
+    AppSetupFormPosn = Reg.ReadPoint(Key, QStringLiteral("AppSetupFormPosn"), QPoint());
     ShowExtraData = Reg.ReadBool(Key, QStringLiteral("ShowExtraData"), true);
     ScrollOn = Reg.ReadBool(Key, QStringLiteral("ScrollOn"), false);
 }
@@ -254,6 +255,7 @@ void TBathyPane::SaveSettings(TRegistryCtrl& Reg, const QString& Key, bool Servi
     if (!ServiceMode)
         Reg.WriteBool(Key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
     Reg.WriteBool(Key, QStringLiteral("AppSetupFormVisible"), AppSetupVisible);
+    Reg.WritePoint(Key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
     Reg.WriteBool(Key, QStringLiteral("ShowExtraData"), ShowExtraData);
     Reg.WriteBool(Key, QStringLiteral("ScrollOn"), ScrollOn);
 }

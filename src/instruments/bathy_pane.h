@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -192,6 +193,7 @@ public:
     QString PopupMenuVisibility;
     bool AppSetupFormEnable = true;
     bool AppSetupFormVisible = false;   // at the last save or as read
+    QPoint AppSetupFormPosn;
     void LoadSettings(TRegistryCtrl& Reg, const QString& Key, bool ServiceMode);
     void SaveSettings(TRegistryCtrl& Reg, const QString& Key, bool ServiceMode, bool AppSetupVisible) const;
     // Entry Index of "PopupMenuVisibility"; missing or unreadable entries count as shown.
