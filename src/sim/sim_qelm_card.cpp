@@ -414,6 +414,20 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeProfilerHead(TNodes Node, double XMm
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeSidescanHead(TNodes Node, uint32_t SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetSidescan(TSimHead::TSideKind::Sidescan, SceneSeed);
+    return h;
+}
+
+std::unique_ptr<TSimHead> TSimQelmCard::MakeSBProfilerHead(TNodes Node, uint32_t SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetSidescan(TSimHead::TSideKind::SubBottom, SceneSeed);
+    return h;
+}
+
 std::unique_ptr<TSimHead> TSimQelmCard::MakeBathyHead(TNodes Node, int ImageType)
 {
     auto h = std::make_unique<TSimHead>(Node);
@@ -427,6 +441,8 @@ const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
         {"SimSonarNode", 2, [](TNodes n) { return MakeSonarHead(n); }},
         {"SimProfilerNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerMasterX); }},
         {"SimProfilerSlaveNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerSlaveX); }},
+        {"SimSidescanNode", 0, [](TNodes n) { return MakeSidescanHead(n); }},
+        {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
         {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
     };
     return kinds;
