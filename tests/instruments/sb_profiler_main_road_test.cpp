@@ -17,6 +17,7 @@
 #include "support/pump.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
