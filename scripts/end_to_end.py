@@ -866,42 +866,58 @@ def yellow_columns(g):
     return cols
 
 
-def depth_line(g):
-    """The time chart's depth line: a track through at least 60 neighbouring columns, each
-    holding a short stretch of yellow (at most 8 pixels high) whose centre moves by at most 4
-    pixels from one column to the next, and which climbs or falls by 10 pixels or more over its
-    length, as the dive's depth does. Yellow frames (straight edges) and text do not make one.
-    The track's length, its top and bottom rows and its first column, or None."""
-    best = None
-    tracks = []   # (centre, start, length, top, bottom) of the tracks reaching the last column
-    cols = yellow_columns(g)
-    for x in range(g.w):
-        clusters, ys = [], sorted(cols.get(x, []))
-        for y in ys:
-            if clusters and y - clusters[-1][1] <= 2:
-                clusters[-1][1] = y
-            else:
-                clusters.append([y, y])
-        now = []
-        for y0, y1 in clusters:
-            if y1 - y0 > 8:
-                continue
-            c = (y0 + y1) / 2.0
-            prev = min((t for t in tracks if abs(t[0] - c) <= 4), key=lambda t: abs(t[0] - c), default=None)
-            if prev is None:
-                t = (c, x, 1, c, c)
-            else:
-                t = (c, prev[1], prev[2] + 1, min(prev[3], c), max(prev[4], c))
-            now.append(t)
-            if t[2] >= 60 and t[4] - t[3] >= 10 and (best is None or t[2] > best[0]):
-                best = (t[2], t[3], t[4], t[1])
-        tracks = now
+def chart_bands(g, min_white=300, min_rows=100, gap=3):
+    """The row ranges of the charts, top to bottom: runs of at least min_rows rows that hold
+    min_white or more white pixels each (a chart's background; the pane's panels and the
+    window's own background hold none), through gaps of a few rows (the grid's lines)."""
+    bands, start, last = [], None, None
+    for y in range(g.h + 1):
+        white = y < g.h and g.rgb[y * g.w * 3:(y + 1) * g.w * 3].count(b'\xff\xff\xff') >= min_white
+        if white:
+            if start is None:
+                start = y
+            last = y
+        elif start is not None and (y == g.h or y - last > gap):
+            if last - start + 1 >= min_rows:
+                bands.append((start, last))
+            start = None
+    return bands
+
+
+def white_span(g, y):
+    """The first and last column of the longest run of white pixels in row y."""
+    best, run_start = (0, -1), None
+    for x in range(g.w + 1):
+        if x < g.w and g.pixel(x, y) == (255, 255, 255):
+            if run_start is None:
+                run_start = x
+        elif run_start is not None:
+            if x - run_start > best[1] - best[0] + 1:
+                best = (run_start, x - 1)
+            run_start = None
     return best
+
+
+def depth_line(g):
+    """The depth line in the time chart (the upper chart of the pane): yellow pixels inside the
+    first chart band (its rows, and the columns of its white top margin), at least 15 of them
+    over at least 10 rows, as the dive's depth changes. Their count, top and bottom rows, the
+    chart's box, or None."""
+    bands = chart_bands(g)
+    if not bands:
+        return None
+    top, bottom = bands[0]
+    left, right = white_span(g, top + 1)
+    rows = [y for x, ys in yellow_columns(g).items() if left <= x <= right for y in ys if top <= y <= bottom]
+    if len(rows) < 15 or max(rows) - min(rows) < 10:
+        return None
+    return len(rows), min(rows), max(rows), (left, top, right, bottom)
 
 
 def bathy_line(run, proc, name):
     found = run.wait_for_grab(proc, name, depth_line, 90, 'yellow depth line in the time chart')
-    print('%s: depth line over %d columns from x %d, rows %.0f..%.0f' % (name, found[0], found[3], found[1], found[2]))
+    print('%s: depth line of %d pixels over rows %d..%d of the time chart at %s'
+          % (name, found[0], found[1], found[2], found[3]))
 
 
 def case_bathy(run):
