@@ -118,6 +118,8 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The split pane decides the size; what does not fit is cut, and narrow panes drop the charts.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(tbBathy);
     layout->addWidget(panBack, 1);
     auto* row = new QHBoxLayout(panBack);
