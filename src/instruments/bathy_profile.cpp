@@ -33,7 +33,7 @@ void bathyProfileAppendFixed(QByteArray& Out, double Value, int Precision)
 // A number with '.' or ',' as its decimal mark; false unless the whole field is a finite number.
 bool bathyProfileParseNumber(std::string_view Field, double& Value)
 {
-    char buf[128];
+    char buf[512];   // the longest fixed-point double is 317 characters
     if (Field.empty() || Field.size() >= sizeof buf)
         return false;
     std::memcpy(buf, Field.data(), Field.size());
@@ -189,10 +189,13 @@ bool TBathyProfile::Read(QIODevice& In, const QString& FileName, QString* Error)
 {
     auto fail = [&](int Line, const QString& Why) {
         if (Error)
-            *Error = QStringLiteral("%1, line %2: %3").arg(FileName).arg(Line).arg(Why);
+            *Error = Line > 0 ? QStringLiteral("%1, line %2: %3").arg(FileName).arg(Line).arg(Why)
+                              : QStringLiteral("%1: %2").arg(FileName, Why);
         return false;
     };
 
+    if (!In.isReadable())
+        return fail(0, QStringLiteral("cannot read: %1").arg(In.errorString()));
     TBathyProfile fresh;
     int lastStored = 0;
     int lineNo = 0;
@@ -200,8 +203,11 @@ bool TBathyProfile::Read(QIODevice& In, const QString& FileName, QString* Error)
     while (!In.atEnd()) {
         QByteArray line = In.readLine(bathyProfileMaxLine + 1);
         ++lineNo;
-        if (line.isEmpty() && In.atEnd())
-            break;
+        if (line.isEmpty()) {
+            if (In.atEnd())
+                break;
+            return fail(lineNo, QStringLiteral("cannot read: %1").arg(In.errorString()));
+        }
         if (line.endsWith('\n'))
             line.chop(1);
         else if (!In.atEnd())

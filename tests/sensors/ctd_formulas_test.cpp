@@ -27,6 +27,10 @@ TEST_F(CtdFormulas, PublishedCheckValues)
     EXPECT_NEAR(s, 35.000, 0.5e-3);
     EXPECT_NEAR(Seawater::SoundSpeed(40, 40, 1000), 1731.995, 0.5e-3);
     EXPECT_NEAR(Seawater::Density(40, 40, 1000) - 1000.0, 59.82037, 0.5e-5);
+    // The equation of state's own check values (kg/m³; pressure in bars).
+    EXPECT_NEAR(Seawater::Density(0, 5, 0) - 1000.0, -0.03325, 0.5e-5);
+    EXPECT_NEAR(Seawater::Density(35, 5, 0) - 1000.0, 27.67547, 0.5e-5);
+    EXPECT_NEAR(Seawater::Density(35, 25, 1000) - 1000.0, 62.53817, 0.5e-5);
 }
 
 TEST_F(CtdFormulas, NegativeRatioGivesNoSalinity)
