@@ -250,9 +250,13 @@ public:
     // The profile was cleared (Start New): the info line and the chart start again.
     void ProfileCleared();
     void StartNew();
-    // Nothing while the profile is empty; the line changes only when a file was written or read.
+    // Through the console's prompts. Nothing while the profile is empty; a cancelled question
+    // changes nothing; the line names a file only once it was written or read, and shows the
+    // error otherwise.
     void SaveProfile();
     void LoadProfile();
+    // In the last profile folder, from the clock: "Fri_1_Mar_10_00.BP3".
+    QString ProposedProfileName() const;
     void ProfileSaved(const QString& FileName);
     void ProfileLoaded(const QString& FileName);
     void ProfileError(const QString& Text);
