@@ -7,6 +7,7 @@
 #include "sensors/con_globals.h"
 #include "shell/aled.h"
 #include "support/globals_fixture.h"
+#include "support/link_hook_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ struct FormRig
 {
     GlobalsFixture::GlobalsRig rig;
     TConGlobals globals;
+    TestSupport::LinkHookCapture hooks;
     std::unique_ptr<TbaBathyForm> form;
-    int beeps = 0;
 
     FormRig()
     {
@@ -36,7 +37,6 @@ struct FormRig
         globals.SetVOS(1500);
         const QString path = QStringLiteral("Apps\\Bathy\\Pane1");
         rig.reg.WriteString(path, QStringLiteral("Head"), QStringLiteral("Bathy 40"));
-        TbaBathyForm::BeepHook() = [this] { ++beeps; };
         TAppFormArgs args;
         args.RegCtrl = &rig.reg;
         args.RegPath = path;
@@ -49,11 +49,7 @@ struct FormRig
         parts.Globals = &globals;
         form = std::make_unique<TbaBathyForm>(args, parts);
     }
-    ~FormRig()
-    {
-        form.reset();
-        TbaBathyForm::BeepHook() = nullptr;
-    }
+    ~FormRig() { form.reset(); }
 };
 
 TBathyReading reading(double Depth)
@@ -87,8 +83,10 @@ TEST(BathyForm, ShowsReadingsChartsAndBeeps)
     EXPECT_DOUBLE_EQ(f.DepthAxis()->max(), 12.5 + 7.5);
 
     r.rig.timers.Tick();
+    EXPECT_TRUE(f.DepthAlarmRed());
     r.rig.timers.Tick();
-    EXPECT_EQ(r.beeps, 2);
+    EXPECT_FALSE(f.DepthAlarmRed());
+    EXPECT_EQ(r.hooks.beeps.size(), 2u);
 }
 
 TEST(BathyForm, NoChartsBelow500PixelsAndHover)
@@ -139,7 +137,9 @@ TEST(BathyForm, AppSetupStoresItsOptions)
     f.SaveSettings();
     EXPECT_TRUE(r.rig.reg.ReadBool(QStringLiteral("Apps\\Bathy\\Pane1"), QStringLiteral("UpdateManualDensity"), false));
     EXPECT_TRUE(r.rig.reg.ReadBool(QStringLiteral("Apps\\Bathy\\Pane1"), QStringLiteral("AppSetupFormVisible"), false));
-    f.ToggleAppSetupForm();
+    // Closing the pane with the popup open saves it as open, and the next pane opens it.
+    r.form.reset();
+    EXPECT_TRUE(r.rig.reg.ReadBool(QStringLiteral("Apps\\Bathy\\Pane1"), QStringLiteral("AppSetupFormVisible"), false));
 }
 
 } // namespace BathyFormTest
