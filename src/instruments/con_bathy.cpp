@@ -1,15 +1,19 @@
 #include "instruments/con_bathy.h"
 
 #include "core/con_exchange.h"
+#include "core/date_time.h"
 #include "core/program_image.h"
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 #include "instruments/bathy_chain.h"
 #include "instruments/bathy_profile.h"
 #include "instruments/instruments_log.h"
+#include "shell/shell_prompts.h"
 #include "sensors/con_globals.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -701,14 +705,32 @@ bool TConBathy::LoadProfileDialog(QString* Error)
     if (Error)
         Error->clear();
     ProfileFileName.clear();
-    return false;
+    QString name = ProfileFolder;
+    if (!Prompts().AskFileName(PopupParent.data(), TShellPrompts::fmOpen, QStringLiteral("Select Profile"),
+                               QStringLiteral("Profiles (*.BP3)"), QStringLiteral("BP3"), name) ||
+        name.isEmpty())
+        return false;
+    ProfileFolder = QFileInfo(name).absolutePath();
+    ProfileFileName = name;
+    return LoadProfile(name, Error);
 }
 
 bool TConBathy::SaveProfileDialog(QString* Error)
 {
     if (Error)
         Error->clear();
-    return false;
+    if (profile->Top() == 0)
+        return false;
+    // The proposed name from the current time, in the C locale whatever the system's.
+    const QString proposed = QLocale::c().toString(DoubleToDateTime(GetNow()), QStringLiteral("ddd_d_MMM_hh_mm"));
+    QString name = ProfileFolder.isEmpty() ? proposed : QDir(ProfileFolder).filePath(proposed);
+    if (!Prompts().AskFileName(PopupParent.data(), TShellPrompts::fmSave, QStringLiteral("Save Profile"),
+                               QStringLiteral("Profiles (*.BP3)"), QStringLiteral("BP3"), name) ||
+        name.isEmpty())
+        return false;
+    ProfileFolder = QFileInfo(name).absolutePath();
+    ProfileFileName = name;
+    return SaveProfile(name, Error);
 }
 
 // --- application settings and popups ---------------------------------------------------------
