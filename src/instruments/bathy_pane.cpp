@@ -7,11 +7,6 @@
 #include "instruments/bathy_profile.h"
 #include "instruments/con_bathy.h"
 #include "sensors/con_globals.h"
-#include "shell/shell_prompts.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QLocale>
 
 #include <QStringList>
 
@@ -696,52 +691,25 @@ void TBathyPane::StartNew()
     ProfileCleared();
 }
 
-QString TBathyPane::ProposedProfileName() const
-{
-    const QDateTime now = parts.Clock ? DoubleToDateTime(parts.Clock->Now()) : QDateTime::currentDateTime();
-    const QString name = QLocale::c().toString(now, QLatin1String(ProfileNameFormat)) + QStringLiteral(".BP3");
-    const QString folder = batClient->ProfileFolder;
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
-}
-
 void TBathyPane::SaveProfile()
 {
     TConBathy& b = *batClient;
     if (profile().Top() == 0)
         return;
-    QString path = ProposedProfileName();
-    if (!Prompts().AskFileName(PopupParent, TShellPrompts::fmSave, QStringLiteral("Save Profile"),
-                               QLatin1String(ProfileFilter), QLatin1String(ProfileSuffix), path) ||
-        path.isEmpty())
-        return;
     QString error;
-    if (!b.SaveProfile(path, &error)) {
-        ProfileError(error.isEmpty() ? QStringLiteral("Profile not saved: %1").arg(path) : error);
-        return;
-    }
-    b.ProfileFolder = QFileInfo(path).absolutePath();
-    b.ProfileFileName = path;
-    ProfileSaved(path);
+    if (b.SaveProfileDialog(&error))
+        ProfileSaved(b.ProfileFileName);
+    else if (!error.isEmpty())
+        ProfileError(error);
 }
 
 void TBathyPane::LoadProfile()
 {
-    TConBathy& b = *batClient;
-    b.ProfileFileName.clear();
-    QString path = b.ProfileFolder;
-    if (!Prompts().AskFileName(PopupParent, TShellPrompts::fmOpen, QStringLiteral("Select Profile"),
-                               QLatin1String(ProfileFilter), QLatin1String(ProfileSuffix), path) ||
-        path.isEmpty())
-        return;
-    b.ProfileFolder = QFileInfo(path).absolutePath();
-    b.ProfileFileName = path;
     QString error;
     // A good load raises OnProfileLoaded, which redraws and names the file; a bad one leaves the
     // profile as it was.
-    if (!b.LoadProfile(path, &error)) {
-        b.ProfileFileName.clear();
-        ProfileError(error.isEmpty() ? QStringLiteral("Profile not loaded: %1").arg(path) : error);
-    }
+    if (!batClient->LoadProfileDialog(&error) && !error.isEmpty())
+        ProfileError(error);
 }
 
 void TBathyPane::ProfileCleared()

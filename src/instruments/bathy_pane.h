@@ -78,11 +78,6 @@ constexpr int SearchRows = 15;
 // The texts of a number, always with a '.' decimal point.
 QString Fixed(double Value, int Decimals);
 
-// Format of a proposed profile file name (the clock's local time, C locale) and the file type.
-inline constexpr const char* ProfileNameFormat = "ddd_d_MMM_hh_mm";
-inline constexpr const char* ProfileFilter = "Profiles (*.BP3)";
-inline constexpr const char* ProfileSuffix = "BP3";
-
 } // namespace BathyPane
 
 // One processed data message, as the pane reads it from its controller.
@@ -250,13 +245,11 @@ public:
     // The profile was cleared (Start New): the info line and the chart start again.
     void ProfileCleared();
     void StartNew();
-    // Through the console's prompts. Nothing while the profile is empty; a cancelled question
+    // Through the controller's dialogs. Nothing while the profile is empty; a cancelled question
     // changes nothing; the line names a file only once it was written or read, and shows the
     // error otherwise.
     void SaveProfile();
     void LoadProfile();
-    // In the last profile folder, from the clock: "Fri_1_Mar_10_00.BP3".
-    QString ProposedProfileName() const;
     void ProfileSaved(const QString& FileName);
     void ProfileLoaded(const QString& FileName);
     void ProfileError(const QString& Text);
