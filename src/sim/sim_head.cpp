@@ -96,6 +96,9 @@ int TSimHead::PingTimeMs() const
 {
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
+    // A profiler's line is a sweep: one ping a sample.
+    if (profiler)
+        return std::max(10, int(ProfileBearings(params, true).size()) * PingPeriodMs(params));
     const double metres = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
     return std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5));
 }
@@ -791,15 +794,16 @@ void TSimHead::SetSidescan(TSideKind kind, uint32_t sceneSeed)
     if (kind == TSideKind::None)
         return;
     // An analog scanning board with two channels; the block it runs with makes it a sidescan
-    // (head type 3), as the console's block does. The sidescan board can interleave its
-    // channels; the sub-bottom board says it cannot, so a console runs it ping-pong.
+    // (head type 3), as the console's block does.
     SetHeadType(1);
     if (kind == TSideKind::Sidescan)
         SetChannelFrequencies(SidescanKHz0, SidescanKHz1);
     else
         SetChannelFrequencies(SubBottomKHz0, SubBottomKHz1);
     TUserCfg cfg = UserCfg();
-    cfg.Bytes[CfgInterleaveAt] = kind == TSideKind::Sidescan ? 1 : 0;
+    // Both boards sample their two channels through the multiplexer, so the SB pane shows LF and
+    // HF of one ping together.
+    cfg.Bytes[CfgInterleaveAt] = 1;
     cfg.Bytes[CfgTiltFlagAt] = 0;
     cfg.Bytes[CfgTiltValueAt] = 0;
     SetUserCfg(cfg);

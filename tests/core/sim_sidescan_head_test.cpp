@@ -103,7 +103,7 @@ TEST(SimSidescanHead, IdentityAndStartBlockAreASidescanHeads)
         EXPECT_EQ(h.VersionRecord().HeadType(), 1);
         const TUserCfg cfg = h.UserCfg();
         EXPECT_EQ(cfg.Bytes[TUserCfg::HeadTypeAt], 1);
-        EXPECT_EQ(cfg.Bytes[72] != 0, kind == Kind::Sidescan) << "the sidescan board can interleave";
+        EXPECT_NE(cfg.Bytes[72], 0) << "both boards can interleave";
         EXPECT_EQ(cfg.Bytes[82], 0) << "no tilt";
         EXPECT_NE(LE::get16(cfg.Bytes.data() + TSimHead::Channel0KHzAt), 0);
         EXPECT_NE(LE::get16(cfg.Bytes.data() + TSimHead::Channel1KHzAt), 0) << "two channels";

@@ -78,21 +78,14 @@ protected:
         // A sonar board that samples both channels through the multiplexer says so in its
         // configuration; without it the controller falls back to ping-pong.
         road.card().WithHead(node, [MuxBoard](TSimHead& h) {
-            if (!MuxBoard)
-                return;
             h.SetVersionWord((h.VersionWord() & ~0xF00u) | 0x100u);
             TUserCfg c = h.UserCfg();
-            c.Bytes[72] = 1;
+            c.Bytes[72] = MuxBoard ? 1 : 0;
             h.SetUserCfg(c);
         });
-        TConsoleParts parts;
-        parts.Connection = &road.main;
-        parts.Clock = &road.clock;
-        parts.Timers = &road.timers;
-        parts.RegCtrl = &road.reg;
-        parts.Globals = &globals;
         form = std::make_unique<TbaSBProfilerForm>(
-            TAppFormArgs{nullptr, &road.reg, SbRoadAppKey, QStringLiteral("SB Profiler"), false}, parts);
+            TAppFormArgs{nullptr, &road.reg, SbRoadAppKey, QStringLiteral("SB Profiler"), false},
+            road.parts(road.main, globals));
         form->resize(640, 480);
         form->show();
         TbaSBProfilerForm& f = *form;
