@@ -37,14 +37,8 @@ struct BathyRoadPane
 
     BathyRoadPane(TestSupport::CardRoad& Road, TBasicConExchange& Ex, TConGlobals& Globals, bool Replaying)
     {
-        TConsoleParts parts;
-        parts.Connection = &Ex;
-        parts.Clock = &Road.clock;
-        parts.Timers = &Road.timers;
-        parts.RegCtrl = &Road.reg;
-        parts.Globals = &Globals;
         form = std::make_unique<TbaBathyForm>(
-            TAppFormArgs{nullptr, &Road.reg, BathyRoadAppKey, QStringLiteral("Bathy"), Replaying}, parts);
+            TAppFormArgs{nullptr, &Road.reg, BathyRoadAppKey, QStringLiteral("Bathy"), Replaying}, Road.parts(Ex, Globals));
         form->resize(900, 700);
         form->show();
         TConBathy& b = form->Pane().BatClient();
