@@ -693,11 +693,12 @@ void TBathyPane::StartNew()
 
 void TBathyPane::SaveProfile()
 {
+    TConBathy& b = *batClient;
     if (profile().Top() == 0)
         return;
     QString error;
-    if (batClient->SaveProfileDialog(&error))
-        ProfileSaved(batClient->ProfileFileName);
+    if (b.SaveProfileDialog(&error))
+        ProfileSaved(b.ProfileFileName);
     else if (!error.isEmpty())
         ProfileError(error);
 }
@@ -705,7 +706,8 @@ void TBathyPane::SaveProfile()
 void TBathyPane::LoadProfile()
 {
     QString error;
-    // A good load raises OnProfileLoaded, which redraws and names the file.
+    // A good load raises OnProfileLoaded, which redraws and names the file; a bad one leaves the
+    // profile as it was.
     if (!batClient->LoadProfileDialog(&error) && !error.isEmpty())
         ProfileError(error);
 }
