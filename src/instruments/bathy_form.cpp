@@ -15,7 +15,6 @@
 #include "log/logger.h"
 #include "shell/data_mod.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
