@@ -97,6 +97,22 @@ class Grab:
             y0, y1 = min(y0, y), max(y1, y)
         return None if x1 < 0 else (x0, y0, x1, y1)
 
+    def count(self, colour, box):
+        """The pixels of one colour inside a box (x0, y0, x1, y1), edges included."""
+        c = bytes(colour)
+        x0, y0, x1, y1 = box
+        n = 0
+        for y in range(y0, y1 + 1):
+            row = self.rgb[(y * self.w + x0) * 3:(y * self.w + x1 + 1) * 3]
+            at = row.find(c)
+            while at >= 0:
+                if at % 3 == 0:
+                    n += 1
+                    at = row.find(c, at + 3)
+                else:
+                    at = row.find(c, at + 1)
+        return n
+
     def echo_share(self, background):
         """The share of echo greys (r = g = b > 0) inside the bounding box of the picture's
         background colour, or None without background."""
@@ -774,10 +790,142 @@ def case_print(run):
     print('print: a quick print of the window written from the keys, System Information shown, Quick Print kept')
 
 
+# --- Sidescan and SB Profiler -------------------------------------------------------------------
+
+# The waterfalls' palette ("Colours\\Sonar"): index 5 where no line is drawn yet. Lines enter at
+# one edge (the top, or the right for the SB profiler's plots) and push the background away.
+WATERFALL_BACKGROUND = (0, 0, 64)
+WATERFALL_APPS = (('Sidescan', 'sidescan'), ('SB Profiler', 'sbprofiler'))
+WATERFALL_TEXTURE = 12   # distinct echo greys that make a row or column of drawn lines
+
+
+def grey_levels(g, pixels):
+    return {r for r, gr, b in pixels if r == gr == b and 0 < r < 255}
+
+
+def waterfall_box(g):
+    """The box round the waterfall: its background, grown over the adjacent rows and columns of
+    drawn lines (those with a textured range of echo greys), or None."""
+    box = g.bounding_box(WATERFALL_BACKGROUND)
+    if box is None:
+        return None
+    x0, y0, x1, y1 = box
+    row = lambda y, a, b: grey_levels(g, (g.pixel(x, y) for x in range(a, b + 1)))
+    col = lambda x, a, b: grey_levels(g, (g.pixel(x, y) for y in range(a, b + 1)))
+    while y0 > 0 and len(row(y0 - 1, x0, x1)) >= WATERFALL_TEXTURE:
+        y0 -= 1
+    while y1 + 1 < g.h and len(row(y1 + 1, x0, x1)) >= WATERFALL_TEXTURE:
+        y1 += 1
+    while x0 > 0 and len(col(x0 - 1, y0, y1)) >= WATERFALL_TEXTURE:
+        x0 -= 1
+    while x1 + 1 < g.w and len(col(x1 + 1, y0, y1)) >= WATERFALL_TEXTURE:
+        x1 += 1
+    return x0, y0, x1, y1
+
+
+def waterfall_echoes(g):
+    """The share of echo greys (r = g = b > 0) in the waterfall, when at least 1 %, else None."""
+    box = waterfall_box(g)
+    if box is None or box[2] - box[0] < 50 or box[3] - box[1] < 50:
+        return None
+    x0, y0, x1, y1 = box
+    greys = 0
+    for y in range(y0, y1 + 1):
+        row = g.rgb[(y * g.w + x0) * 3:(y * g.w + x1 + 1) * 3]
+        for i in range(0, len(row), 3):
+            if row[i] == row[i + 1] == row[i + 2] and row[i] > 0:
+                greys += 1
+    share = greys / float((x1 - x0 + 1) * (y1 - y0 + 1))
+    return share if share >= 0.01 else None
+
+
+def waterfall_shown(run, proc, name, app):
+    share = run.wait_for_grab(proc, name, waterfall_echoes, 60, '%s waterfall with echoes' % app)
+    print('%s: %.1f %% echo greys in the waterfall' % (name, share * 100))
+
+
+def case_sidescan(run):
+    """The Sidescan and SB Profiler applications on the simulated card, shown, logged and replayed.
+
+      For each of `run.sh Sidescan` and `run.sh "SB Profiler"` on fresh settings (the shipped
+      defaults: the simulated card with the sidescan and sub-bottom heads on their nodes):
+      1. At 1200 x 900 the waterfall shows echo greys; a log is started and stopped over port
+         4001.
+      2. That log replayed (the replay window moved aside, unpaused over port 4001): echo greys
+         again. SIGTERM ends each run with exit 0."""
+    for app, name in WATERFALL_APPS:
+        proc = run.start([app])
+        try:
+            run.resize(proc, name, *CPU_WINDOW)
+            waterfall_shown(run, proc, name, app)
+            log = run.log_session(proc, name)
+        finally:
+            run.stop(proc, name)
+        replay = name + '-replay'
+        proc = run.start([log])
+        try:
+            run.replay(proc, replay, log)
+            waterfall_shown(run, proc, replay, app)
+        finally:
+            run.stop(proc, replay)
+    print('sidescan: both applications shown, logged and replayed')
+# --- Profiler ---------------------------------------------------------------------------------
+
+PROFILER_BACKGROUND = (0, 0, 64)
+# Each head's dots and the fill of its symbol (a circle of 10 pixels across fills some 50 pixels):
+# 45 pixels more than that mean the head's profile shows (one line of the shipped settings
+# puts some 80 dots on the seabed).
+PROFILER_HEADS = (('head 0', (255, 0, 0)), ('head 1', (0, 255, 0)))
+PROFILER_MIN_PIXELS = 95
+
+
+def profiler_dots(g):
+    """The pixels of each head's colour inside the bounding box of the picture's background, when
+    both heads show more than their symbols; else None."""
+    box = g.bounding_box(PROFILER_BACKGROUND)
+    if box is None:
+        return None
+    counts = [g.count(colour, box) for _, colour in PROFILER_HEADS]
+    return counts if min(counts) >= PROFILER_MIN_PIXELS else None
+
+
+def profiler_shown(run, proc, name):
+    counts = run.wait_for_grab(proc, name, profiler_dots, 60, 'profiles of both heads in the picture')
+    print('%s: %s' % (name, ', '.join('%s %d pixels' % (h, n) for (h, _), n in zip(PROFILER_HEADS, counts))))
+
+
+def case_profiler(run):
+    """The Profiler application on the simulated pair, shown, logged and replayed.
+
+      1. Fresh settings, `run.sh Profiler` (the shipped defaults: the simulated card with the
+         profiler pair on its nodes). Inside the picture's background (0, 0, 64) head 0's red
+         (255, 0, 0) and head 1's green (0, 255, 0) show; a log is started and stopped over
+         port 4001.
+      2. That log replayed (the replay window moved aside, unpaused over port 4001): both
+         colours again. SIGTERM ends each run with exit 0."""
+    name = 'profiler'
+    proc = run.start(['Profiler'])
+    try:
+        profiler_shown(run, proc, name)
+        log = run.log_session(proc, name)
+    finally:
+        run.stop(proc, name)
+    name = 'profiler-replay'
+    proc = run.start([log])
+    try:
+        run.replay(proc, name, log)
+        profiler_shown(run, proc, name)
+    finally:
+        run.stop(proc, name)
+    print('profiler: both heads shown, logged and replayed')
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
     'print': case_print,
+    'sidescan': case_sidescan,
+    'profiler': case_profiler,
 }
 
 

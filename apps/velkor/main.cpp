@@ -1,4 +1,5 @@
 #include "log/logger.h"
+#include "instruments/register_instruments.h"
 #include "links/dialogs/register_link_dialogs.h"
 #include "links/dialogs/system_globals_setup.h"
 #include "links/link_hooks.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
 
     RegisterMedia();
     RegisterSonar();
+    RegisterInstruments();
     RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();

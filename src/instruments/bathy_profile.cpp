@@ -27,7 +27,12 @@ void bathyProfileAppendFixed(QByteArray& Out, double Value, int Precision)
 {
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Precision);
-    bathyProfileAppendPadded(Out, buf, size_t(res.ptr - buf), 14);
+    const size_t length = size_t(res.ptr - buf);
+    bathyProfileAppendPadded(Out, buf, length, 14);
+    // A value too wide for its column (none a head can measure) would run into the next one
+    // and make the file unreadable: keep a blank between them.
+    if (length >= 14)
+        Out.append(' ');
 }
 
 // A number with '.' or ',' as its decimal mark; false unless the whole field is a finite number.

@@ -228,11 +228,17 @@ void TSocketPacketProcessor::RequestClose()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (socket && !released) {
-                feedSocket(true);
-                socket->flush();
-                socket->disconnectFromHost();
-            }
+            // A write that fails (peer gone) ends the connection at once and the owner releases
+            // us: each step that writes is followed by a check.
+            if (!socket || released)
+                return;
+            feedSocket(true);
+            if (!socket || released)
+                return;
+            socket->flush();
+            if (!socket || released)
+                return;
+            socket->disconnectFromHost();
         },
         Qt::QueuedConnection);
 }

@@ -49,6 +49,9 @@ public:
     std::function<void(QObject* Sender)> OnTimer;
     std::function<void(QObject* Sender)> OnClick;
 
+    // Tool bars and layouts size a widget by its hint: without one the LED shrinks to nothing.
+    QSize sizeHint() const override { return {16, 16}; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -36,6 +36,9 @@ public:
     std::function<void(QObject* Sender)> OnChanged;
     std::function<void(QObject* Sender)> OnClick;
 
+    // Tool bars and layouts size a widget by its hint: without one the pie shrinks to nothing.
+    QSize sizeHint() const override { return {25, 25}; }
+
 protected:
     void Draw(QImage& Picture) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

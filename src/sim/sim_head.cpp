@@ -17,6 +17,7 @@ constexpr int CfgBlock = 768;
 constexpr int ProgramBlock = 384;
 // Tilt in its configuration: the flag of an analog board and the value of a digital one.
 constexpr int CfgTiltFlagAt = 82, CfgTiltValueAt = 145;
+constexpr int CfgInterleaveAt = 72;   // not 0: an analog board that can interleave its two channels
 
 // The profiler block as the console's default leaves it: clockwise full circle in steps of 16,
 // 2 m range (3.0 ms), lockout 500 us.
@@ -551,6 +552,11 @@ void TSimHead::sendLine()
         ++linesSent;
         return;
     }
+    if (sideKind != TSideKind::None && !fastScan) {
+        sendSideLine();
+        ++linesSent;
+        return;
+    }
     const int maxSamples = ConMsgMaxLength - HeadDataHeaderSize;
     const int bins = std::min<int>(params.Bins(), maxSamples);
 
@@ -666,10 +672,149 @@ void TSimHead::writeEchoList(TConMsg& m, int at, const std::vector<double>& echo
     m.setU8(size_t(at), 5);
     const int n = std::min<int>(int(echoes.size()), MaxEchoes);
     m.setU16(size_t(at + HeadData::Type5Valid), uint16_t(n));
-    for (int k = 0; k < n; ++k) {
-        const double seconds = 2 * echoes[size_t(k)] / SoundSpeed;
-        m.setU32(size_t(at + HeadData::Type5Interval + 4 * k), uint32_t(std::nearbyint(seconds / 0.64e-6)));
+    for (int k = 0; k < n; ++k)
+        m.setU32(size_t(at + HeadData::Type5Interval + 4 * k), EchoTicks(echoes[size_t(k)]));
+}
+
+uint32_t TSimHead::EchoTicks(double metres)
+{
+    static_assert(TSidescanScene::SoundSpeed == SoundSpeed, "one speed of sound for every simulated echo");
+    return TSidescanScene::Ticks(metres);
+}
+
+// --- sidescan and sub-bottom heads ---------------------------------------------------------
+
+TSonarParamsRec TSimHead::SidescanStartParams()
+{
+    TSonarParamsRec p = startParams(3);
+    p.SetHeadControls(TCtrlSet{adc8on, raw, pingpong, ReplyASL}.word());
+    p.SetRange(500, 0);
+    p.SetLeftLimit(PortBearing);
+    p.SetRightLimit(StarboardBearing);
+    p.SetBins(500);
+    for (int ch = 0; ch < 2; ++ch) {
+        p.SetChanAdSpan(ch, 50);
+        p.SetChanGain(ch, 50);
     }
+    return p;
+}
+
+void TSimHead::SetSidescan(TSideKind kind, uint32_t sceneSeed)
+{
+    sideKind = kind;
+    sideScene = TSidescanScene(sceneSeed);
+    if (kind == TSideKind::None)
+        return;
+    // An analog scanning board with two channels; the block it runs with makes it a sidescan
+    // (head type 3), as the console's block does.
+    SetHeadType(1);
+    if (kind == TSideKind::Sidescan)
+        SetChannelFrequencies(SidescanKHz0, SidescanKHz1);
+    else
+        SetChannelFrequencies(SubBottomKHz0, SubBottomKHz1);
+    TUserCfg cfg = UserCfg();
+    // Both boards sample their two channels through the multiplexer, so the SB pane shows LF and
+    // HF of one ping together.
+    cfg.Bytes[CfgInterleaveAt] = 1;
+    cfg.Bytes[CfgTiltFlagAt] = 0;
+    cfg.Bytes[CfgTiltValueAt] = 0;
+    SetUserCfg(cfg);
+    params = SidescanStartParams();
+    sideNextStarboard = false;
+}
+
+std::vector<uint8_t> TSimHead::SideSamples(TSideKind kind, const TSidescanScene& s, int ping, int ch, int bins,
+                                           double rangeMetres, uint8_t gain)
+{
+    if (kind == TSideKind::SubBottom)
+        return s.Down(ping, ch == 0, bins, rangeMetres, gain);
+    return s.Side(ping, ch, bins, rangeMetres, gain);
+}
+
+std::vector<double> TSimHead::SideEchoes(TSideKind kind, const TSidescanScene& s, int ping,
+                                         const std::vector<int>& channels, double rangeMetres)
+{
+    std::vector<double> out;
+    const double bottom = s.Altitude(ping);
+    if (bottom <= rangeMetres)
+        out.push_back(bottom);
+    if (kind == TSideKind::Sidescan)
+        for (const int ch : channels) {
+            const std::vector<double> t = s.TargetRanges(ping, ch, rangeMetres);
+            out.insert(out.end(), t.begin(), t.end());
+        }
+    std::sort(out.begin(), out.end());
+    if (out.size() > size_t(MaxEchoes))
+        out.resize(size_t(MaxEchoes));
+    return out;
+}
+
+void TSimHead::sendSideLine()
+{
+    const TSonarParamsRec& p = params;
+    TCtrlSet ctl(p.HeadControls());
+    const bool eightBit = ctl.test(adc8on);
+    const bool mux = ctl.test(toggleadcmux);
+    std::vector<int> channels;
+    uint16_t lineBearing = PortBearing;
+    if (mux) {
+        channels = {0, 1};
+        ctl.reset(chan2);
+    } else {
+        const bool starboard = ctl.test(pingpong) ? sideNextStarboard : ctl.test(chan2);
+        if (ctl.test(pingpong)) {
+            sideNextStarboard = !sideNextStarboard;
+            ctl.set(chan2, starboard);
+        }
+        channels = {starboard ? 1 : 0};
+        lineBearing = starboard ? StarboardBearing : PortBearing;
+    }
+
+    // As many samples as fit the largest line a console takes.
+    const int perSample = eightBit ? int(channels.size()) : 1;   // bytes per sample (of each channel)
+    int bins = std::min<int>(p.Bins(), HeadData::MaxSonarSampleBytes / perSample);
+    if (!eightBit && !mux)
+        bins = std::min(bins, 2 * HeadData::MaxSonarSampleBytes);
+    const double range = p.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(p.RangeUnit());
+    std::vector<std::vector<uint8_t>> chans;
+    for (const int ch : channels)
+        chans.push_back(SideSamples(sideKind, sideScene, sidePing, ch, bins, range, p.ChanGain(ch)));
+
+    std::vector<uint8_t> data;
+    if (mux && eightBit) {
+        data.resize(size_t(2 * bins));
+        for (int i = 0; i < bins; ++i) {
+            data[size_t(2 * i)] = chans[0][size_t(i)];
+            data[size_t(2 * i + 1)] = chans[1][size_t(i)];
+        }
+    } else if (mux) {
+        data.resize(size_t(bins));
+        for (int i = 0; i < bins; ++i)
+            data[size_t(i)] = uint8_t((chans[0][size_t(i)] & 0xF0) | chans[1][size_t(i)] >> 4);
+    } else if (eightBit) {
+        data = chans[0];
+    } else {
+        data.assign(size_t((bins + 1) / 2), 0);
+        for (int i = 0; i < bins; ++i)
+            data[size_t(i / 2)] |= uint8_t((chans[0][size_t(i)] >> 4) << (i % 2 == 0 ? 4 : 0));
+    }
+
+    const std::vector<double> echoes = SideEchoes(sideKind, sideScene, sidePing, channels, range);
+    const int d = int(data.size());
+    const int records = echoes.empty() ? 0 : HeadData::RecordSize(5);
+    TConMsg m = newMessage(uint16_t(HeadDataHeaderSize + d + records), mtHeadData);
+    m.setU16(HeadData::N, uint16_t(HeadData::SonarOverhead + d + records));
+    writeLineHeader(m);
+    m.setU16(HeadData::Control, ctl.word());   // as the block says, but for the side bit
+    m.setU32(24, p.TxDds(channels.front()));
+    m.setU8(28, p.ChanGain(channels.front()));
+    m.setU16(HeadData::Bearing, lineBearing);
+    m.setU16(HeadData::D, uint16_t(d));
+    m.setBytes(HeadDataHeaderSize, data.data(), data.size());
+    if (records > 0)
+        writeEchoList(m, HeadDataHeaderSize + d, echoes);
+    ++sidePing;
+    putOut(std::move(m));
 }
 
 void TSimHead::advanceBearing()

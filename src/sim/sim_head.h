@@ -40,6 +40,7 @@
 #include "core/sys_utils.h"
 #include "sim/profiler_scene.h"
 #include "sim/seabed_scene.h"
+#include "sim/sidescan_scene.h"
 #include "sim/sim_head_flash.h"
 
 #include <array>
@@ -149,6 +150,41 @@ public:
     static uint16_t ProfileSample(const TProfilerScene& s, double x, double y, uint16_t bearing, const TSonarParamsRec& p);
     // The ms between two pings: the range time rounded up to whole ms, at least 1.
     static int PingPeriodMs(const TSonarParamsRec& p);
+
+    // ---- as a sidescan or sub-bottom profiler head: an analog scanning board (image type 1)
+    // with two channels (the sidescan's can interleave them) running a head-type-3 block, towed
+    // over a TSidescanScene one ping further along the track per line. Each data request gets, by the
+    // block's control word: with toggleadcmux one line of both channels interleaved (byte by byte
+    // for 8-bit samples; for 4-bit samples one byte per sample pair, channel 0 in the high
+    // nibble), control bit 6 set and chan2 clear; else with pingpong a port line (bearing 1600,
+    // chan2 clear) and a starboard line (4800, chan2 set) in turn; else one line of the side
+    // chan2 picks. Samples are 8-bit or 4-bit (high nibble first) by adc8on; range word, AD span
+    // and low, limits and step are echoed. A detections record (type 5) ends each line: the
+    // bottom's two-way time first, then the near faces of the targets the line's sides cross,
+    // in ticks of 0.64 us (at most MaxEchoes). A sidescan head looks to both sides (channel 0
+    // port, 1 starboard); a sub-bottom head looks down with both, channel 0 (LF) seeing the
+    // layers below the seabed and channel 1 (HF) the seabed only.
+    enum class TSideKind : uint8_t { None, Sidescan, SubBottom };
+    static constexpr uint16_t PortBearing = 1600, StarboardBearing = 4800;
+    static constexpr int SidescanKHz0 = 325, SidescanKHz1 = 780;
+    static constexpr int SubBottomKHz0 = 20, SubBottomKHz1 = 200;
+    // Switching it on sets that identity, the two frequencies and a start block (head type 3,
+    // both sides ping-pong, 8-bit, 50 m, 500 bins); off leaves them. The ping count runs on
+    // either way.
+    void SetSidescan(TSideKind kind, uint32_t sceneSeed = 1);
+    TSideKind SideKind() const { return sideKind; }
+    const TSidescanScene& SideScene() const { return sideScene; }
+    int SidePings() const { return sidePing; }   // lines sent: the index of the next line's ping
+    void SetSidePings(int n) { sidePing = n < 0 ? 0 : n; }
+    static TSonarParamsRec SidescanStartParams();
+    // What channel ch of ping n carries as raw levels (before any packing), and the slant
+    // ranges its detections record lists: pure, so tests predict lines and pictures.
+    static std::vector<uint8_t> SideSamples(TSideKind kind, const TSidescanScene& s, int ping, int ch, int bins,
+                                            double rangeMetres, uint8_t gain);
+    static std::vector<double> SideEchoes(TSideKind kind, const TSidescanScene& s, int ping,
+                                          const std::vector<int>& channels, double rangeMetres);
+    // Two-way time of a slant range in ticks of 0.64 us, as every detections record holds it.
+    static uint32_t EchoTicks(double metres);
 
     // ---- its clock: the record last set, read back unchanged (it does not run, so a reading
     // is what was set). SetClock takes any bytes: a test can make it answer a non-BCD date.
@@ -269,6 +305,7 @@ private:
     void sendLine();
     void sendMiniAttData();
     void sendProfile();
+    void sendSideLine();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -310,6 +347,10 @@ private:
     uint8_t prfSyncBits = 0;
     bool prfMotorError = false;
     uint32_t prfClock = 0;
+    TSideKind sideKind = TSideKind::None;
+    TSidescanScene sideScene;
+    int sidePing = 0;
+    bool sideNextStarboard = false;   // pingpong: the side of the next line
     bool prfNextClockwise = true;   // the next line's direction with p_alt
     std::array<uint8_t, MiniAttParamsSize> miniAttParams{};
     TV4DateTime clock = DefaultClock();

@@ -414,12 +414,28 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeProfilerHead(TNodes Node, double XMm
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeSidescanHead(TNodes Node, uint32_t SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetSidescan(TSimHead::TSideKind::Sidescan, SceneSeed);
+    return h;
+}
+
+std::unique_ptr<TSimHead> TSimQelmCard::MakeSBProfilerHead(TNodes Node, uint32_t SceneSeed)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetSidescan(TSimHead::TSideKind::SubBottom, SceneSeed);
+    return h;
+}
+
 const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
 {
     static const std::vector<HeadKind> kinds = {
         {"SimSonarNode", 2, [](TNodes n) { return MakeSonarHead(n); }},
         {"SimProfilerNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerMasterX); }},
         {"SimProfilerSlaveNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerSlaveX); }},
+        {"SimSidescanNode", 0, [](TNodes n) { return MakeSidescanHead(n); }},
+        {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
     };
     return kinds;
 }

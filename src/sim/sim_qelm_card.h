@@ -61,6 +61,11 @@ public:
     static std::unique_ptr<TSimHead> MakeSonarHead(TNodes Node, std::optional<uint32_t> SceneSeed = 1);
     // A profiler head at (XMm, 0) looking at the scene of SceneSeed.
     static std::unique_ptr<TSimHead> MakeProfilerHead(TNodes Node, double XMm, uint32_t SceneSeed = 1);
+    // A sidescan head, and a sub-bottom profiler head, towed over the along-track scene of
+    // SceneSeed (see TSimHead::SetSidescan).
+    static constexpr uint32_t SidescanSeed = 1, SBProfilerSeed = 2;
+    static std::unique_ptr<TSimHead> MakeSidescanHead(TNodes Node, uint32_t SceneSeed = SidescanSeed);
+    static std::unique_ptr<TSimHead> MakeSBProfilerHead(TNodes Node, uint32_t SceneSeed = SBProfilerSeed);
     // A kind of head a console's settings can put on the card: the "Comms" value that holds its
     // node (0 = none), that value's default, and how such a head is made.
     struct HeadKind
@@ -70,7 +75,8 @@ public:
         std::function<std::unique_ptr<TSimHead>(TNodes)> Make;
     };
     // "SimSonarNode" (2), "SimProfilerNode" (0) and "SimProfilerSlaveNode" (0): the master and
-    // slave of a profiler pair at ProfilerMasterX and ProfilerSlaveX in one scene.
+    // slave of a profiler pair at ProfilerMasterX and ProfilerSlaveX in one scene;
+    // "SimSidescanNode" (0) and "SimSBProfilerNode" (0): the sidescan and sub-bottom heads.
     static const std::vector<HeadKind>& HeadKinds();
     // Puts a head on the LAN (the card sets its part size); false, and nothing added, when its
     // node is 0 or another head has it. A running card ticks it from its next period on.

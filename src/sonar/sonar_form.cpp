@@ -8,6 +8,7 @@
 #include "shell/head_controls.h"
 #include "shell/son_cols.h"
 #include "shell/main_window_host.h"
+#include "shell/vusk_key_panel.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form_app_setup.h"
@@ -25,62 +26,18 @@
 
 namespace {
 
-// A key of the on-screen hand controller: a click sends its key code.
-class TVuskKeyPanel : public TImgPanel
-{
-public:
-    TVuskKeyPanel(QWidget* parent, int Tag, const QString& Hint, std::function<void(int)> Click)
-        : TImgPanel(parent), tag(Tag), click(std::move(Click))
-    {
-        setToolTip(Hint);
-        setFixedSize(24, 18);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && click)
-            click(tag);
-    }
-
-private:
-    int tag;
-    std::function<void(int)> click;
-};
-
-struct VuskKeyDef
-{
-    const char* name;
-    const char* hint;
-};
-constexpr std::array<VuskKeyDef, 12> VuskKeys = {{{"panVuskLeft", "Look Left"},
-                                                  {"panVuskDown", "Look Down"},
-                                                  {"panVuskRight", "Look Right"},
-                                                  {"panVuskUp", "Look Up"},
-                                                  {"panVuskCentre", "Centre Display"},
-                                                  {"panVuskF6_Rev", "Reverse Scan"},
-                                                  {"panVuskF5_Freq", "Toggle Frequency"},
-                                                  {"panVuskF4_Res", "Change Resolution"},
-                                                  {"panVuskF3_Zoom", "Toggle Zoom"},
-                                                  {"panVuskF2", "Expand Application"},
-                                                  {"panVuskF1", "Cycle Application"},
-                                                  {"panVuskF7", ""}}};
-
-THeadSpinPanel* spinPanel(QWidget* parent, const char* Name, const QString& Hint, const char* Param,
-                          const QString& Format, float Scale = 0, float Offset = 0)
-{
-    auto* p = new THeadSpinPanel(parent);
-    p->setObjectName(QLatin1String(Name));
-    p->setToolTip(Hint);
-    p->setFixedSize(72, 22);
-    p->DispProp.IntParam = QLatin1String(Param);
-    p->DispProp.Format = Format;
-    p->DispProp.Scale = Scale;
-    p->DispProp.Offset = Offset;
-    if (DataMod)
-        p->SetImageList(DataMod->SpinImages);
-    return p;
-}
+constexpr TVuskKeyDefs SonarVuskKeys = {{{"panVuskLeft", "Look Left"},
+                                        {"panVuskDown", "Look Down"},
+                                        {"panVuskRight", "Look Right"},
+                                        {"panVuskUp", "Look Up"},
+                                        {"panVuskCentre", "Centre Display"},
+                                        {"panVuskF6_Rev", "Reverse Scan"},
+                                        {"panVuskF5_Freq", "Toggle Frequency"},
+                                        {"panVuskF4_Res", "Change Resolution"},
+                                        {"panVuskF3_Zoom", "Toggle Zoom"},
+                                        {"panVuskF2", "Expand Application"},
+                                        {"panVuskF1", "Cycle Application"},
+                                        {"panVuskF7", ""}}};
 
 } // namespace
 
@@ -185,13 +142,13 @@ void TbaSonarForm::buildToolBar()
     ledMaster->OnClick = [this](QObject*) { pane->SetPaused(!pane->SonClient().Paused); };
     tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
 
-    spGain = spinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
+    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
     tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
-    spDynRange = spinPanel(tbMain, "spDynRange", QStringLiteral("Dyn Range"), "DynRange", QStringLiteral("%ddB"));
+    spDynRange = NewHeadSpinPanel(tbMain, "spDynRange", QStringLiteral("Dyn Range"), "DynRange", QStringLiteral("%ddB"));
     tbMain->addWidget(spDynRange)->setText(QStringLiteral("Dynamic Range"));
-    spRange = spinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
     tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
-    spResolution = spinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
     spResolution->DispProp.DispString = true;
     tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
 
@@ -223,7 +180,7 @@ void TbaSonarForm::buildToolBar()
     ciAuxData->setText(QStringLiteral("Aux Data"));
     ciAuxData->setVisible(false);
 
-    spTilt = spinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
+    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
     ciTilt = tbMain->addWidget(spTilt);
     ciTilt->setText(QStringLiteral("Tilt"));
     ciTilt->setVisible(false);
@@ -285,24 +242,10 @@ void TbaSonarForm::buildMenus()
 
 void TbaSonarForm::buildVuskPanel()
 {
-    panVusk = new QWidget(this);
-    panVusk->setObjectName(QStringLiteral("panVusk"));
-    panVusk->setAutoFillBackground(true);
-    auto* grid = new QHBoxLayout(panVusk);
-    grid->setContentsMargins(2, 2, 2, 2);
-    spWidth = spinPanel(panVusk, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
-    spDir = spinPanel(panVusk, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    grid->addWidget(spWidth);
-    grid->addWidget(spDir);
-    for (int k = 0; k < int(VuskKeys.size()); ++k) {
-        auto* p = new TVuskKeyPanel(panVusk, k, QLatin1String(VuskKeys[size_t(k)].hint),
-                                    [this](int Key) { VuskKey(this, uint8_t(Key)); });
-        p->setObjectName(QLatin1String(VuskKeys[size_t(k)].name));
-        grid->addWidget(p);
-        vuskKeys[size_t(k)] = p;
-    }
-    panVusk->adjustSize();
-    panVusk->hide();
+    spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
+    spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
+    panVusk = NewVuskPanel(this, {spWidth, spDir}, SonarVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); },
+                           vuskKeys);
 }
 
 void TbaSonarForm::bindControls()

@@ -232,6 +232,24 @@ TEST(BathyProfile, ReadsWhatItWrites)
     EXPECT_EQ(q.ToText(), goldenTwoRows);
 }
 
+// Values too wide for their 14 characters (from a file or a peer, never from the head) stay
+// apart, so the file still reads back.
+TEST(BathyProfile, WideValuesStaySeparate)
+{
+    TBathyProfile p;
+    p.SetTop(1);
+    p.At(Col::pcSalinity, 1) = 150020000;      // "150020000.000000", 16 characters
+    p.At(Col::pcLocVOS, 1) = 1234567890.5;     // "1234567890.500", exactly 14
+    p.At(Col::pcPressure, 1) = -3;
+    const QByteArray text = p.ToText();
+    EXPECT_TRUE(text.contains(" 150020000.000000 1234567890.500 0.000 "));
+    TBathyProfile back;
+    QString error;
+    ASSERT_TRUE(readText(back, text, &error)) << error.toStdString();
+    EXPECT_EQ(back.Value(Col::pcSalinity, 1), 150020000);
+    EXPECT_EQ(back.Value(Col::pcLocVOS, 1), 1234567890.5);
+}
+
 TEST(BathyProfile, HeaderOnlyIsAnEmptyProfile)
 {
     TBathyProfile p = twoRows();

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <string>
 #include <vector>
 
@@ -208,4 +211,45 @@ TEST(TcpFraming, CommandsAtOnceMessagesNextTurn)
     EXPECT_EQ(got, (std::vector<Out>{{'#', a}, {'#', b}}));
     TestSupport::runPending();
     EXPECT_EQ(got, (std::vector<Out>{{'#', a}, {'#', b}, {'@', c}, {'#', d}}));
+}
+
+// A peer that resets the connection while frames still wait for it: the close then writes into
+// the reset, which ends the connection (and releases the processor) inside the close itself.
+TEST(TcpFraming, CloseAfterPeerResetWithFramesWaiting)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(listener.waitForNewConnection(5000));
+    QTcpSocket* served = listener.nextPendingConnection();
+    ASSERT_NE(served, nullptr);
+
+    TSocketPacketProcessor p(nullptr, served);
+    int destroyed = 0;
+    p.OnDestroy = [&](TSocketPacketProcessor*, QTcpSocket* s) {
+        ++destroyed;
+        EXPECT_EQ(s, served);
+    };
+    // As the sockets' owners do: the end of the connection releases the processor.
+    QObject::connect(served, &QTcpSocket::disconnected, &p, [&p] { p.Release(); });
+    // More than the socket is handed at once, so frames wait in the processor as well.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(p.SendMessage(packet(8000, uint8_t(i))));
+
+    const linger hard{1, 0};
+    ASSERT_EQ(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+    client.abort();
+    // The reset has reached this side's kernel; Qt has not looked yet.
+    pollfd w{int(served->socketDescriptor()), POLLIN, 0};
+    ASSERT_EQ(::poll(&w, 1, 5000), 1);
+    ASSERT_TRUE(p.Connected());
+
+    p.RequestClose();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return destroyed > 0; }));
+    TestSupport::runPending();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(p.Socket(), nullptr);
+    EXPECT_FALSE(p.Connected());
 }

@@ -5,24 +5,20 @@
 
 #include "core/con_exchange.h"
 #include "log/logger.h"
-#include "core/regedit4.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "links/card_status_text.h"
 #include "links/con_qelm_group.h"
 #include "links/v4_frame.h"
-#include "platform/reg_tree.h"
 #include "shell/head_controls.h"
 #include "sim/sim_qelm_card.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
-#include "support/link_hook_capture.h"
-#include "support/port_table_scope.h"
+#include "support/card_road.h"
 #include "support/pty_head_peer.h"
 #include "support/pump.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,28 +58,21 @@ enum class Path { Card, Serial };
 class SonarMainRoad : public ::testing::TestWithParam<Path>
 {
 protected:
-    TestSupport::PortTableScope ports;
-    TestSupport::LinkHookCapture hooks;
-    TRegistryCtrl& reg = ports.reg;
-    TConExchange main;
-    TConExchange replayEx;   // the replay's, apart from the devices
-    TTimeNow clock;
-    TTimerList timers;
-    QTemporaryDir logDir;
-    std::unique_ptr<TLogger> logger;
-    std::unique_ptr<TConQelmGroup> group;
+    TestSupport::CardRoad road;
+    TRegistryCtrl& reg = road.reg;
+    TConExchange& main = road.main;
+    TConExchange& replayEx = road.replayEx;
+    TTimeNow& clock = road.clock;
+    TTimerList& timers = road.timers;
+    QTemporaryDir& logDir = road.logDir;
+    std::unique_ptr<TLogger>& logger = road.logger;
+    std::unique_ptr<TConQelmGroup>& group = road.group;
     std::unique_ptr<TestSupport::PtyPair> pty;
     std::unique_ptr<TestSupport::PtyHeadPeer> peer;
     std::vector<std::unique_ptr<TbaSonarForm>> panes;
 
     SonarMainRoad()
     {
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
-        // The shipped defaults, fragment by fragment, as the console installs them.
-        const QDir defaults(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../../apps/velkor/defaults")));
-        EXPECT_GT(defaults.entryList({QStringLiteral("*.reg")}).size(), 1);
-        for (const QString& f : defaults.entryList({QStringLiteral("*.reg")}, QDir::Files, QDir::Name))
-            EXPECT_TRUE(ImportRegEdit4(QString(), defaults.filePath(f), HKEY_CURRENT_USER, true, &ports.hive)) << f.toStdString();
         if (GetParam() == Path::Serial) {
             reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
             const QString key = QStringLiteral("Comms\\Sonar");
@@ -97,6 +86,7 @@ protected:
     }
     ~SonarMainRoad() override
     {
+        // The links go before the pseudo-terminal they read.
         panes.clear();
         if (logger && logger->IsLogging())
             logger->LogOff();
@@ -106,31 +96,19 @@ protected:
 
     void startGroup()
     {
-        logger = std::make_unique<TLogger>();
-        logger->UseRegistry = false;
-        logger->SetRegCtrl(&reg);
-        logger->SetConnection(&main);
-        logger->Loaded();
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
-        // The status-bar labels, as the main window keeps them.
-        group->OnComError = [this](TConQelmCom* l, TV4SerError err) { comLabel = CardStatusText::ComLabel(int(err), l->ComPortNumber()); };
-        group->OnNetStatus = [this](TConQelmGroup* g) {
-            const CardStatusText::TNetLabels l = CardStatusText::NetLabels(g->LanStatus(), g->CardActive(), g->LanErrorCount());
-            if (l.Qelm)
-                qelmLabel = *l.Qelm;
-            lanLabel = l.Lan;
-            lanLabels << l.Lan;
-        };
-        group->Loaded();
-        group->SetActive(true);
+        road.start(20, [this](TConQelmGroup& g) {
+            // The status-bar labels, as the main window keeps them.
+            g.OnComError = [this](TConQelmCom* l, TV4SerError err) { comLabel = CardStatusText::ComLabel(int(err), l->ComPortNumber()); };
+            g.OnNetStatus = [this](TConQelmGroup* g) {
+                const CardStatusText::TNetLabels l = CardStatusText::NetLabels(g->LanStatus(), g->CardActive(), g->LanErrorCount());
+                if (l.Qelm)
+                    qelmLabel = *l.Qelm;
+                lanLabel = l.Lan;
+                lanLabels << l.Lan;
+            };
+        });
         if (GetParam() == Path::Card) {
             ASSERT_NE(group->SimCard(), nullptr);
-            group->SimCard()->SetTickInterval(20);
         }
     }
     QString comLabel = CardStatusText::ComInitial();
@@ -278,19 +256,12 @@ protected:
     // Plays a log into a new pane (the last of panes): the pings it meets.
     std::vector<std::pair<double, int>> replayLog(const QString& File)
     {
-        TLogger player;
-        player.UseRegistry = false;
-        player.SetRegCtrl(&reg);
-        player.SetConnection(&replayEx);
-        player.Loaded();
-        TbaSonarForm& r = open(replayEx, true);
-        pingsSeen = 0;
-        pingStamps.clear();
-        countPings(r);
-        EXPECT_TRUE(player.ReplayFromFile(File)) << player.ReplayFileName().toStdString();
-        for (int64_t i = 0; i < player.RecordCount(); ++i)
-            player.PlayRecord(i);
-        player.CloseReplay();
+        EXPECT_TRUE(road.replay(File, [&] {
+            TbaSonarForm& r = open(replayEx, true);
+            pingsSeen = 0;
+            pingStamps.clear();
+            countPings(r);
+        })) << File.toStdString();
         return pingStamps;
     }
 

@@ -1,0 +1,426 @@
+#include "instruments/profiler_form.h"
+
+#include "core/registry_ctrl.h"
+#include "core/timer_list.h"
+#include "instruments/prf_cols.h"
+#include "instruments/prf_plot_widget.h"
+#include "instruments/profiler_form_app_setup.h"
+#include "shell/aled.h"
+#include "shell/data_mod.h"
+#include "shell/head_controls.h"
+#include "shell/vusk_key_panel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr TVuskKeyDefs ProfilerVuskKeys = {{{"panVuskLeft", "Display Left"},
+                                            {"panVuskDown", "Display Down"},
+                                            {"panVuskRight", "Display Right"},
+                                            {"panVuskUp", "Display Up"},
+                                            {"panVuskCentre", "Centre Display"},
+                                            {"panVuskF6_Rev", ""},
+                                            {"panVuskF5_Freq", "Toggle Frequency"},
+                                            {"panVuskF4_Res", "Change Resolution"},
+                                            {"panVuskF3_Zoom", "Toggle Zoom"},
+                                            {"panVuskF2", "Expand Application"},
+                                            {"panVuskF1", "Cycle Application"},
+                                            {"panVuskF7", ""}}};
+
+struct ProfilerFormScanDef
+{
+    const char* name;
+    const char* caption;
+    const char* dir;   // the direction parameter the pie shows
+};
+constexpr std::array<ProfilerFormScanDef, PlotHeadCount> ProfilerFormScans = {{
+    {"wdScan", "Pri Master Width", "ScanDir"},
+    {"wdScanSlave", "Pri Slave Width", "SlaveScanDir"},
+    {"wdScan2", "Sec Master Width", "ScanDir"},
+    {"wdScan2Slave", "Sec Slave Width", "SlaveScanDir"},
+}};
+
+} // namespace
+
+void TbaProfilerForm::Register()
+{
+    SetAppFormClass(atProfiler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaProfilerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
+    });
+}
+
+TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaProfilerForm"));
+    setWindowTitle(QStringLiteral("Basic Profiler"));
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
+    RegCtrl = Args.RegCtrl;
+
+    profilerColours = std::make_unique<TPrfCols>();
+    prfPlotter = new TPrfPlotWidget(nullptr, this);
+    prfPlotter->setObjectName(QStringLiteral("PrfPlotter"));
+    Plot().Colours = profilerColours.get();
+    Plot().OnMouseDown = [this](TPrfPlot*, Qt::MouseButton Button, QPoint) {
+        if (Button == Qt::RightButton)
+            popupAtCursor();
+    };
+    if (parts.Globals)
+        Plot().SetGlobals(parts.Globals);
+
+    buildToolBar();
+    buildMenus();
+    spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
+    spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
+    panVusk = NewVuskPanel(this, {spDir, spWidth}, ProfilerVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); },
+                           vuskKeys);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbProfiler);
+    layout->addWidget(prfPlotter, 1);
+
+    // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
+    AppBar = bar;
+    pane = std::make_unique<TProfilerPane>(Plot(), *profilerColours, *this, parts);
+    pane->PopupParent = prfPlotter;
+    OnActivated = [this] { pane->Activated(); };
+    if (RegCtrl)
+        profilerColours->AttachRegistry(
+            RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
+    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    Plot().Loaded();
+    bindScanPanels();
+    pane->Start();
+    for (THeadSpinPanel* p : {spTilt}) {
+        p->DispProp.SetControl(&pane->Primary());
+        p->Loaded();
+    }
+
+    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
+    timerClient->SetTimerList(parts.Timers);
+    timerClient->SetEnabled(parts.Timers != nullptr);
+}
+
+TbaProfilerForm::~TbaProfilerForm()
+{
+    if (timerClient)
+        timerClient->SetEnabled(false);
+    delete appSetupForm.data();
+    Plot().OnMouseDown = nullptr;
+    pane.reset();
+    Plot().Colours = nullptr;
+}
+
+TPrfPlot& TbaProfilerForm::Plot()
+{
+    return *prfPlotter->Plot();
+}
+
+TRegistryCtrl* TbaProfilerForm::PaneSettings() const
+{
+    return RegCtrl.data();
+}
+
+// --- widgets -----------------------------------------------------------------------------------
+
+void TbaProfilerForm::buildToolBar()
+{
+    tbProfiler = new QToolBar(QStringLiteral("Profiler"), this);
+    tbProfiler->setObjectName(QStringLiteral("tbProfiler"));
+    bbSetup = new QToolButton(tbProfiler);
+    bbSetup->setObjectName(QStringLiteral("bbSetup"));
+    bbSetup->setText(QStringLiteral("Setup"));
+    connect(bbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
+    tbProfiler->addWidget(bbSetup)->setText(QStringLiteral("Setup"));
+
+    ledMaster = new TALed(tbProfiler);
+    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    ledMaster->setToolTip(QStringLiteral("Pause"));
+    ledMaster->setFixedSize(16, 16);   // a tool bar sizes its widgets by their hints, which it has none of
+    ledMaster->SetTimerList(parts.Timers);
+    ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
+    tbProfiler->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
+
+    spGain = NewHeadSpinPanel(tbProfiler, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
+    spGain->SetIncrement(1);
+    spGain->SetAccelIncrement(5);
+    tbProfiler->addWidget(spGain)->setText(QStringLiteral("Gain"));
+    spRange = NewHeadSpinPanel(tbProfiler, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    tbProfiler->addWidget(spRange)->setText(QStringLiteral("Range"));
+    spResolution = NewHeadSpinPanel(tbProfiler, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    spResolution->DispProp.DispString = true;
+    tbProfiler->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
+
+    for (int h = 0; h < PlotHeadCount; ++h) {
+        const ProfilerFormScanDef& d = ProfilerFormScans[size_t(h)];
+        auto* w = new THeadPanelWidDir(tbProfiler);
+        w->setObjectName(QLatin1String(d.name));
+        w->setToolTip(QLatin1String(d.caption));
+        w->WidProp.IntParam = QStringLiteral("ScanWidth");
+        w->DirProp.IntParam = QLatin1String(d.dir);
+        w->SetBearOn(true);
+        w->setFixedSize(25, 25);
+        wdScans[size_t(h)] = w;
+        ciScans[size_t(h)] = tbProfiler->addWidget(w);
+        ciScans[size_t(h)]->setText(QLatin1String(d.caption));
+    }
+    scanFill = wdScans[phPriMaster]->Look().Color;
+    ciScans[phSecMaster]->setVisible(false);
+    ciScans[phSecSlave]->setVisible(false);
+
+    bpFrequency = new THeadBooImgPanel(tbProfiler);
+    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
+    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
+    bpFrequency->setFixedSize(72, 22);
+    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
+    bpFrequency->DispProp.Format = QStringLiteral("%s");
+    if (DataMod)
+        bpFrequency->SetImageList(DataMod->BoolImages);
+    tbProfiler->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+
+    spTilt = NewHeadSpinPanel(tbProfiler, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1);
+    spTilt->SetIncrement(1);
+    spTilt->SetAccelIncrement(5);
+    ciTilt = tbProfiler->addWidget(spTilt);
+    ciTilt->setText(QStringLiteral("Tilt"));
+    ciTilt->setVisible(false);
+
+    bbMainPair = new QToolButton(tbProfiler);
+    bbMainPair->setObjectName(QStringLiteral("bbMainPair"));
+    bbMainPair->setText(QStringLiteral("Pri"));
+    bbMainPair->setToolTip(QStringLiteral("Toggle Active Profiler Pair"));
+    connect(bbMainPair, &QToolButton::clicked, this, [this] { pane->SwitchPair(); });
+    ciMainPair = tbProfiler->addWidget(bbMainPair);
+    ciMainPair->setText(QStringLiteral("Pair"));
+    ciMainPair->setVisible(false);
+}
+
+void TbaProfilerForm::buildMenus()
+{
+    bar = new QMenuBar(this);
+    bar->hide();   // its actions merge into the main window's bar
+    mnuProfiler = bar->addMenu(QStringLiteral("Profiler"));
+    mnuColours = mnuProfiler->addMenu(QStringLiteral("Colours"));
+    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
+        profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+        profilerColours->UpdateSchemeMenu(mnuColours);
+    });
+    mnuColourSetup = mnuProfiler->addAction(QStringLiteral("Colour Setup"));
+    connect(mnuColourSetup, &QAction::triggered, this, [this] { profilerColours->ShowSetup(); });
+
+    pmuMain = new QMenu(this);
+    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
+        const auto item = TProfilerPane::TPopupItem(i);
+        QAction* a = pmuMain->addAction(QLatin1String(TProfilerPane::PopupCaptions[size_t(i)]));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
+        pmItems[size_t(i)] = a;
+    }
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+}
+
+// The width panels each show their own head, whichever pair is active.
+void TbaProfilerForm::bindScanPanels()
+{
+    for (int h = 0; h < PlotHeadCount; ++h) {
+        TConProfiler& c = h < phSecMaster ? pane->Primary() : pane->Secondary();
+        THeadPanelWidDir* w = wdScans[size_t(h)];
+        w->WidProp.SetControl(&c);
+        w->DirProp.SetControl(&c);
+        w->Loaded();
+    }
+}
+
+// --- TProfilerPaneView -------------------------------------------------------------------------
+
+void TbaProfilerForm::ShowVuskPanel(bool Show)
+{
+    if (Show) {
+        panVusk->move(prfPlotter->x(), prfPlotter->y());
+        panVusk->raise();
+    }
+    panVusk->setVisible(Show);
+}
+
+void TbaProfilerForm::ShowMaster(bool CanSend, bool Paused)
+{
+    SetMasterLed(ledMaster, CanSend);
+    ledMaster->SetBlinking(Paused);
+}
+
+void TbaProfilerForm::EnableHeadControls(bool Value, bool Frequency)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spResolution, spDir, spWidth, spTilt})
+        w->setEnabled(Value);
+    bpFrequency->setEnabled(Frequency);
+}
+
+void TbaProfilerForm::SetRangeFormat(const QString& Format)
+{
+    spRange->DispProp.Format = Format;
+    spRange->LinkProp();
+}
+
+void TbaProfilerForm::ShowTilt(bool Show)
+{
+    ciTilt->setVisible(Show);
+}
+
+void TbaProfilerForm::ShowSecondaryPair(bool Show)
+{
+    ciScans[phSecMaster]->setVisible(Show);
+    ciScans[phSecSlave]->setVisible(Show);
+    ciMainPair->setVisible(Show);
+}
+
+void TbaProfilerForm::ShowActivePair(bool Primary, TConProfiler& Active)
+{
+    tbProfiler->setUpdatesEnabled(false);
+    bbMainPair->setText(Primary ? QStringLiteral("Pri") : QStringLiteral("Sec"));
+    for (THeadSpinPanel* p : {spRange, spGain, spResolution, spDir, spWidth}) {
+        p->DispProp.SetControl(&Active);
+        p->LinkProp();
+    }
+    bpFrequency->DispProp.SetControl(&Active);
+    bpFrequency->Loaded();
+    tbProfiler->setUpdatesEnabled(true);
+}
+
+void TbaProfilerForm::SetBearMark(TPlotHeads Head, int Degrees)
+{
+    wdScans[Head]->SetBearMark(Degrees);
+}
+
+void TbaProfilerForm::ShowHeadEnabled(TPlotHeads Head, bool Enabled)
+{
+    wdScans[Head]->SetPieFillColor(Enabled ? QColor(Qt::red) : scanFill);
+}
+
+bool TbaProfilerForm::FrequencyEnabled() const
+{
+    return bpFrequency->isEnabled();
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void TbaProfilerForm::AfterFirstPaint()
+{
+    TBasicAppForm::AfterFirstPaint();
+    pane->AfterFirstPaint();
+}
+
+void TbaProfilerForm::SaveSettings()
+{
+    TBasicAppForm::SaveSettings();
+    pane->SaveSettings();
+}
+
+void TbaProfilerForm::VuskKey(QObject* Sender, uint8_t Key)
+{
+    TBasicAppForm::VuskKey(Sender, Key);
+    pane->VuskKey(Key);
+}
+
+void TbaProfilerForm::Activate()
+{
+    TBasicAppForm::Activate();
+    highlightHeadControls(true);
+}
+
+void TbaProfilerForm::Deactivate()
+{
+    TBasicAppForm::Deactivate();
+    highlightHeadControls(false);
+}
+
+void TbaProfilerForm::highlightHeadControls(bool On)
+{
+    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spResolution, spDir, spWidth, bpFrequency,
+                                                          spTilt})
+        p->SetHighlight(On);
+}
+
+void TbaProfilerForm::SetColour(int Scheme)
+{
+    profilerColours->SelectScheme(Scheme);
+}
+
+void TbaProfilerForm::GetColours(QString& Names)
+{
+    Names = profilerColours->SchemeNames().join(QLatin1Char(','));
+}
+
+int TbaProfilerForm::GetColour()
+{
+    return profilerColours->CurrentIndex();
+}
+
+void TbaProfilerForm::UpdatePopupMenu()
+{
+    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
+        const auto item = TProfilerPane::TPopupItem(i);
+        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
+        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
+    }
+}
+
+void TbaProfilerForm::popupAtCursor()
+{
+    pmuMain->popup(QCursor::pos());
+}
+
+void TbaProfilerForm::ToggleAppSetupForm()
+{
+    if (appSetupForm)
+        appSetupForm->Release();
+    else
+        TfrmPopup::OpenPopup<TfrmPopupProfilerAppSetup>(this, prfPlotter, &pane->AppSetupFormPosn, appSetupForm, true);
+}
+
+bool TbaProfilerForm::AppSetupFormVisible() const
+{
+    return appSetupForm && appSetupForm->isVisible();
+}
+
+TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+bool TbaProfilerForm::mouseOverHeadControls() const
+{
+    const QPoint at = QCursor::pos();
+    const auto over = [&](const QWidget* w) { return w->isVisible() && w->rect().contains(w->mapFromGlobal(at)); };
+    return over(spGain) || over(spRange) || over(spResolution) || over(bpFrequency) || over(spTilt);
+}
+
+void TbaProfilerForm::TimerTick()
+{
+    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
+    TimerTick(mouseOverHeadControls(), inPanel);
+}
+
+void TbaProfilerForm::TimerTick(bool Over, bool InPanel)
+{
+    pane->Tick(Over, InPanel);
+}
+
+bool TbaProfilerForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // Hints off: no tool tip anywhere in the pane.
+    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
+        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+        return true;
+    return TBasicAppForm::eventFilter(watched, e);
+}

@@ -1,0 +1,16 @@
+#include "instruments/register_instruments.h"
+
+#include "instruments/profiler_form.h"
+#include "instruments/profiler_head_popups.h"
+#include "instruments/profiler_picture_popups.h"
+#include "instruments/sb_profiler_form.h"
+#include "instruments/sidescan_form.h"
+
+void RegisterInstruments()
+{
+    TbaProfilerForm::Register();
+    RegisterProfilerHeadPopups();
+    RegisterProfilerPicturePopups();
+    RegisterSidescanApp();
+    RegisterSBProfilerApp();
+}

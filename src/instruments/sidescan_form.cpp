@@ -1,0 +1,415 @@
+#include "instruments/sidescan_form.h"
+
+#include "core/registry_ctrl.h"
+#include "core/timer_list.h"
+#include "instruments/side_plot_popups.h"
+#include "instruments/side_plot_widget.h"
+#include "instruments/sidescan_form_app_setup.h"
+#include "instruments/sidescan_printer_popups.h"
+#include "shell/aled.h"
+#include "shell/data_mod.h"
+#include "shell/head_controls.h"
+#include "shell/son_cols.h"
+#include "shell/vusk_key_panel.h"
+#include "sonar/sonar_head_popups.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
+                                           {"panVuskDown", "Centre Display"},
+                                           {"panVuskRight", "Look Right"},
+                                           {"panVuskUp", "Centre Display"},
+                                           {"panVuskCentre", "Centre Display"},
+                                           {"panVuskF6", ""},
+                                           {"panVuskF5_Freq", "Toggle Frequency"},
+                                           {"panVuskF4_Res", "Change Resolution"},
+                                           {"panVuskF3_Zoom", "Toggle Zoom"},
+                                           {"panVuskF2", "Expand Application"},
+                                           {"panVuskF1", "Cycle Application"},
+                                           {"panVuskF7", ""}}};
+
+} // namespace
+
+void RegisterSidescanApp()
+{
+    SetAppFormClass(atSidescan, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaSidescanForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
+    });
+    RegisterSidePlotPopups();
+    RegisterSidescanPrinterPopups();
+    RegisterSonarHeadPopups();
+}
+
+TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaSidescanForm"));
+    setWindowTitle(QStringLiteral("Basic Sidescan"));
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the waterfall and the bars cover the whole pane
+    RegCtrl = Args.RegCtrl;
+
+    sidescanColours = std::make_unique<TSonCols>();
+    if (parts.Globals)
+        plot.SetGlobals(parts.Globals);
+    sidescanPlotter = new TSidePlotWidget(&plot, this);
+    sidescanPlotter->setObjectName(QStringLiteral("SidescanPlotter"));
+    sidescanPlotter->installEventFilter(this);
+    colBarL = new THeadColBar(this);
+    colBarL->setObjectName(QStringLiteral("ColBarL"));
+    colBarL->AdLowProp.IntParam = QStringLiteral("AdLow0");
+    colBarL->AdSpanProp.IntParam = QStringLiteral("AdSpan0");
+    colBarL->SetMeterOnLeft(false);
+    colBarR = new THeadColBar(this);
+    colBarR->setObjectName(QStringLiteral("ColBarR"));
+    colBarR->AdLowProp.IntParam = QStringLiteral("AdLow1");
+    colBarR->AdSpanProp.IntParam = QStringLiteral("AdSpan1");
+    colBarR->SetMeterOnLeft(true);
+    for (THeadColBar* b : {colBarL, colBarR}) {
+        b->setToolTip(QStringLiteral("Move(Left Button), Stretch(Right Button)"));
+        b->Colours = sidescanColours.get();
+        b->TimerList = parts.Timers;
+        b->setFixedWidth(TSidescanPane::DefaultColBarWidth);
+        b->OnBaseChange = [this](TColBar*, int) {
+            if (pane)
+                pane->ApplyChannelLevels();
+        };
+        b->OnSpanChange = b->OnBaseChange;
+    }
+    plot.ColBarPeak[0] = [this](int Peak, int Avg) { colBarL->SetPeak(Peak, Avg); };
+    plot.ColBarPeak[1] = [this](int Peak, int Avg) { colBarR->SetPeak(Peak, Avg); };
+
+    buildToolBar();
+    buildMenus();
+    panVusk = NewVuskPanel(this, {}, SidescanVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); }, vuskKeys);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbMain);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(colBarL);
+    row->addWidget(sidescanPlotter, 1);
+    row->addWidget(colBarR);
+    layout->addLayout(row, 1);
+
+    // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
+    AppBar = bar;
+    pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
+    pane->PopupParent = sidescanPlotter;
+    OnActivated = [this] { pane->Activated(); };
+    if (RegCtrl)
+        sidescanColours->AttachRegistry(
+            RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    plot.SetColours(sidescanColours.get());
+    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
+    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    pane->Start();
+    bindControls();
+
+    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
+    timerClient->SetTimerList(parts.Timers);
+    timerClient->SetEnabled(parts.Timers != nullptr);
+}
+
+TbaSidescanForm::~TbaSidescanForm()
+{
+    if (timerClient)
+        timerClient->SetEnabled(false);
+    delete appSetupForm.data();
+    for (auto& f : plot.ColBarPeak)
+        f = nullptr;
+    for (THeadColBar* b : {colBarL, colBarR})
+        b->OnBaseChange = b->OnSpanChange = nullptr;
+    pane.reset();
+    plot.SetColours(nullptr);
+}
+
+TRegistryCtrl* TbaSidescanForm::PaneSettings() const
+{
+    return RegCtrl.data();
+}
+
+// --- widgets -----------------------------------------------------------------------------------
+
+void TbaSidescanForm::buildToolBar()
+{
+    tbMain = new QToolBar(QStringLiteral("Sidescan"), this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    sbSetup = new QToolButton(tbMain);
+    sbSetup->setObjectName(QStringLiteral("sbSetup"));
+    sbSetup->setText(QStringLiteral("Setup"));
+    sbSetup->setToolTip(QStringLiteral("Change Settings"));
+    connect(sbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
+    tbMain->addWidget(sbSetup)->setText(QStringLiteral("Setup"));
+
+    ledMaster = new TALed(tbMain);
+    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    ledMaster->setToolTip(QStringLiteral("Pause"));
+    ledMaster->setFixedSize(16, 16);
+    ledMaster->SetTimerList(parts.Timers);
+    ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
+    tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
+
+    spGain0 = NewHeadSpinPanel(tbMain, "spGain0", QStringLiteral("Left Gain"), "Gain0", QStringLiteral("%d%%"), 1);
+    tbMain->addWidget(spGain0)->setText(QStringLiteral("Left Gain"));
+    spDynRange0 = NewHeadSpinPanel(tbMain, "spDynRange0", QStringLiteral("Left Dyn Range"), "DynRange0",
+                                   QStringLiteral("%ddB"));
+    tbMain->addWidget(spDynRange0)->setText(QStringLiteral("Left Dyn Range"));
+    spGain1 = NewHeadSpinPanel(tbMain, "spGain1", QStringLiteral("Right Gain"), "Gain1", QStringLiteral("%d%%"), 1);
+    tbMain->addWidget(spGain1)->setText(QStringLiteral("Right Gain"));
+    spDynRange1 = NewHeadSpinPanel(tbMain, "spDynRange1", QStringLiteral("Right Dyn Range"), "DynRange1",
+                                   QStringLiteral("%ddB"));
+    tbMain->addWidget(spDynRange1)->setText(QStringLiteral("Right Dyn Range"));
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
+    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    spResolution->DispProp.DispString = true;
+    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
+
+    bpFrequency = new THeadBooImgPanel(tbMain);
+    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
+    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
+    bpFrequency->setFixedSize(72, 22);
+    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
+    bpFrequency->DispProp.Format = QStringLiteral("%s");
+    bpFrequency->setEnabled(false);
+    if (DataMod)
+        bpFrequency->SetImageList(DataMod->BoolImages);
+    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+
+    ipAuxData = new TImgPanel(tbMain);
+    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
+    ipAuxData->setFixedSize(80, 22);
+    ciAuxData = tbMain->addWidget(ipAuxData);
+    ciAuxData->setText(QStringLiteral("Aux Data"));
+    ciAuxData->setVisible(false);
+}
+
+void TbaSidescanForm::buildMenus()
+{
+    bar = new QMenuBar(this);
+    bar->hide();   // its actions merge into the main window's bar
+    mnuSidescan = bar->addMenu(QStringLiteral("Sidescan"));
+    mnuColours = mnuSidescan->addMenu(QStringLiteral("Colours"));
+    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
+        sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+        sidescanColours->UpdateSchemeMenu(mnuColours);
+    });
+    mnuColourSetup = mnuSidescan->addAction(QStringLiteral("Colour Setup"));
+    connect(mnuColourSetup, &QAction::triggered, this, [this] { sidescanColours->ShowSetup(); });
+
+    pmuMain = new QMenu(this);
+    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
+        const auto item = TSidescanPane::TPopupItem(i);
+        QAction* a = pmuMain->addAction(QLatin1String(TSidescanPane::PopupCaptions[size_t(i)]));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
+        pmItems[size_t(i)] = a;
+    }
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+}
+
+void TbaSidescanForm::bindControls()
+{
+    TConSidescan& s = pane->SidescanClient();
+    for (THeadSpinPanel* p : {spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution}) {
+        p->DispProp.SetControl(&s);
+        p->Loaded();
+    }
+    bpFrequency->DispProp.SetControl(&s);
+    bpFrequency->Loaded();
+    bpFrequency->setEnabled(false);
+    for (THeadColBar* b : {colBarL, colBarR}) {
+        b->AdLowProp.SetControl(&s);
+        b->AdSpanProp.SetControl(&s);
+        b->Loaded();
+    }
+    pane->SidescanClientMaster();
+}
+
+// --- TSidescanPaneView -------------------------------------------------------------------------
+
+void TbaSidescanForm::ShowVuskPanel(bool Show)
+{
+    if (Show) {
+        panVusk->move(sidescanPlotter->x(), sidescanPlotter->y());
+        panVusk->raise();
+    }
+    panVusk->setVisible(Show);
+}
+
+void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
+{
+    ipAuxData->SetCaption(Text);
+    ciAuxData->setVisible(Show);
+}
+
+void TbaSidescanForm::ShowMaster(bool CanSend, bool Paused)
+{
+    SetMasterLed(ledMaster, CanSend);
+    ledMaster->SetBlinking(Paused);
+}
+
+void TbaSidescanForm::EnableHeadControls(bool Value)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1, spResolution})
+        w->setEnabled(Value);
+}
+
+void TbaSidescanForm::SetRangeFormat(const QString& Format)
+{
+    spRange->DispProp.Format = Format;
+    spRange->LinkProp();
+}
+
+int TbaSidescanForm::ColBarWidth() const
+{
+    return colBarR->width();
+}
+
+void TbaSidescanForm::SetColBarWidth(int Width)
+{
+    const int w = std::max(Width, 0);
+    colBarL->setFixedWidth(w);
+    colBarR->setFixedWidth(w);
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void TbaSidescanForm::AfterFirstPaint()
+{
+    TBasicAppForm::AfterFirstPaint();
+    pane->AfterFirstPaint();
+}
+
+void TbaSidescanForm::SaveSettings()
+{
+    TBasicAppForm::SaveSettings();
+    pane->SaveSettings();
+}
+
+void TbaSidescanForm::VuskKey(QObject* Sender, uint8_t Key)
+{
+    TBasicAppForm::VuskKey(Sender, Key);
+    pane->VuskKey(Key);
+}
+
+void TbaSidescanForm::Activate()
+{
+    TBasicAppForm::Activate();
+    highlightHeadControls(true);
+}
+
+void TbaSidescanForm::Deactivate()
+{
+    TBasicAppForm::Deactivate();
+    highlightHeadControls(false);
+}
+
+void TbaSidescanForm::highlightHeadControls(bool On)
+{
+    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1,
+                                                          spResolution, bpFrequency})
+        p->SetHighlight(On);
+}
+
+void TbaSidescanForm::SetColour(int Scheme)
+{
+    sidescanColours->SelectScheme(Scheme);
+}
+
+void TbaSidescanForm::GetColours(QString& Names)
+{
+    Names = sidescanColours->SchemeNames().join(QLatin1Char(','));
+}
+
+int TbaSidescanForm::GetColour()
+{
+    return sidescanColours->CurrentIndex();
+}
+
+void TbaSidescanForm::UpdatePopupMenu()
+{
+    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
+        const auto item = TSidescanPane::TPopupItem(i);
+        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
+        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
+    }
+}
+
+void TbaSidescanForm::popupAtCursor()
+{
+    pmuMain->popup(QCursor::pos());
+}
+
+void TbaSidescanForm::ToggleAppSetupForm()
+{
+    if (appSetupForm)
+        appSetupForm->Release();
+    else
+        TfrmPopup::OpenPopup<TfrmPopupSidescanAppSetup>(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm,
+                                                        true);
+}
+
+bool TbaSidescanForm::AppSetupFormVisible() const
+{
+    return appSetupForm && appSetupForm->isVisible();
+}
+
+TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+bool TbaSidescanForm::mouseOverHeadControls() const
+{
+    const QPoint at = QCursor::pos();
+    const auto over = [&](const QWidget* w) { return w->isVisible() && w->rect().contains(w->mapFromGlobal(at)); };
+    return over(spGain0) || over(spDynRange0) || over(spGain1) || over(spDynRange1) || over(spRange)
+           || over(spResolution) || over(bpFrequency);
+}
+
+void TbaSidescanForm::TimerTick()
+{
+    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
+    TimerTick(mouseOverHeadControls(), inPanel);
+}
+
+void TbaSidescanForm::TimerTick(bool Over, bool InPanel)
+{
+    pane->Tick(Over, InPanel);
+}
+
+void TbaSidescanForm::resizeEvent(QResizeEvent* e)
+{
+    TBasicAppForm::resizeEvent(e);
+    if (pane)
+        pane->Resized(width());
+}
+
+bool TbaSidescanForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // Hints off: no tool tip anywhere in the pane.
+    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
+        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+        return true;
+    if (watched == sidescanPlotter && e->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+        popupAtCursor();   // the plot still takes the press for its cursor
+    return TBasicAppForm::eventFilter(watched, e);
+}
