@@ -1,5 +1,6 @@
 #include "instruments/bathy_form.h"
 
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "links/link_hooks.h"
 #include "shell/app_list.h"
@@ -15,7 +16,6 @@
 #include "log/logger.h"
 #include "shell/data_mod.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>

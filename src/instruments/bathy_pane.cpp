@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
+#include "core/timer_list.h"
 #include "instruments/bathy_chain.h"
 #include "instruments/bathy_profile.h"
 #include "instruments/con_bathy.h"

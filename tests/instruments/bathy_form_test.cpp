@@ -20,6 +20,8 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <memory>
+
 namespace BathyFormTest {
 
 using namespace BathyPane;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace BathyPaneTest {
 
 using namespace BathyPane;
