@@ -12,6 +12,7 @@
 #include "instruments/prf_plot.h"
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
+#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPoint>
@@ -100,8 +101,8 @@ public:
     void ShowVuskPanel();
     // Over: the mouse is over one of the head controls; InPanel: over the on-screen panel.
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     // --- pairs ----------------------------------------------------------------------------
     TConProfiler& Primary() { return *prfClient; }
@@ -163,7 +164,6 @@ private:
     TConVusk vusk;
     bool primaryActive = true;
     bool secondaryOn = false;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     bool started = false;
 };

@@ -12,6 +12,7 @@
 #include "core/sonar_processor.h"
 #include "shell/console_parts.h"
 #include "sonar/con_sidescan.h"
+#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPoint>
@@ -166,8 +167,8 @@ public:
     // --- keys and master ------------------------------------------------------------------------
     void VuskKey(uint8_t Key);
     void Tick(bool Over);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
     void SidescanClientMaster();
     void TogglePause();
 
@@ -190,6 +191,5 @@ private:
     TConMsg copy;               // the line the pane reads and marks, reused
     TSonarProcessor detectParser;
     QString altitude;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
 };

@@ -15,6 +15,7 @@
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
 #include "sonar/con_sidescan.h"
+#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPoint>
@@ -106,8 +107,8 @@ public:
     void ShowVuskPanel();
     // Over: the mouse is over one of the head controls; InPanel: over the on-screen panel.
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     // --- aux ------------------------------------------------------------------------------
     void SidescanClientAux(TNodes Node, const QString& Aux);
@@ -159,8 +160,7 @@ private:
     TConVusk vusk;
     TDualSonarSplitter splitter;
     TConMsg lineCopy;   // the splitter works in place: it reads a copy it reuses
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     QString auxText;
     bool auxShown = false;
     bool started = false;

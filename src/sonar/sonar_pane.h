@@ -12,6 +12,7 @@
 #include "shell/console_parts.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
+#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPointer>
@@ -110,8 +111,8 @@ public:
     // Over: the mouse is over one of the head's panels; InPanel: over the on-screen panel.
     void UpdateVuskPanel(bool Over, bool InPanel);
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     void Detect(const TSonarDetectBox& Box);
     int DetectMarker = -1;
@@ -208,8 +209,7 @@ private:
     std::unique_ptr<TSonarHandTool> hand;
     std::unique_ptr<TSonarPictureTool> pictureTool;
     std::unique_ptr<TSonarAcoZoomTool> acoZoom;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     QString auxText;
     bool auxShown = false;
     bool started = false;
