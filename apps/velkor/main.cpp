@@ -5,6 +5,7 @@
 #include "links/link_hooks.h"
 #include "media/register_media.h"
 #include "shell/registry_ctrl_v4.h"
+#include "instruments/tgr_service.h"
 #include "links/basic_server_socket.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
     }
     form.reset();
     data.reset();
+    // The panes' recorder output has closed with them; the recorder library goes last.
+    TTgrService::UnloadLibrary();
     TApplicata::StopServing();
 
     if (!hiveFile.close()) {

@@ -94,6 +94,9 @@ int16_t TSimHead::CalibrationQuality(int k) { return int16_t(95 - k); }
 
 int TSimHead::PingTimeMs() const
 {
+    // A profiler's line is a sweep: one ping a sample.
+    if (profiler)
+        return std::max(10, int(ProfileBearings(params, true).size()) * PingPeriodMs(params));
     const double metres = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
     return std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5));
 }

@@ -39,14 +39,9 @@ struct RoadPane
 
     RoadPane(TestSupport::CardRoad& Road, TBasicConExchange& Ex, TConGlobals& Globals, bool Replaying)
     {
-        TConsoleParts parts;
-        parts.Connection = &Ex;
-        parts.Clock = &Road.clock;
-        parts.Timers = &Road.timers;
-        parts.RegCtrl = &Road.reg;
-        parts.Globals = &Globals;
         form = std::make_unique<TbaProfilerForm>(
-            TAppFormArgs{nullptr, &Road.reg, RoadAppKey, QStringLiteral("Profiler"), Replaying}, parts);
+            TAppFormArgs{nullptr, &Road.reg, RoadAppKey, QStringLiteral("Profiler"), Replaying},
+            Road.parts(Ex, Globals));
         form->OnAppMessage = [this](TBasicAppForm*, const QString& t) { messages << t; };
         form->resize(RoadPaneSide, RoadPaneSide);
         form->show();

@@ -5,20 +5,14 @@
 // own: a primary pair on nodes 20 and 21 (a secondary pair on 22 and 23 when asked), a stand-in
 // for the links on list 255 that keeps what the heads are sent and hands on what they say.
 
-#include "core/con_exchange.h"
-#include "core/registry_ctrl.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/prf_cols.h"
 #include "instruments/prf_plot.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_pane.h"
-#include "platform/reg_tree.h"
-#include "sensors/con_globals.h"
+#include "pane_console_fixture.h"
 #include "support/head_fixture.h"
-#include "support/recording_node.h"
+#include "support/recording_pane_view.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,62 +22,32 @@
 
 namespace ProfilerPaneFixture {
 
-class TRecordingProfilerView : public TProfilerPaneView
+class TRecordingProfilerView : public TestSupport::TRecordingHeadPaneView<TProfilerPaneView>
 {
 public:
-    // --- what the pane is given ---------------------------------------------------------------
-    TRegistryCtrl* Settings = nullptr;
-    QString Key;
-    QString HeadKey;
-    bool Replaying = false;
+    // --- what the pane is given besides the store and keys -----------------------------------
     bool FrequencyOn = true;
 
     // --- what it showed: last state, and every call by name ------------------------------------
-    QStringList Calls;
-    bool VuskPanelShown = false;
-    bool MasterCanSend = false;
-    bool MasterPaused = false;
     bool HeadControlsOn = false;
     bool FrequencyControlOn = false;
-    QString RangeFormat;
     bool TiltShown = false;
     bool SecondaryShown = false;
     bool PrimaryShownActive = true;
     TConProfiler* Bound = nullptr;
     std::map<int, int> BearMarks;        // by head
     std::map<int, bool> HeadsEnabled;    // by head
-    int count(const QString& Call) const { return int(Calls.count(Call)); }
 
     // --- what it reported ---------------------------------------------------------------------
-    std::vector<uint8_t> Keys;
-    QStringList Messages;
     std::vector<TAppCmdNodePos> NodePositions;
 
-    TRegistryCtrl* PaneSettings() const override { return Settings; }
-    QString PaneKey() const override { return Key; }
-    QString PaneHeadKey() const override { return HeadKey; }
-    bool PaneReplaying() const override { return Replaying; }
-    void PaneKeyPressed(uint8_t K) override { Keys.push_back(K); }
-    void PaneMessage(const QString& Text) override { Messages << Text; }
     void PaneNodePos(const TAppCmdNodePos& Pos) override { NodePositions.push_back(Pos); }
 
-    void ShowVuskPanel(bool Show) override
-    {
-        Calls << QStringLiteral("ShowVuskPanel");
-        VuskPanelShown = Show;
-    }
-    void ShowMaster(bool CanSend, bool Paused) override
-    {
-        Calls << QStringLiteral("ShowMaster");
-        MasterCanSend = CanSend;
-        MasterPaused = Paused;
-    }
     void EnableHeadControls(bool Value, bool Frequency) override
     {
         HeadControlsOn = Value;
         FrequencyControlOn = Frequency;
     }
-    void SetRangeFormat(const QString& Format) override { RangeFormat = Format; }
     void ShowTilt(bool Show) override { TiltShown = Show; }
     void ShowSecondaryPair(bool Show) override { SecondaryShown = Show; }
     void ShowActivePair(bool Primary, TConProfiler& Active) override
@@ -97,21 +61,13 @@ public:
     bool FrequencyEnabled() const override { return FrequencyOn; }
 };
 
-inline const QString PaneVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString PaneAppKey = QStringLiteral("Apps\\Profiler\\Profiler");
 constexpr TNodes PaneMasterNode = 20, PaneSlaveNode = 21, PaneMaster2Node = 22, PaneSlave2Node = 23;
 
 // A pane on its own exchange. Make it with Secondary for a second pair ("Head2"); change the
 // settings before start().
-struct PaneRig
+struct PaneRig : PaneConsoleFixture::LinkedPaneConsole
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TConGlobals globals;
-    TestSupport::TRecordingNode link{"link", NodeConsole, 128};   // the links' place
     TPrfPlot plot;
     TPrfCols colours;
     TRecordingProfilerView view;
@@ -120,23 +76,17 @@ struct PaneRig
 
     explicit PaneRig(bool Secondary = false)
     {
-        reg.SetRegPath(PaneVelkorPath);
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
-        link.SetConnection(&ex);
-        link.SetActive(true);
-        headKey(QStringLiteral("Prf"), PaneMasterNode);
-        headKey(QStringLiteral("PrfSlave"), PaneSlaveNode);
+        prfHeadKey(QStringLiteral("Prf"), PaneMasterNode);
+        prfHeadKey(QStringLiteral("PrfSlave"), PaneSlaveNode);
         reg.WriteString(PaneAppKey, QStringLiteral("Head"), QStringLiteral("Prf"));
         reg.WriteString(PaneAppKey, QStringLiteral("Head1"), QStringLiteral("PrfSlave"));
         if (Secondary) {
-            headKey(QStringLiteral("Prf2"), PaneMaster2Node);
-            headKey(QStringLiteral("Prf2Slave"), PaneSlave2Node);
+            prfHeadKey(QStringLiteral("Prf2"), PaneMaster2Node);
+            prfHeadKey(QStringLiteral("Prf2Slave"), PaneSlave2Node);
             reg.WriteString(PaneAppKey, QStringLiteral("Head2"), QStringLiteral("Prf2"));
             reg.WriteString(PaneAppKey, QStringLiteral("Head3"), QStringLiteral("Prf2Slave"));
         }
-        view.Settings = &reg;
-        view.Key = PaneAppKey;
-        view.HeadKey = QStringLiteral("Heads\\Prf");
+        give(view, PaneAppKey, QStringLiteral("Heads\\Prf"));
         plot.SetGlobals(&globals);
         plot.SetClientSize(200, 200);
         plot.Loaded();
@@ -147,26 +97,13 @@ struct PaneRig
         pane.reset();
     }
 
-    void headKey(const QString& Name, TNodes Node)
+    // A profiler head's key, "Heads\\<Name>".
+    void prfHeadKey(const QString& Name, TNodes Node)
     {
-        const QString key = QStringLiteral("Heads\\") + Name;
-        reg.WriteString(key, QStringLiteral("Name"), Name);
-        reg.WriteInteger(key, QStringLiteral("Node"), Node);
-        reg.WriteInteger(key, QStringLiteral("Priority"), 100);
-        reg.WriteString(key, QStringLiteral("RangesDM"), QStringLiteral("10,20,50,100"));
-        reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,24,16,8"));
+        headKey(QStringLiteral("Heads\\") + Name, Name, Node, QStringLiteral("10,20,50,100"),
+                             QStringLiteral("32,24,16,8"));
     }
 
-    TConsoleParts parts()
-    {
-        TConsoleParts p;
-        p.Connection = &ex;
-        p.Clock = &clock;
-        p.Timers = &timers;
-        p.RegCtrl = &reg;
-        p.Globals = &globals;
-        return p;
-    }
     TProfilerPane& start()
     {
         pane = std::make_unique<TProfilerPane>(plot, colours, view, parts());
@@ -176,15 +113,10 @@ struct PaneRig
     // The pane's form, offscreen at a fixed size.
     TbaProfilerForm& openForm(bool Replaying = false)
     {
-        form = std::make_unique<TbaProfilerForm>(
-            TAppFormArgs{nullptr, &reg, PaneAppKey, QStringLiteral("Profiler"), Replaying}, parts());
-        form->resize(600, 400);
-        form->show();
+        form = showForm<TbaProfilerForm>(PaneAppKey, QStringLiteral("Profiler"), 600, 400, Replaying);
         return *form;
     }
 
-    // A message from head nd, as a link hands it to the head's list.
-    void deliver(const TConMsg& m) { ex.Send(&link, m.view().Tx(), false, m); }
     // An alive of head nd: messages still queued, and the transducer's bearing in the word at 5.
     TConMsg alive(TNodes nd, int Bearing, uint8_t WillSend = 0, uint8_t Flags = 0)
     {

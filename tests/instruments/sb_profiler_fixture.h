@@ -3,16 +3,11 @@
 // An SB profiler pane's view that keeps what the pane showed, so the pane's logic runs without
 // its form; a rig with the settings in a hive of its own; and the lines the pane is fed.
 
-#include "core/con_exchange.h"
-#include "core/registry_ctrl.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/sb_profiler_pane.h"
-#include "platform/reg_tree.h"
-#include "sensors/con_globals.h"
+#include "pane_console_fixture.h"
 #include "support/head_line.h"
+#include "support/recording_pane_view.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,22 +17,17 @@
 
 namespace SBProfilerFixture {
 
-class TRecordingSBView : public TSBProfilerPaneView
+class TRecordingSBView : public TestSupport::TRecordingPaneView<TSBProfilerPaneView>
 {
 public:
-    TRegistryCtrl* Settings = nullptr;
-    QString Key;
-    QString HeadKey;
-    bool Replaying = false;
     bool ZoomOn = true;
     std::map<int, bool> ShowsMs;
 
-    // Every call by name ("line HF", "echo LF"...), the lines as copies, the last state.
-    QStringList Calls;
+    // Calls holds the lines and echoes by name ("line HF", "echo LF"...); the lines as copies,
+    // the last state.
     std::vector<std::pair<TSBChannel, TConMsg>> Lines, Echoes;
     int ZoomMax = -1;
     QString Altitude;
-    QStringList Messages;
     struct Scale
     {
         QString Suffix;
@@ -54,11 +44,6 @@ public:
 
     static QString name(TSBChannel c) { return c == sbHF ? QStringLiteral("HF") : QStringLiteral("LF"); }
 
-    TRegistryCtrl* PaneSettings() const override { return Settings; }
-    QString PaneKey() const override { return Key; }
-    QString PaneHeadKey() const override { return HeadKey; }
-    bool PaneReplaying() const override { return Replaying; }
-    void PaneMessage(const QString& Text) override { Messages << Text; }
     void PlotLine(TSBChannel Chan, const TConMsgView& Line) override
     {
         Calls << QStringLiteral("line ") + name(Chan);
@@ -101,46 +86,23 @@ public:
     void SavePlotSettings(TRegistryCtrl&, const QString&) override { ++PlotSaves; }
 };
 
-inline const QString SbVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString SbAppKey = QStringLiteral("Apps\\SB Profiler\\SB Profiler");
 constexpr TNodes SbHeadNode = 30;
 
-struct SbRig
+struct SbRig : PaneConsoleFixture::PaneConsole
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TConGlobals globals;
     TRecordingSBView view;
     std::unique_ptr<TSBProfilerPane> pane;
 
     SbRig()
     {
-        reg.SetRegPath(SbVelkorPath);
-        timers.SetInterval(24 * 3600 * 1000);
         const QString key = QStringLiteral("Heads\\SBP");
-        reg.WriteString(key, QStringLiteral("Name"), QStringLiteral("SBP"));
-        reg.WriteInteger(key, QStringLiteral("Node"), SbHeadNode);
-        reg.WriteInteger(key, QStringLiteral("Priority"), 100);
+        headKey(key, QStringLiteral("SBP"), SbHeadNode);
         reg.WriteString(SbAppKey, QStringLiteral("Head"), QStringLiteral("SBP"));
-        view.Settings = &reg;
-        view.Key = SbAppKey;
-        view.HeadKey = key;
+        give(view, SbAppKey, key);
     }
     ~SbRig() { pane.reset(); }
 
-    TConsoleParts parts()
-    {
-        TConsoleParts p;
-        p.Connection = &ex;
-        p.Clock = &clock;
-        p.Timers = &timers;
-        p.RegCtrl = &reg;
-        p.Globals = &globals;
-        return p;
-    }
     TSBProfilerPane& start()
     {
         pane = std::make_unique<TSBProfilerPane>(view, parts());
@@ -162,13 +124,8 @@ inline TConMsg sbLine(int d, uint16_t control, uint16_t bearing = 1600, uint32_t
     l.rightLimit = 4800;
     for (int i = 0; i < d; ++i)
         l.samples.push_back(uint8_t(i));
-    if (echoTicks > 0) {
-        TestSupport::Bytes r5(size_t(HeadData::RecordSize(5)), 0);
-        r5[0] = 5;
-        LE::put16(r5.data() + HeadData::Type5Valid, 1);
-        LE::put32(r5.data() + HeadData::Type5Interval, echoTicks);
-        l.records = r5;
-    }
+    if (echoTicks > 0)
+        l.records = TestSupport::detectionsRecord({echoTicks});
     return l.build();
 }
 

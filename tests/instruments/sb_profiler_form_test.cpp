@@ -28,10 +28,7 @@ struct FormRig : SbRig
     std::unique_ptr<TbaSBProfilerForm> form;
     TbaSBProfilerForm& open()
     {
-        form = std::make_unique<TbaSBProfilerForm>(
-            TAppFormArgs{nullptr, &reg, SbAppKey, QStringLiteral("SB Profiler"), false}, parts());
-        form->resize(640, 480);
-        form->show();
+        form = showForm<TbaSBProfilerForm>(SbAppKey, QStringLiteral("SB Profiler"), 640, 480);
         return *form;
     }
     ~FormRig() { form.reset(); }

@@ -83,14 +83,9 @@ protected:
             c.Bytes[72] = MuxBoard ? 1 : 0;
             h.SetUserCfg(c);
         });
-        TConsoleParts parts;
-        parts.Connection = &road.main;
-        parts.Clock = &road.clock;
-        parts.Timers = &road.timers;
-        parts.RegCtrl = &road.reg;
-        parts.Globals = &globals;
         form = std::make_unique<TbaSBProfilerForm>(
-            TAppFormArgs{nullptr, &road.reg, SbRoadAppKey, QStringLiteral("SB Profiler"), false}, parts);
+            TAppFormArgs{nullptr, &road.reg, SbRoadAppKey, QStringLiteral("SB Profiler"), false},
+            road.parts(road.main, globals));
         form->resize(640, 480);
         form->show();
         TbaSBProfilerForm& f = *form;

@@ -54,14 +54,8 @@ struct SideLine
         l.adSpan = adSpan;
         l.tx = tx;
         l.samples = samples;
-        if (!detects.empty()) {
-            TestSupport::Bytes r(size_t(HeadData::RecordSize(5)), 0);
-            r[0] = 5;
-            LE::put16(r.data() + HeadData::Type5Valid, uint16_t(detects.size()));
-            for (size_t i = 0; i < detects.size() && i < 20; ++i)
-                LE::put32(r.data() + HeadData::Type5Interval + 4 * i, detects[i]);
-            TestSupport::append(l.records, r);
-        }
+        if (!detects.empty())
+            TestSupport::append(l.records, TestSupport::detectionsRecord(detects));
         if (layback) {
             TestSupport::Bytes r(size_t(HeadData::RecordSize(10)), 0);
             r[0] = 10;

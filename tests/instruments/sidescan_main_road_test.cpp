@@ -42,14 +42,9 @@ struct SsRoadPane
 
     SsRoadPane(TestSupport::CardRoad& Road, TBasicConExchange& Ex, TConGlobals& Globals, bool Replaying)
     {
-        TConsoleParts parts;
-        parts.Connection = &Ex;
-        parts.Clock = &Road.clock;
-        parts.Timers = &Road.timers;
-        parts.RegCtrl = &Road.reg;
-        parts.Globals = &Globals;
         form = std::make_unique<TbaSidescanForm>(
-            TAppFormArgs{nullptr, &Road.reg, SsRoadAppKey, QStringLiteral("Sidescan"), Replaying}, parts);
+            TAppFormArgs{nullptr, &Road.reg, SsRoadAppKey, QStringLiteral("Sidescan"), Replaying},
+            Road.parts(Ex, Globals));
         form->resize(SsRoadWidth, SsRoadHeight);
         form->show();
         TConSidescan& s = pane().SidescanClient();

@@ -14,6 +14,7 @@
 #include "links/con_qelm_wdm.h"
 #include "platform/reg_tree.h"
 #include "sim/sim_qelm_card.h"
+#include "support/card_group.h"
 #include "support/link_hook_capture.h"
 #include "support/port_table_scope.h"
 #include "support/pump.h"
@@ -59,12 +60,7 @@ protected:
     }
     TConQelmGroup& make()
     {
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
+        group = TestSupport::makeCardGroup(reg, main, clock, timers);
         group->Loaded();
         return *group;
     }

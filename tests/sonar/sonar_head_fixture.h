@@ -10,6 +10,7 @@
 #include "platform/reg_tree.h"
 #include "sim/sim_head_node.h"
 #include "sonar/con_sonar.h"
+#include "support/head_line.h"
 #include "support/recording_logger.h"
 
 #include <QDateTime>
@@ -30,13 +31,7 @@ inline const QString AppKey = QStringLiteral("Apps\\Sonar\\Sonar");
 // The head's aux text as it arrives on the head's list.
 inline TConMsg auxLine(const QByteArray& Text)
 {
-    TConMsg m(uint16_t(17 + Text.size()));
-    m.setTx(HeadNode);
-    m.setRx(NodeConsole);
-    SetMsgType(m, mtAuxData, HeadNode);
-    m.setU16(15, uint16_t(Text.size()));
-    m.setBytes(17, Text.constData(), size_t(Text.size()));
-    return m;
+    return TestSupport::auxText(HeadNode, Text);
 }
 
 struct Rig

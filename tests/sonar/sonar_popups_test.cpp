@@ -84,6 +84,15 @@ protected:
         plot().SetRange(300);
         plot().Loaded();
     }
+    // The head popups' classes go with the test that registered them, so a later test finds
+    // none registered, as the program does before its start-up registers them.
+    ~SonarPopups() override
+    {
+        for (int i = 0; i < TConSonar::PopupCount; ++i)
+            TConSonar::ClearPopupClass(TConSonar::TSonarPopup(i));
+        for (int i = 0; i < TConSidescan::PopupCount; ++i)
+            TConSidescan::ClearSidescanPopupClass(TConSidescan::TSidescanPopup(i));
+    }
 
     // A head on the simulated card whose popups open in a window of their own.
     void bringUpHead()

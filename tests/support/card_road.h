@@ -15,7 +15,9 @@
 #include "links/con_qelm_group.h"
 #include "log/logger.h"
 #include "platform/reg_tree.h"
+#include "shell/console_parts.h"
 #include "sim/sim_qelm_card.h"
+#include "support/card_group.h"
 #include "support/link_hook_capture.h"
 #include "support/port_table_scope.h"
 
@@ -72,18 +74,26 @@ public:
         logger->SetRegCtrl(&reg);
         logger->SetConnection(&main);
         logger->Loaded();
-        group = std::make_unique<TConQelmGroup>();
-        group->RegCtrl = &reg;
-        group->Key = QStringLiteral("System");
-        group->SetConnection(&main);
-        group->TimeNow = &clock;
-        group->TimerList = &timers;
+        group = makeCardGroup(reg, main, clock, timers);
         if (Setup)
             Setup(*group);
         group->Loaded();
         group->SetActive(true);
         if (group->SimCard())
             group->SimCard()->SetTickInterval(TickMs);
+    }
+
+    // The parts a pane on Ex (the main exchange or the replay's) is made with: the road's clock,
+    // timers and store, and the given environment node.
+    TConsoleParts parts(TBasicConExchange& Ex, TConGlobals& Globals)
+    {
+        TConsoleParts p;
+        p.Connection = &Ex;
+        p.Clock = &clock;
+        p.Timers = &timers;
+        p.RegCtrl = &reg;
+        p.Globals = &Globals;
+        return p;
     }
 
     // The simulated card; the settings must select it.

@@ -3,8 +3,11 @@
 // Builds head-data lines (mtHeadData) for tests: a sonar or profile header, samples and a
 // chain of sub-records, with N and Length made to match unless a test says otherwise.
 
+#include "core/byte_order.h"
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
+
+#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
@@ -23,9 +26,34 @@ inline Bytes subRecord(int type, int size, uint8_t fill = 0x40)
     return r;
 }
 
+// A head's aux text (mtAuxData) from head tx, as it arrives on the head's list: the text's
+// length at 15, the text from 17.
+inline TConMsg auxText(TNodes tx, const QByteArray& Text)
+{
+    TConMsg m(uint16_t(17 + Text.size()));
+    m.setTx(tx);
+    m.setRx(NodeConsole);
+    SetMsgType(m, mtAuxData, tx);
+    m.setU16(15, uint16_t(Text.size()));
+    m.setBytes(17, Text.constData(), size_t(Text.size()));
+    return m;
+}
+
 inline void append(Bytes& to, const Bytes& more)
 {
     to.insert(to.end(), more.begin(), more.end());
+}
+
+// A detections record (type 5): how many there are, then each two-way time in 0.64 us ticks
+// (the first 20), the rest zero.
+inline Bytes detectionsRecord(const std::vector<uint32_t>& Ticks)
+{
+    Bytes r(size_t(HeadData::RecordSize(5)), 0);
+    r[0] = 5;
+    LE::put16(r.data() + HeadData::Type5Valid, uint16_t(Ticks.size()));
+    for (size_t i = 0; i < Ticks.size() && i < 20; ++i)
+        LE::put32(r.data() + HeadData::Type5Interval + 4 * i, Ticks[i]);
+    return r;
 }
 
 // A head-data message of len bytes from head tx: header, N, head type and range word.
