@@ -10,9 +10,10 @@
 #include "sensors/compass_processor.h"
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
+#include "shell/vusk_panel_hold.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
-#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,28 +34,17 @@ class TTimerList;
 using TSonarPaneParts = TConsoleParts;
 
 // The pane's outside: where it keeps its settings, what it reports, and what it shows.
-class TSonarPaneView
+class TSonarPaneView : public THeadPaneView
 {
 public:
-    virtual ~TSonarPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the head's
-    // settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
     // A hand-controller key, as the pane's form takes it.
     virtual void PaneKeyPressed(uint8_t Key) = 0;
-    // A short message for the main window, the cursor and aux text for the command clients.
-    virtual void PaneMessage(const QString& Text) = 0;
+    // The cursor and aux text for the command clients.
     virtual void PaneCursorReport(const TAppCmdCursor& Report) = 0;
     virtual void PaneAux(const TAppCmdAuxString& Aux) = 0;
 
-    virtual void ShowVuskPanel(bool Show) = 0;
     virtual void ShowAuxData(bool Show, const QString& Text) = 0;
-    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     virtual void EnableHeadControls(bool Value, bool Frequency) = 0;
-    virtual void SetRangeFormat(const QString& Format) = 0;
     virtual void RefreshFrequency() = 0;
     virtual void ShowTilt(bool Show) = 0;
     virtual void ShowPhase3D(bool Show) = 0;
