@@ -205,13 +205,8 @@ void TbaProfilerForm::buildMenus()
 
     pmuMain = new QMenu(this);
     pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
-        const auto item = TProfilerPane::TPopupItem(i);
-        QAction* a = pmuMain->addAction(QLatin1String(TProfilerPane::PopupCaptions[size_t(i)]));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
-        pmItems[size_t(i)] = a;
-    }
+    PaneForm::AddPopupItems(pmuMain, TProfilerPane::PopupCaptions, pmItems,
+                            [this](int Item) { pane->ItemClick(TProfilerPane::TPopupItem(Item)); });
     connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
 }
 
@@ -348,11 +343,9 @@ int TbaProfilerForm::GetColour()
 
 void TbaProfilerForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
-        const auto item = TProfilerPane::TPopupItem(i);
-        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
-        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
-    }
+    PaneForm::UpdatePopupItems(
+        pmItems, [this](int Item) { return pane->ItemShown(TProfilerPane::TPopupItem(Item)); },
+        [this](int Item) { return pane->ItemDown(TProfilerPane::TPopupItem(Item)); });
 }
 
 void TbaProfilerForm::popupAtCursor()

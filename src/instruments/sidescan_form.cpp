@@ -199,13 +199,8 @@ void TbaSidescanForm::buildMenus()
 
     pmuMain = new QMenu(this);
     pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
-        const auto item = TSidescanPane::TPopupItem(i);
-        QAction* a = pmuMain->addAction(QLatin1String(TSidescanPane::PopupCaptions[size_t(i)]));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
-        pmItems[size_t(i)] = a;
-    }
+    PaneForm::AddPopupItems(pmuMain, TSidescanPane::PopupCaptions, pmItems,
+                            [this](int Item) { pane->ItemClick(TSidescanPane::TPopupItem(Item)); });
     connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
 }
 
@@ -325,11 +320,9 @@ int TbaSidescanForm::GetColour()
 
 void TbaSidescanForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
-        const auto item = TSidescanPane::TPopupItem(i);
-        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
-        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
-    }
+    PaneForm::UpdatePopupItems(
+        pmItems, [this](int Item) { return pane->ItemShown(TSidescanPane::TPopupItem(Item)); },
+        [this](int Item) { return pane->ItemDown(TSidescanPane::TPopupItem(Item)); });
 }
 
 void TbaSidescanForm::popupAtCursor()

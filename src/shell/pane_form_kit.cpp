@@ -54,6 +54,26 @@ TColourMenus AddColourMenus(QMenu* Menu, TBasicColours& Colours, std::function<v
     return m;
 }
 
+void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span<QAction*> Items,
+                   const std::function<void(int Index)>& Click)
+{
+    for (size_t i = 0; i < Captions.size() && i < Items.size(); ++i) {
+        QAction* a = Menu->addAction(QLatin1String(Captions[i]));
+        a->setCheckable(true);
+        QObject::connect(a, &QAction::triggered, a, [Click, i] { Click(int(i)); });
+        Items[i] = a;
+    }
+}
+
+void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
+                      const std::function<bool(int Index)>& Down)
+{
+    for (size_t i = 0; i < Items.size(); ++i) {
+        Items[i]->setVisible(Shown(int(i)));
+        Items[i]->setChecked(Down(int(i)));
+    }
+}
+
 void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegistry, const QString& Key)
 {
     if (Reg)

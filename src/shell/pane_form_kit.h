@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <span>
 
 class QAction;
 class QEvent;
@@ -49,6 +50,14 @@ TColourMenus AddColourMenus(QMenu* Menu, TBasicColours& Colours, std::function<v
 // Colours take the scheme stored as "ColourScheme" under Key (the first without a store) and
 // keep their own values in Reg.
 void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegistry, const QString& Key);
+
+// The right-button menu's items: a checkable item per caption, into Items; a click on item i
+// goes to Click(i).
+void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span<QAction*> Items,
+                   const std::function<void(int Index)>& Click);
+// Each item shown and ticked as the pane says, as the menu opens.
+void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
+                      const std::function<bool(int Index)>& Down);
 
 // The hand controller's panel: shown over Picture's top-left corner, on top of it.
 void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show);
