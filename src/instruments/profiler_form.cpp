@@ -166,15 +166,7 @@ void TbaProfilerForm::buildToolBar()
     ciScans[phSecMaster]->setVisible(false);
     ciScans[phSecSlave]->setVisible(false);
 
-    bpFrequency = new THeadBooImgPanel(tbProfiler);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbProfiler->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+    bpFrequency = PaneForm::AddFrequencyPanel(tbProfiler);
 
     spTilt = NewHeadSpinPanel(tbProfiler, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1);
     spTilt->SetIncrement(1);

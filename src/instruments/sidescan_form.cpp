@@ -168,23 +168,10 @@ void TbaSidescanForm::buildToolBar()
     spResolution->DispProp.DispString = true;
     tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
 
-    bpFrequency = new THeadBooImgPanel(tbMain);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
     bpFrequency->setEnabled(false);
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
 
-    ipAuxData = new TImgPanel(tbMain);
-    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
-    ipAuxData->setFixedSize(80, 22);
-    ciAuxData = tbMain->addWidget(ipAuxData);
-    ciAuxData->setText(QStringLiteral("Aux Data"));
-    ciAuxData->setVisible(false);
+    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
 }
 
 void TbaSidescanForm::buildMenus()

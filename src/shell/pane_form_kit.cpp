@@ -5,6 +5,8 @@
 #include "shell/aled.h"
 #include "shell/basic_app_form.h"
 #include "shell/basic_colours.h"
+#include "shell/data_mod.h"
+#include "shell/head_controls.h"
 
 #include <QAction>
 #include <QEvent>
@@ -32,6 +34,31 @@ TALed* AddMasterLed(QToolBar* Bar, TTimerList* Timers, std::function<void()> Cli
     led->OnClick = [Click = std::move(Click)](QObject*) { Click(); };
     Bar->addWidget(led)->setText(QStringLiteral("Head LED"));
     return led;
+}
+
+THeadBooImgPanel* AddFrequencyPanel(QToolBar* Bar)
+{
+    auto* p = new THeadBooImgPanel(Bar);
+    p->setObjectName(QStringLiteral("bpFrequency"));
+    p->setToolTip(QStringLiteral("Frequency Toggle"));
+    p->setFixedSize(72, 22);
+    p->DispProp.BooParam = QStringLiteral("Frequency");
+    p->DispProp.Format = QStringLiteral("%s");
+    if (DataMod)
+        p->SetImageList(DataMod->BoolImages);
+    Bar->addWidget(p)->setText(QStringLiteral("Frequency"));
+    return p;
+}
+
+TImgPanel* AddAuxPanel(QToolBar* Bar, QAction*& Item)
+{
+    auto* p = new TImgPanel(Bar);
+    p->setObjectName(QStringLiteral("ipAuxData"));
+    p->setFixedSize(80, 22);
+    Item = Bar->addWidget(p);
+    Item->setText(QStringLiteral("Aux Data"));
+    Item->setVisible(false);
+    return p;
 }
 
 void ShowMaster(TALed* Led, bool CanSend, bool Paused)

@@ -21,6 +21,8 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class TALed;
+class THeadBooImgPanel;
+class TImgPanel;
 class TBasicColours;
 class TRegistryCtrl;
 class TTimerClient;
@@ -33,6 +35,13 @@ QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void(
 
 // The master LED ("ledMaster") on Bar, blinking on the shared timer list; Click runs when clicked.
 TALed* AddMasterLed(QToolBar* Bar, TTimerList* Timers, std::function<void()> Click);
+
+// The frequency toggle ("bpFrequency") on Bar, showing the head's "Frequency" with the console's
+// on/off images.
+THeadBooImgPanel* AddFrequencyPanel(QToolBar* Bar);
+
+// The aux read-out ("ipAuxData") on Bar, hidden until the head sends aux text; its item in Item.
+TImgPanel* AddAuxPanel(QToolBar* Bar, QAction*& Item);
 
 // The LED lit while the pane may send to its head (lime as master), blinking while paused.
 void ShowMaster(TALed* Led, bool CanSend, bool Paused);

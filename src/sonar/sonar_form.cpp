@@ -151,22 +151,9 @@ void TbaSonarForm::buildToolBar()
     };
     tbMain->addWidget(wdScan)->setText(QStringLiteral("Scan Width"));
 
-    bpFrequency = new THeadBooImgPanel(tbMain);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
 
-    ipAuxData = new TImgPanel(tbMain);
-    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
-    ipAuxData->setFixedSize(80, 22);
-    ciAuxData = tbMain->addWidget(ipAuxData);
-    ciAuxData->setText(QStringLiteral("Aux Data"));
-    ciAuxData->setVisible(false);
+    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
 
     spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
     ciTilt = tbMain->addWidget(spTilt);
