@@ -234,8 +234,8 @@ class Run:
                 return None
         return wait_for(connect, timeout, '%s: nothing listens on port %d' % (name, COMMAND_PORT), 0.5)
 
-    def log_session(self, proc, name):
-        """Starts a log over port 4001, lets it grow, stops it; the log's path."""
+    def log_session(self, proc, name, grow=20000):
+        """Starts a log over port 4001, lets it grow by `grow` bytes, stops it; the log's path."""
         target = os.path.join(self.folder, name + '.V4LOG')
         with self.command_client(proc, name) as client:
             client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
@@ -243,7 +243,7 @@ class Run:
             wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
                      '%s: no log in %s after the start command' % (name, self.folder))
             log = logs()[0]
-            grown = os.path.getsize(log) + 20000
+            grown = os.path.getsize(log) + grow
             wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the log does not grow' % name)
             client.sendall(frame(OP_STOP_LOG))
             # Stopped when its size holds still.
@@ -790,6 +790,164 @@ def case_print(run):
     print('print: a quick print of the window written from the keys, System Information shown, Quick Print kept')
 
 
+# --- Bathy ------------------------------------------------------------------------------------
+
+OP_ALTITUDE = 78
+# The simulated card's bathy head dives from 1 m to 60 m in a minute and back over a 75 m
+# seabed (src/sim/sim_bathy.h), so its altimeter reads 15 m to 74 m and changes by at most a
+# metre a second.
+BATHY_SEABED, BATHY_TOP, BATHY_BOTTOM, BATHY_RATE = 75.0, 1.0, 60.0, 59.0 / 60.0
+BATHY_WINDOW = (1200, 900)
+
+
+def read_commands(sock, seconds):
+    """The command packets a client gets over some seconds: (arrival time, op, payload)."""
+    out, buf = [], b''
+    end = time.monotonic() + seconds
+    sock.settimeout(0.2)
+    while time.monotonic() < end:
+        try:
+            chunk = sock.recv(65536)
+        except socket.timeout:
+            continue
+        if not chunk:
+            break
+        buf += chunk
+        while True:
+            at = buf.find(b'#')
+            if at < 0 or len(buf) < at + 5:
+                break
+            try:
+                n = int(buf[at + 1:at + 5], 16)
+            except ValueError:
+                buf = buf[at + 1:]
+                continue
+            if len(buf) < at + 5 + n:
+                break
+            packet = buf[at + 5:at + 5 + n]
+            buf = buf[at + 5 + n:]
+            if len(packet) >= 3:
+                out.append((time.monotonic(), packet[2], packet[3:]))
+    return out
+
+
+def bathy_altitudes(run, proc, name, seconds=12):
+    """The altitude broadcasts (op 78) over a while: each a metre value the dive allows, moving no
+    faster than the head dives, and moving."""
+    with run.command_client(proc, name) as client:
+        packets = read_commands(client, seconds)
+    values = [(t, struct.unpack('<d', p[:8])[0]) for t, op, p in packets if op == OP_ALTITUDE and len(p) >= 8]
+    if len(values) < 5:
+        raise Failure('%s: %d altitude broadcasts (op %d) in %d s' % (name, len(values), OP_ALTITUDE, seconds))
+    lo, hi = BATHY_SEABED - BATHY_BOTTOM - 0.5, BATHY_SEABED - BATHY_TOP + 0.5
+    for t, v in values:
+        if not lo <= v <= hi:
+            raise Failure('%s: altitude %.3f m outside the dive\'s %.0f..%.0f m' % (name, v, lo, hi))
+    for (t0, v0), (t1, v1) in zip(values, values[1:]):
+        if abs(v1 - v0) > BATHY_RATE * (t1 - t0) + 1.0:
+            raise Failure('%s: altitude jumps from %.3f to %.3f m in %.1f s' % (name, v0, v1, t1 - t0))
+    moved = max(v for _, v in values) - min(v for _, v in values)
+    if moved < 2:
+        raise Failure('%s: the altitude stays within %.2f m over %d s' % (name, moved, seconds))
+    print('%s: %d altitude broadcasts, %.2f m to %.2f m' % (name, len(values), values[0][1], values[-1][1]))
+
+
+YELLOW = re.compile(rb'(?=[\xc8-\xff][\xc8-\xff][\x00-\x50])')
+
+
+def yellow_columns(g):
+    """The rows of the yellow pixels (red and green 200 or more, blue 80 or less) of each column."""
+    cols = {}
+    for m in YELLOW.finditer(g.rgb):
+        i = m.start()
+        if i % 3 == 0:
+            y, x = divmod(i // 3, g.w)
+            cols.setdefault(x, []).append(y)
+    return cols
+
+
+def chart_bands(g, min_white=300, min_rows=100, gap=3):
+    """The row ranges of the charts, top to bottom: runs of at least min_rows rows that hold
+    min_white or more white pixels each (a chart's background; the pane's panels and the
+    window's own background hold none), through gaps of a few rows (the grid's lines)."""
+    bands, start, last = [], None, None
+    for y in range(g.h + 1):
+        white = y < g.h and g.rgb[y * g.w * 3:(y + 1) * g.w * 3].count(b'\xff\xff\xff') >= min_white
+        if white:
+            if start is None:
+                start = y
+            last = y
+        elif start is not None and (y == g.h or y - last > gap):
+            if last - start + 1 >= min_rows:
+                bands.append((start, last))
+            start = None
+    return bands
+
+
+def white_span(g, y):
+    """The first and last column of the longest run of white pixels in row y."""
+    best, run_start = (0, -1), None
+    for x in range(g.w + 1):
+        if x < g.w and g.pixel(x, y) == (255, 255, 255):
+            if run_start is None:
+                run_start = x
+        elif run_start is not None:
+            if x - run_start > best[1] - best[0] + 1:
+                best = (run_start, x - 1)
+            run_start = None
+    return best
+
+
+def depth_line(g):
+    """The depth line in the time chart (the upper chart of the pane): yellow pixels inside the
+    first chart band (its rows, and the columns of its white top margin), at least 15 of them
+    over at least 10 rows, as the dive's depth changes. Their count, top and bottom rows, the
+    chart's box, or None."""
+    bands = chart_bands(g)
+    if not bands:
+        return None
+    top, bottom = bands[0]
+    left, right = white_span(g, top + 1)
+    rows = [y for x, ys in yellow_columns(g).items() if left <= x <= right for y in ys if top <= y <= bottom]
+    if len(rows) < 15 or max(rows) - min(rows) < 10:
+        return None
+    return len(rows), min(rows), max(rows), (left, top, right, bottom)
+
+
+def bathy_line(run, proc, name):
+    found = run.wait_for_grab(proc, name, depth_line, 90, 'yellow depth line in the time chart')
+    print('%s: depth line of %d pixels over rows %d..%d of the time chart at %s'
+          % (name, found[0], found[1], found[2], found[3]))
+
+
+def case_bathy(run):
+    """The Bathy application on the simulated card's bathy head, logged and replayed.
+
+      1. Fresh settings, `run.sh Bathy` (the shipped defaults: the simulated card with a bathy
+         head on node 40). A client on port 4001 gets altitude broadcasts (op 78) that follow
+         the head's dive; the time chart shows the depth line (yellow); a log is started and
+         stopped over port 4001 (ops 33 and 35).
+      2. That log replayed: the depth line again."""
+    name = 'bathy'
+    proc = run.start(['Bathy'])
+    try:
+        run.resize(proc, name, *BATHY_WINDOW)
+        bathy_altitudes(run, proc, name)
+        bathy_line(run, proc, name)
+        log = run.log_session(proc, name, grow=2000)
+    finally:
+        run.stop(proc, name)
+
+    name = 'bathy-replay'
+    proc = run.start([log])
+    try:
+        run.replay(proc, name, log)
+        bathy_line(run, proc, name)
+    finally:
+        run.stop(proc, name)
+    print('bathy: altitude followed the dive, the depth line shown live and on replay')
+
+
 # --- Sidescan and SB Profiler -------------------------------------------------------------------
 
 # The waterfalls' palette ("Colours\\Sonar"): index 5 where no line is drawn yet. Lines enter at
@@ -926,6 +1084,7 @@ CASES = {
     'print': case_print,
     'sidescan': case_sidescan,
     'profiler': case_profiler,
+    'bathy': case_bathy,
 }
 
 

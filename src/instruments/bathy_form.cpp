@@ -1,6 +1,10 @@
 #include "instruments/bathy_form.h"
 
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
+#include "links/link_hooks.h"
+#include "shell/app_list.h"
+#include "shell/main_window_host.h"
 #include "instruments/bathy_form_app_setup.h"
 #include "instruments/con_bathy.h"
 #include "instruments/popup_bathy_coeffs.h"
@@ -12,7 +16,6 @@
 #include "log/logger.h"
 #include "shell/data_mod.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -96,12 +99,6 @@ void TbaBathyForm::Register()
     });
 }
 
-std::function<void()>& TbaBathyForm::BeepHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
 {
@@ -118,6 +115,8 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The split pane decides the size; what does not fit is cut, and narrow panes drop the charts.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(tbBathy);
     layout->addWidget(panBack, 1);
     auto* row = new QHBoxLayout(panBack);
@@ -134,6 +133,14 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     }
     grid->setRowStretch(2 * PanelCount, 1);
     row->addWidget(left);
+    cxSplitter1 = new QToolButton(panBack);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    cxSplitter1->setCheckable(true);
+    cxSplitter1->setAutoRaise(true);
+    cxSplitter1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    cxSplitter1->setFixedWidth(8);
+    connect(cxSplitter1, &QToolButton::clicked, this, [this](bool On) { SetShowExtraData(On); });
+    row->addWidget(cxSplitter1);
     row->addWidget(panExtraData);
     auto* charts = new QVBoxLayout();
     charts->addWidget(chartBathyData, 1);
@@ -145,7 +152,9 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     pane->Start();
     ledMaster->setToolTip(QStringLiteral("Pause"));
     scroll->setChecked(pane->ScrollOn);
-    panExtraData->setVisible(pane->ShowExtraData);
+    SetShowExtraData(pane->ShowExtraData);
+    if (const TMainWindowHost* host = MainWindowHost(); host && host->Panes())
+        ciVusk->setVisible(host->Panes()->Count() > 1);
     ApplyHints();
     ShowScreenMode(pane->ScreenMode);
     appSetupPosn = pane->AppSetupFormPosn;
@@ -159,8 +168,10 @@ TbaBathyForm::~TbaBathyForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    // The settings written on the way out say whether the popup was open.
+    pane->AppSetupFormVisible = AppSetupFormVisible();
     pane->AppSetupFormPosn = appSetupPosn;
+    delete appSetupForm.data();
     pane.reset();
 }
 
@@ -223,6 +234,11 @@ void TbaBathyForm::buildToolBar()
     bbProfile->setMenu(pmuProfile);
     bbProfile->setPopupMode(QToolButton::InstantPopup);
     tbBathy->addWidget(bbProfile)->setText(QStringLiteral("&Profile"));
+
+    buildVusk();
+    ciVusk = tbBathy->addWidget(panVusk);
+    ciVusk->setText(QStringLiteral("Vusk"));
+    ciVusk->setVisible(false);
 
     zoomOut = tbBathy->addAction(QStringLiteral("Zoom Out"), this, [this] { pane->ZoomOut(); });
     zoomOut->setObjectName(QStringLiteral("bbZoomOut"));
@@ -358,12 +374,43 @@ void TbaBathyForm::buildCharts()
     box->addWidget(panProfileStatus);
 }
 
+void TbaBathyForm::buildVusk()
+{
+    panVusk = new QWidget(tbBathy);
+    panVusk->setObjectName(QStringLiteral("panVusk"));
+    auto* row = new QHBoxLayout(panVusk);
+    row->setContentsMargins(0, 0, 0, 0);
+    struct Key {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        uint8_t key;
+    };
+    for (const Key k : {Key{"panVuskF1", "F1", "Cycle Application", 10}, Key{"panVuskF2", "F2", "Expand Application", 9}}) {
+        auto* b = new QToolButton(panVusk);
+        b->setObjectName(QLatin1String(k.name));
+        b->setText(QLatin1String(k.caption));
+        b->setToolTip(QLatin1String(k.hint));
+        const uint8_t key = k.key;
+        connect(b, &QToolButton::clicked, this, [this, key] { VuskKey(this, key); });
+        row->addWidget(b);
+    }
+}
+
+void TbaBathyForm::SetShowExtraData(bool Value)
+{
+    pane->ShowExtraData = Value;
+    panExtraData->setVisible(Value);
+    cxSplitter1->setChecked(Value);
+}
+
 void TbaBathyForm::panelStyle(TPanel P)
 {
     const TPanelLook& l = looks[P];
     const QColor font = l.Grey ? QColor(Qt::gray) : l.Font;
-    panels[P]->setStyleSheet(QStringLiteral("QLabel { background: black; color: %1; border: 2px solid %2; }")
-                                 .arg(font.name(), l.Frame.name()));
+    const QColor back = P == pnDepth && alarmRed ? QColor(Qt::red) : QColor(Qt::black);
+    panels[P]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; }")
+                                 .arg(back.name(), font.name(), l.Frame.name()));
 }
 
 void TbaBathyForm::ApplyHints()
@@ -406,6 +453,8 @@ void TbaBathyForm::SaveSettings()
 void TbaBathyForm::VuskKey(QObject* Sender, uint8_t Key)
 {
     TBasicAppForm::VuskKey(Sender, Key);
+    if (Key == 3 && !ciVusk->isVisible())
+        ciVusk->setVisible(true);
 }
 
 void TbaBathyForm::ToggleAppSetupForm()
@@ -518,20 +567,20 @@ void TbaBathyForm::ShowLed(TLed Led, bool On, const QColor& Colour)
 
 void TbaBathyForm::ShowDepthAlarm(bool Red)
 {
-    looks[pnDepth].Frame = Red ? QColor(Qt::red) : looks[pnDepth].Frame;
-    panels[pnDepth]->setStyleSheet(panels[pnDepth]->styleSheet());
-    const QColor back = Red ? QColor(Qt::red) : QColor(Qt::black);
-    const TPanelLook& l = looks[pnDepth];
-    panels[pnDepth]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; }")
-                                       .arg(back.name(), (l.Grey ? QColor(Qt::gray) : l.Font).name(), l.Frame.name()));
+    if (Red == alarmRed)
+        return;
+    alarmRed = Red;
+    panelStyle(pnDepth);
+}
+
+bool TbaBathyForm::DepthAlarmRed() const
+{
+    return alarmRed;
 }
 
 void TbaBathyForm::Beep()
 {
-    if (BeepHook())
-        BeepHook()();
-    else
-        QApplication::beep();
+    LinkBeep();
 }
 
 void TbaBathyForm::ClearTimeSeries()

@@ -43,8 +43,6 @@ public:
     ~TbaBathyForm() override;
 
     static void Register();
-    // Where the beeps go; tests count them. The desktop's beep when unset.
-    static std::function<void()>& BeepHook();
 
     // --- TBasicAppForm ------------------------------------------------------------------------
     void AfterFirstPaint() override;
@@ -73,6 +71,10 @@ public:
     QMenu* ProfileMenu() const { return pmuProfile; }
     QToolBar* ToolBar() const { return tbBathy; }
     QPushButton* ProfileButton(int Show) const { return profileButtons[size_t(Show)]; }
+    QWidget* VuskPanel() const { return panVusk; }
+    QWidget* ExtraData() const { return panExtraData; }
+    void SetShowExtraData(bool Value);
+    bool DepthAlarmRed() const;
     // The mouse at Pos (chart view coordinates) over the profile chart.
     void ProfileMouseAt(const QPointF& Pos);
 
@@ -117,6 +119,7 @@ private:
     void fitProfileAxes();
     void panelStyle(BathyPane::TPanel P);
     void mainMenuAboutToShow();
+    void buildVusk();
 
     TConsoleParts parts;
     std::unique_ptr<TBathyPane> pane;
@@ -129,6 +132,10 @@ private:
     QAction* zoomIn = nullptr;
     QAction* scroll = nullptr;
     TALed* ledMaster = nullptr;
+    QWidget* panVusk = nullptr;
+    QAction* ciVusk = nullptr;
+    QToolButton* cxSplitter1 = nullptr;
+    bool alarmRed = false;
     QWidget* panBack = nullptr;
     QWidget* panExtraData = nullptr;
     std::array<QLabel*, BathyPane::PanelCount> panels{};

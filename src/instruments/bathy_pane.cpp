@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
+#include "core/timer_list.h"
 #include "instruments/bathy_chain.h"
 #include "instruments/bathy_profile.h"
 #include "instruments/con_bathy.h"
@@ -693,11 +694,12 @@ void TBathyPane::StartNew()
 
 void TBathyPane::SaveProfile()
 {
+    TConBathy& b = *batClient;
     if (profile().Top() == 0)
         return;
     QString error;
-    if (batClient->SaveProfileDialog(&error))
-        ProfileSaved(batClient->ProfileFileName);
+    if (b.SaveProfileDialog(&error))
+        ProfileSaved(b.ProfileFileName);
     else if (!error.isEmpty())
         ProfileError(error);
 }
@@ -705,7 +707,8 @@ void TBathyPane::SaveProfile()
 void TBathyPane::LoadProfile()
 {
     QString error;
-    // A good load raises OnProfileLoaded, which redraws and names the file.
+    // A good load raises OnProfileLoaded, which redraws and names the file; a bad one leaves the
+    // profile as it was.
     if (!batClient->LoadProfileDialog(&error) && !error.isEmpty())
         ProfileError(error);
 }

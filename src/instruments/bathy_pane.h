@@ -78,11 +78,6 @@ constexpr int SearchRows = 15;
 // The texts of a number, always with a '.' decimal point.
 QString Fixed(double Value, int Decimals);
 
-// Format of a proposed profile file name (the clock's local time, C locale) and the file type.
-inline constexpr const char* ProfileNameFormat = "ddd_d_MMM_hh_mm";
-inline constexpr const char* ProfileFilter = "Profiles (*.BP3)";
-inline constexpr const char* ProfileSuffix = "BP3";
-
 } // namespace BathyPane
 
 // One processed data message, as the pane reads it from its controller.
@@ -250,7 +245,9 @@ public:
     // The profile was cleared (Start New): the info line and the chart start again.
     void ProfileCleared();
     void StartNew();
-    // Nothing while the profile is empty; the line changes only when a file was written or read.
+    // Through the controller's dialogs. Nothing while the profile is empty; a cancelled question
+    // changes nothing; the line names a file only once it was written or read, and shows the
+    // error otherwise.
     void SaveProfile();
     void LoadProfile();
     void ProfileSaved(const QString& FileName);

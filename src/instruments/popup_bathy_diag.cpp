@@ -28,6 +28,8 @@ TfrmPopupBathyDiag::TfrmPopupBathyDiag(QWidget* Owner, QObject* Data)
             if (isVisible())
                 Refresh();
         });
+    // What the last message gave, until the next one arrives.
+    Refresh();
     Ready = true;
 }
 

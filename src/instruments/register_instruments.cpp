@@ -1,5 +1,6 @@
 #include "instruments/register_instruments.h"
 
+#include "instruments/bathy_form.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
@@ -13,4 +14,5 @@ void RegisterInstruments()
     RegisterProfilerPicturePopups();
     RegisterSidescanApp();
     RegisterSBProfilerApp();
+    RegisterBathyApp();
 }

@@ -94,6 +94,8 @@ int16_t TSimHead::CalibrationQuality(int k) { return int16_t(95 - k); }
 
 int TSimHead::PingTimeMs() const
 {
+    if (bathyType != 0)   // a bathy head samples at its own pace
+        return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
         return std::max(10, int(ProfileBearings(params, true).size()) * PingPeriodMs(params));
@@ -268,6 +270,77 @@ void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
         scene.emplace(*seed);
 }
 
+bool TSimHead::SetBathy(int imageType)
+{
+    if (imageType != 2 && imageType != 4)
+        return false;
+    bathyType = imageType;
+    SetHeadType(uint8_t(imageType));
+    SetBathyCal(TSimBathyCal::Default());
+    bathyDive = TSimBathyDive::Default();
+    bathyParams = {};
+    LE::put32(bathyParams.data() + SimBathy::ParamsAt::TempN, 40000);
+    LE::put32(bathyParams.data() + SimBathy::ParamsAt::PressN, 10000);
+    return true;
+}
+
+void TSimHead::SetBathyCal(const TSimBathyCal& cal)
+{
+    TUserCfg cfg = UserCfg();
+    cal.Store(cfg, bathyType);
+    SetUserCfg(cfg);
+    bathyZero = cal.ZeroCounts;
+    bathyFull = cal.FullCounts;
+}
+
+TSimBathyCal TSimHead::BathyCal() const
+{
+    TSimBathyCal cal;
+    cal.Load(UserCfg(), bathyType);
+    cal.ZeroCounts = bathyZero;
+    cal.FullCounts = bathyFull;
+    return cal;
+}
+
+TSimBathyWater TSimHead::BathyWater() const
+{
+    return SimBathyWaterAt(bathyDive, bathySamples * bathyDive.SamplePeriod);
+}
+
+TConMsg TSimHead::BathyDataFor(const TSimBathyWater& water) const
+{
+    using At = SimBathy::DataAt;
+    constexpr int P = ConMsgOffset::Payload;
+    TSimBathyCal cal = BathyCal();
+    if (bathyFaults.HighZero)
+        cal.ZeroCounts = 200;
+    const uint32_t tempN = LE::get32(bathyParams.data() + SimBathy::ParamsAt::TempN);
+    const uint32_t pressN = LE::get32(bathyParams.data() + SimBathy::ParamsAt::PressN);
+    const TSimBathyCounts n = SimBathyCountsFor(cal, water, tempN, pressN, bathyDive.InternalWarmth);
+
+    TConMsg m = newMessage(BathyDataLength, mtBathyData);
+    m.setU32(P + At::DqSerNo, cal.DqSerNo + (bathyFaults.ForeignQuartz ? 1 : 0));
+    m.setU32(P + At::TempCounts, n.TempCounts);
+    m.setU32(P + At::PressCounts, n.PressCounts);
+    m.setU32(P + At::TempCycles, n.TempCycles);
+    m.setU32(P + At::PressCycles, n.PressCycles);
+    m.setU32(P + At::CtSerNo, cal.CtSerNo + (bathyFaults.ForeignCt ? 1 : 0));
+    m.setU16(P + At::Cond, n.Cond);
+    m.setU16(P + At::CtTemp, n.CtTemp);
+    m.setU16(P + At::Zero, n.Zero);
+    m.setU16(P + At::Full, n.Full);
+    m.setU32(P + At::Echo, bathyFaults.NoEcho ? SimBathy::NoEcho : n.Echo);
+    m.setU16(P + At::Internal, uint16_t(n.Internal));
+    m.setU32(P + At::HeadTime, uint32_t(std::llround(std::max(0.0, water.Seconds) * 1000) & 0xFFFFFFFF));
+    return m;
+}
+
+void TSimHead::sendBathyData()
+{
+    putOut(BathyDataFor(BathyWater()));
+    ++bathySamples;
+}
+
 void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}; }
 void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
 void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
@@ -317,6 +390,13 @@ void TSimHead::handle(const TConMsgView& msg)
             restartSweep();
         } else {
             ReadGainsCommand(msg, params);
+        }
+        break;
+    case mtBathyParams:
+        if (bathyType != 0 && PayloadOf(msg).size() >= bathyParams.size()) {
+            msg.copyOut(ConMsgOffset::Payload, bathyParams.data(), bathyParams.size());
+            hasParams = true;
+            needsParams = false;
         }
         break;
     case mtSendData:
@@ -548,6 +628,11 @@ void TSimHead::sendLine()
         --linesRequested;
     if (miniAtt) {
         sendMiniAttData();
+        return;
+    }
+    if (bathyType != 0) {
+        sendBathyData();
+        ++linesSent;
         return;
     }
     if (profiler) {

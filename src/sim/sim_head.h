@@ -41,6 +41,7 @@
 #include "sim/profiler_scene.h"
 #include "sim/seabed_scene.h"
 #include "sim/sidescan_scene.h"
+#include "sim/sim_bathy.h"
 #include "sim/sim_head_flash.h"
 
 #include <array>
@@ -94,6 +95,40 @@ public:
     void SetMiniAttSensor(bool on);
     bool MiniAttSensor() const { return miniAtt; }
     const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }
+
+    // ---- as a bathy head (image type 2 or 4): its probes' calibration in its configuration, in
+    // that type's layout (see TSimBathyCal); it needs its parameters until mtBathyParams arrives
+    // (a block shorter than 42 bytes is ignored; a reboot asks again) and answers each data
+    // request with one mtBathyData (85 bytes) for the next sample of its dive, counted with the
+    // cycles of the block last received (40000 and 10000 before any). Serials come from its
+    // configuration; the head time (payload byte 66) is the dive's time in ms. Its data requests
+    // take one sample period each.
+    static constexpr int BathyDataLength = ConMsgHeaderSize + SimBathy::DataSize;
+    // Image type 2 or 4: head type, default calibration and dive; false, and nothing changes,
+    // for any other type.
+    bool SetBathy(int imageType);
+    int BathyImageType() const { return bathyType; }   // 0: not a bathy head
+    // Written into its configuration in its type's layout (type 4 keeps float32 coefficients),
+    // and read back from there, so a configuration set with SetUserCfg is what it counts with.
+    void SetBathyCal(const TSimBathyCal& cal);
+    TSimBathyCal BathyCal() const;
+    void SetBathyDive(const TSimBathyDive& dive) { bathyDive = dive; }
+    const TSimBathyDive& BathyDive() const { return bathyDive; }
+    int BathySamples() const { return bathySamples; }   // data sent: the next is at samples * period
+    void SetBathySamples(int n) { bathySamples = n < 0 ? 0 : n; }
+    TSimBathyWater BathyWater() const;                  // the next sample's water
+    const std::array<uint8_t, SimBathy::ParamsSize>& BathyParams() const { return bathyParams; }
+    // Faults in every data message from now on: another quartz or CT serial than the
+    // configuration's, no altimeter echo, a CT zero reference of 200 counts. Truncation and
+    // silence are TruncateNext(n, mtBathyData) and Silence.
+    struct TBathyFaults
+    {
+        bool ForeignQuartz = false, ForeignCt = false, NoEcho = false, HighZero = false;
+    };
+    void SetBathyFaults(const TBathyFaults& f) { bathyFaults = f; }
+    const TBathyFaults& BathyFaults() const { return bathyFaults; }
+    // The data message for one sample with the head's calibration, block and faults.
+    TConMsg BathyDataFor(const TSimBathyWater& water) const;
 
     // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
     // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
@@ -304,6 +339,7 @@ private:
     void takeNewRecord();   // at reboot
     void sendLine();
     void sendMiniAttData();
+    void sendBathyData();
     void sendProfile();
     void sendSideLine();
     void advanceBearing();
@@ -356,6 +392,12 @@ private:
     TV4DateTime clock = DefaultClock();
     TFpgaCalibrationData calibration;
     int calibrations = 0;
+    int bathyType = 0;
+    TSimBathyDive bathyDive;
+    std::array<uint8_t, SimBathy::ParamsSize> bathyParams{};
+    int bathySamples = 0;
+    TBathyFaults bathyFaults;
+    uint16_t bathyZero = 100, bathyFull = 65000;   // the CT probe's references
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

@@ -428,6 +428,13 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeSBProfilerHead(TNodes Node, uint32_t
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeBathyHead(TNodes Node, int ImageType)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetBathy(ImageType);
+    return h;
+}
+
 const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
 {
     static const std::vector<HeadKind> kinds = {
@@ -436,6 +443,7 @@ const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
         {"SimProfilerSlaveNode", 0, [](TNodes n) { return MakeProfilerHead(n, ProfilerSlaveX); }},
         {"SimSidescanNode", 0, [](TNodes n) { return MakeSidescanHead(n); }},
         {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
+        {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
     };
     return kinds;
 }

@@ -66,6 +66,8 @@ public:
     static constexpr uint32_t SidescanSeed = 1, SBProfilerSeed = 2;
     static std::unique_ptr<TSimHead> MakeSidescanHead(TNodes Node, uint32_t SceneSeed = SidescanSeed);
     static std::unique_ptr<TSimHead> MakeSBProfilerHead(TNodes Node, uint32_t SceneSeed = SBProfilerSeed);
+    // A bathy head of image type 2 or 4 on the default dive (see TSimHead::SetBathy).
+    static std::unique_ptr<TSimHead> MakeBathyHead(TNodes Node, int ImageType = 4);
     // A kind of head a console's settings can put on the card: the "Comms" value that holds its
     // node (0 = none), that value's default, and how such a head is made.
     struct HeadKind
@@ -76,7 +78,8 @@ public:
     };
     // "SimSonarNode" (2), "SimProfilerNode" (0) and "SimProfilerSlaveNode" (0): the master and
     // slave of a profiler pair at ProfilerMasterX and ProfilerSlaveX in one scene;
-    // "SimSidescanNode" (0) and "SimSBProfilerNode" (0): the sidescan and sub-bottom heads.
+    // "SimSidescanNode" (0) and "SimSBProfilerNode" (0): the sidescan and sub-bottom heads;
+    // "SimBathyNode" (40): a bathy head of image type 4.
     static const std::vector<HeadKind>& HeadKinds();
     // Puts a head on the LAN (the card sets its part size); false, and nothing added, when its
     // node is 0 or another head has it. A running card ticks it from its next period on.

@@ -67,6 +67,8 @@ public:
     {
         popupClass() = OpenPopupOf<T>;
     }
+    // Test programs start from none again.
+    static void ClearPopupClass() { popupClass() = nullptr; }
 
     bool InterpolateOn = false;
     QPointer<QWidget> Plot;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace BathyPaneTest {
 
@@ -419,28 +422,65 @@ TEST(BathyPane, SaveAndLoadLines)
 {
     TBathyPaneRig r;
     TFilePrompts prompts;
-    r.p().StartNew();
+    TConBathy& b = r.p().BatClient();
     EXPECT_EQ(r.view.Info, " New Profile - Unsaved");
     EXPECT_EQ(r.view.InfoKind, TBathyPaneView::ikUnsaved);
 
     // An empty profile: no question, no change.
-    const int changes = r.view.InfoChanges;
+    int changes = r.view.InfoChanges;
     r.p().SaveProfile();
     EXPECT_EQ(prompts.asked, 0);
     EXPECT_EQ(r.view.InfoChanges, changes);
 
     ASSERT_TRUE(r.loadRows({{100, 1.02, 0, 100, 10, 35, 1480, 0, 0}, {160, 1.03, 0, 160, 11, 35, 1490, 0, 0}}));
-    const int loaded = r.view.InfoChanges;
-    // A cancelled save changes nothing.
+    // A cancelled save changes nothing; the name proposed comes from the clock, in English.
+    changes = r.view.InfoChanges;
     r.p().SaveProfile();
-    EXPECT_EQ(r.view.InfoChanges, loaded);
-    EXPECT_TRUE(r.p().BatClient().ProfileFileName.isEmpty());
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(prompts.proposed, "Fri_1_Mar_10_00");
+    EXPECT_EQ(prompts.modes.back(), TShellPrompts::fmSave);
+    EXPECT_EQ(r.view.InfoChanges, changes);
+    EXPECT_TRUE(b.ProfileFileName.isEmpty());
 
-    const double d = std::nearbyint(r.p().Profile().Value(TBathyProfile::pcDepth, 160));
-    EXPECT_EQ(r.p().EndDepthText(QStringLiteral("Saved"), QStringLiteral("/x/a.BP3")),
-              QStringLiteral(" Profile Saved = \"/x/a.BP3\"  (End Depth = %1m)").arg(d, 0, 'f', 0));
-    r.p().ProfileError(QStringLiteral("Cannot write /x/a.BP3"));
+    // A write error: an error line, no file named.
+    prompts.answer = r.dir.filePath(QStringLiteral("missing/dive.BP3"));
+    r.p().SaveProfile();
     EXPECT_EQ(r.view.InfoKind, TBathyPaneView::ikError);
+    EXPECT_FALSE(r.view.Info.contains(QStringLiteral("Profile Saved")));
+
+    // Written: the line names the file and the end depth.
+    const QString path = r.dir.filePath(QStringLiteral("dive.BP3"));
+    prompts.answer = path;
+    r.p().SaveProfile();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const double d = std::nearbyint(r.p().Profile().Value(TBathyProfile::pcDepth, 160));
+    const QString saved = QStringLiteral(" Profile Saved = \"%1\"  (End Depth = %2m)").arg(path).arg(d, 0, 'f', 0);
+    EXPECT_EQ(r.view.Info, saved);
+    EXPECT_EQ(r.view.InfoHint, saved.mid(saved.indexOf(QLatin1Char('"'))));
+    EXPECT_EQ(r.view.InfoKind, TBathyPaneView::ikNormal);
+    EXPECT_EQ(b.ProfileFileName, path);
+
+    // Start New, then Load: the profile and the line come back.
+    r.p().StartNew();
+    EXPECT_EQ(r.p().Profile().Top(), 0);
+    EXPECT_EQ(r.view.ProfilePoints.size(), 1);
+    r.p().LoadProfile();
+    EXPECT_EQ(prompts.modes.back(), TShellPrompts::fmOpen);
+    EXPECT_EQ(prompts.proposed, QFileInfo(path).absolutePath());
+    EXPECT_EQ(r.p().Profile().Top(), 160);
+    EXPECT_EQ(r.view.Info, QString(saved).replace(QStringLiteral("Saved"), QStringLiteral("Loaded")));
+    EXPECT_EQ(r.view.ProfilePoints.size(), 4);   // (0, 0), row 0 and the two rows with a pressure
+
+    // A damaged file: an error line, the profile kept.
+    const QString bad = r.dir.filePath(QStringLiteral("bad.BP3"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(" BP3 1\r\n 1 x 0 0 0 0 0 0 0\r\n");
+    f.close();
+    prompts.answer = bad;
+    r.p().LoadProfile();
+    EXPECT_EQ(r.view.InfoKind, TBathyPaneView::ikError);
+    EXPECT_EQ(r.p().Profile().Top(), 160);
 }
 
 } // namespace BathyPaneTest

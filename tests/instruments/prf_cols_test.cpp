@@ -61,7 +61,8 @@ TEST(ProfilerHead, ColourSchemesFillTheProfilersPalette)
 TEST(ProfilerHead, ColourSetupRunsTheRegisteredEditorOnce)
 {
     TPrfCols cols;
-    cols.ShowSetup();   // none registered: nothing
+    TPrfCols::SetSetupDialog({});   // a widget test before may have left the real one
+    cols.ShowSetup();               // none registered: nothing
     int shown = 0;
     TPrfCols::SetSetupDialog([&](TPrfCols& c) {
         ++shown;

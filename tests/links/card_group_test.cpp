@@ -160,23 +160,23 @@ TEST_F(CardGroup, TheSimulatedCardCarriesAHeadOnEachNodeItsSettingsName)
     struct Case
     {
         const char* what;
-        int sonar, master, slave;   // the "Comms" values; -1 absent
+        int sonar, master, slave, bathy;   // the "Comms" values; -1 absent
         std::vector<TNodes> heads;
     };
     const Case cases[] = {
-        {"the shipped settings: the sonar alone", -1, -1, -1, {2}},
-        {"a profiler pair beside the sonar", -1, 20, 21, {2, 20, 21}},
-        {"0 means no head", 0, 20, 0, {20}},
-        {"a node named twice keeps the first head", 7, 7, 8, {7, 8}},
-        {"nodes past 255 are clamped", 2, 300, 0, {2, 255}},
+        {"no values: the sonar and the bathy head", -1, -1, -1, -1, {2, 40}},
+        {"a profiler pair beside the sonar", -1, 20, 21, 0, {2, 20, 21}},
+        {"0 means no head", 0, 20, 0, 0, {20}},
+        {"a node named twice keeps the first head", 7, 7, 8, 8, {7, 8}},
+        {"nodes past 255 are clamped", 2, 300, 0, 0, {2, 255}},
     };
     const QString comms = QStringLiteral("Comms");
     const QString names[] = {QStringLiteral("SimSonarNode"), QStringLiteral("SimProfilerNode"),
-                             QStringLiteral("SimProfilerSlaveNode")};
+                             QStringLiteral("SimProfilerSlaveNode"), QStringLiteral("SimBathyNode")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int values[] = {c.sonar, c.master, c.slave};
-        for (int i = 0; i < 3; ++i) {
+        const int values[] = {c.sonar, c.master, c.slave, c.bathy};
+        for (int i = 0; i < 4; ++i) {
             if (values[i] < 0)
                 reg.DeleteValue(comms, names[i]);
             else
@@ -192,6 +192,7 @@ TEST_F(CardGroup, TheSimulatedCardCarriesAHeadOnEachNodeItsSettingsName)
     reg.WriteInteger(comms, names[0], 2);
     reg.WriteInteger(comms, names[1], 20);
     reg.WriteInteger(comms, names[2], 21);
+    reg.WriteInteger(comms, names[3], 0);
     TRecordingNode& master = listen(20);
     TRecordingNode& slave = listen(21);
     TConQelmGroup& g = start();

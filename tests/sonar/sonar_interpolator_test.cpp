@@ -217,6 +217,7 @@ TEST_F(SonarInterpolator, SettingsAndPopup)
     plot.resize(400, 300);
     plot.show();
     in.Plot = &plot;
+    TSonarInterpolator::ClearPopupClass();   // whatever a test before registered
     in.InterpolateFormSlot.Show(true);
     EXPECT_FALSE(in.InterpolateFormSlot.Visible()) << "no popup class registered yet";
     TSonarInterpolator::SetPopupClass<TfrmPopupSonarInterpolate>();

@@ -1,11 +1,11 @@
-// velkor_pty_head <path> [--node N] [--tick MS] [--scene SEED]
+// velkor_pty_head <path> [--node N] [--tick MS] [--scene SEED] [--bathy TYPE]
 //
 // Makes a pseudo-terminal, publishes its terminal end as a symbolic link at <path> and runs the
 // simulated head behind it speaking "@" frames: an alive every tick, data requests answered one
 // ping time later. A console reaches it through a serial channel whose COM number its settings
 // map to <path> ("COM<n>"="<path>" on the "Comms" key). Prints "ready <path>" once the link is
 // there and "console on the line" when the first bytes come; ends on SIGTERM or SIGINT, removing
-// the link.
+// the link. With --bathy 2 or 4 the head is a bathy head of that image type on its dive.
 
 #include "support/pty_head_peer.h"
 #include "support/pty_pair.h"
@@ -42,13 +42,16 @@ int main(int argc, char** argv)
     const QCommandLineOption nodeOpt(QStringLiteral("node"), QStringLiteral("The head's node (2)."), QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Alive period in ms (1000)."), QStringLiteral("MS"), QStringLiteral("1000"));
     const QCommandLineOption sceneOpt(QStringLiteral("scene"), QStringLiteral("Seabed scene seed (1); -1 for the test pattern."), QStringLiteral("SEED"), QStringLiteral("1"));
-    args.addOptions({nodeOpt, tickOpt, sceneOpt});
+    const QCommandLineOption bathyOpt(QStringLiteral("bathy"), QStringLiteral("A bathy head of image type 2 or 4 (0: none)."), QStringLiteral("TYPE"), QStringLiteral("0"));
+    args.addOptions({nodeOpt, tickOpt, sceneOpt, bathyOpt});
     args.process(app);
-    bool nodeOk = false, tickOk = false, sceneOk = false;
+    bool nodeOk = false, tickOk = false, sceneOk = false, bathyOk = false;
     const int node = args.value(nodeOpt).toInt(&nodeOk);
     const int tickMs = args.value(tickOpt).toInt(&tickOk);
     const int seed = args.value(sceneOpt).toInt(&sceneOk);
-    if (args.positionalArguments().size() != 1 || !nodeOk || node < 1 || node > 254 || !tickOk || tickMs < 1 || !sceneOk)
+    const int bathy = args.value(bathyOpt).toInt(&bathyOk);
+    if (args.positionalArguments().size() != 1 || !nodeOk || node < 1 || node > 254 || !tickOk || tickMs < 1 || !sceneOk
+        || !bathyOk || (bathy != 0 && bathy != 2 && bathy != 4))
         args.showHelp(2);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -68,7 +71,9 @@ int main(int argc, char** argv)
     }
     TestSupport::PtyHeadPeer peer(pair, TNodes(node));
     peer.paced = true;
-    if (seed >= 0)
+    if (bathy != 0)
+        peer.head.SetBathy(bathy);
+    else if (seed >= 0)
         peer.head.SetSeabedScene(uint32_t(seed));
 
     QTimer ticker;
