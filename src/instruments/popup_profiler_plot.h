@@ -6,17 +6,13 @@
 // box's range, so no partial or refused number reaches the picture.
 
 #include "instruments/prf_plot.h"
-#include "shell/popup.h"
+#include "shell/popup_grid.h"
 
 #include <QPointer>
 
-class QCheckBox;
-class QGridLayout;
-class QLabel;
-class QSpinBox;
 class TFloatSpinEdit;
 
-class TfrmPopupProfilerPlot : public TfrmPopup
+class TfrmPopupProfilerPlot : public TfrmPopupGrid
 {
     Q_OBJECT
 public:
@@ -47,11 +43,4 @@ protected:
     // to apply.
     double wrapRotation(TFloatSpinEdit* Box, double Value);
 
-    QCheckBox* check(const char* Caption, const char* Hint);
-    QSpinBox* spin(int Min, int Max, const char* Hint);
-    TFloatSpinEdit* floatSpin(double Min, double Max, double Step, const char* Hint);
-    QLabel* readout(const char* Hint);
-    // Label and control side by side in the next row of the popup's grid.
-    void addRow(const char* Label, QWidget* Control);
-    QGridLayout* grid;
 };

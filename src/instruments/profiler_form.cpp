@@ -8,6 +8,7 @@
 #include "shell/aled.h"
 #include "shell/data_mod.h"
 #include "shell/head_controls.h"
+#include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 
 #include <QAction>
@@ -92,9 +93,7 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
     pane = std::make_unique<TProfilerPane>(Plot(), *profilerColours, *this, parts);
     pane->PopupParent = prfPlotter;
     OnActivated = [this] { pane->Activated(); };
-    if (RegCtrl)
-        profilerColours->AttachRegistry(
-            RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    PaneForm::AttachStoredScheme(*profilerColours, RegCtrl, HasRegistry(), RegPath());
     profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
     pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
     pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
@@ -106,9 +105,7 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
         p->Loaded();
     }
 
-    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
-    timerClient->SetTimerList(parts.Timers);
-    timerClient->SetEnabled(parts.Timers != nullptr);
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
 }
 
 TbaProfilerForm::~TbaProfilerForm()
@@ -137,19 +134,10 @@ void TbaProfilerForm::buildToolBar()
 {
     tbProfiler = new QToolBar(QStringLiteral("Profiler"), this);
     tbProfiler->setObjectName(QStringLiteral("tbProfiler"));
-    bbSetup = new QToolButton(tbProfiler);
-    bbSetup->setObjectName(QStringLiteral("bbSetup"));
-    bbSetup->setText(QStringLiteral("Setup"));
-    connect(bbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
-    tbProfiler->addWidget(bbSetup)->setText(QStringLiteral("Setup"));
-
-    ledMaster = new TALed(tbProfiler);
-    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    bbSetup = PaneForm::AddSetupButton(tbProfiler, "bbSetup", [this] { popupAtCursor(); });
+    ledMaster = PaneForm::AddMasterLed(tbProfiler, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);   // a tool bar sizes its widgets by their hints, which it has none of
-    ledMaster->SetTimerList(parts.Timers);
-    ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
-    tbProfiler->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
 
     spGain = NewHeadSpinPanel(tbProfiler, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
     spGain->SetIncrement(1);
@@ -178,15 +166,7 @@ void TbaProfilerForm::buildToolBar()
     ciScans[phSecMaster]->setVisible(false);
     ciScans[phSecSlave]->setVisible(false);
 
-    bpFrequency = new THeadBooImgPanel(tbProfiler);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbProfiler->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+    bpFrequency = PaneForm::AddFrequencyPanel(tbProfiler);
 
     spTilt = NewHeadSpinPanel(tbProfiler, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1);
     spTilt->SetIncrement(1);
@@ -210,23 +190,15 @@ void TbaProfilerForm::buildMenus()
     bar = new QMenuBar(this);
     bar->hide();   // its actions merge into the main window's bar
     mnuProfiler = bar->addMenu(QStringLiteral("Profiler"));
-    mnuColours = mnuProfiler->addMenu(QStringLiteral("Colours"));
-    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
-        profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-        profilerColours->UpdateSchemeMenu(mnuColours);
-    });
-    mnuColourSetup = mnuProfiler->addAction(QStringLiteral("Colour Setup"));
-    connect(mnuColourSetup, &QAction::triggered, this, [this] { profilerColours->ShowSetup(); });
+    const PaneForm::TColourMenus colours =
+        PaneForm::AddColourMenus(mnuProfiler, *profilerColours, [this](int Index) { pane->SelectScheme(Index); });
+    mnuColours = colours.Colours;
+    mnuColourSetup = colours.Setup;
 
     pmuMain = new QMenu(this);
     pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
-        const auto item = TProfilerPane::TPopupItem(i);
-        QAction* a = pmuMain->addAction(QLatin1String(TProfilerPane::PopupCaptions[size_t(i)]));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
-        pmItems[size_t(i)] = a;
-    }
+    PaneForm::AddPopupItems(pmuMain, TProfilerPane::PopupCaptions, pmItems,
+                            [this](int Item) { pane->ItemClick(TProfilerPane::TPopupItem(Item)); });
     connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
 }
 
@@ -246,17 +218,12 @@ void TbaProfilerForm::bindScanPanels()
 
 void TbaProfilerForm::ShowVuskPanel(bool Show)
 {
-    if (Show) {
-        panVusk->move(prfPlotter->x(), prfPlotter->y());
-        panVusk->raise();
-    }
-    panVusk->setVisible(Show);
+    PaneForm::ShowVuskPanel(panVusk, prfPlotter, Show);
 }
 
 void TbaProfilerForm::ShowMaster(bool CanSend, bool Paused)
 {
-    SetMasterLed(ledMaster, CanSend);
-    ledMaster->SetBlinking(Paused);
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
 }
 
 void TbaProfilerForm::EnableHeadControls(bool Value, bool Frequency)
@@ -368,11 +335,9 @@ int TbaProfilerForm::GetColour()
 
 void TbaProfilerForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TProfilerPane::PopupItemCount; ++i) {
-        const auto item = TProfilerPane::TPopupItem(i);
-        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
-        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
-    }
+    PaneForm::UpdatePopupItems(
+        pmItems, [this](int Item) { return pane->ItemShown(TProfilerPane::TPopupItem(Item)); },
+        [this](int Item) { return pane->ItemDown(TProfilerPane::TPopupItem(Item)); });
 }
 
 void TbaProfilerForm::popupAtCursor()
@@ -382,15 +347,12 @@ void TbaProfilerForm::popupAtCursor()
 
 void TbaProfilerForm::ToggleAppSetupForm()
 {
-    if (appSetupForm)
-        appSetupForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupProfilerAppSetup>(this, prfPlotter, &pane->AppSetupFormPosn, appSetupForm, true);
+    PaneForm::ToggleAppSetup(this, prfPlotter, &pane->AppSetupFormPosn, appSetupForm);
 }
 
 bool TbaProfilerForm::AppSetupFormVisible() const
 {
-    return appSetupForm && appSetupForm->isVisible();
+    return PaneForm::PopupShown(appSetupForm);
 }
 
 TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
@@ -401,14 +363,13 @@ TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
 bool TbaProfilerForm::mouseOverHeadControls() const
 {
     const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) { return w->isVisible() && w->rect().contains(w->mapFromGlobal(at)); };
+    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
     return over(spGain) || over(spRange) || over(spResolution) || over(bpFrequency) || over(spTilt);
 }
 
 void TbaProfilerForm::TimerTick()
 {
-    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
-    TimerTick(mouseOverHeadControls(), inPanel);
+    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
 }
 
 void TbaProfilerForm::TimerTick(bool Over, bool InPanel)
@@ -419,8 +380,7 @@ void TbaProfilerForm::TimerTick(bool Over, bool InPanel)
 bool TbaProfilerForm::eventFilter(QObject* watched, QEvent* e)
 {
     // Hints off: no tool tip anywhere in the pane.
-    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
-        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
         return true;
     return TBasicAppForm::eventFilter(watched, e);
 }

@@ -3,20 +3,12 @@
 #include "instruments/profiler_form.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
 
-struct ProfilerAppSetupFlag
-{
-    const char* name;
-    const char* caption;
-    const char* flag;
-};
-
-constexpr ProfilerAppSetupFlag ProfilerAppSetupFlags[] = {
+constexpr TMenuFlagBoxes::TDef ProfilerAppSetupFlags[] = {
     {"chkCursorFormEnable", "Cursor", "CursorFormEnable"},
     {"chkMarkerFormEnable", "Markers", "MarkerFormEnable"},
     {"chkZoomEnable", "Zoom", "ZoomEnable"},
@@ -41,30 +33,18 @@ TfrmPopupProfilerAppSetup::TfrmPopupProfilerAppSetup(QWidget* Owner, QObject* Da
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
-    chkHints = new QCheckBox(QStringLiteral("Hints"), this);
-    chkHints->setObjectName(QStringLiteral("chkHints"));
-    chkHints->setChecked(pane ? pane->ShowHints : true);
-    connect(chkHints, &QCheckBox::toggled, this, [this](bool On) {
+    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
     layout->addWidget(chkHints);
 
-    grpMenu = new QGroupBox(QStringLiteral("Menu Visibility"), this);
-    grpMenu->setObjectName(QStringLiteral("grpMenuVisibility"));
-    auto* grid = new QGridLayout(grpMenu);
-    int i = 0;
-    for (const ProfilerAppSetupFlag& d : ProfilerAppSetupFlags) {
-        const QString flag = QLatin1String(d.flag);
-        auto* b = new QCheckBox(QLatin1String(d.caption), grpMenu);
-        b->setObjectName(QLatin1String(d.name));
-        b->setChecked(pane && pane->FormEnabled(flag));
-        grid->addWidget(b, i / 2, i % 2);
-        flags.push_back({b, flag});
-        ++i;
-    }
-    grpMenu->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(grpMenu);
+    menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
+    menuFlags->AddFlags(
+        ProfilerAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
+        [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
+    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
+    layout->addWidget(menuFlags->Group());
     adjustSize();
     SetClientSize(QSize(width(), height() - CaptionHeight));
 }
@@ -80,8 +60,7 @@ void TfrmPopupProfilerAppSetup::writeBack()
         return;
     TProfilerPane& pane = Form->Pane();
     pane.ShowHints = chkHints->isChecked();
-    for (const FlagBox& f : flags)
-        pane.SetFormEnabled(f.Flag, f.Box->isChecked());
+    menuFlags->WriteBack();
 }
 
 QCheckBox* TfrmPopupProfilerAppSetup::Box(const QString& Name) const

@@ -62,6 +62,7 @@ TProfilerPane::TProfilerPane(TPrfPlot& Plot, TPrfCols& Colours, TProfilerPaneVie
     : plot(Plot), colours(Colours), view(View), parts(Parts), prfClient(std::make_unique<TConProfiler>()),
       prfClient2(std::make_unique<TConProfiler>())
 {
+    vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
     LinkVisible.fill(true);
     prfClient->setObjectName(QStringLiteral("PrfClient"));
     prfClient2->setObjectName(QStringLiteral("PrfClient2"));
@@ -371,24 +372,17 @@ void TProfilerPane::VuskKnob(uint8_t Knob, int Change)
 
 void TProfilerPane::ShowVuskPanel()
 {
-    if (vuskShown)
-        return;
-    vuskShown = true;
-    vuskHold = VuskHold;
-    view.ShowVuskPanel(true);
+    if (!vuskPanel.Shown())   // a key while shown keeps the hold as it runs
+        vuskPanel.Show();
 }
 
 void TProfilerPane::Tick(bool Over, bool InPanel)
 {
-    if (Over && !vuskShown) {
+    if (Over && !vuskPanel.Shown()) {
         ShowVuskPanel();
         return;
     }
-    if (vuskShown && !Over && !InPanel && --vuskHold <= 0) {
-        vuskShown = false;
-        vuskHold = 0;
-        view.ShowVuskPanel(false);
-    }
+    vuskPanel.Tick(Over || InPanel);
 }
 
 // --- pairs -------------------------------------------------------------------------------------

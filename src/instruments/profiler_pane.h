@@ -12,6 +12,8 @@
 #include "instruments/prf_plot.h"
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
+#include "shell/vusk_panel_hold.h"
 
 #include <QObject>
 #include <QPoint>
@@ -28,27 +30,17 @@ class TPrfCols;
 class TRegistryCtrl;
 
 // The pane's outside: where it keeps its settings, what it reports, and what it shows.
-class TProfilerPaneView
+class TProfilerPaneView : public THeadPaneView
 {
 public:
-    virtual ~TProfilerPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the
-    // primary master's settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
+    // PaneHeadKey: the primary master's settings key.
     // A hand-controller key, as the pane's form takes it (the console's keys first).
     virtual void PaneKeyPressed(uint8_t Key) = 0;
-    // A short message for the main window; a head position for the command clients.
-    virtual void PaneMessage(const QString& Text) = 0;
+    // A head position for the command clients.
     virtual void PaneNodePos(const TAppCmdNodePos& Pos) = 0;
 
-    virtual void ShowVuskPanel(bool Show) = 0;
-    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     // The active pair's controls; Frequency: the frequency toggle.
     virtual void EnableHeadControls(bool Value, bool Frequency) = 0;
-    virtual void SetRangeFormat(const QString& Format) = 0;
     virtual void ShowTilt(bool Show) = 0;
     // The secondary pair's width panels and the pair button.
     virtual void ShowSecondaryPair(bool Show) = 0;
@@ -100,8 +92,8 @@ public:
     void ShowVuskPanel();
     // Over: the mouse is over one of the head controls; InPanel: over the on-screen panel.
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     // --- pairs ----------------------------------------------------------------------------
     TConProfiler& Primary() { return *prfClient; }
@@ -163,7 +155,6 @@ private:
     TConVusk vusk;
     bool primaryActive = true;
     bool secondaryOn = false;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     bool started = false;
 };

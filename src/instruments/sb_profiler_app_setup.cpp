@@ -5,21 +5,8 @@
 #include "instruments/sidescan_printer.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
-
-namespace {
-
-QCheckBox* sbSetupBox(QWidget* parent, const QString& Name, const QString& Caption, bool Value)
-{
-    auto* b = new QCheckBox(Caption, parent);
-    b->setObjectName(Name);
-    b->setChecked(Value);
-    return b;
-}
-
-} // namespace
 
 TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject* Data)
     : TfrmPopup(Owner, Data), Form(qobject_cast<TbaSBProfilerForm*>(Data))
@@ -30,16 +17,13 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
-    chkHints = sbSetupBox(this, QStringLiteral("chkHints"), QStringLiteral("Hints"), pane ? pane->ShowHints : true);
-    connect(chkHints, &QCheckBox::toggled, this, [this](bool On) {
+    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
     layout->addWidget(chkHints);
 
-    grpMenu = new QGroupBox(QStringLiteral("Menu Visibility"), this);
-    grpMenu->setObjectName(QStringLiteral("grpMenuVisibility"));
-    auto* grid = new QGridLayout(grpMenu);
+    menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
     if (Form) {
         TSidePlot& hf = Form->Plot(sbHF);
         TSidePlot& lf = Form->Plot(sbLF);
@@ -53,32 +37,28 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
             {QStringLiteral("Config"), &head.PopupSlot(TConSonar::spConfig).Enable},
             {QStringLiteral("Plotter"), &Form->Printer().PrinterFormEnable()},
         };
-        int i = 0;
         for (const auto& [caption, flag] : defs) {
             QString name = caption;
             name.remove(QLatin1Char(' '));
-            QCheckBox* b = sbSetupBox(grpMenu, QStringLiteral("chk") + name, caption, *flag);
-            grid->addWidget(b, i / 2, i % 2);
-            flags.push_back({b, flag});
-            ++i;
+            menuFlags->Add(QStringLiteral("chk") + name, caption, *flag, [flag = flag](bool On) { *flag = On; });
         }
     }
-    grpMenu->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(grpMenu);
+    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
+    layout->addWidget(menuFlags->Group());
 
-    auto* global = sbSetupBox(this, QStringLiteral("chkIsGlobalAltimeter"), QStringLiteral("SBP Is Global Altimeter"),
+    auto* global = NewSetupBox(this, QStringLiteral("chkIsGlobalAltimeter"), QStringLiteral("SBP Is Global Altimeter"),
                               pane && pane->IsGlobalAltimeter);
     connect(global, &QCheckBox::toggled, this, [this](bool On) {
         if (Form)
             Form->Pane().IsGlobalAltimeter = On;
     });
-    auto* echoHF = sbSetupBox(this, QStringLiteral("chkShowEchoPlotHF"), QStringLiteral("Show EchoPlot HF"),
+    auto* echoHF = NewSetupBox(this, QStringLiteral("chkShowEchoPlotHF"), QStringLiteral("Show EchoPlot HF"),
                               pane && pane->ShowEchoPlotHF);
     connect(echoHF, &QCheckBox::toggled, this, [this](bool On) {
         if (Form)
             Form->Pane().SetShowEchoPlot(sbHF, On);
     });
-    auto* echoLF = sbSetupBox(this, QStringLiteral("chkShowEchoPlotLF"), QStringLiteral("Show EchoPlot LF"),
+    auto* echoLF = NewSetupBox(this, QStringLiteral("chkShowEchoPlotLF"), QStringLiteral("Show EchoPlot LF"),
                               pane && pane->ShowEchoPlotLF);
     connect(echoLF, &QCheckBox::toggled, this, [this](bool On) {
         if (Form)
@@ -99,8 +79,7 @@ void TfrmPopupSBProfilerAppSetup::writeBack()
     if (!Form)
         return;
     Form->Pane().ShowHints = chkHints->isChecked();
-    for (const FlagBox& f : flags)
-        *f.Flag = f.Box->isChecked();
+    menuFlags->WriteBack();
 }
 
 QCheckBox* TfrmPopupSBProfilerAppSetup::Box(const QString& Name) const

@@ -4,12 +4,13 @@
 // only, written back when the popup goes), the altitude as the console's global one and the two
 // echo strips (applied at once).
 
+#include "shell/app_setup_boxes.h"
 #include "shell/popup.h"
 
 #include <QPointer>
 
 #include <functional>
-#include <vector>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -24,17 +25,11 @@ public:
 
     QPointer<TbaSBProfilerForm> Form;
     QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return grpMenu; }
+    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 private:
-    struct FlagBox
-    {
-        QCheckBox* Box;
-        bool* Flag;
-    };
     void writeBack();
 
-    QGroupBox* grpMenu = nullptr;
-    std::vector<FlagBox> flags;
+    std::optional<TMenuFlagBoxes> menuFlags;
     QCheckBox* chkHints = nullptr;
 };

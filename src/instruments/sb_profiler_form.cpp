@@ -12,6 +12,7 @@
 #include "shell/aled.h"
 #include "shell/data_mod.h"
 #include "shell/head_controls.h"
+#include "shell/pane_form_kit.h"
 #include "shell/registry_ctrl_v4.h"
 #include "shell/son_cols.h"
 #include "shell/vertical_scale.h"
@@ -82,9 +83,7 @@ TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsolePar
     pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
     printer->Plot = &Plot(sbLF);
     printer->PopupParent = plotWidgets[sbLF];
-    if (RegCtrl)
-        sidescanColours->AttachRegistry(
-            RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
     sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { sidescanColours->SelectScheme(Index); });
     sidescanColours->OnChanged = [this](QObject*) {
         if (HasRegistry() && RegCtrl)
@@ -101,9 +100,7 @@ TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsolePar
     bindControls();
     Layout();
 
-    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
-    timerClient->SetTimerList(parts.Timers);
-    timerClient->SetEnabled(parts.Timers != nullptr);
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
 }
 
 TbaSBProfilerForm::~TbaSBProfilerForm()
@@ -211,18 +208,9 @@ void TbaSBProfilerForm::buildToolBar()
 {
     tbMain = new QToolBar(QStringLiteral("Sub-Bottom"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = new QToolButton(tbMain);
-    sbSetup->setObjectName(QStringLiteral("sbSetup"));
-    sbSetup->setText(QStringLiteral("Setup"));
-    connect(sbSetup, &QToolButton::clicked, this, [this] { pmuMainLF->popup(QCursor::pos()); });
-    tbMain->addWidget(sbSetup)->setText(QStringLiteral("Setup"));
-
-    ledMaster = new TALed(tbMain);
-    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { pmuMainLF->popup(QCursor::pos()); });
+    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
-    ledMaster->SetTimerList(parts.Timers);
-    ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
-    tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
 
     spGainLF = sbFormSpin(tbMain, "spGainLF", QStringLiteral("LF Gain"), "Gain0", QStringLiteral("%d%%"));
     spAdLowLF = sbFormSpin(tbMain, "spAdLowLF", QStringLiteral("LF Sensitivity"), "Sensitivity0", QStringLiteral("%ddB"));
@@ -280,13 +268,9 @@ void TbaSBProfilerForm::buildMenus()
     bar = new QMenuBar(this);
     bar->hide();   // its actions merge into the main window's bar
     mnuSubBottom = bar->addMenu(QStringLiteral("&Sub-Bottom"));
-    mnuColours = mnuSubBottom->addMenu(QStringLiteral("Colours"));
-    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
-        sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { sidescanColours->SelectScheme(Index); });
-        sidescanColours->UpdateSchemeMenu(mnuColours);
-    });
-    connect(mnuSubBottom->addAction(QStringLiteral("Colour Setup")), &QAction::triggered, this,
-            [this] { sidescanColours->ShowSetup(); });
+    mnuColours = PaneForm::AddColourMenus(mnuSubBottom, *sidescanColours,
+                                          [this](int Index) { sidescanColours->SelectScheme(Index); })
+                     .Colours;
 
     pmuMainLF = new QMenu(this);
     pmuMainLF->setObjectName(QStringLiteral("pmuMainLF"));
@@ -407,8 +391,7 @@ void TbaSBProfilerForm::SetScaleCursor(TSBChannel Chan, double Pos)
 
 void TbaSBProfilerForm::ShowMaster(bool CanSend, bool Paused)
 {
-    SetMasterLed(ledMaster, CanSend);
-    ledMaster->SetBlinking(Paused);
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
 }
 
 void TbaSBProfilerForm::EnableHeadControls(bool Value)
@@ -571,11 +554,7 @@ void TbaSBProfilerForm::UpdatePopupMenus()
 
 void TbaSBProfilerForm::ToggleAppSetupForm()
 {
-    if (appSetupForm)
-        appSetupForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupSBProfilerAppSetup>(this, plotWidgets[sbLF], &pane->AppSetupFormPosn,
-                                                           appSetupForm, true);
+    PaneForm::ToggleAppSetup(this, plotWidgets[sbLF], &pane->AppSetupFormPosn, appSetupForm);
 }
 
 TfrmPopupSBProfilerAppSetup* TbaSBProfilerForm::AppSetupForm() const
@@ -585,7 +564,7 @@ TfrmPopupSBProfilerAppSetup* TbaSBProfilerForm::AppSetupForm() const
 
 bool TbaSBProfilerForm::AppSetupFormVisible() const
 {
-    return appSetupForm && appSetupForm->isVisible();
+    return PaneForm::PopupShown(appSetupForm);
 }
 
 void TbaSBProfilerForm::TimerTick()
@@ -593,7 +572,7 @@ void TbaSBProfilerForm::TimerTick()
     const QPoint at = QCursor::pos();
     bool over = false;
     for (THeadSpinPanel* p : headPanels())
-        over = over || (p->isVisible() && p->rect().contains(p->mapFromGlobal(at)));
+        over = over || PaneForm::CursorOn(p, at);
     pane->Tick(over);
 }
 
@@ -605,8 +584,7 @@ void TbaSBProfilerForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSBProfilerForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
-        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
         return true;
     for (TSBChannel c : {sbLF, sbHF}) {
         if (watched != plotWidgets[c])

@@ -107,6 +107,7 @@ TSBProfilerPane::TLayout TSBProfilerPane::LayoutOf(int Width, int Top, int Heigh
 TSBProfilerPane::TSBProfilerPane(TSBProfilerPaneView& View, const TConsoleParts& Parts)
     : view(View), parts(Parts), client(std::make_unique<TConSidescan>())
 {
+    vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
     LFLinkVisible.fill(true);
     HFLinkVisible.fill(true);
     // Lines come as they are: no bearing forced per side, both records with each channel, and
@@ -415,22 +416,12 @@ void TSBProfilerPane::VuskKey(uint8_t Key)
 {
     if (Key != 9 && Key != 10)
         return;
-    vuskHold = VuskHold;
-    if (!vuskShown) {
-        vuskShown = true;
-        view.ShowVuskPanel(true);
-    }
+    vuskPanel.Show();
 }
 
 void TSBProfilerPane::Tick(bool Over)
 {
-    if (!vuskShown || Over)
-        return;
-    if (--vuskHold <= 0) {
-        vuskHold = 0;
-        vuskShown = false;
-        view.ShowVuskPanel(false);
-    }
+    vuskPanel.Tick(Over);
 }
 
 void TSBProfilerPane::SidescanClientMaster()

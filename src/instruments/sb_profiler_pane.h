@@ -11,6 +11,8 @@
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
+#include "shell/vusk_panel_hold.h"
 #include "sonar/con_sidescan.h"
 
 #include <QObject>
@@ -30,18 +32,9 @@ class TRegistryCtrl;
 enum TSBChannel : uint8_t { sbLF = 0, sbHF = 1 };
 
 // The pane's outside: where it keeps its settings, what it reports, and what it shows.
-class TSBProfilerPaneView
+class TSBProfilerPaneView : public THeadPaneView
 {
 public:
-    virtual ~TSBProfilerPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the
-    // head's settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
-    virtual void PaneMessage(const QString& Text) = 0;
-
     // A one-channel line for a channel's waterfall, then for its echo strip.
     virtual void PlotLine(TSBChannel Chan, const TConMsgView& Line) = 0;
     virtual void PlotEcho(TSBChannel Chan, const TConMsgView& Line) = 0;
@@ -55,10 +48,7 @@ public:
     virtual void SetScale(TSBChannel Chan, const QString& Suffix, double Span, const QString& Hint) = 0;
     virtual void SetScaleCursor(TSBChannel Chan, double Pos) = 0;
 
-    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     virtual void EnableHeadControls(bool Value) = 0;
-    virtual void SetRangeFormat(const QString& Format) = 0;
-    virtual void ShowVuskPanel(bool Show) = 0;
     // The echo strips, the zoom bar and the HF display (the form lays itself out again).
     virtual void ShowEchoPlot(TSBChannel Chan, bool Show) = 0;
     virtual void ShowZoom(bool Show) = 0;
@@ -166,8 +156,8 @@ public:
     // --- keys and master ------------------------------------------------------------------------
     void VuskKey(uint8_t Key);
     void Tick(bool Over);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
     void SidescanClientMaster();
     void TogglePause();
 
@@ -190,6 +180,5 @@ private:
     TConMsg copy;               // the line the pane reads and marks, reused
     TSonarProcessor detectParser;
     QString altitude;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
 };

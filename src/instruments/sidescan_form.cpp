@@ -9,6 +9,7 @@
 #include "shell/aled.h"
 #include "shell/data_mod.h"
 #include "shell/head_controls.h"
+#include "shell/pane_form_kit.h"
 #include "shell/son_cols.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/sonar_head_popups.h"
@@ -110,9 +111,7 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
     pane->PopupParent = sidescanPlotter;
     OnActivated = [this] { pane->Activated(); };
-    if (RegCtrl)
-        sidescanColours->AttachRegistry(
-            RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
+    PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
     sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
     plot.SetColours(sidescanColours.get());
     pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
@@ -120,9 +119,7 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     pane->Start();
     bindControls();
 
-    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
-    timerClient->SetTimerList(parts.Timers);
-    timerClient->SetEnabled(parts.Timers != nullptr);
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
 }
 
 TbaSidescanForm::~TbaSidescanForm()
@@ -149,20 +146,11 @@ void TbaSidescanForm::buildToolBar()
 {
     tbMain = new QToolBar(QStringLiteral("Sidescan"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = new QToolButton(tbMain);
-    sbSetup->setObjectName(QStringLiteral("sbSetup"));
-    sbSetup->setText(QStringLiteral("Setup"));
+    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    connect(sbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
-    tbMain->addWidget(sbSetup)->setText(QStringLiteral("Setup"));
-
-    ledMaster = new TALed(tbMain);
-    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);
-    ledMaster->SetTimerList(parts.Timers);
-    ledMaster->OnClick = [this](QObject*) { pane->TogglePause(); };
-    tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
 
     spGain0 = NewHeadSpinPanel(tbMain, "spGain0", QStringLiteral("Left Gain"), "Gain0", QStringLiteral("%d%%"), 1);
     tbMain->addWidget(spGain0)->setText(QStringLiteral("Left Gain"));
@@ -180,23 +168,10 @@ void TbaSidescanForm::buildToolBar()
     spResolution->DispProp.DispString = true;
     tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
 
-    bpFrequency = new THeadBooImgPanel(tbMain);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
     bpFrequency->setEnabled(false);
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
 
-    ipAuxData = new TImgPanel(tbMain);
-    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
-    ipAuxData->setFixedSize(80, 22);
-    ciAuxData = tbMain->addWidget(ipAuxData);
-    ciAuxData->setText(QStringLiteral("Aux Data"));
-    ciAuxData->setVisible(false);
+    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
 }
 
 void TbaSidescanForm::buildMenus()
@@ -204,23 +179,15 @@ void TbaSidescanForm::buildMenus()
     bar = new QMenuBar(this);
     bar->hide();   // its actions merge into the main window's bar
     mnuSidescan = bar->addMenu(QStringLiteral("Sidescan"));
-    mnuColours = mnuSidescan->addMenu(QStringLiteral("Colours"));
-    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
-        sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-        sidescanColours->UpdateSchemeMenu(mnuColours);
-    });
-    mnuColourSetup = mnuSidescan->addAction(QStringLiteral("Colour Setup"));
-    connect(mnuColourSetup, &QAction::triggered, this, [this] { sidescanColours->ShowSetup(); });
+    const PaneForm::TColourMenus colours =
+        PaneForm::AddColourMenus(mnuSidescan, *sidescanColours, [this](int Index) { pane->SelectScheme(Index); });
+    mnuColours = colours.Colours;
+    mnuColourSetup = colours.Setup;
 
     pmuMain = new QMenu(this);
     pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
-        const auto item = TSidescanPane::TPopupItem(i);
-        QAction* a = pmuMain->addAction(QLatin1String(TSidescanPane::PopupCaptions[size_t(i)]));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
-        pmItems[size_t(i)] = a;
-    }
+    PaneForm::AddPopupItems(pmuMain, TSidescanPane::PopupCaptions, pmItems,
+                            [this](int Item) { pane->ItemClick(TSidescanPane::TPopupItem(Item)); });
     connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
 }
 
@@ -246,11 +213,7 @@ void TbaSidescanForm::bindControls()
 
 void TbaSidescanForm::ShowVuskPanel(bool Show)
 {
-    if (Show) {
-        panVusk->move(sidescanPlotter->x(), sidescanPlotter->y());
-        panVusk->raise();
-    }
-    panVusk->setVisible(Show);
+    PaneForm::ShowVuskPanel(panVusk, sidescanPlotter, Show);
 }
 
 void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
@@ -261,8 +224,7 @@ void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
 
 void TbaSidescanForm::ShowMaster(bool CanSend, bool Paused)
 {
-    SetMasterLed(ledMaster, CanSend);
-    ledMaster->SetBlinking(Paused);
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
 }
 
 void TbaSidescanForm::EnableHeadControls(bool Value)
@@ -345,11 +307,9 @@ int TbaSidescanForm::GetColour()
 
 void TbaSidescanForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TSidescanPane::PopupItemCount; ++i) {
-        const auto item = TSidescanPane::TPopupItem(i);
-        pmItems[size_t(i)]->setVisible(pane->ItemShown(item));
-        pmItems[size_t(i)]->setChecked(pane->ItemDown(item));
-    }
+    PaneForm::UpdatePopupItems(
+        pmItems, [this](int Item) { return pane->ItemShown(TSidescanPane::TPopupItem(Item)); },
+        [this](int Item) { return pane->ItemDown(TSidescanPane::TPopupItem(Item)); });
 }
 
 void TbaSidescanForm::popupAtCursor()
@@ -359,16 +319,12 @@ void TbaSidescanForm::popupAtCursor()
 
 void TbaSidescanForm::ToggleAppSetupForm()
 {
-    if (appSetupForm)
-        appSetupForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupSidescanAppSetup>(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm,
-                                                        true);
+    PaneForm::ToggleAppSetup(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm);
 }
 
 bool TbaSidescanForm::AppSetupFormVisible() const
 {
-    return appSetupForm && appSetupForm->isVisible();
+    return PaneForm::PopupShown(appSetupForm);
 }
 
 TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
@@ -379,15 +335,14 @@ TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
 bool TbaSidescanForm::mouseOverHeadControls() const
 {
     const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) { return w->isVisible() && w->rect().contains(w->mapFromGlobal(at)); };
+    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
     return over(spGain0) || over(spDynRange0) || over(spGain1) || over(spDynRange1) || over(spRange)
            || over(spResolution) || over(bpFrequency);
 }
 
 void TbaSidescanForm::TimerTick()
 {
-    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
-    TimerTick(mouseOverHeadControls(), inPanel);
+    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
 }
 
 void TbaSidescanForm::TimerTick(bool Over, bool InPanel)
@@ -405,8 +360,7 @@ void TbaSidescanForm::resizeEvent(QResizeEvent* e)
 bool TbaSidescanForm::eventFilter(QObject* watched, QEvent* e)
 {
     // Hints off: no tool tip anywhere in the pane.
-    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
-        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
         return true;
     if (watched == sidescanPlotter && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)

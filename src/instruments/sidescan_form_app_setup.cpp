@@ -3,20 +3,12 @@
 #include "instruments/sidescan_form.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
 
-struct SidescanAppSetupFlag
-{
-    const char* name;
-    const char* caption;
-    const char* flag;
-};
-
-constexpr SidescanAppSetupFlag SidescanAppSetupFlags[] = {
+constexpr TMenuFlagBoxes::TDef SidescanAppSetupFlags[] = {
     {"chkCursor", "Cursor", "CursorFormEnable"},       {"chkDisplay", "Display", "DisplayFormEnable"},
     {"chkPlotter", "Plotter", "PrinterFormEnable"},    {"chkConfig", "Config", "SonarConfigFormEnable"},
     {"chkSetup", "Setup", "SonarSetupFormEnable"},     {"chkSidescan", "Sidescan", "SidescanSetupFormEnable"},
@@ -34,30 +26,18 @@ TfrmPopupSidescanAppSetup::TfrmPopupSidescanAppSetup(QWidget* Owner, QObject* Da
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
-    chkHints = new QCheckBox(QStringLiteral("Hints"), this);
-    chkHints->setObjectName(QStringLiteral("chkHints"));
-    chkHints->setChecked(pane ? pane->ShowHints : true);
-    connect(chkHints, &QCheckBox::toggled, this, [this](bool On) {
+    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
     layout->addWidget(chkHints);
 
-    gbMenu = new QGroupBox(QStringLiteral("Menu Visibility"), this);
-    gbMenu->setObjectName(QStringLiteral("gbMenu"));
-    auto* grid = new QGridLayout(gbMenu);
-    int i = 0;
-    for (const SidescanAppSetupFlag& d : SidescanAppSetupFlags) {
-        const QString flag = QLatin1String(d.flag);
-        auto* b = new QCheckBox(QLatin1String(d.caption), gbMenu);
-        b->setObjectName(QLatin1String(d.name));
-        b->setChecked(pane && pane->FormEnabled(flag));
-        grid->addWidget(b, i / 2, i % 2);
-        flags.push_back({b, flag});
-        ++i;
-    }
-    gbMenu->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(gbMenu);
+    menuFlags.emplace(this, QStringLiteral("gbMenu"));
+    menuFlags->AddFlags(
+        SidescanAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
+        [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
+    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
+    layout->addWidget(menuFlags->Group());
     SetClientSize(QSize(ClientWidth, ClientHeight));
 }
 
@@ -72,8 +52,7 @@ void TfrmPopupSidescanAppSetup::writeBack()
         return;
     TSidescanPane& pane = Form->Pane();
     pane.ShowHints = chkHints->isChecked();
-    for (const FlagBox& f : flags)
-        pane.SetFormEnabled(f.Flag, f.Box->isChecked());
+    menuFlags->WriteBack();
 }
 
 QCheckBox* TfrmPopupSidescanAppSetup::Box(const QString& Name) const

@@ -4,11 +4,12 @@
 // offers (editable only in service mode), written back when the popup goes. The boxes are
 // filled on creation.
 
+#include "shell/app_setup_boxes.h"
 #include "shell/popup.h"
 
 #include <QPointer>
 
-#include <vector>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -25,17 +26,11 @@ public:
 
     QPointer<TbaSidescanForm> Form;
     QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return gbMenu; }
+    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 private:
-    struct FlagBox
-    {
-        QCheckBox* Box;
-        QString Flag;
-    };
     void writeBack();
 
-    QGroupBox* gbMenu = nullptr;
     QCheckBox* chkHints = nullptr;
-    std::vector<FlagBox> flags;
+    std::optional<TMenuFlagBoxes> menuFlags;
 };

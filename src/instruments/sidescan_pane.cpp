@@ -14,6 +14,7 @@ TSidescanPane::TSidescanPane(TSidePlot& Plot, TSonCols& Colours, TSidescanPaneVi
     : plot(Plot), colours(Colours), view(View), parts(Parts), sidescanClient(std::make_unique<TConSidescan>()),
       printer(std::make_unique<TSidescanPrinter>())
 {
+    vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
     printer->setObjectName(QStringLiteral("SidescanPrinter"));
     printer->Plot = &plot;
     TConSidescan& s = *sidescanClient;
@@ -234,22 +235,15 @@ void TSidescanPane::VuskKnob(uint8_t Knob, int Change)
 
 void TSidescanPane::ShowVuskPanel()
 {
-    if (!vuskShown) {
-        vuskShown = true;
-        view.ShowVuskPanel(true);
-    }
-    vuskHold = VuskHold;
+    vuskPanel.Show();
 }
 
 void TSidescanPane::Tick(bool Over, bool InPanel)
 {
-    if (Over && !vuskShown)
+    if (Over && !vuskPanel.Shown())
         ShowVuskPanel();
-    else if (vuskShown && !Over && !InPanel && --vuskHold <= 0) {
-        vuskShown = false;
-        vuskHold = 0;
-        view.ShowVuskPanel(false);
-    }
+    else
+        vuskPanel.Tick(Over || InPanel);
     if (AuxHold > 0 && --AuxHold == 0) {
         auxShown = false;
         view.ShowAuxData(false, auxText);

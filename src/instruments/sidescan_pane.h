@@ -14,6 +14,8 @@
 #include "instruments/sidescan_printer.h"
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
+#include "shell/vusk_panel_hold.h"
 #include "sonar/con_sidescan.h"
 
 #include <QObject>
@@ -32,27 +34,16 @@ class TRegistryCtrl;
 class TSonCols;
 
 // The pane's outside: where it keeps its settings, what it reports, and what it shows.
-class TSidescanPaneView
+class TSidescanPaneView : public THeadPaneView
 {
 public:
-    virtual ~TSidescanPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the head's
-    // settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
     // A hand-controller key, as the pane's form takes it (the console's keys first).
     virtual void PaneKeyPressed(uint8_t Key) = 0;
-    // A short message for the main window; an aux text for the command clients.
-    virtual void PaneMessage(const QString& Text) = 0;
+    // An aux text for the command clients.
     virtual void PaneAux(const TAppCmdAuxString& Aux) = 0;
 
-    virtual void ShowVuskPanel(bool Show) = 0;
     virtual void ShowAuxData(bool Show, const QString& Text) = 0;
-    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     virtual void EnableHeadControls(bool Value) = 0;
-    virtual void SetRangeFormat(const QString& Format) = 0;
     // Both colour bars' width.
     virtual int ColBarWidth() const = 0;
     virtual void SetColBarWidth(int Width) = 0;
@@ -106,8 +97,8 @@ public:
     void ShowVuskPanel();
     // Over: the mouse is over one of the head controls; InPanel: over the on-screen panel.
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     // --- aux ------------------------------------------------------------------------------
     void SidescanClientAux(TNodes Node, const QString& Aux);
@@ -159,8 +150,7 @@ private:
     TConVusk vusk;
     TDualSonarSplitter splitter;
     TConMsg lineCopy;   // the splitter works in place: it reads a copy it reuses
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     QString auxText;
     bool auxShown = false;
     bool started = false;

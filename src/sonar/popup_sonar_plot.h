@@ -1,11 +1,11 @@
 #pragma once
 
 // Base of the popups that edit a sonar display: the display they were opened for (Data), its
-// settings side when they edit that too, and the small controls they are built from. Edits run only once the popup is filled (Ready) and
+// settings side when they edit that too, and the small controls of its grid. Edits run only once the popup is filled (Ready) and
 // while the display lives. A typed number counts once it is entered, and only when it lies in
 // its box's range, so no partial or refused number reaches the display.
 
-#include "shell/popup.h"
+#include "shell/popup_grid.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
 
@@ -14,12 +14,8 @@
 #include <functional>
 
 class QCheckBox;
-class QGridLayout;
-class QLabel;
-class QSpinBox;
-class TFloatSpinEdit;
 
-class TfrmPopupSonarPlot : public TfrmPopup
+class TfrmPopupSonarPlot : public TfrmPopupGrid
 {
     Q_OBJECT
 public:
@@ -51,15 +47,8 @@ protected:
         Ready = was;
     }
 
-    QCheckBox* check(const char* Caption, const char* Hint);
-    QSpinBox* spin(int Min, int Max, const char* Hint);
-    TFloatSpinEdit* floatSpin(double Min, double Max, double Step, const char* Hint);
-    QLabel* readout(const char* Hint);
     // Box switches a display setting through Set; Then, when given, runs after each switch.
     void bindSwitch(QCheckBox* Box, void (TBasicSonPlot::*Set)(bool), std::function<void()> Then = {});
-    // Label and control side by side in the next row of the popup's grid.
-    void addRow(const char* Label, QWidget* Control);
-    QGridLayout* grid;
 };
 
 // How TSonPlotSettings opens popup T: in Owner at Posn, on the settings' display.

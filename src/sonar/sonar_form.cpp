@@ -8,6 +8,7 @@
 #include "shell/head_controls.h"
 #include "shell/son_cols.h"
 #include "shell/main_window_host.h"
+#include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
@@ -89,9 +90,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
         const TAppList* panes = host ? host->Panes() : nullptr;
         return panes ? LastAcoZoomDock(*panes) : nullptr;
     };
-    if (RegCtrl) {
-        sonarColours->AttachRegistry(RegCtrl, HasRegistry() ? RegCtrl->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0);
-    }
+    PaneForm::AttachStoredScheme(*sonarColours, RegCtrl, HasRegistry(), RegPath());
     sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
     pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
     pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
@@ -103,9 +102,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     bindControls();
     ledMaster->setToolTip(pane->PauseHint);
 
-    timerClient = new TTimerClient(this, [this](QObject*) { TimerTick(); });
-    timerClient->SetTimerList(parts.Timers);
-    timerClient->SetEnabled(parts.Timers != nullptr);
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
 }
 
 TbaSonarForm::~TbaSonarForm()
@@ -129,18 +126,9 @@ void TbaSonarForm::buildToolBar()
 {
     tbMain = new QToolBar(QStringLiteral("Sonar"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = new QToolButton(tbMain);
-    sbSetup->setObjectName(QStringLiteral("sbSetup"));
-    sbSetup->setText(QStringLiteral("Setup"));
+    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    connect(sbSetup, &QToolButton::clicked, this, [this] { popupAtCursor(); });
-    tbMain->addWidget(sbSetup)->setText(QStringLiteral("Setup"));
-
-    ledMaster = new TALed(tbMain);
-    ledMaster->setObjectName(QStringLiteral("ledMaster"));
-    ledMaster->SetTimerList(parts.Timers);
-    ledMaster->OnClick = [this](QObject*) { pane->SetPaused(!pane->SonClient().Paused); };
-    tbMain->addWidget(ledMaster)->setText(QStringLiteral("Head LED"));
+    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->SetPaused(!pane->SonClient().Paused); });
 
     spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
     tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
@@ -163,22 +151,9 @@ void TbaSonarForm::buildToolBar()
     };
     tbMain->addWidget(wdScan)->setText(QStringLiteral("Scan Width"));
 
-    bpFrequency = new THeadBooImgPanel(tbMain);
-    bpFrequency->setObjectName(QStringLiteral("bpFrequency"));
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    bpFrequency->setFixedSize(72, 22);
-    bpFrequency->DispProp.BooParam = QStringLiteral("Frequency");
-    bpFrequency->DispProp.Format = QStringLiteral("%s");
-    if (DataMod)
-        bpFrequency->SetImageList(DataMod->BoolImages);
-    tbMain->addWidget(bpFrequency)->setText(QStringLiteral("Frequency"));
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
 
-    ipAuxData = new TImgPanel(tbMain);
-    ipAuxData->setObjectName(QStringLiteral("ipAuxData"));
-    ipAuxData->setFixedSize(80, 22);
-    ciAuxData = tbMain->addWidget(ipAuxData);
-    ciAuxData->setText(QStringLiteral("Aux Data"));
-    ciAuxData->setVisible(false);
+    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
 
     spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
     ciTilt = tbMain->addWidget(spTilt);
@@ -202,13 +177,10 @@ void TbaSonarForm::buildMenus()
     bar = new QMenuBar(this);
     bar->hide();   // its actions merge into the main window's bar
     mnuSonar = bar->addMenu(QStringLiteral("Sonar"));
-    mnuColours = mnuSonar->addMenu(QStringLiteral("Colours"));
-    connect(mnuColours, &QMenu::aboutToShow, this, [this] {
-        sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-        sonarColours->UpdateSchemeMenu(mnuColours);
-    });
-    mnuColourSetup = mnuSonar->addAction(QStringLiteral("Colour Setup"));
-    connect(mnuColourSetup, &QAction::triggered, this, [this] { sonarColours->ShowSetup(); });
+    const PaneForm::TColourMenus colours =
+        PaneForm::AddColourMenus(mnuSonar, *sonarColours, [this](int Index) { pane->SelectScheme(Index); });
+    mnuColours = colours.Colours;
+    mnuColourSetup = colours.Setup;
     mnuSonar->addSeparator();
     mnuVBeam = mnuSonar->addAction(QStringLiteral("VBeam"));
     mnuVBeam->setCheckable(true);
@@ -272,11 +244,7 @@ void TbaSonarForm::bindControls()
 
 void TbaSonarForm::ShowVuskPanel(bool Show)
 {
-    if (Show) {
-        panVusk->move(sonPlotter->x(), sonPlotter->y());
-        panVusk->raise();
-    }
-    panVusk->setVisible(Show);
+    PaneForm::ShowVuskPanel(panVusk, sonPlotter, Show);
 }
 
 void TbaSonarForm::ShowAuxData(bool Show, const QString& Text)
@@ -287,8 +255,7 @@ void TbaSonarForm::ShowAuxData(bool Show, const QString& Text)
 
 void TbaSonarForm::ShowMaster(bool CanSend, bool Paused)
 {
-    SetMasterLed(ledMaster, CanSend);
-    ledMaster->SetBlinking(Paused);
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
 }
 
 void TbaSonarForm::EnableHeadControls(bool Value, bool Frequency)
@@ -417,15 +384,12 @@ void TbaSonarForm::popupAtCursor()
 
 void TbaSonarForm::ToggleAppSetupForm()
 {
-    if (appSetupForm)
-        appSetupForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupSonarAppSetup>(this, sonPlotter, &pane->AppSetupFormPosn, appSetupForm, true);
+    PaneForm::ToggleAppSetup(this, sonPlotter, &pane->AppSetupFormPosn, appSetupForm);
 }
 
 bool TbaSonarForm::AppSetupFormVisible() const
 {
-    return appSetupForm && appSetupForm->isVisible();
+    return PaneForm::PopupShown(appSetupForm);
 }
 
 TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
@@ -436,17 +400,14 @@ TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
 bool TbaSonarForm::mouseOverHeadControls() const
 {
     const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) {
-        return w->isVisible() && w->rect().contains(w->mapFromGlobal(at));
-    };
+    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
     return over(spGain) || over(spDynRange) || over(spRange) || over(spResolution) || over(bpFrequency)
            || (ciTilt->isVisible() && over(spTilt));
 }
 
 void TbaSonarForm::TimerTick()
 {
-    const bool inPanel = panVusk->isVisible() && panVusk->rect().contains(panVusk->mapFromGlobal(QCursor::pos()));
-    TimerTick(mouseOverHeadControls(), inPanel);
+    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
 }
 
 void TbaSonarForm::TimerTick(bool Over, bool InPanel)
@@ -464,8 +425,7 @@ void TbaSonarForm::resizeEvent(QResizeEvent* e)
 bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
 {
     // Hints off: no tool tip anywhere in the pane.
-    if (e->type() == QEvent::ToolTip && pane && !pane->ShowHints && watched->isWidgetType()
-        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
         return true;
     if (watched == sonPlotter) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {

@@ -3,21 +3,13 @@
 #include "sonar/sonar_form.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-struct FlagDef
-{
-    const char* name;
-    const char* caption;
-    const char* flag;
-};
-
-constexpr FlagDef MenuFlags[] = {
+constexpr TMenuFlagBoxes::TDef SonarAppSetupFlags[] = {
     {"chkCursorFormEnable", "Cursor", "CursorFormEnable"},
     {"chkMarker1FormEnable", "Markers1", "MarkerFormEnable"},
     {"chkMarker2FormEnable", "Markers2", "MarkerFormEnable2"},
@@ -39,14 +31,6 @@ constexpr FlagDef MenuFlags[] = {
     {"chkOverlayFormEnable", "Overlay", "OverlayFormEnable"},
 };
 
-QCheckBox* box(QWidget* parent, const char* Name, const char* Caption, bool Value)
-{
-    auto* b = new QCheckBox(QLatin1String(Caption), parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setChecked(Value);
-    return b;
-}
-
 } // namespace
 
 TfrmPopupSonarAppSetup::TfrmPopupSonarAppSetup(QWidget* Owner, QObject* Data)
@@ -58,35 +42,31 @@ TfrmPopupSonarAppSetup::TfrmPopupSonarAppSetup(QWidget* Owner, QObject* Data)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
-    chkHints = box(this, "chkHints", "Hints", pane ? pane->ShowHints : true);
-    connect(chkHints, &QCheckBox::toggled, this, [this](bool On) {
+    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
     layout->addWidget(chkHints);
 
-    grpMenu = new QGroupBox(QStringLiteral("Menu Visibility"), this);
-    grpMenu->setObjectName(QStringLiteral("grpMenuVisibility"));
-    auto* grid = new QGridLayout(grpMenu);
-    int i = 0;
-    for (const FlagDef& d : MenuFlags) {
-        const QString flag = QLatin1String(d.flag);
-        QCheckBox* b = box(grpMenu, d.name, d.caption, pane && pane->FormEnabled(flag));
-        grid->addWidget(b, i / 2, i % 2);
-        flags.push_back({b, flag});
-        ++i;
-    }
-    grpMenu->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(grpMenu);
+    menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
+    menuFlags->AddFlags(
+        SonarAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
+        [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
+    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
+    layout->addWidget(menuFlags->Group());
 
-    chkIsGlobalCompass = box(this, "chkIsGlobalCompass", "SonarAux is Global Compass", pane && pane->SubCompassIsGlobal);
-    chkIsGlobalAttitude = box(this, "chkIsGlobalAttitude", "SonarAux is Global Attitude", pane && pane->AttitudeIsGlobal);
-    chkIsGlobalCTD = box(this, "chkIsGlobalCTD", "SonarAux is Global CTD", pane && pane->CTDIsGlobal);
+    chkIsGlobalCompass = NewSetupBox(this, QStringLiteral("chkIsGlobalCompass"),
+                                     QStringLiteral("SonarAux is Global Compass"), pane && pane->SubCompassIsGlobal);
+    chkIsGlobalAttitude = NewSetupBox(this, QStringLiteral("chkIsGlobalAttitude"),
+                                      QStringLiteral("SonarAux is Global Attitude"), pane && pane->AttitudeIsGlobal);
+    chkIsGlobalCTD = NewSetupBox(this, QStringLiteral("chkIsGlobalCTD"), QStringLiteral("SonarAux is Global CTD"),
+                                 pane && pane->CTDIsGlobal);
     connect(chkIsGlobalCTD, &QCheckBox::toggled, this, [this](bool On) {
         if (Form)
             Form->Pane().CTDIsGlobal = On;
     });
-    chkAttitudeDepthOffset = box(this, "chkAttitudeDepthOffset", "AttSen Depth Offset", pane && pane->AuxMiniAttSenApplyOfs);
+    chkAttitudeDepthOffset = NewSetupBox(this, QStringLiteral("chkAttitudeDepthOffset"),
+                                         QStringLiteral("AttSen Depth Offset"), pane && pane->AuxMiniAttSenApplyOfs);
     connect(chkAttitudeDepthOffset, &QCheckBox::toggled, this, [this](bool On) {
         if (Form)
             Form->Pane().AuxMiniAttSenApplyOfs = On;
@@ -116,8 +96,7 @@ void TfrmPopupSonarAppSetup::writeBack()
         return;
     TSonarPane& pane = Form->Pane();
     pane.ShowHints = chkHints->isChecked();
-    for (const FlagBox& f : flags)
-        pane.SetFormEnabled(f.Flag, f.Box->isChecked());
+    menuFlags->WriteBack();
     pane.SubCompassIsGlobal = chkIsGlobalCompass->isChecked();
     pane.AttitudeIsGlobal = chkIsGlobalAttitude->isChecked();
     pane.CTDIsGlobal = chkIsGlobalCTD->isChecked();

@@ -6,11 +6,12 @@
 // choices apply at once, everything is written back when the popup goes. The menu flags are
 // editable only in service mode.
 
+#include "shell/app_setup_boxes.h"
 #include "shell/popup.h"
 
 #include <QPointer>
 
-#include <vector>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -26,20 +27,14 @@ public:
 
     QPointer<TbaSonarForm> Form;
     QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return grpMenu; }
+    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
     QPushButton* ZeroButton() const { return butZero; }
 
 private:
-    struct FlagBox
-    {
-        QCheckBox* Box;
-        QString Flag;
-    };
     void writeBack();
 
-    QGroupBox* grpMenu = nullptr;
     QPushButton* butZero = nullptr;
-    std::vector<FlagBox> flags;
+    std::optional<TMenuFlagBoxes> menuFlags;
     QCheckBox* chkHints = nullptr;
     QCheckBox* chkIsGlobalCompass = nullptr;
     QCheckBox* chkIsGlobalAttitude = nullptr;

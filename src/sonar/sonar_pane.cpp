@@ -48,6 +48,7 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     : plot(Plot), colours(Colours), view(View), parts(Parts), ship(Parts.Navigation ? Parts.Navigation : Parts.Globals),
       sonClient(std::make_unique<TConSonar>())
 {
+    vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
     LinkVisible.fill(true);
     TConSonar& s = *sonClient;
     s.setObjectName(QStringLiteral("SonClient"));
@@ -396,22 +397,15 @@ void TSonarPane::VuskKnob(uint8_t Knob, int Change)
 
 void TSonarPane::ShowVuskPanel()
 {
-    if (!vuskShown) {
-        vuskShown = true;
-        view.ShowVuskPanel(true);
-    }
-    vuskHold = VuskHold;
+    vuskPanel.Show();
 }
 
 void TSonarPane::UpdateVuskPanel(bool Over, bool InPanel)
 {
-    if (Over && !vuskShown)
+    if (Over && !vuskPanel.Shown())
         ShowVuskPanel();
-    else if (vuskShown && !Over && !InPanel && --vuskHold <= 0) {
-        vuskShown = false;
-        vuskHold = 0;
-        view.ShowVuskPanel(false);
-    }
+    else
+        vuskPanel.Tick(Over || InPanel);
 }
 
 void TSonarPane::Tick(bool Over, bool InPanel)

@@ -10,6 +10,8 @@
 #include "sensors/compass_processor.h"
 #include "links/app_command_records.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
+#include "shell/vusk_panel_hold.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
 
@@ -32,28 +34,17 @@ class TTimerList;
 using TSonarPaneParts = TConsoleParts;
 
 // The pane's outside: where it keeps its settings, what it reports, and what it shows.
-class TSonarPaneView
+class TSonarPaneView : public THeadPaneView
 {
 public:
-    virtual ~TSonarPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the head's
-    // settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
     // A hand-controller key, as the pane's form takes it.
     virtual void PaneKeyPressed(uint8_t Key) = 0;
-    // A short message for the main window, the cursor and aux text for the command clients.
-    virtual void PaneMessage(const QString& Text) = 0;
+    // The cursor and aux text for the command clients.
     virtual void PaneCursorReport(const TAppCmdCursor& Report) = 0;
     virtual void PaneAux(const TAppCmdAuxString& Aux) = 0;
 
-    virtual void ShowVuskPanel(bool Show) = 0;
     virtual void ShowAuxData(bool Show, const QString& Text) = 0;
-    virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     virtual void EnableHeadControls(bool Value, bool Frequency) = 0;
-    virtual void SetRangeFormat(const QString& Format) = 0;
     virtual void RefreshFrequency() = 0;
     virtual void ShowTilt(bool Show) = 0;
     virtual void ShowPhase3D(bool Show) = 0;
@@ -110,8 +101,8 @@ public:
     // Over: the mouse is over one of the head's panels; InPanel: over the on-screen panel.
     void UpdateVuskPanel(bool Over, bool InPanel);
     void Tick(bool Over, bool InPanel);
-    bool VuskPanelShown() const { return vuskShown; }
-    int VuskPanelHold() const { return vuskHold; }
+    bool VuskPanelShown() const { return vuskPanel.Shown(); }
+    int VuskPanelHold() const { return vuskPanel.Hold(); }
 
     void Detect(const TSonarDetectBox& Box);
     int DetectMarker = -1;
@@ -208,8 +199,7 @@ private:
     std::unique_ptr<TSonarHandTool> hand;
     std::unique_ptr<TSonarPictureTool> pictureTool;
     std::unique_ptr<TSonarAcoZoomTool> acoZoom;
-    bool vuskShown = false;
-    int vuskHold = 0;
+    TVuskPanelHold vuskPanel{VuskHold};
     QString auxText;
     bool auxShown = false;
     bool started = false;

@@ -1,0 +1,99 @@
+#pragma once
+
+// Pieces every pane form of a head application builds the same way: the Setup button and master
+// LED on its tool bar, the colour-scheme menus, the hand controller's panel over the picture, the
+// App Setup popup, hints off and the one-second tick. Each form keeps its own widgets and layout.
+
+#include "shell/popup.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <span>
+
+class QAction;
+class QEvent;
+class QMenu;
+class QObject;
+class QPoint;
+class QString;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TALed;
+class THeadBooImgPanel;
+class TImgPanel;
+class TBasicColours;
+class TRegistryCtrl;
+class TTimerClient;
+class TTimerList;
+
+namespace PaneForm {
+
+// "Setup" at the head of Bar, named Name; Click runs when it is pressed.
+QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void()> Click);
+
+// The master LED ("ledMaster") on Bar, blinking on the shared timer list; Click runs when clicked.
+TALed* AddMasterLed(QToolBar* Bar, TTimerList* Timers, std::function<void()> Click);
+
+// The frequency toggle ("bpFrequency") on Bar, showing the head's "Frequency" with the console's
+// on/off images.
+THeadBooImgPanel* AddFrequencyPanel(QToolBar* Bar);
+
+// The aux read-out ("ipAuxData") on Bar, hidden until the head sends aux text; its item in Item.
+TImgPanel* AddAuxPanel(QToolBar* Bar, QAction*& Item);
+
+// The LED lit while the pane may send to its head (lime as master), blinking while paused.
+void ShowMaster(TALed* Led, bool CanSend, bool Paused);
+
+struct TColourMenus
+{
+    QMenu* Colours = nullptr;
+    QAction* Setup = nullptr;
+};
+
+// "Colours" (refilled, current scheme ticked, each time it opens; a pick goes to Select) and
+// "Colour Setup" in Menu.
+TColourMenus AddColourMenus(QMenu* Menu, TBasicColours& Colours, std::function<void(int Index)> Select);
+
+// Colours take the scheme stored as "ColourScheme" under Key (the first without a store) and
+// keep their own values in Reg.
+void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegistry, const QString& Key);
+
+// The right-button menu's items: a checkable item per caption, into Items; a click on item i
+// goes to Click(i).
+void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span<QAction*> Items,
+                   const std::function<void(int Index)>& Click);
+// Each item shown and ticked as the pane says, as the menu opens.
+void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
+                      const std::function<bool(int Index)>& Down);
+
+// The hand controller's panel: shown over Picture's top-left corner, on top of it.
+void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show);
+
+// Whether the global position At lies on W, shown.
+bool CursorOn(const QWidget* W, const QPoint& At);
+
+// Hints off: true for a tool tip about to show on Form or anything inside it.
+bool HintSuppressed(const QWidget* Form, QObject* Watched, const QEvent* E, bool ShowHints);
+
+// The pane's one-second tick on the shared timer list; idle without one.
+TTimerClient* NewTicker(QObject* Owner, TTimerList* Timers, std::function<void()> Tick);
+
+// The App Setup popup: released when open, else opened over Parent at the pane's stored place.
+template <class T>
+void ToggleAppSetup(QObject* Data, QWidget* Parent, QPoint* Posn, QPointer<T>& Form)
+{
+    if (Form)
+        Form->Release();
+    else
+        TfrmPopup::OpenPopup<T>(Data, Parent, Posn, Form, true);
+}
+
+template <class T>
+bool PopupShown(const QPointer<T>& Form)
+{
+    return Form && Form->isVisible();
+}
+
+} // namespace PaneForm
