@@ -1,5 +1,6 @@
 #include "instruments/sidescan_printer.h"
 
+#include "core/byte_order.h"
 #include "core/registry_ctrl.h"
 #include "instruments/tgr_service.h"
 
@@ -34,8 +35,7 @@ TSetupBlock BuildAldenSetupBlock(const TAldenSettings& Settings, const QByteArra
     b[500] = b[501] = b[502] = 0x00;
     b[503] = 0xFF;
     b[504] = b[505] = 0x00;
-    b[506] = uint8_t(LineBytes & 0xFF);   // the line width, low byte first
-    b[507] = uint8_t(LineBytes >> 8);
+    LE::put16(b.data() + 506, uint16_t(LineBytes));   // the line width
     b[508] = b[509] = 0x00;
     b[510] = 0xFF;
     b[511] = 0x01;

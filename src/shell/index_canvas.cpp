@@ -87,6 +87,14 @@ struct Sector
     }
 };
 
+// A mask is read one byte a pixel.
+QImage indexCanvasByteMask(const QImage& Mask)
+{
+    return Mask.format() == QImage::Format_Grayscale8 || Mask.format() == QImage::Format_Alpha8
+               ? Mask
+               : Mask.convertToFormat(QImage::Format_Grayscale8);
+}
+
 } // namespace
 
 void TIndexCanvas::put(int X, int Y, uint8_t Index)
@@ -411,9 +419,7 @@ void TIndexCanvas::StampMask(int X, int Y, const QImage& Mask)
 {
     if (!raster || Mask.isNull())
         return;
-    const QImage m = Mask.format() == QImage::Format_Grayscale8 || Mask.format() == QImage::Format_Alpha8
-                         ? Mask
-                         : Mask.convertToFormat(QImage::Format_Grayscale8);
+    const QImage m = indexCanvasByteMask(Mask);
     const QRect box = clipBox(X, Y, int64_t(X) + m.width(), int64_t(Y) + m.height(), raster->Size());
     for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {
         const uchar* src = m.constScanLine(y - Y);
@@ -438,9 +444,7 @@ void TIndexCanvas::StampMaskDown(int X, int Y, const QImage& Mask)
 {
     if (!raster || Mask.isNull())
         return;
-    const QImage m = Mask.format() == QImage::Format_Grayscale8 || Mask.format() == QImage::Format_Alpha8
-                         ? Mask
-                         : Mask.convertToFormat(QImage::Format_Grayscale8);
+    const QImage m = indexCanvasByteMask(Mask);
     // The turned cell, clipped; mask row v is screen column X - v, mask column u screen row Y + u.
     const QRect box = clipBox(int64_t(X) - m.height() + 1, Y, int64_t(X) + 1, int64_t(Y) + m.width(), raster->Size());
     for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {

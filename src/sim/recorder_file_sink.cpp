@@ -30,10 +30,16 @@ RecorderFileSinkState& recorderFileSinkState()
     return s;
 }
 
+// Fixed width, so that the height can be rewritten in place as rows come.
+QByteArray recorderFileSinkHeight(int Rows)
+{
+    return QByteArray::number(Rows).rightJustified(10, '0');
+}
+
 QByteArray recorderFileSinkHeader(int Rows)
 {
-    return QByteArray("P5\n") + QByteArray::number(RecorderFileSink::RowBytes) + ' '
-           + QByteArray::number(Rows).rightJustified(10, '0') + "\n255\n";
+    return QByteArray("P5\n") + QByteArray::number(RecorderFileSink::RowBytes) + ' ' + recorderFileSinkHeight(Rows)
+           + "\n255\n";
 }
 
 uint8_t recorderFileSinkFail(const QString& Why, uint8_t Result)
@@ -95,7 +101,7 @@ uint8_t recorderFileSinkAppendRow(RecorderFileSinkState& s, const uint8_t* Buffe
     if (s.rows == INT_MAX)
         return recorderFileSinkFail(QStringLiteral("Recorder file %1 is full").arg(s.imagePath), 3);
     QFile& f = *s.image;
-    const QByteArray height = QByteArray::number(s.rows + 1).rightJustified(10, '0');
+    const QByteArray height = recorderFileSinkHeight(s.rows + 1);
     // The row first, then the height that counts it: a crash between leaves one row unseen.
     if (!f.seek(f.size()) || f.write(reinterpret_cast<const char*>(Buffer), RecorderFileSink::RowBytes) != RecorderFileSink::RowBytes
         || !f.seek(RecorderFileSinkHeightAt) || f.write(height) != height.size() || !f.flush())

@@ -98,7 +98,7 @@ int TSimHead::PingTimeMs() const
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
-        return std::max(10, int(ProfileBearings(params, true).size()) * PingPeriodMs(params));
+        return std::max(10, ProfileSampleCount(params) * PingPeriodMs(params));
     const double metres = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
     return std::max(10, int(2.0 * metres / 1500.0 * 1000.0 + 0.5));
 }
@@ -233,13 +233,22 @@ void TSimHead::SetProfilerOffset(double xMm, double yMm)
     prfY = yMm;
 }
 
+int TSimHead::ProfileSampleCount(const TSonarParamsRec& p)
+{
+    const int step = p.Step();
+    if (step <= 0)
+        return 1;
+    const int span = PosMod(Turn, PosMod(Turn, p.RightLimit()) - PosMod(Turn, p.LeftLimit()));
+    return std::min(HeadData::MaxProfileSamples, span / step + 1);
+}
+
 std::vector<uint16_t> TSimHead::ProfileBearings(const TSonarParamsRec& p, bool clockwise)
 {
     // A mirrored limit may say 6400: every limit is folded before it is used.
     const int left = PosMod(Turn, p.LeftLimit());
     const int right = PosMod(Turn, p.RightLimit());
     const int step = p.Step();
-    const int n = step > 0 ? std::min(HeadData::MaxProfileSamples, PosMod(Turn, right - left) / step + 1) : 1;
+    const int n = ProfileSampleCount(p);
     std::vector<uint16_t> out(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         out[size_t(k)] = uint16_t(clockwise ? PosMod(Turn, left + k * step) : PosMod(Turn, right - k * step));

@@ -180,6 +180,7 @@ public:
     // The samples' bearings in order: S = min(800, width / step + 1) for the sector width from
     // the left to the right limit, both folded into 0..6399 first (so a mirrored 6400 is 0); one
     // sample at the start bearing when the step is 0.
+    static int ProfileSampleCount(const TSonarParamsRec& p);   // ProfileBearings(p, ..).size()
     static std::vector<uint16_t> ProfileBearings(const TSonarParamsRec& p, bool clockwise);
     // The sample word for one bearing from a head at (x, y) in the scene.
     static uint16_t ProfileSample(const TProfilerScene& s, double x, double y, uint16_t bearing, const TSonarParamsRec& p);
