@@ -362,9 +362,7 @@ TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
 
 bool TbaProfilerForm::mouseOverHeadControls() const
 {
-    const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
-    return over(spGain) || over(spRange) || over(spResolution) || over(bpFrequency) || over(spTilt);
+    return PaneForm::CursorOnAny({spGain, spRange, spResolution, bpFrequency, spTilt});
 }
 
 void TbaProfilerForm::TimerTick()

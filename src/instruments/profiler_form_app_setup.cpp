@@ -25,26 +25,23 @@ constexpr TMenuFlagBoxes::TDef ProfilerAppSetupFlags[] = {
 } // namespace
 
 TfrmPopupProfilerAppSetup::TfrmPopupProfilerAppSetup(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), Form(qobject_cast<TbaProfilerForm*>(Data))
+    : TfrmPopupAppSetup(Owner, Data, QStringLiteral("TfrmPopupProfilerAppSetup")),
+      Form(qobject_cast<TbaProfilerForm*>(Data))
 {
-    setWindowTitle(QStringLiteral("App Setup"));
-    setObjectName(QStringLiteral("TfrmPopupProfilerAppSetup"));
     TProfilerPane* pane = Form ? &Form->Pane() : nullptr;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
     chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
-    layout->addWidget(chkHints);
+    column->addWidget(chkHints);
 
     menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
     menuFlags->AddFlags(
         ProfilerAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
         [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
     menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(menuFlags->Group());
+    column->addWidget(menuFlags->Group());
     adjustSize();
     SetClientSize(QSize(width(), height() - CaptionHeight));
 }
@@ -61,9 +58,4 @@ void TfrmPopupProfilerAppSetup::writeBack()
     TProfilerPane& pane = Form->Pane();
     pane.ShowHints = chkHints->isChecked();
     menuFlags->WriteBack();
-}
-
-QCheckBox* TfrmPopupProfilerAppSetup::Box(const QString& Name) const
-{
-    return findChild<QCheckBox*>(Name);
 }

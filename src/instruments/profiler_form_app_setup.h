@@ -5,17 +5,14 @@
 // filled on creation.
 
 #include "shell/app_setup_boxes.h"
-#include "shell/popup.h"
 
 #include <QPointer>
 
-#include <optional>
 
 class QCheckBox;
-class QGroupBox;
 class TbaProfilerForm;
 
-class TfrmPopupProfilerAppSetup : public TfrmPopup
+class TfrmPopupProfilerAppSetup : public TfrmPopupAppSetup
 {
     Q_OBJECT
 public:
@@ -23,12 +20,8 @@ public:
     ~TfrmPopupProfilerAppSetup() override;
 
     QPointer<TbaProfilerForm> Form;
-    QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 private:
     void writeBack();
 
-    QCheckBox* chkHints = nullptr;
-    std::optional<TMenuFlagBoxes> menuFlags;
 };

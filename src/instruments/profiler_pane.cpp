@@ -378,11 +378,7 @@ void TProfilerPane::ShowVuskPanel()
 
 void TProfilerPane::Tick(bool Over, bool InPanel)
 {
-    if (Over && !vuskPanel.Shown()) {
-        ShowVuskPanel();
-        return;
-    }
-    vuskPanel.Tick(Over || InPanel);
+    vuskPanel.Tick(Over, InPanel);
 }
 
 // --- pairs -------------------------------------------------------------------------------------

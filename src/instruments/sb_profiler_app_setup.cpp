@@ -9,19 +9,16 @@
 #include <QVBoxLayout>
 
 TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), Form(qobject_cast<TbaSBProfilerForm*>(Data))
+    : TfrmPopupAppSetup(Owner, Data, QStringLiteral("TfrmPopupSBProfilerAppSetup")),
+      Form(qobject_cast<TbaSBProfilerForm*>(Data))
 {
-    setWindowTitle(QStringLiteral("App Setup"));
-    setObjectName(QStringLiteral("TfrmPopupSBProfilerAppSetup"));
     TSBProfilerPane* pane = Form ? &Form->Pane() : nullptr;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
     chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
-    layout->addWidget(chkHints);
+    column->addWidget(chkHints);
 
     menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
     if (Form) {
@@ -44,7 +41,7 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
         }
     }
     menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(menuFlags->Group());
+    column->addWidget(menuFlags->Group());
 
     auto* global = NewSetupBox(this, QStringLiteral("chkIsGlobalAltimeter"), QStringLiteral("SBP Is Global Altimeter"),
                               pane && pane->IsGlobalAltimeter);
@@ -65,7 +62,7 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
             Form->Pane().SetShowEchoPlot(sbLF, On);
     });
     for (QWidget* w : std::initializer_list<QWidget*>{global, echoHF, echoLF})
-        layout->addWidget(w);
+        column->addWidget(w);
     SetClientSize(QSize(169, 188));
 }
 
@@ -80,9 +77,4 @@ void TfrmPopupSBProfilerAppSetup::writeBack()
         return;
     Form->Pane().ShowHints = chkHints->isChecked();
     menuFlags->WriteBack();
-}
-
-QCheckBox* TfrmPopupSBProfilerAppSetup::Box(const QString& Name) const
-{
-    return findChild<QCheckBox*>(Name);
 }

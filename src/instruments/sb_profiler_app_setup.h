@@ -5,18 +5,15 @@
 // echo strips (applied at once).
 
 #include "shell/app_setup_boxes.h"
-#include "shell/popup.h"
 
 #include <QPointer>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
-class QGroupBox;
 class TbaSBProfilerForm;
 
-class TfrmPopupSBProfilerAppSetup : public TfrmPopup
+class TfrmPopupSBProfilerAppSetup : public TfrmPopupAppSetup
 {
     Q_OBJECT
 public:
@@ -24,12 +21,8 @@ public:
     ~TfrmPopupSBProfilerAppSetup() override;
 
     QPointer<TbaSBProfilerForm> Form;
-    QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 private:
     void writeBack();
 
-    std::optional<TMenuFlagBoxes> menuFlags;
-    QCheckBox* chkHints = nullptr;
 };

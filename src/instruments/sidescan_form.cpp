@@ -334,10 +334,7 @@ TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
 
 bool TbaSidescanForm::mouseOverHeadControls() const
 {
-    const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
-    return over(spGain0) || over(spDynRange0) || over(spGain1) || over(spDynRange1) || over(spRange)
-           || over(spResolution) || over(bpFrequency);
+    return PaneForm::CursorOnAny({spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution, bpFrequency});
 }
 
 void TbaSidescanForm::TimerTick()

@@ -18,26 +18,23 @@ constexpr TMenuFlagBoxes::TDef SidescanAppSetupFlags[] = {
 } // namespace
 
 TfrmPopupSidescanAppSetup::TfrmPopupSidescanAppSetup(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), Form(qobject_cast<TbaSidescanForm*>(Data))
+    : TfrmPopupAppSetup(Owner, Data, QStringLiteral("TfrmPopupSidescanAppSetup")),
+      Form(qobject_cast<TbaSidescanForm*>(Data))
 {
-    setWindowTitle(QStringLiteral("App Setup"));
-    setObjectName(QStringLiteral("TfrmPopupSidescanAppSetup"));
     TSidescanPane* pane = Form ? &Form->Pane() : nullptr;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
     chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
-    layout->addWidget(chkHints);
+    column->addWidget(chkHints);
 
     menuFlags.emplace(this, QStringLiteral("gbMenu"));
     menuFlags->AddFlags(
         SidescanAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
         [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
     menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(menuFlags->Group());
+    column->addWidget(menuFlags->Group());
     SetClientSize(QSize(ClientWidth, ClientHeight));
 }
 
@@ -53,9 +50,4 @@ void TfrmPopupSidescanAppSetup::writeBack()
     TSidescanPane& pane = Form->Pane();
     pane.ShowHints = chkHints->isChecked();
     menuFlags->WriteBack();
-}
-
-QCheckBox* TfrmPopupSidescanAppSetup::Box(const QString& Name) const
-{
-    return findChild<QCheckBox*>(Name);
 }

@@ -5,17 +5,14 @@
 // filled on creation.
 
 #include "shell/app_setup_boxes.h"
-#include "shell/popup.h"
 
 #include <QPointer>
 
-#include <optional>
 
 class QCheckBox;
-class QGroupBox;
 class TbaSidescanForm;
 
-class TfrmPopupSidescanAppSetup : public TfrmPopup
+class TfrmPopupSidescanAppSetup : public TfrmPopupAppSetup
 {
     Q_OBJECT
 public:
@@ -25,12 +22,8 @@ public:
     ~TfrmPopupSidescanAppSetup() override;
 
     QPointer<TbaSidescanForm> Form;
-    QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 private:
     void writeBack();
 
-    QCheckBox* chkHints = nullptr;
-    std::optional<TMenuFlagBoxes> menuFlags;
 };

@@ -240,10 +240,7 @@ void TSidescanPane::ShowVuskPanel()
 
 void TSidescanPane::Tick(bool Over, bool InPanel)
 {
-    if (Over && !vuskPanel.Shown())
-        ShowVuskPanel();
-    else
-        vuskPanel.Tick(Over || InPanel);
+    vuskPanel.Tick(Over, InPanel);
     if (AuxHold > 0 && --AuxHold == 0) {
         auxShown = false;
         view.ShowAuxData(false, auxText);

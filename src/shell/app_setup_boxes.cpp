@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QVBoxLayout>
 
 QCheckBox* NewSetupBox(QWidget* Parent, const QString& Name, const QString& Caption, bool Value)
 {
@@ -48,4 +49,17 @@ void TMenuFlagBoxes::WriteBack() const
 {
     for (const TBox& b : boxes)
         b.Store(b.Box->isChecked());
+}
+
+TfrmPopupAppSetup::TfrmPopupAppSetup(QWidget* Owner, QObject* Data, const QString& Name)
+    : TfrmPopup(Owner, Data), column(new QVBoxLayout(this))
+{
+    setWindowTitle(QStringLiteral("App Setup"));
+    setObjectName(Name);
+    column->setContentsMargins(4, CaptionHeight + 4, 4, 4);
+}
+
+QCheckBox* TfrmPopupAppSetup::Box(const QString& Name) const
+{
+    return findChild<QCheckBox*>(Name);
 }

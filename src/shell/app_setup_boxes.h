@@ -4,15 +4,19 @@
 // "Menu Visibility" group of the popups and items a pane's menu offers (two to a row, editable
 // only in service mode, the ticks kept when the popup goes).
 
+#include "shell/popup.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
+class QVBoxLayout;
 class QWidget;
 
 // A box named Name (its object name) showing Caption, ticked as Value says.
@@ -53,4 +57,21 @@ private:
     QGroupBox* group;
     QGridLayout* grid;
     std::vector<TBox> boxes;
+};
+
+// The frame the panes' "App Setup" popups share: titled and named, a column below the caption
+// band that each fills with its hints box, its menu flags and its own boxes.
+class TfrmPopupAppSetup : public TfrmPopup
+{
+    Q_OBJECT
+public:
+    QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
+    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
+
+protected:
+    TfrmPopupAppSetup(QWidget* Owner, QObject* Data, const QString& Name);
+
+    QVBoxLayout* column = nullptr;
+    QCheckBox* chkHints = nullptr;
+    std::optional<TMenuFlagBoxes> menuFlags;
 };

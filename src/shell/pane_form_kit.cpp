@@ -9,6 +9,7 @@
 #include "shell/head_controls.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -119,6 +120,15 @@ void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show)
 bool CursorOn(const QWidget* W, const QPoint& At)
 {
     return W->isVisible() && W->rect().contains(W->mapFromGlobal(At));
+}
+
+bool CursorOnAny(std::initializer_list<const QWidget*> Ws)
+{
+    const QPoint at = QCursor::pos();
+    for (const QWidget* w : Ws)
+        if (CursorOn(w, at))
+            return true;
+    return false;
 }
 
 bool HintSuppressed(const QWidget* Form, QObject* Watched, const QEvent* E, bool ShowHints)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 
 class QAction;
@@ -73,6 +74,8 @@ void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show);
 
 // Whether the global position At lies on W, shown.
 bool CursorOn(const QWidget* W, const QPoint& At);
+// Whether the mouse is over any of Ws, shown.
+bool CursorOnAny(std::initializer_list<const QWidget*> Ws);
 
 // Hints off: true for a tool tip about to show on Form or anything inside it.
 bool HintSuppressed(const QWidget* Form, QObject* Watched, const QEvent* E, bool ShowHints);

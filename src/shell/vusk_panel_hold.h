@@ -31,6 +31,15 @@ public:
         if (OnShow)
             OnShow(false);
     }
+    // The pane's one-second tick: the mouse coming over the head controls brings the panel up,
+    // else the hold runs down unless the mouse is over them or the panel.
+    void Tick(bool Over, bool InPanel)
+    {
+        if (Over && !shown)
+            Show();
+        else
+            Tick(Over || InPanel);
+    }
     bool Shown() const { return shown; }
     int Hold() const { return hold; }
 

@@ -399,10 +399,8 @@ TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
 
 bool TbaSonarForm::mouseOverHeadControls() const
 {
-    const QPoint at = QCursor::pos();
-    const auto over = [&](const QWidget* w) { return PaneForm::CursorOn(w, at); };
-    return over(spGain) || over(spDynRange) || over(spRange) || over(spResolution) || over(bpFrequency)
-           || (ciTilt->isVisible() && over(spTilt));
+    return PaneForm::CursorOnAny({spGain, spDynRange, spRange, spResolution, bpFrequency})
+           || (ciTilt->isVisible() && PaneForm::CursorOn(spTilt, QCursor::pos()));
 }
 
 void TbaSonarForm::TimerTick()

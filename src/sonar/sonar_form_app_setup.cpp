@@ -34,26 +34,23 @@ constexpr TMenuFlagBoxes::TDef SonarAppSetupFlags[] = {
 } // namespace
 
 TfrmPopupSonarAppSetup::TfrmPopupSonarAppSetup(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), Form(qobject_cast<TbaSonarForm*>(Data))
+    : TfrmPopupAppSetup(Owner, Data, QStringLiteral("TfrmPopupSonarAppSetup")),
+      Form(qobject_cast<TbaSonarForm*>(Data))
 {
-    setWindowTitle(QStringLiteral("App Setup"));
-    setObjectName(QStringLiteral("TfrmPopupSonarAppSetup"));
     TSonarPane* pane = Form ? &Form->Pane() : nullptr;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 
     chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
         if (Form)
             Form->Pane().ShowHints = On;
     });
-    layout->addWidget(chkHints);
+    column->addWidget(chkHints);
 
     menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
     menuFlags->AddFlags(
         SonarAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
         [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
     menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    layout->addWidget(menuFlags->Group());
+    column->addWidget(menuFlags->Group());
 
     chkIsGlobalCompass = NewSetupBox(this, QStringLiteral("chkIsGlobalCompass"),
                                      QStringLiteral("SonarAux is Global Compass"), pane && pane->SubCompassIsGlobal);
@@ -80,7 +77,7 @@ TfrmPopupSonarAppSetup::TfrmPopupSonarAppSetup(QWidget* Owner, QObject* Data)
     });
     for (QWidget* w : std::initializer_list<QWidget*>{chkIsGlobalCompass, chkIsGlobalAttitude, chkIsGlobalCTD,
                                                       chkAttitudeDepthOffset, butZero})
-        layout->addWidget(w);
+        column->addWidget(w);
     adjustSize();
     SetClientSize(QSize(width(), height() - CaptionHeight));
 }
@@ -101,9 +98,4 @@ void TfrmPopupSonarAppSetup::writeBack()
     pane.AttitudeIsGlobal = chkIsGlobalAttitude->isChecked();
     pane.CTDIsGlobal = chkIsGlobalCTD->isChecked();
     pane.AuxMiniAttSenApplyOfs = chkAttitudeDepthOffset->isChecked();
-}
-
-QCheckBox* TfrmPopupSonarAppSetup::Box(const QString& Name) const
-{
-    return findChild<QCheckBox*>(Name);
 }

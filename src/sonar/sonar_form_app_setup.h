@@ -7,18 +7,15 @@
 // editable only in service mode.
 
 #include "shell/app_setup_boxes.h"
-#include "shell/popup.h"
 
 #include <QPointer>
 
-#include <optional>
 
 class QCheckBox;
-class QGroupBox;
 class QPushButton;
 class TbaSonarForm;
 
-class TfrmPopupSonarAppSetup : public TfrmPopup
+class TfrmPopupSonarAppSetup : public TfrmPopupAppSetup
 {
     Q_OBJECT
 public:
@@ -26,16 +23,12 @@ public:
     ~TfrmPopupSonarAppSetup() override;
 
     QPointer<TbaSonarForm> Form;
-    QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
-    QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
     QPushButton* ZeroButton() const { return butZero; }
 
 private:
     void writeBack();
 
     QPushButton* butZero = nullptr;
-    std::optional<TMenuFlagBoxes> menuFlags;
-    QCheckBox* chkHints = nullptr;
     QCheckBox* chkIsGlobalCompass = nullptr;
     QCheckBox* chkIsGlobalAttitude = nullptr;
     QCheckBox* chkIsGlobalCTD = nullptr;

@@ -402,10 +402,7 @@ void TSonarPane::ShowVuskPanel()
 
 void TSonarPane::UpdateVuskPanel(bool Over, bool InPanel)
 {
-    if (Over && !vuskPanel.Shown())
-        ShowVuskPanel();
-    else
-        vuskPanel.Tick(Over || InPanel);
+    vuskPanel.Tick(Over, InPanel);
 }
 
 void TSonarPane::Tick(bool Over, bool InPanel)
