@@ -24,6 +24,8 @@ struct TAliveRec {
 
     static TAliveRec decode(const TConMsgView& msg);
     int WillSend() const { return Bytes[0] & 0x7F; }
+    // A scanning head's transducer bearing, steps of 1/6400 turn.
+    uint16_t Bearing() const { return LE::get16(Bytes.data() + 5); }
     uint8_t Flags() const { return Bytes[7]; }
     bool Motoring() const { return Bytes[7] & MotoringFlag; }
     bool NeedsParams() const { return Bytes[7] & NeedsParamsFlag; }

@@ -247,8 +247,7 @@ void TProfilerPane::master(TConHead* Sender, TNodes nd)
 
 void TProfilerPane::alive(TNodes nd, const TAliveRec& Alive)
 {
-    // The transducer's bearing, steps of 1/6400 turn.
-    const int position = Alive.Bytes[5] | (Alive.Bytes[6] << 8);
+    const int position = Alive.Bearing();
     if (Alive.WillSend() == 0)
         view.PaneMessage(QStringLiteral("Alive From Head %1 [%2]").arg(nd).arg(position));
     TPlotHeads head;
