@@ -482,6 +482,26 @@ def sonar_replay(run, name, log):
         run.stop(proc, name)
 
 
+def live_and_replay(run, app, name, shown, before=None, grow=20000):
+    """`app` live: `before(proc, name)` if given, then `shown(proc, name)`, then a log started and
+    stopped over port 4001; then that log replayed (as name-replay) and `shown` again."""
+    proc = run.start([app])
+    try:
+        if before is not None:
+            before(proc, name)
+        shown(proc, name)
+        log = run.log_session(proc, name, grow=grow)
+    finally:
+        run.stop(proc, name)
+    replay = name + '-replay'
+    proc = run.start([log])
+    try:
+        run.replay(proc, replay, log)
+        shown(proc, replay)
+    finally:
+        run.stop(proc, replay)
+
+
 def heard(head, name, timeout=30):
     """Waits for the head behind the pseudo-terminal to report the console on its line."""
     ready, _, _ = select.select([head.stdout], [], [], timeout)
@@ -562,29 +582,25 @@ def green_rows(g):
     return rows
 
 
-def window_titled(run, title):
+def mapped_titled(run, wanted):
+    """(title, window) of each mapped top-level window whose title `wanted` takes."""
     from Xlib import X
     for w in run.display().screen().root.query_tree().children:
         try:
-            if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
-                return w
+            name = w.get_wm_name()
+            if name and wanted(name) and w.get_attributes().map_state == X.IsViewable:
+                yield name, w
         except Exception:   # the window went while we looked
             continue
-    return None
+
+
+def window_titled(run, title):
+    return next((w for _, w in mapped_titled(run, lambda name: name == title)), None)
 
 
 def setup_dialogs(run):
     """The mapped top-level windows whose titles end in "Setup" (the configuration dialogs)."""
-    from Xlib import X
-    found = []
-    for w in run.display().screen().root.query_tree().children:
-        try:
-            name = w.get_wm_name()
-            if name and name.endswith(' Setup') and w.get_attributes().map_state == X.IsViewable:
-                found.append((name, w))
-        except Exception:
-            continue
-    return found
+    return list(mapped_titled(run, lambda name: name.endswith(' Setup')))
 
 
 def xtest_click(run, x, y):
@@ -928,23 +944,11 @@ def case_bathy(run):
          the head's dive; the time chart shows the depth line (yellow); a log is started and
          stopped over port 4001 (ops 33 and 35).
       2. That log replayed: the depth line again."""
-    name = 'bathy'
-    proc = run.start(['Bathy'])
-    try:
+    def before(proc, name):
         run.resize(proc, name, *BATHY_WINDOW)
         bathy_altitudes(run, proc, name)
-        bathy_line(run, proc, name)
-        log = run.log_session(proc, name, grow=2000)
-    finally:
-        run.stop(proc, name)
 
-    name = 'bathy-replay'
-    proc = run.start([log])
-    try:
-        run.replay(proc, name, log)
-        bathy_line(run, proc, name)
-    finally:
-        run.stop(proc, name)
+    live_and_replay(run, 'Bathy', 'bathy', lambda proc, name: bathy_line(run, proc, name), before, grow=2000)
     print('bathy: altitude followed the dive, the depth line shown live and on replay')
 
 
@@ -1012,20 +1016,8 @@ def case_sidescan(run):
       2. That log replayed (the replay window moved aside, unpaused over port 4001): echo greys
          again. SIGTERM ends each run with exit 0."""
     for app, name in WATERFALL_APPS:
-        proc = run.start([app])
-        try:
-            run.resize(proc, name, *CPU_WINDOW)
-            waterfall_shown(run, proc, name, app)
-            log = run.log_session(proc, name)
-        finally:
-            run.stop(proc, name)
-        replay = name + '-replay'
-        proc = run.start([log])
-        try:
-            run.replay(proc, replay, log)
-            waterfall_shown(run, proc, replay, app)
-        finally:
-            run.stop(proc, replay)
+        live_and_replay(run, app, name, lambda proc, name, app=app: waterfall_shown(run, proc, name, app),
+                        lambda proc, name: run.resize(proc, name, *CPU_WINDOW))
     print('sidescan: both applications shown, logged and replayed')
 # --- Profiler ---------------------------------------------------------------------------------
 
@@ -1061,20 +1053,7 @@ def case_profiler(run):
          port 4001.
       2. That log replayed (the replay window moved aside, unpaused over port 4001): both
          colours again. SIGTERM ends each run with exit 0."""
-    name = 'profiler'
-    proc = run.start(['Profiler'])
-    try:
-        profiler_shown(run, proc, name)
-        log = run.log_session(proc, name)
-    finally:
-        run.stop(proc, name)
-    name = 'profiler-replay'
-    proc = run.start([log])
-    try:
-        run.replay(proc, name, log)
-        profiler_shown(run, proc, name)
-    finally:
-        run.stop(proc, name)
+    live_and_replay(run, 'Profiler', 'profiler', lambda proc, name: profiler_shown(run, proc, name))
     print('profiler: both heads shown, logged and replayed')
 
 

@@ -6,6 +6,7 @@
 #include "instruments/profiler_form.h"
 #include "sensors/con_globals.h"
 
+#include "core/byte_order.h"
 #include "core/device_defs.h"
 #include "core/sonar_params.h"
 #include "core/sys_utils.h"
@@ -239,8 +240,8 @@ TEST_F(ProfilerMainRoad, GainMirrorAndMasterEnableReachTheHeads)
     ASSERT_TRUE(pumpUntil([&] {
         for (size_t i = seen; i < f.lines.size(); ++i)
             if (f.lines[i].first == RoadSlaveNode) {
-                const QByteArray& l = f.lines[i].second;
-                const auto u16 = [&](int o) { return int(uint8_t(l[o]) | uint8_t(l[o + 1]) << 8); };
+                const auto* l = reinterpret_cast<const uint8_t*>(f.lines[i].second.constData());
+                const auto u16 = [&](int o) { return int(LE::get16(l + o)); };
                 if (u16(TSimHead::ProfileAt::LeftLimit) == mirroredLeft
                     && u16(TSimHead::ProfileAt::RightLimit) == mirroredRight)
                     return true;

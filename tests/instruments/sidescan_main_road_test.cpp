@@ -8,6 +8,7 @@
 #include "instruments/sidescan_printer.h"
 #include "sensors/con_globals.h"
 
+#include "core/byte_order.h"
 #include "core/sonar_processor.h"
 #include "sim/recorder_file_sink.h"
 #include "sim/sidescan_scene.h"
@@ -70,8 +71,12 @@ struct SsRoadPane
         return {reinterpret_cast<const char*>(bmp.GetBits()), bmp.BytesPerLine() * bmp.Height()};
     }
     const uint8_t* row(int y) { return plot().Bitmap().GetBits() + y * plot().Bitmap().BytesPerLine(); }
-    static uint16_t control(const QByteArray& l) { return uint16_t(uint8_t(l[HeadData::Control]) | uint8_t(l[HeadData::Control + 1]) << 8); }
-    static uint16_t bearing(const QByteArray& l) { return uint16_t(uint8_t(l[HeadData::Bearing]) | uint8_t(l[HeadData::Bearing + 1]) << 8); }
+    static uint16_t word(const QByteArray& l, int At)
+    {
+        return LE::get16(reinterpret_cast<const uint8_t*>(l.constData()) + At);
+    }
+    static uint16_t control(const QByteArray& l) { return word(l, HeadData::Control); }
+    static uint16_t bearing(const QByteArray& l) { return word(l, HeadData::Bearing); }
     // Lines whose control word has Bits, and (Right) a starboard bearing.
     int count(uint16_t Bits, bool RightOnly) const
     {

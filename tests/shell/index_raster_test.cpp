@@ -62,6 +62,18 @@ Pixels walked(QPoint a, QPoint b, QSize box, bool withEnd)
     return out;
 }
 
+// A hand-made glyph: an "L" of 3 x 4 in a 4 x 5 cell.
+QImage indexRasterLGlyph()
+{
+    QImage glyph(4, 5, QImage::Format_Grayscale8);
+    glyph.fill(0);
+    for (int y = 0; y < 4; ++y)
+        glyph.setPixel(0, y, 0xFFFFFFFF);
+    glyph.setPixel(1, 3, 0xFFFFFFFF);
+    glyph.setPixel(2, 3, 0xFFFFFFFF);
+    return glyph;
+}
+
 } // namespace
 
 TEST(IndexRaster, OneWalkInEveryOctantStepsTheMinorAxisOnlyPastTies)
@@ -493,13 +505,8 @@ TEST(IndexRaster, FarCoordinatesAndEmptyPicturesDrawSafely)
 
 TEST(IndexRaster, TextDownIsTheCellTurnedAQuarterClockwise)
 {
-    // The "L" glyph of 3 x 4 in a 4 x 5 cell: pixel (u, v) lands on (X - v, Y + u).
-    QImage glyph(4, 5, QImage::Format_Grayscale8);
-    glyph.fill(0);
-    for (int y = 0; y < 4; ++y)
-        glyph.setPixel(0, y, 0xFFFFFFFF);
-    glyph.setPixel(1, 3, 0xFFFFFFFF);
-    glyph.setPixel(2, 3, 0xFFFFFFFF);
+    // The "L" glyph: pixel (u, v) lands on (X - v, Y + u).
+    const QImage glyph = indexRasterLGlyph();
 
     TIndexRaster r(8, 8);
     r.Fill(40);
@@ -561,13 +568,7 @@ TEST(IndexRaster, TextDownIsTheCellTurnedAQuarterClockwise)
 
 TEST(IndexRaster, TextIsStampedAsAnIndexThroughThePenMode)
 {
-    // A hand-made glyph: an "L" of 3 x 4 in a 4 x 5 cell.
-    QImage glyph(4, 5, QImage::Format_Grayscale8);
-    glyph.fill(0);
-    for (int y = 0; y < 4; ++y)
-        glyph.setPixel(0, y, 0xFFFFFFFF);
-    glyph.setPixel(1, 3, 0xFFFFFFFF);
-    glyph.setPixel(2, 3, 0xFFFFFFFF);
+    const QImage glyph = indexRasterLGlyph();
 
     TIndexRaster r(6, 6);
     r.Fill(40);
