@@ -105,6 +105,7 @@ int TSimHead::PingTimeMs() const
 
 std::chrono::steady_clock::time_point TSimHead::PingDoneAt(std::chrono::steady_clock::time_point now)
 {
+    ++pingsQueued;
     pingBusyUntil = std::max(now, pingBusyUntil) + std::chrono::milliseconds(PingTimeMs());
     return pingBusyUntil;
 }
@@ -409,6 +410,8 @@ void TSimHead::handle(const TConMsgView& msg)
         }
         break;
     case mtSendData:
+        if (pingsQueued > 0)
+            --pingsQueued;
         ++linesRequested;
         if (linesPerTick < 0)
             sendLine();
@@ -521,7 +524,7 @@ TConMsg TSimHead::newMessage(uint16_t length, uint8_t msgType) const
 void TSimHead::queueAlive()
 {
     TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::AliveSize, mtAlive);
-    m.setU8(ConMsgOffset::Payload, uint8_t(std::min(linesRequested, 127)));
+    m.setU8(ConMsgOffset::Payload, uint8_t(std::min(linesRequested + pingsQueued, 127)));
     uint8_t flags = 0;
     if (holdsCfg)
         flags |= TAliveRec::SentCfgFlag;

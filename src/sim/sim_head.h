@@ -280,6 +280,9 @@ public:
     // When a data request heard at `now` is answered: the head pings once at a time, so a
     // request heard while it pings waits for that ping to end.
     std::chrono::steady_clock::time_point PingDoneAt(std::chrono::steady_clock::time_point now);
+    // Requests a transport holds until their ping ends count as owed lines in the alives, as a
+    // head counts the request it is pinging for; a transport that drops them says so.
+    void DropQueuedPings() { pingsQueued = 0; }
     bool Silent() const { return silentLeft > 0; }
 
     // The sample at one bin of the line at one bearing: what every line carries.
@@ -405,6 +408,7 @@ private:
     int sweepDir = 1;
 
     int linesRequested = 0;
+    int pingsQueued = 0;   // requests a transport holds until their ping ends
     int linesSent = 0;
     std::chrono::steady_clock::time_point pingBusyUntil{};
     int reboots = 0;

@@ -150,8 +150,10 @@ struct TSimQelmCard::Card
         if (h.plugged == on)
             return;
         h.plugged = on;
-        if (!on)
+        if (!on) {
             dropRequests(h.head.get());
+            h.head->DropQueuedPings();
+        }
         reportLan(LanRecon, 0);
     }
 
