@@ -74,10 +74,12 @@ TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, 
     vusk.OnVuskKnob = [this](TConVusk*, TPotCodes Knob, int Change) { sonClient->KnobChange(uint8_t(Knob), Change); };
     vusk.OnVuskKey = [this](TConVusk*, TButCodes Key) { VuskKey(uint8_t(Key)); };
     vusk.OnVuskKeyUp = [this](TConVusk*, TButCodes Key) { VuskKeyUp(uint8_t(Key)); };
-    vusk.OnVuskKeyState = [this](TConVusk*, uint16_t KeyStat) { VuskKeyState(KeyStat); };
+    vusk.OnVuskKeyState = [this](TConVusk*, TButCodeSet KeyStat, TButCodeSet, TButCodeSet) {
+        VuskKeyState(KeyStat.word());
+    };
     vusk.OnTimeout = [this](TConVusk*) { view.PaneMessage(QStringLiteral("Timeout From Vusk")); };
 
-    readouts = std::make_unique<TTavixReadouts>(view, parts);
+    readouts = std::make_unique<TTavixReadouts>(view);
 
     const TSonarToolFactories& tools = SonarToolFactories();
     if (tools.Interpolator)
@@ -167,7 +169,7 @@ void TTavixPane::wirePod(int P)
 void TTavixPane::wireBathy(int B)
 {
     TConBathy& b = Bathy(B);
-    b.OnBathyData = [this, B](TConBathy* Sender, const TBathyData&) { readouts->BathyData(B, *Sender); };
+    b.OnBathyData = [this, B](TConBathy* Sender, const TBathyData&) { readouts->BathyData(B, TavixBathyValuesOf(*Sender), Globals().VOS()); };
     b.OnTimeout = [this, B](TConHead*, TNodes nd) {
         view.PaneMessage(QStringLiteral("Timeout From Bathy Head %1").arg(nd));
         readouts->BathyTimeout(B);
@@ -458,19 +460,18 @@ void TTavixPane::SetUnits(int Value)
 
 void TTavixPane::SetDensity(double Value)
 {
-    if (std::isfinite(Value) && Value > 0)
-        readouts->SetDensity(Value);
+    readouts->SetDensity(Value);
 }
 
 int TTavixPane::GetTempAlarm() const
 {
-    const int c = readouts->TempAlarm();
+    const int c = readouts->TempAlarm;
     return Units() == 1 ? int(std::nearbyint(CelsiusToFahrenheit(float(c)))) : c;
 }
 
 void TTavixPane::SetTempAlarm(int Value)
 {
-    readouts->SetTempAlarm(Units() == 1 ? int(std::nearbyint(FahrenheitToCelsius(float(Value)))) : Value);
+    readouts->TempAlarm = Units() == 1 ? int(std::nearbyint(FahrenheitToCelsius(float(Value)))) : Value;
 }
 
 // --- cameras -------------------------------------------------------------------------------------
@@ -484,6 +485,11 @@ void TTavixPane::LineSelectClick(int P)
 {
     TConTavix& pod = Pod(P);
     pod.SetLineSelect(uint8_t(1 - pod.GetParam(tpLineSelect)));
+}
+
+void TTavixPane::ZeroDepthClick(int P)
+{
+    readouts->ZeroDepth(P, Pod(P).Psi());
 }
 
 void TTavixPane::CpRefClick(int P, int Ref)

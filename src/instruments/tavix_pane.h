@@ -44,6 +44,11 @@ struct TTavixCameraLook
 class TTavixPaneView : public THeadPaneView, public TTavixReadoutsView
 {
 public:
+    // One store, key and replay flag for both.
+    TRegistryCtrl* PaneSettings() const override = 0;
+    QString PaneKey() const override = 0;
+    bool PaneReplaying() const override = 0;
+
     virtual void ShowCameras(int Pod, const TTavixCameraLook& Look) = 0;
     // The pod the hand controller moves: its indicator red, the other's plain.
     virtual void ShowVuskPod(int Pod) = 0;
@@ -109,7 +114,7 @@ public:
     // --- units ----------------------------------------------------------------------------
     void SetUnits(int Value);
     int Units() const;
-    void SetDensity(double Value);   // taken only above 0
+    void SetDensity(double Value);   // taken only above 0 (the read-outs refuse others)
     // "TempAlarm" is kept in degrees C; the popup edits it in the pane's units.
     int GetTempAlarm() const;
     void SetTempAlarm(int Value);
@@ -119,6 +124,8 @@ public:
     void LineSelectClick(int Pod);
     void CamMove(int Pod, int Kind, bool Pressed);
     void CpRefClick(int Pod, int Ref);
+    // The "0" button of a pod: its current depth reads 0.
+    void ZeroDepthClick(int Pod);
     TTavixCameraLook CameraLook(int Pod) const;
 
     // --- hand controller ------------------------------------------------------------------
