@@ -325,6 +325,7 @@ void TTavixPane::SaveSettings()
     for (int i = 0; i < int(UserStr.size()); ++i)
         reg.WriteString(key, QStringLiteral("UserStr%1").arg(i + 1), UserStr[size_t(i)]);
     reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
+    reg.WriteByte(key, QStringLiteral("Units"), uint8_t(Units()));
     readouts->SaveSettings(reg, key);
     reg.WriteBool(key, QStringLiteral("Tavix1Enable"), Tavix1Enable);
     reg.WriteBool(key, QStringLiteral("Tavix2Enable"), Tavix2Enable);

@@ -135,7 +135,8 @@ struct TavixRig
         pod1.Head().SetTavixPod(true);
         pod2.Head().SetTavixPod(true);
         bathy.Head().SetBathy(4);
-        sonar.Head().SetLinesPerTick(1);
+        for (TSimHeadNode* s : sims())
+            s->Head().SetLinesPerTick(1);   // one answer a tick: a request-answer loop never spins
         plot.Loaded();
         for (TSimHeadNode* s : sims())
             s->SetActive(true);

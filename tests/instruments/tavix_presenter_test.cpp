@@ -178,9 +178,9 @@ TEST_F(TavixPresenter, YardsOnTheSonarMakeThePaneImperial)
     EXPECT_EQ(p.SonClient().Units(), 1) << "the sonar set back to feet";
     EXPECT_EQ(rig.view.RangeFormat, QStringLiteral("%dFt"));
     for (int pod : {1, 2}) {
-        EXPECT_EQ(rig.view.Labels[{pod, TavixReadouts::ulDepth}], QStringLiteral("Ft"));
-        EXPECT_EQ(rig.view.Labels[{pod, TavixReadouts::ulPodTemp}], QString::fromUtf8("°F"));
-        EXPECT_EQ(rig.view.Labels[{pod, TavixReadouts::ulCygnus}], QStringLiteral("in"));
+        EXPECT_EQ(rig.view.Labels[std::make_pair(pod, int(TavixReadouts::ulDepth))], QStringLiteral("Ft"));
+        EXPECT_EQ(rig.view.Labels[std::make_pair(pod, int(TavixReadouts::ulPodTemp))], QString::fromUtf8("°F"));
+        EXPECT_EQ(rig.view.Labels[std::make_pair(pod, int(TavixReadouts::ulCygnus))], QStringLiteral("in"));
     }
     p.SonClient().SetUnits(0);
     EXPECT_EQ(p.Units(), 0);
