@@ -2,6 +2,8 @@
 
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
 #include "instruments/con_bathy.h"
 #include "sensors/con_globals.h"
 #include "shell/son_cols.h"
