@@ -184,11 +184,7 @@ void TbaTavixForm::buildToolBar()
 {
     tbMain = new QToolBar(QStringLiteral("Tavix"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] {
-        TConSonar& s = pane->SonClient();
-        s.Paused = !s.Paused;
-        ShowMaster(s.CanSend(), s.Paused);
-    });
+    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [] {});
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);
     sbToggleDisplay = new QToolButton(tbMain);

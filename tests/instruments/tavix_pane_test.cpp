@@ -6,6 +6,8 @@
 #include "instruments/tavix_form.h"
 #include "shell/head_controls.h"
 #include "shell/video_tool.h"
+#include "support/card_road.h"
+#include "support/pump.h"
 #include "support/test_video_devices.h"
 #include "tavix_pane_fixture.h"
 
@@ -214,6 +216,52 @@ TEST_F(TavixPane, ReplayingFormWritesNothing)
     form.reset();
     EXPECT_FALSE(rig.reg.ValueExists(TavixAppKey, QStringLiteral("Units")));
     EXPECT_FALSE(rig.reg.ValueExists(TavixAppKey, QStringLiteral("UserStr1")));
+}
+
+// The hand controller of the simulated card: key 4 swaps the pod, key 0 pans the selected pod's
+// camera while held; the other pod stays still.
+TEST_F(TavixPane, HandControllerKeysOnTheCard)
+{
+    using TestSupport::pumpUntil;
+    TestSupport::CardRoad road;
+    TConGlobals globals;
+    TRegistryCtrl& reg = road.reg;
+    const TNodes first = TNodes(reg.ReadInteger(QStringLiteral("Comms"), QStringLiteral("SimTavixNode"), 0));
+    ASSERT_NE(first, 0) << "the shipped settings carry a simulated pod";
+    constexpr TNodes second = 61;
+    const QString secondKey = QStringLiteral("Heads\\Tavix 61");
+    reg.WriteInteger(secondKey, QStringLiteral("Node"), second);
+    reg.WriteInteger(secondKey, QStringLiteral("Priority"), 100);
+    reg.WriteString(TavixAppKey, QStringLiteral("Head2"), QStringLiteral("Tavix 61"));
+    reg.WriteBool(TavixAppKey, QStringLiteral("Tavix2Enable"), true);
+    road.start();
+    ASSERT_TRUE(road.card().AddHead(TSimQelmCard::MakeTavixPod(second)));
+
+    auto f = std::make_unique<TbaTavixForm>(
+        TAppFormArgs{nullptr, &reg, TavixAppKey, QStringLiteral("Tavix"), false}, road.parts(road.main, globals),
+        &cameras);
+    f->resize(900, 600);
+    f->show();
+    f->Pane().Activated();
+    const auto pan = [&](TNodes Node) {
+        int v = -1;
+        road.card().WithHead(Node, [&](TSimHead& h) { v = h.HasParams() ? h.TavixParams()[tpPan] : -1; });
+        return v;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return pan(first) == 0 && pan(second) == 0; }, 10000)) << "both pods given parameters";
+
+    road.card().PressKey(4);
+    ASSERT_TRUE(pumpUntil([&] { return f->VuskIndicatorRed(2); }, 10000));
+    EXPECT_FALSE(f->VuskIndicatorRed(1));
+    road.card().ReleaseKey(4);
+
+    road.card().PressKey(0);
+    ASSERT_TRUE(pumpUntil([&] { return pan(second) == 1; }, 10000)) << "pod 2 pans left while the key is held";
+    road.card().ReleaseKey(0);
+    ASSERT_TRUE(pumpUntil([&] { return pan(second) == 0; }, 10000)) << "and stops at its release";
+    EXPECT_EQ(pan(first), 0) << "pod 1 never moved";
+    f.reset();
+    road.group->SetActive(false);
 }
 
 } // namespace TavixPaneTest
