@@ -80,10 +80,12 @@ void TConVideoControl::HandleCommand(const TConMsgView&, uint8_t) {}
 
 bool TConVideoControl::LogVideoFrameIdx()
 {
+    // Every appended frame counts, logged or not, so a later mark still names its own frame.
+    const uint32_t frame = ++frameCount;
     TBasicConExchange* ex = Connection();
     if (!ex || !CanSend() || !ex->GetMaster(Node()))
         return false;
-    const TConMsg m = VideoFrameIdx::Build(Node(), ++frameCount, GetNow());
+    const TConMsg m = VideoFrameIdx::Build(Node(), frame, GetNow());
     ex->LogMsg(m.view());
     return true;
 }

@@ -33,8 +33,8 @@ public:
     virtual bool LoadSettings();
     void Write(const TConMsgView& Msg) override;
 
-    // Logs the mark of the next frame (through the exchange, so only while logging) when this
-    // object may send and its node has a master; whether it did.
+    // Counts the frame just appended and logs its mark (through the exchange, so only while
+    // logging) when this object may send and its node has a master; whether it did.
     bool LogVideoFrameIdx();
     // The next mark carries 1 again (a new video file).
     void RestartFrameCount() { frameCount = 0; }
