@@ -220,7 +220,8 @@ bool TWriter::Open(const QString& FileName, const TFormat& Format)
     if (format.Fps == 0)
         format.Fps = 25;
     file.setFileName(FileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    // Unbuffered: a frame the disk refuses leaves nothing queued that a later write would carry.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(QStringLiteral("%1: %2").arg(FileName, file.errorString()));
 
     const bool dib = format.Codec == TCodec::Dib;
