@@ -120,6 +120,18 @@ TEST(VideoFrameMarks, NoMarkUnlessTheNodeMaySend)
     idle.logger.logging = false;
     EXPECT_TRUE(idle.control.LogVideoFrameIdx());
     EXPECT_TRUE(idle.marks().empty());
+
+    // Frames appended while another object was master still count: the next mark names its own
+    // frame of the file.
+    VideoMarksConsole c;
+    c.peer.Priority = 200;
+    c.peer.SetActive(false);
+    c.peer.SetActive(true);
+    EXPECT_FALSE(c.control.LogVideoFrameIdx());
+    EXPECT_FALSE(c.control.LogVideoFrameIdx());
+    c.peer.SetActive(false);
+    EXPECT_TRUE(c.control.LogVideoFrameIdx());
+    EXPECT_EQ(c.marks(), std::vector<uint32_t>{3});
 }
 
 TEST(VideoFrameMarks, ReplayedMarkSetsTheFrameAndFiresOnce)

@@ -93,4 +93,14 @@ TEST(VideoPane, FormShowsTheCameraAndItsLogOptionsEditThePane)
     f.form->ToggleLogOptions();
 }
 
+TEST(VideoPane, RegisteredAsTheFormOfVideoPanes)
+{
+    RegisterVideoApp();
+    ASSERT_TRUE(AppFormClasses()[atVideo]);
+    VideoConsole c;
+    std::unique_ptr<TBasicAppForm> form(
+        AppFormClasses()[atVideo](TAppFormArgs{nullptr, &c.reg, VideoAppKey, QStringLiteral("Video"), false}));
+    EXPECT_NE(qobject_cast<TbaVideoForm*>(form.get()), nullptr);
+}
+
 } // namespace VideoFormTest
