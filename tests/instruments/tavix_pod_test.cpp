@@ -388,8 +388,12 @@ TEST(TavixPod, AShortDataMessageIsLoggedNotDecodedAndPollingGoesOn)
     rig.sim1.Head().TruncateNext(40, mtTavixData);
     rig.pod1->OnTavixData = [&](TConTavix*, const TTavixData&) { rig.events << QStringLiteral("TavixClient1 TavixData"); };
 
-    // The cut message arrives, then the next whole one.
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.sim1.Head().TavixSamples() >= sent + 2; }));
+    // The cut message arrives, then the next whole one; after each the next request is out.
+    for (int i = 0; i < 10 && rig.sim1.Head().TavixSamples() < sent + 2; ++i) {
+        rig.sim1.tick();
+        EXPECT_EQ(rig.sim1.Head().LinesRequested(), 1) << i;
+    }
+    ASSERT_EQ(rig.sim1.Head().TavixSamples(), sent + 2);
     EXPECT_EQ(rig.dataCount(QStringLiteral("TavixClient1")), decoded + 1);
     EXPECT_EQ(loggedFromPod1(), logged + 2);
     int shortOnes = 0;
@@ -410,8 +414,8 @@ TEST(TavixPod, OneRequestPerDataMessage)
     const int sent = rig.sim1.Head().TavixSamples();
     for (int i = 0; i < 6; ++i) {
         rig.sim1.tick();
-        // Never more than one request outstanding, however many messages came.
-        EXPECT_LE(rig.sim1.Head().LinesRequested(), 1) << i;
+        // Each message brings exactly one request: one outstanding, never more.
+        EXPECT_EQ(rig.sim1.Head().LinesRequested(), 1) << i;
     }
     const int more = rig.sim1.Head().TavixSamples() - sent;
     EXPECT_GE(more, 5);
@@ -473,7 +477,14 @@ TEST(TavixPod, NoStoreOrNoHeadKeyReadsAndWritesNothing)
         EXPECT_EQ(hex7(root), QStringLiteral("01 01 01 01 01 01 01"));
         EXPECT_EQ(rig.sim1.Head().ReceivedCount(mtTavixParams), 0);
     }
+    // A pod never activated (disabled in its pane) keeps what its key holds.
     Rig rig;
+    storeParams(rig.reg, Pod2Key, {1, 0, 0, 0, 0, 0, 2});
+    auto idle = rig.make(Pod2Key, QStringLiteral("TavixClient2"), 2);
+    idle->SaveParams();
+    std::array<uint8_t, 7> kept{};
+    rig.reg.ReadBinary(Pod2Key, QStringLiteral("Params"), kept.data(), 7);
+    EXPECT_EQ(hex7(kept), QStringLiteral("01 00 00 00 00 00 02"));
     auto p = rig.make(Pod1Key, QStringLiteral("TavixClient1"), 1);
     p->RegCtrl = nullptr;
     EXPECT_FALSE(p->LoadSettings());
