@@ -179,6 +179,31 @@ TEST(TavixPod, APeersParamsChangeNothing)
     watcher->SetActive(false);
 }
 
+// A console below the master on pod 1's node reads the same data and never polls.
+TEST(TavixPod, AWatcherDecodesThePodsDataWithoutAskingForIt)
+{
+    Rig rig;
+    const QString watcherKey = QStringLiteral("Heads\\Tavix 50 Watch");
+    rig.writeHead(watcherKey, 10, Pod1Node);
+    rig.bringUp();
+    auto watcher = rig.make(watcherKey, QStringLiteral("watcher"), 0);
+    rig.record(*watcher);
+    watcher->SetActive(true);
+    ASSERT_TRUE(rig.startPods());
+    EXPECT_TRUE(watcher->HasUserCfg);
+    rig.sim1.Head().ClearReceived();
+    const int sent = rig.sim1.Head().TavixSamples(), owed = rig.sim1.Head().LinesRequested();
+    ASSERT_TRUE(rig.pollPod1(3));
+    EXPECT_EQ(rig.dataCount(QStringLiteral("watcher")), rig.dataCount(QStringLiteral("TavixClient1")));
+    EXPECT_EQ(watcher->Values().Psi, rig.pod1->Values().Psi);
+    EXPECT_EQ(watcher->Heading(), rig.pod1->Heading());
+    EXPECT_EQ(watcher->SmoothAdc2(), rig.pod1->SmoothAdc2());
+    // Only the master's requests: one per message, and the one outstanding.
+    EXPECT_EQ(rig.sim1.Head().ReceivedCount(mtSendData),
+              rig.sim1.Head().TavixSamples() - sent + rig.sim1.Head().LinesRequested() - owed);
+    watcher->SetActive(false);
+}
+
 struct ImageCase
 {
     const char* name;
