@@ -85,7 +85,7 @@ TEST(TavixReadouts, WithoutAttitudeTheTurnsStandStill)
         h.readouts.PodData(1, v);
         EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.25);
         for (TReadout r : {roRoll, roPitch, roYaw})
-            EXPECT_EQ(h.view.text(1, r), "N/A");
+            EXPECT_EQ(h.view.text(1, r), "N/A") << active;
         // The count takes up from where the attitude was last seen.
         h.readouts.PodData(1, Heading(100));
         EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.2778);
@@ -513,11 +513,11 @@ TEST(TavixReadouts, SettingsRoundTrip)
     a.headings(1, {0, 90});
     a.readouts.ZeroDepth(2, 14.7);
 
-    TTavixReadouts& b = a.readouts;   // the same hive, read by a new pane
+    // The same hive, read by a new pane.
     TavixReadoutsFixture::RecordingReadoutsView view;
     TTavixReadouts fresh(view);
     fresh.LoadSettings(a.reg, TavixReadoutsFixture::TavixReadoutsKey);
-    EXPECT_FLOAT_EQ(fresh.Density, b.Density);
+    EXPECT_FLOAT_EQ(fresh.Density, 1.025f);
     EXPECT_EQ(fresh.TurnAlarm, 3);
     EXPECT_EQ(fresh.TempAlarm, 38);
     EXPECT_EQ(fresh.WaterAlarm, 200);
