@@ -3,6 +3,8 @@
 #include "core/con_video_control.h"
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
 #include "log/logger.h"
 #include "log/video_devices.h"
 #include "shell/video_frames.h"
