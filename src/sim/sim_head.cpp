@@ -98,6 +98,8 @@ int TSimHead::PingTimeMs() const
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     if (tavix)
         return TavixSampleMs;
+    if (doppler)   // a Doppler log records at its own step
+        return std::max(1, int(dopplerMotion.StepMs));
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
         return std::max(10, ProfileSampleCount(params) * PingPeriodMs(params));
@@ -314,6 +316,33 @@ TSimBathyCal TSimHead::BathyCal() const
     return cal;
 }
 
+void TSimHead::SetDoppler(bool on)
+{
+    doppler = on;
+    if (!on)
+        return;
+    SetHeadType(uint8_t(SimDoppler::ImageType));
+    dopplerParams = SimDoppler::DefaultParams();
+    TUserCfg cfg = UserCfg();
+    std::copy(dopplerParams.begin(), dopplerParams.end(), cfg.Bytes.begin() + SimDoppler::CfgParamsAt);
+    SetUserCfg(cfg);
+    dopplerSamples = 0;
+}
+
+TConMsg TSimHead::DopplerDataFor(int n) const
+{
+    TConMsg m = newMessage(DopplerDataLength, mtDopplerData);
+    const SimDoppler::TData d = SimDopplerRecord(dopplerParams, dopplerMotion, n);
+    m.setBytes(ConMsgOffset::Payload, d.data(), d.size());
+    return m;
+}
+
+void TSimHead::sendDopplerData()
+{
+    putOut(DopplerDataFor(dopplerSamples));
+    ++dopplerSamples;
+}
+
 TSimBathyWater TSimHead::BathyWater() const
 {
     return SimBathyWaterAt(bathyDive, bathySamples * bathyDive.SamplePeriod);
@@ -456,6 +485,13 @@ void TSimHead::handle(const TConMsgView& msg)
     case mtTavixParams:
         if (tavix && PayloadOf(msg).size() >= tavixParams.size()) {
             msg.copyOut(ConMsgOffset::Payload, tavixParams.data(), tavixParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
+        break;
+    case mtDopplerParams:
+        if (doppler && PayloadOf(msg).size() >= dopplerParams.size()) {
+            msg.copyOut(ConMsgOffset::Payload, dopplerParams.data(), dopplerParams.size());
             hasParams = true;
             needsParams = false;
         }
@@ -700,6 +736,11 @@ void TSimHead::sendLine()
     }
     if (bathyType != 0) {
         sendBathyData();
+        ++linesSent;
+        return;
+    }
+    if (doppler) {
+        sendDopplerData();
         ++linesSent;
         return;
     }

@@ -42,6 +42,7 @@
 #include "sim/seabed_scene.h"
 #include "sim/sidescan_scene.h"
 #include "sim/sim_bathy.h"
+#include "sim/sim_doppler.h"
 #include "sim/sim_head_flash.h"
 #include "sim/sim_tavix.h"
 
@@ -155,6 +156,19 @@ public:
     const std::array<uint8_t, SimTavix::ParamsSize>& TavixParams() const { return tavixParams; }
     // The data message for one sample with the pod's calibration and state.
     TConMsg TavixDataFor(int sample) const;
+
+    // ---- as a Doppler log (see sim_doppler.h): image type 15 with subtype 8 and its record in its
+    // configuration; it needs its parameters until mtDopplerParams arrives (a record shorter
+    // than 85 bytes is ignored) and then counts with that record. Each data request gets one
+    // mtDopplerData (151 bytes) for the next record of its motion, one StepMs apart.
+    static constexpr int DopplerDataLength = ConMsgHeaderSize + SimDoppler::DataSize;
+    void SetDoppler(bool on);   // on: identity, configuration, record, count 0; off keeps them
+    bool Doppler() const { return doppler; }
+    void SetDopplerMotion(const TSimDopplerMotion& m) { dopplerMotion = m; }
+    const TSimDopplerMotion& DopplerMotion() const { return dopplerMotion; }
+    const SimDoppler::TParams& DopplerParams() const { return dopplerParams; }
+    int DopplerSamples() const { return dopplerSamples; }   // records sent: the next is record n
+    TConMsg DopplerDataFor(int n) const;
 
     // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
     // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
@@ -371,6 +385,7 @@ private:
     void sendMiniAttData();
     void sendBathyData();
     void sendTavixData();
+    void sendDopplerData();
     void sendProfile();
     void sendSideLine();
     void advanceBearing();
@@ -433,6 +448,10 @@ private:
     TSimTavixState tavixState;
     std::array<uint8_t, SimTavix::ParamsSize> tavixParams{};
     int tavixSamples = 0;
+    bool doppler = false;
+    TSimDopplerMotion dopplerMotion;
+    SimDoppler::TParams dopplerParams{};
+    int dopplerSamples = 0;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width
