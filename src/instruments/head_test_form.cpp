@@ -167,7 +167,7 @@ bool TbaTestForm::eventFilter(QObject* Watched, QEvent* e)
             pane->GainPanelDoubleClick();
         else if (Watched == Panel1)
             pane->GainCaptionDoubleClick();
-    } else if (e->type() == QEvent::MouseMove && Watched == chtTest->viewport()) {
+    } else if (e->type() == QEvent::MouseMove && chtTest && Watched == chtTest->viewport()) {
         MouseAt(static_cast<QMouseEvent*>(e)->position());
     }
     return TBasicAppForm::eventFilter(Watched, e);

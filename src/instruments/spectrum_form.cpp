@@ -151,7 +151,7 @@ QPointF TbaSpectrumForm::LevelPosition(const SpectrumPane::TLevel& L) const
 
 bool TbaSpectrumForm::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (Watched == chtSpectrum->viewport()) {
+    if (chtSpectrum && Watched == chtSpectrum->viewport()) {
         if (e->type() == QEvent::Resize)
             overlay->resize(static_cast<QResizeEvent*>(e)->size());
         else if (e->type() == QEvent::MouseButtonDblClick)
