@@ -384,4 +384,45 @@ TEST(HeadTestPanes, OnTheCardOnlyTheHeadSendingDataIsRebooted)
     form.reset();
 }
 
+TEST(HeadTestPanes, SpectrumPaneOnTheCardPaintsTheHeadsSweep)
+{
+    TestSupport::CardRoad road;
+    EXPECT_EQ(road.reg.ReadByte(QStringLiteral("Apps\\Spectrum"), QStringLiteral("Access"), 0), 4) << "service only";
+    EXPECT_EQ(road.reg.ReadByte(QStringLiteral("Apps\\Test"), QStringLiteral("Access"), 0), 4);
+    EXPECT_EQ(road.reg.ReadByte(QStringLiteral("Apps\\Spectrum\\Spectrum"), QStringLiteral("AppClass"), 0), atSpectrum);
+    EXPECT_EQ(road.reg.ReadByte(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("AppClass"), 0), atTestSonar);
+    road.start(20);
+    TConGlobals globals;
+    auto form = std::make_unique<TbaSpectrumForm>(
+        TAppFormArgs{nullptr, &road.reg, QStringLiteral("Apps\\Spectrum\\Spectrum"), QStringLiteral("Spectrum"), false},
+        road.parts(road.main, globals));
+    form->resize(600, 400);
+    form->show();
+    int sweeps = 0, points = 0;
+    TConSpectrum& con = form->Pane().SpectClient();
+    auto prev = con.OnSpectrum;
+    con.OnSpectrum = [&](TConSpectrum* s, TNodes nd, const TSpectReplyRec& rec) {
+        ++sweeps;
+        points = rec.Points();
+        prev(s, nd, rec);
+    };
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return sweeps >= 2; }, 20000));
+    EXPECT_EQ(con.Node(), 2);
+    EXPECT_EQ(points, con.Points()) << "the whole sweep, joined from its parts";
+    EXPECT_GT(points, 250) << "two points a pixel";
+    EXPECT_FALSE(form->ShownLevels().isEmpty());
+    EXPECT_EQ(form->FrequencyBar()->value(), 10);
+    form.reset();
+}
+
+TEST(HeadTestPanes, RegisteredForTheirApplicationClasses)
+{
+    RegisterHeadTestApps();
+    for (const TAppClasses c : {atTestSonar, atSpectrum}) {
+        ASSERT_TRUE(AppFormClasses()[c]) << int(c);
+        std::unique_ptr<TBasicAppForm> form(AppFormClasses()[c](TAppFormArgs{}));
+        EXPECT_EQ(form->metaObject()->className(), AppFormClassName(c));
+    }
+}
+
 } // namespace HeadTestPanesTest
