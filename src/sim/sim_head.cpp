@@ -115,6 +115,8 @@ int TSimHead::PingTimeMs() const
 {
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
+    if (tavix)
+        return TavixSampleMs;
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
         return std::max(10, ProfileSampleCount(params) * PingPeriodMs(params));
@@ -370,6 +372,48 @@ void TSimHead::sendBathyData()
     ++bathySamples;
 }
 
+// --- Tavix pod -----------------------------------------------------------------------------
+
+void TSimHead::SetTavixPod(bool on)
+{
+    tavix = on;
+    if (!on)
+        return;
+    SetHeadType(SimTavix::ImageType);
+    SetTavixCal(TSimTavixCal::Default());
+    tavixState = {};
+    tavixParams = {};
+    tavixSamples = 0;
+}
+
+void TSimHead::SetTavixCal(const TSimTavixCal& cal)
+{
+    TUserCfg cfg = UserCfg();
+    cal.Store(cfg);
+    SetUserCfg(cfg);
+}
+
+TSimTavixCal TSimHead::TavixCal() const
+{
+    TSimTavixCal cal;
+    cal.Load(UserCfg());
+    return cal;
+}
+
+TConMsg TSimHead::TavixDataFor(int sample) const
+{
+    TConMsg m = newMessage(TavixDataLength, mtTavixData);
+    const auto r = SimTavixRecord(TavixCal(), tavixState, sample);
+    m.setBytes(ConMsgOffset::Payload, r.data(), r.size());
+    return m;
+}
+
+void TSimHead::sendTavixData()
+{
+    putOut(TavixDataFor(tavixSamples));
+    ++tavixSamples;
+}
+
 void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}; }
 void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
 void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
@@ -427,6 +471,13 @@ void TSimHead::handle(const TConMsgView& msg)
     case mtBathyParams:
         if (bathyType != 0 && PayloadOf(msg).size() >= bathyParams.size()) {
             msg.copyOut(ConMsgOffset::Payload, bathyParams.data(), bathyParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
+        break;
+    case mtTavixParams:
+        if (tavix && PayloadOf(msg).size() >= tavixParams.size()) {
+            msg.copyOut(ConMsgOffset::Payload, tavixParams.data(), tavixParams.size());
             hasParams = true;
             needsParams = false;
         }
@@ -674,6 +725,11 @@ void TSimHead::sendLine()
     }
     if (miniAtt) {
         sendMiniAttData();
+        return;
+    }
+    if (tavix) {
+        sendTavixData();
+        ++linesSent;
         return;
     }
     if (bathyType != 0) {
