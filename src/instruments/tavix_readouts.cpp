@@ -11,6 +11,7 @@
 #include <QStringLiteral>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,9 +21,12 @@ namespace {
 
 const QString TavixReadoutsNA = QStringLiteral("N/A");
 
+// Like "%.*f": the exact binary value rounded, so halves go to even; always a '.'.
 QString TavixReadoutsFixed(double Value, int Decimals)
 {
-    return QString::number(Value, 'f', Decimals);
+    char buf[400];   // the longest fixed double at these precisions fits
+    const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
+    return QString::fromLatin1(buf, res.ptr - buf);
 }
 
 // Whole units, halves to even; no integer conversion, so a wild calibration cannot overflow.
@@ -34,6 +38,14 @@ QString TavixReadoutsRounded(double Value)
 int TavixReadoutsTrunc(double Value)
 {
     return static_cast<int>(std::trunc(Value));
+}
+
+// The whole degrees a turns edit stands for. The edit keeps 4 decimals of a count of whole
+// degrees (0.1111 for 40), so cutting the product (39.996) would lose a degree at every new
+// reference; the nearest degree is the count it showed.
+int TavixReadoutsEditDegrees(double Turns)
+{
+    return static_cast<int>(std::nearbyint(Turns * 360));
 }
 
 QString TavixReadoutsName(const char* Stem, int Pod)
@@ -213,7 +225,7 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
         if (!at(turnInit, p)) {
             at(turnPrev, p) = heading;
             at(turnAcc, p) = heading;
-            at(turnOffset, p) = heading - TavixReadoutsTrunc(at(turnsEdit, p) * 360);
+            at(turnOffset, p) = heading - TavixReadoutsEditDegrees(at(turnsEdit, p));
             at(turnInit, p) = true;
         }
         at(turnAcc, p) += TurnStep(at(turnPrev, p), heading);
@@ -288,7 +300,7 @@ void TTavixReadouts::SetTurnsFromEdit(int Pod, double Value)
     const int p = Pod == 2 ? 2 : 1;
     Value = std::clamp(Value, TurnsMin, TurnsMax);
     at(turnsEdit, p) = TurnsEditValue(Value);
-    at(turnOffset, p) = -TavixReadoutsTrunc(Value * 360);
+    at(turnOffset, p) = -TavixReadoutsEditDegrees(Value);
     at(turnAcc, p) = 0;
     ShowTurns(p);
 }

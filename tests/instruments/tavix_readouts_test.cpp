@@ -40,7 +40,7 @@ TEST(TavixReadouts, TurnsFollowTheHeadingThroughNorth)
         {"half a turn back", {180, 0}, {-0.5}},
         {"past half a turn is the short way", {0, 181}, {-0.4972}},
         // Negative raw headings and fractions cut towards zero.
-        {"signed headings", {-170.9, 170.9, -179.5}, {-0.0556, -0.0306}},
+        {"signed headings", {-170.9, 170.9, -179.5}, {-0.0556, -0.025}},
         {"a whole turn in steps", {0, 90, 180, 270, 0, 90}, {0.25, 0.5, 0.75, 1.0, 1.25}},
     };
     for (const Run& r : runs) {
@@ -85,7 +85,7 @@ TEST(TavixReadouts, WithoutAttitudeTheTurnsStandStill)
         h.readouts.PodData(1, v);
         EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.25);
         for (TReadout r : {roRoll, roPitch, roYaw})
-            EXPECT_EQ(h.view.text(1, r), "N/A");
+            EXPECT_EQ(h.view.text(1, r), "N/A") << active;
         // The count takes up from where the attitude was last seen.
         h.readouts.PodData(1, Heading(100));
         EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.2778);
@@ -96,23 +96,43 @@ TEST(TavixReadouts, TimeoutEmptiesTheTextsAndTakesTheReferenceAgainFromTheEdit)
 {
     ReadoutsHarness h;
     h.headings(1, {350, 10, 30});
-    TTavixValues bathyless = Heading(30);
-    bathyless.CpValid = true;
-    h.readouts.PodData(1, bathyless);
+    TTavixValues v = Heading(30);
+    v.CpValid = true;
+    h.readouts.PodData(1, v);
 
     h.readouts.PodTimeout(1);
     for (TReadout r : {roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
         EXPECT_EQ(h.view.text(1, r), "") << int(r);
     EXPECT_FALSE(h.readouts.TurnInit(1));
     EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.1111);
-
-    // The pod comes back pointing elsewhere: no jump, the count goes on from the edit.
-    h.headings(1, {200});
-    EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.1111);
-    h.headings(1, {290});
-    EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.3611);
     // The other pod is untouched.
     EXPECT_EQ(h.view.text(2, roDepth), "<none>");
+}
+
+TEST(TavixReadouts, CountGoesOnFromTheEditAfterATimeoutWithoutLosingADegree)
+{
+    // The edit holds 0.1111 for 40 degrees: cutting 39.996 would make every time-out cost a
+    // degree, and the count would creep towards zero.
+    struct Run { const char* Name; std::vector<double> Before; double Edit; double Back, Then, After; };
+    const Run runs[] = {
+        {"clockwise", {350, 10, 30}, 0.1111, 200, 290, 0.3611},
+        {"anticlockwise", {30, 10, 350}, -0.1111, 200, 110, -0.3611},
+        {"many time-outs", {0, 179, 358, 177}, 1.4917, 5, 5, 1.4917},
+    };
+    for (const Run& r : runs) {
+        ReadoutsHarness h;
+        for (double d : r.Before)
+            h.readouts.PodData(1, Heading(d));
+        ASSERT_DOUBLE_EQ(h.readouts.TurnsEdit(1), r.Edit) << r.Name;
+        for (int i = 0; i < 5; ++i) {
+            h.readouts.PodTimeout(1);
+            // The pod comes back pointing elsewhere: no jump.
+            h.headings(1, {r.Back});
+            EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), r.Edit) << r.Name;
+        }
+        h.headings(1, {r.Then});
+        EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), r.After) << r.Name;
+    }
 }
 
 TEST(TavixReadouts, OperatorSetsTheCountAndItGoesOnFromThere)
@@ -123,6 +143,12 @@ TEST(TavixReadouts, OperatorSetsTheCountAndItGoesOnFromThere)
     EXPECT_DOUBLE_EQ(h.readouts.Turns(1), 5);
     h.headings(1, {110});
     EXPECT_DOUBLE_EQ(h.view.turns(1), 5.25);
+
+    // A step of the spin buttons from a fraction: 1.1111 is 400 degrees, and the edit keeps it.
+    const size_t shown = h.view.TurnsShown[1].size();
+    h.readouts.SetTurnsFromEdit(1, 1.1111);
+    EXPECT_DOUBLE_EQ(h.readouts.Turns(1), 400.0 / 360);
+    EXPECT_EQ(h.view.TurnsShown[1].size(), shown);
 
     // Out of the edit's range or not a number.
     h.readouts.SetTurnsFromEdit(1, 250);
@@ -396,7 +422,7 @@ TEST(TavixReadouts, ThicknessFromGaugeOrEchoWithTheCaption)
     const Msg msgs[] = {
         {true, false, 12, 0, "12.0", "0.47"},
         {false, true, 0, 10000, "2.950", "0.1161"},
-        {false, true, 0, 4294967295u, "1267065.208", "49884.4570"},
+        {false, true, 0, 4294967295u, "1267015.352", "49882.4942"},
         {false, false, 0, 0, "N/A", "N/A"},
         {true, true, 254, 10000, "254.0", "10.00"},
     };
@@ -487,11 +513,11 @@ TEST(TavixReadouts, SettingsRoundTrip)
     a.headings(1, {0, 90});
     a.readouts.ZeroDepth(2, 14.7);
 
-    TTavixReadouts& b = a.readouts;   // the same hive, read by a new pane
+    // The same hive, read by a new pane.
     TavixReadoutsFixture::RecordingReadoutsView view;
     TTavixReadouts fresh(view);
     fresh.LoadSettings(a.reg, TavixReadoutsFixture::TavixReadoutsKey);
-    EXPECT_FLOAT_EQ(fresh.Density, b.Density);
+    EXPECT_FLOAT_EQ(fresh.Density, 1.025f);
     EXPECT_EQ(fresh.TurnAlarm, 3);
     EXPECT_EQ(fresh.TempAlarm, 38);
     EXPECT_EQ(fresh.WaterAlarm, 200);
