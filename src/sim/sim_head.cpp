@@ -97,7 +97,7 @@ int TSimHead::PingTimeMs() const
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     if (tavix)
-        return TavixSampleMs;
+        return tavixSampleMs;
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
         return std::max(10, ProfileSampleCount(params) * PingPeriodMs(params));

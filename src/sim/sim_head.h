@@ -139,6 +139,7 @@ public:
     // silence are TruncateNext(n, mtTavixData) and Silence; AttValid and CpValid 0 are state.
     static constexpr int TavixDataLength = ConMsgHeaderSize + SimTavix::RecordSize;
     static constexpr int TavixSampleMs = 100;   // a data request takes this long to answer
+    void SetTavixSampleMs(int ms) { tavixSampleMs = ms < 1 ? 1 : ms; }   // a quicker pod for road tests
     // On: head type 8, default calibration and state, parameters all 0, sample count 0.
     // Off: leaves them, and the head answers as a sonar again.
     void SetTavixPod(bool on = true);
@@ -433,6 +434,7 @@ private:
     TSimTavixState tavixState;
     std::array<uint8_t, SimTavix::ParamsSize> tavixParams{};
     int tavixSamples = 0;
+    int tavixSampleMs = TavixSampleMs;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width
