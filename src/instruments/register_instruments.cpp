@@ -6,6 +6,8 @@
 #include "instruments/profiler_picture_popups.h"
 #include "instruments/sb_profiler_form.h"
 #include "instruments/sidescan_form.h"
+#include "instruments/tavix_pod_popups.h"
+#include "instruments/video_form.h"
 
 void RegisterInstruments()
 {
@@ -15,4 +17,6 @@ void RegisterInstruments()
     RegisterSidescanApp();
     RegisterSBProfilerApp();
     RegisterBathyApp();
+    RegisterTavixPodPopups();
+    RegisterVideoApp();
 }

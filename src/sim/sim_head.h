@@ -42,6 +42,7 @@
 #include "sim/seabed_scene.h"
 #include "sim/sidescan_scene.h"
 #include "sim/sim_bathy.h"
+#include "sim/sim_doppler.h"
 #include "sim/sim_head_flash.h"
 #include "sim/sim_tavix.h"
 
@@ -157,6 +158,19 @@ public:
     // The data message for one sample with the pod's calibration and state.
     TConMsg TavixDataFor(int sample) const;
 
+    // ---- as a Doppler log (see sim_doppler.h): image type 15 with subtype 8 and its record in its
+    // configuration; it needs its parameters until mtDopplerParams arrives (a record shorter
+    // than 85 bytes is ignored) and then counts with that record. Each data request gets one
+    // mtDopplerData (151 bytes) for the next record of its motion, one StepMs apart.
+    static constexpr int DopplerDataLength = ConMsgHeaderSize + SimDoppler::DataSize;
+    void SetDoppler(bool on);   // on: identity, configuration, record, count 0; off keeps them
+    bool Doppler() const { return doppler; }
+    void SetDopplerMotion(const TSimDopplerMotion& m) { dopplerMotion = m; }
+    const TSimDopplerMotion& DopplerMotion() const { return dopplerMotion; }
+    const SimDoppler::TParams& DopplerParams() const { return dopplerParams; }
+    int DopplerSamples() const { return dopplerSamples; }   // records sent: the next is record n
+    TConMsg DopplerDataFor(int n) const;
+
     // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
     // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
     // type 5), and it keeps its command 29/30 block as any head does. Its alives carry the
@@ -248,6 +262,30 @@ public:
                                           const std::vector<int>& channels, double rangeMetres);
     // Two-way time of a slant range in ticks of 0.64 us, as every detections record holds it.
     static uint32_t EchoTicks(double metres);
+
+    // ---- engineering modes of a scanning head: head command 16 (test, 53 bytes) or 6 (spectrum
+    // sweep, 35 bytes) puts it in that mode, needing nothing more, until a parameter block or a
+    // reboot. Each data request then gets one mtTestData (TestReply) or one mtSpectData
+    // (SpectReply of the sweep's words), in parts on a link with a part size. Short replies: the
+    // test reply is cut to ShortTestReply bytes and the sweep's count announces twice the points
+    // it carries. Unasked lines: one normal head-data line every tick, asked or not, until the
+    // next reboot.
+    enum class TEngMode : uint8_t { None, Test, Spectrum };
+    static constexpr int TestReplySize = 526, ShortTestReply = 300;
+    static constexpr int TestEchoSample = 200;
+    static constexpr uint32_t TestEchoTicks = 156250, TestLateTicks = 406250;   // samples 200 and 520
+    static constexpr uint32_t SpectPeakHz = 325000;
+    static constexpr int MaxSpectPoints = 4000;
+    TEngMode EngMode() const { return engMode; }
+    const std::vector<uint8_t>& EngParams() const { return engParams; }   // as received, from byte 16
+    void SetShortEngReplies(bool on) { shortEng = on; }
+    void SetUnaskedLines(bool on) { unasked = on; }
+    bool UnaskedLines() const { return unasked; }
+    static std::vector<uint8_t> TestReply();   // the payload
+    // Levels (min, max, average) at receive frequency Hz (transmit + 455 kHz).
+    static std::array<uint8_t, 3> SpectLevels(uint32_t Hz);
+    // The payload for a sweep from StartWord in Count steps of StepWord.
+    static std::vector<uint8_t> SpectReply(uint32_t StartWord, uint32_t StepWord, int Count);
 
     // ---- its clock: the record last set, read back unchanged (it does not run, so a reading
     // is what was set). SetClock takes any bytes: a test can make it answer a non-BCD date.
@@ -372,8 +410,10 @@ private:
     void sendMiniAttData();
     void sendBathyData();
     void sendTavixData();
+    void sendDopplerData();
     void sendProfile();
     void sendSideLine();
+    void sendEngReply();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -424,6 +464,10 @@ private:
     TV4DateTime clock = DefaultClock();
     TFpgaCalibrationData calibration;
     int calibrations = 0;
+    TEngMode engMode = TEngMode::None;
+    std::vector<uint8_t> engParams;
+    bool shortEng = false;
+    bool unasked = false;
     int bathyType = 0;
     TSimBathyDive bathyDive;
     std::array<uint8_t, SimBathy::ParamsSize> bathyParams{};
@@ -435,6 +479,10 @@ private:
     std::array<uint8_t, SimTavix::ParamsSize> tavixParams{};
     int tavixSamples = 0;
     int tavixSampleMs = TavixSampleMs;
+    bool doppler = false;
+    TSimDopplerMotion dopplerMotion;
+    SimDoppler::TParams dopplerParams{};
+    int dopplerSamples = 0;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

@@ -444,6 +444,13 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeTavixPod(TNodes Node)
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeDopplerHead(TNodes Node)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetDoppler(true);
+    return h;
+}
+
 const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
 {
     static const std::vector<HeadKind> kinds = {
@@ -454,6 +461,7 @@ const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
         {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
         {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
         {"SimTavixNode", 0, [](TNodes n) { return MakeTavixPod(n); }},
+        {"SimDopplerNode", 0, [](TNodes n) { return MakeDopplerHead(n); }},
     };
     return kinds;
 }
