@@ -6,6 +6,7 @@
 #include "instruments/profiler_picture_popups.h"
 #include "instruments/sb_profiler_form.h"
 #include "instruments/sidescan_form.h"
+#include "instruments/tavix_form.h"
 #include "instruments/tavix_pod_popups.h"
 #include "instruments/video_form.h"
 
@@ -18,5 +19,6 @@ void RegisterInstruments()
     RegisterSBProfilerApp();
     RegisterBathyApp();
     RegisterTavixPodPopups();
+    RegisterTavixApp();
     RegisterVideoApp();
 }

@@ -320,6 +320,8 @@ TEST(SimTavixPod, OnTheCardAsSimTavixNode)
     EXPECT_EQ(h->Node(), PodNode);
     EXPECT_TRUE(h->TavixPod());
     EXPECT_EQ(h->PingTimeMs(), TSimHead::TavixSampleMs);
+    h->SetTavixSampleMs(0);
+    EXPECT_EQ(h->PingTimeMs(), 1);
 }
 
 } // namespace SimTavixPodTest
