@@ -1,6 +1,7 @@
 #include "instruments/register_instruments.h"
 
 #include "instruments/bathy_form.h"
+#include "instruments/doppler_form.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
@@ -15,4 +16,5 @@ void RegisterInstruments()
     RegisterSidescanApp();
     RegisterSBProfilerApp();
     RegisterBathyApp();
+    RegisterDopplerApp();
 }

@@ -1,0 +1,307 @@
+#include "instruments/doppler_form.h"
+
+#include "instruments/con_doppler.h"
+#include "instruments/logical_panel.h"
+#include "shell/aled.h"
+#include "shell/data_mod.h"
+#include "shell/pane_form_kit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace DopplerPane;
+
+namespace {
+
+constexpr int dopplerFormRowHeight = 18;
+constexpr int dopplerFormColWidth = 64;
+constexpr int dopplerFormMaxScale = 1000;
+
+} // namespace
+
+void RegisterDopplerApp()
+{
+    TbaDopplerForm::Register();
+}
+
+void TbaDopplerForm::Register()
+{
+    SetAppFormClass(atDoppler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaDopplerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
+    });
+}
+
+TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaDopplerForm"));
+    setWindowTitle(QStringLiteral("Basic Doppler"));
+    RegCtrl = Args.RegCtrl;
+    if (!parts.RegCtrl)
+        parts.RegCtrl = Args.RegCtrl;
+
+    pane = std::make_unique<TDopplerPane>(*this, parts);
+    buildToolBar();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(tbDoppler);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("panBack"));
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->addWidget(buildGrids());
+    row->addWidget(buildCharts(), 1);
+    layout->addWidget(body, 1);
+
+    AppBar = tbDoppler;
+    pane->Start();
+}
+
+TbaDopplerForm::~TbaDopplerForm()
+{
+    pane.reset();
+}
+
+// --- widgets -----------------------------------------------------------------------------------
+
+void TbaDopplerForm::buildToolBar()
+{
+    tbDoppler = new QToolBar(QStringLiteral("Doppler"), this);
+    tbDoppler->setObjectName(QStringLiteral("tbDoppler"));
+    mnuDoppler = new QMenu(QStringLiteral("Doppler"), this);
+    mnuDoppler->setObjectName(QStringLiteral("mnuDoppler"));
+    QAction* setup = mnuDoppler->addAction(QStringLiteral("Setup"));
+    setup->setObjectName(QStringLiteral("mnuSetup"));
+    connect(setup, &QAction::triggered, this, [this] { pane->EditConfig(); });
+    tbDoppler->addAction(mnuDoppler->menuAction());
+    ledMaster = PaneForm::AddMasterLed(tbDoppler, parts.Timers, [this] { pane->SetPaused(!pane->DopplerClient().Paused); });
+    ledMaster->setToolTip(QStringLiteral("Pause"));
+}
+
+QTableWidget* TbaDopplerForm::newGrid(TGrid G, QWidget* Parent)
+{
+    const TGridShape& s = GridShape(G);
+    auto* t = new QTableWidget(s.Rows, s.Cols, Parent);
+    t->setObjectName(QLatin1String(s.Name));
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(dopplerFormRowHeight);
+    t->horizontalHeader()->setDefaultSectionSize(dopplerFormColWidth);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (s.Headings.empty())
+        t->horizontalHeader()->hide();
+    for (int c = 0; c < s.Cols; ++c)
+        t->setHorizontalHeaderItem(c, new QTableWidgetItem(c < int(s.Headings.size()) ? QLatin1String(s.Headings[size_t(c)])
+                                                                                      : QString()));
+    for (int r = 0; r < int(s.RowNames.size()) && r < s.Rows; ++r)
+        t->setItem(r, 0, new QTableWidgetItem(QLatin1String(s.RowNames[size_t(r)])));
+    const int header = s.Headings.empty() ? 0 : t->horizontalHeader()->sizeHint().height();
+    t->setFixedSize(s.Cols * dopplerFormColWidth + 2 * t->frameWidth(),
+                    s.Rows * dopplerFormRowHeight + header + 2 * t->frameWidth());
+    grids[G] = t;
+    return t;
+}
+
+QWidget* TbaDopplerForm::buildGrids()
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("panGrids"));
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(newGrid(gdWorldVel, w), 0, 0);
+    g->addWidget(newGrid(gdTimes, w), 0, 1, Qt::AlignTop);
+    g->addWidget(newGrid(gdRaw, w), 1, 0);
+    g->addWidget(newGrid(gdCalc, w), 2, 0);
+    auto* filtered = new QGroupBox(QStringLiteral("Filtered Data"), w);
+    filtered->setObjectName(QStringLiteral("gbFiltered"));
+    (new QVBoxLayout(filtered))->addWidget(newGrid(gdFilt, filtered));
+    g->addWidget(filtered, 1, 1, 2, 1);
+    auto* summary = new QGroupBox(QStringLiteral("Zorvel Data"), w);
+    summary->setObjectName(QStringLiteral("gbZorvel"));
+    (new QVBoxLayout(summary))->addWidget(newGrid(gdSummary, summary));
+    g->addWidget(summary, 3, 0);
+    g->setRowStretch(4, 1);
+    return w;
+}
+
+QWidget* TbaDopplerForm::buildCharts()
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("panCharts"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    // Beam bars and what the strip chart plots.
+    auto* controls = new QHBoxLayout();
+    auto* barBox = new QVBoxLayout();
+    for (int i = 0; i < TDopplerPane::BeamCount; ++i) {
+        auto* b = new QProgressBar(w);
+        b->setObjectName(QStringLiteral("pb_DopFreq%1").arg(i));
+        b->setRange(BarMin, BarMax);
+        b->setValue(0);
+        b->setTextVisible(false);
+        b->setFixedHeight(12);
+        bars[size_t(i)] = b;
+        barBox->addWidget(b);
+    }
+    controls->addLayout(barBox, 1);
+    auto* cgPlot = new QGroupBox(QStringLiteral("Plot"), w);
+    cgPlot->setObjectName(QStringLiteral("cgPlot"));
+    auto* items = new QHBoxLayout(cgPlot);
+    for (int i = 0; i < TDopplerPane::BeamCount; ++i) {
+        auto* c = new QCheckBox(QString::number(i + 1), cgPlot);
+        c->setChecked(pane->PlotBeam[size_t(i)]);
+        connect(c, &QCheckBox::toggled, this, [this, i](bool On) { pane->PlotBeam[size_t(i)] = On; });
+        plotBoxes[size_t(i)] = c;
+        items->addWidget(c);
+    }
+    controls->addWidget(cgPlot);
+    auto* checks = new QVBoxLayout();
+    const auto check = [&](const char* Name, const char* Caption, bool& Option) {
+        auto* c = new QCheckBox(QLatin1String(Caption), w);
+        c->setObjectName(QLatin1String(Name));
+        c->setChecked(Option);
+        connect(c, &QCheckBox::toggled, this, [&Option](bool On) { Option = On; });
+        checks->addWidget(c);
+        return c;
+    };
+    cbPlotAll = check("cbPlotAll", "PlotAll", pane->PlotAll);
+    ck_PlotFilt = check("ck_PlotFilt", "Plot Filtered", pane->PlotFilt);
+    ck_AccFilt = check("ck_AccFilt", "AccFilt", pane->AccFilt);
+    controls->addLayout(checks);
+    v->addLayout(controls);
+
+    // The strip chart: one logical unit per pixel across, new points at logical X 0.
+    lpFreqData = new TLogicalPanel(w);
+    lpFreqData->setObjectName(QStringLiteral("lpFreqData"));
+    lpFreqData->setMinimumSize(200, 120);
+    lpFreqData->LogicalCanvas().SetWindow(-1, -1 + lpFreqData->width(), FreqChartTop, FreqChartBottom);
+    lpFreqData->OnResized = [](TLogicalPanel* P) { P->LogicalCanvas().SetLogicalWidth(P->width()); };
+    v->addWidget(lpFreqData, 1);
+
+    // The track: east across, north up.
+    auto* track = new QHBoxLayout();
+    lp_Position = new TLogicalPanel(w);
+    lp_Position->setObjectName(QStringLiteral("lp_Position"));
+    lp_Position->setMinimumSize(160, 160);
+    lp_Position->OnLogicalMouseMove = [this](TLogicalPanel*, Qt::KeyboardModifiers, double X, double Y) {
+        pane->TrackMouseMove(X, Y);
+    };
+    track->addWidget(lp_Position, 1);
+    sb_PositionScale = new QScrollBar(Qt::Vertical, w);
+    sb_PositionScale->setObjectName(QStringLiteral("sb_PositionScale"));
+    sb_PositionScale->setRange(1, dopplerFormMaxScale);
+    sb_PositionScale->setValue(pane->PositionScale());
+    connect(sb_PositionScale, &QScrollBar::valueChanged, this, [this](int p) { pane->SetPositionScale(p); });
+    track->addWidget(sb_PositionScale);
+    auto* side = new QVBoxLayout();
+    lbl_PositionScale = new QLabel(w);
+    lbl_PositionScale->setObjectName(QStringLiteral("lbl_PositionScale"));
+    side->addWidget(lbl_PositionScale);
+    bt_PosReset = new QPushButton(QStringLiteral("Reset Pos"), w);
+    bt_PosReset->setObjectName(QStringLiteral("bt_PosReset"));
+    connect(bt_PosReset, &QPushButton::clicked, this, [this] { pane->ResetPosition(); });
+    side->addWidget(bt_PosReset);
+    pan_FiltPos = new QLabel(w);
+    pan_FiltPos->setObjectName(QStringLiteral("pan_FiltPos"));
+    side->addWidget(pan_FiltPos);
+    pan_FiltAcc = new QLabel(w);
+    pan_FiltAcc->setObjectName(QStringLiteral("pan_FiltAcc"));
+    side->addWidget(pan_FiltAcc);
+    side->addStretch(1);
+    track->addLayout(side);
+    v->addLayout(track, 1);
+    return w;
+}
+
+// --- TBasicAppForm -----------------------------------------------------------------------------------
+
+void TbaDopplerForm::SaveSettings()
+{
+    pane->SaveSettings();
+}
+
+// --- TDopplerPaneView ----------------------------------------------------------------------------------
+
+TRegistryCtrl* TbaDopplerForm::PaneSettings() const
+{
+    return HasRegistry() ? RegCtrl.data() : nullptr;
+}
+
+void TbaDopplerForm::ShowMaster(bool CanSend, bool Paused)
+{
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
+}
+
+void TbaDopplerForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
+{
+    QTableWidget* t = grids[Grid];
+    if (QTableWidgetItem* item = t->item(Row - 1, Col - 1))
+        item->setText(Text);
+    else
+        t->setItem(Row - 1, Col - 1, new QTableWidgetItem(Text));
+}
+
+void TbaDopplerForm::ShowHeading(TGrid Grid, int Col, const QString& Text)
+{
+    grids[Grid]->horizontalHeaderItem(Col - 1)->setText(Text);
+}
+
+void TbaDopplerForm::ShowBar(int Beam, int Value)
+{
+    bars[size_t(Beam)]->setValue(Value);
+}
+
+void TbaDopplerForm::DrawFreqPoint(const QColor& Colour, double X, double Y)
+{
+    lpFreqData->DrawPixel(Colour, X, Y);
+}
+
+void TbaDopplerForm::ScrollFreq()
+{
+    lpFreqData->Scroll(1, 0);
+}
+
+void TbaDopplerForm::ShowPositionScale(int Scale, const QString& Label)
+{
+    lp_Position->SetWindow(-Scale, Scale, Scale, -Scale);
+    lbl_PositionScale->setText(Label);
+    if (sb_PositionScale && sb_PositionScale->value() != Scale)
+        sb_PositionScale->setValue(Scale);
+}
+
+void TbaDopplerForm::DrawTrackPoint(const QColor& Colour, double East, double North)
+{
+    lp_Position->DrawPixel(Colour, East, North);
+}
+
+void TbaDopplerForm::ClearTrack()
+{
+    lp_Position->Fill();
+}
+
+void TbaDopplerForm::ShowFiltPos(const QString& Text)
+{
+    pan_FiltPos->setText(Text);
+}
+
+void TbaDopplerForm::ShowFiltAcc(const QString& Text)
+{
+    pan_FiltAcc->setText(Text);
+}
