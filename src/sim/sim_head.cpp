@@ -96,6 +96,8 @@ int TSimHead::PingTimeMs() const
 {
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
+    if (doppler)   // so does a Doppler log
+        return std::max(1, int(dopplerMotion.StepMs));
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
         return std::max(10, ProfileSampleCount(params) * PingPeriodMs(params));
@@ -312,6 +314,33 @@ TSimBathyCal TSimHead::BathyCal() const
     return cal;
 }
 
+void TSimHead::SetDoppler(bool on)
+{
+    doppler = on;
+    if (!on)
+        return;
+    SetHeadType(uint8_t(SimDoppler::ImageType));
+    dopplerParams = SimDoppler::DefaultParams();
+    TUserCfg cfg = UserCfg();
+    std::copy(dopplerParams.begin(), dopplerParams.end(), cfg.Bytes.begin() + SimDoppler::CfgParamsAt);
+    SetUserCfg(cfg);
+    dopplerSamples = 0;
+}
+
+TConMsg TSimHead::DopplerDataFor(int n) const
+{
+    TConMsg m = newMessage(DopplerDataLength, mtDopplerData);
+    const SimDoppler::TData d = SimDopplerRecord(dopplerParams, dopplerMotion, n);
+    m.setBytes(ConMsgOffset::Payload, d.data(), d.size());
+    return m;
+}
+
+void TSimHead::sendDopplerData()
+{
+    putOut(DopplerDataFor(dopplerSamples));
+    ++dopplerSamples;
+}
+
 TSimBathyWater TSimHead::BathyWater() const
 {
     return SimBathyWaterAt(bathyDive, bathySamples * bathyDive.SamplePeriod);
@@ -405,6 +434,13 @@ void TSimHead::handle(const TConMsgView& msg)
     case mtBathyParams:
         if (bathyType != 0 && PayloadOf(msg).size() >= bathyParams.size()) {
             msg.copyOut(ConMsgOffset::Payload, bathyParams.data(), bathyParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
+        break;
+    case mtDopplerParams:
+        if (doppler && PayloadOf(msg).size() >= dopplerParams.size()) {
+            msg.copyOut(ConMsgOffset::Payload, dopplerParams.data(), dopplerParams.size());
             hasParams = true;
             needsParams = false;
         }
@@ -644,6 +680,11 @@ void TSimHead::sendLine()
     }
     if (bathyType != 0) {
         sendBathyData();
+        ++linesSent;
+        return;
+    }
+    if (doppler) {
+        sendDopplerData();
         ++linesSent;
         return;
     }

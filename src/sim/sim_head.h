@@ -42,6 +42,7 @@
 #include "sim/seabed_scene.h"
 #include "sim/sidescan_scene.h"
 #include "sim/sim_bathy.h"
+#include "sim/sim_doppler.h"
 #include "sim/sim_head_flash.h"
 
 #include <array>
@@ -129,6 +130,19 @@ public:
     const TBathyFaults& BathyFaults() const { return bathyFaults; }
     // The data message for one sample with the head's calibration, block and faults.
     TConMsg BathyDataFor(const TSimBathyWater& water) const;
+
+    // ---- as a Doppler log (see sim_doppler.h): image type 15 with subtype 8 and its record in its
+    // configuration; it needs its parameters until mtDopplerParams arrives (a record shorter
+    // than 85 bytes is ignored) and then counts with that record. Each data request gets one
+    // mtDopplerData (151 bytes) for the next record of its motion, one StepMs apart.
+    static constexpr int DopplerDataLength = ConMsgHeaderSize + SimDoppler::DataSize;
+    void SetDoppler(bool on);   // on: identity, configuration, record, count 0; off keeps them
+    bool Doppler() const { return doppler; }
+    void SetDopplerMotion(const TSimDopplerMotion& m) { dopplerMotion = m; }
+    const TSimDopplerMotion& DopplerMotion() const { return dopplerMotion; }
+    const SimDoppler::TParams& DopplerParams() const { return dopplerParams; }
+    int DopplerSamples() const { return dopplerSamples; }   // records sent: the next is record n
+    TConMsg DopplerDataFor(int n) const;
 
     // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
     // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
@@ -344,6 +358,7 @@ private:
     void sendLine();
     void sendMiniAttData();
     void sendBathyData();
+    void sendDopplerData();
     void sendProfile();
     void sendSideLine();
     void advanceBearing();
@@ -402,6 +417,10 @@ private:
     int bathySamples = 0;
     TBathyFaults bathyFaults;
     uint16_t bathyZero = 100, bathyFull = 65000;   // the CT probe's references
+    bool doppler = false;
+    TSimDopplerMotion dopplerMotion;
+    SimDoppler::TParams dopplerParams{};
+    int dopplerSamples = 0;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width

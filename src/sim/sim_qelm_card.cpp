@@ -437,6 +437,13 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeBathyHead(TNodes Node, int ImageType
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeDopplerHead(TNodes Node)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetDoppler(true);
+    return h;
+}
+
 const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
 {
     static const std::vector<HeadKind> kinds = {
@@ -446,6 +453,7 @@ const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
         {"SimSidescanNode", 0, [](TNodes n) { return MakeSidescanHead(n); }},
         {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
         {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
+        {"SimDopplerNode", 0, [](TNodes n) { return MakeDopplerHead(n); }},
     };
     return kinds;
 }
