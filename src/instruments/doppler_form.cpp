@@ -27,6 +27,7 @@ namespace {
 constexpr int dopplerFormRowHeight = 18;
 constexpr int dopplerFormColWidth = 64;
 constexpr int dopplerFormMaxScale = 1000;
+constexpr int dopplerFormSideWidth = 130;
 
 } // namespace
 
@@ -195,7 +196,8 @@ QWidget* TbaDopplerForm::buildCharts()
     lpFreqData->OnResized = [](TLogicalPanel* P) { P->LogicalCanvas().SetLogicalWidth(P->width()); };
     v->addWidget(lpFreqData, 1);
 
-    // The track: east across, north up.
+    // The track: east across, north up; its read-outs below it take the width they are given,
+    // so that no text changes the plot's size.
     auto* track = new QHBoxLayout();
     lp_Position = new TLogicalPanel(w);
     lp_Position->setObjectName(QStringLiteral("lp_Position"));
@@ -210,23 +212,30 @@ QWidget* TbaDopplerForm::buildCharts()
     sb_PositionScale->setValue(pane->PositionScale());
     connect(sb_PositionScale, &QScrollBar::valueChanged, this, [this](int p) { pane->SetPositionScale(p); });
     track->addWidget(sb_PositionScale);
-    auto* side = new QVBoxLayout();
-    lbl_PositionScale = new QLabel(w);
+    auto* side = new QWidget(w);
+    side->setFixedWidth(dopplerFormSideWidth);
+    auto* sideBox = new QVBoxLayout(side);
+    sideBox->setContentsMargins(0, 0, 0, 0);
+    lbl_PositionScale = new QLabel(side);
     lbl_PositionScale->setObjectName(QStringLiteral("lbl_PositionScale"));
-    side->addWidget(lbl_PositionScale);
-    bt_PosReset = new QPushButton(QStringLiteral("Reset Pos"), w);
+    lbl_PositionScale->setWordWrap(true);
+    sideBox->addWidget(lbl_PositionScale);
+    bt_PosReset = new QPushButton(QStringLiteral("Reset Pos"), side);
     bt_PosReset->setObjectName(QStringLiteral("bt_PosReset"));
     connect(bt_PosReset, &QPushButton::clicked, this, [this] { pane->ResetPosition(); });
-    side->addWidget(bt_PosReset);
-    pan_FiltPos = new QLabel(w);
-    pan_FiltPos->setObjectName(QStringLiteral("pan_FiltPos"));
-    side->addWidget(pan_FiltPos);
-    pan_FiltAcc = new QLabel(w);
-    pan_FiltAcc->setObjectName(QStringLiteral("pan_FiltAcc"));
-    side->addWidget(pan_FiltAcc);
-    side->addStretch(1);
-    track->addLayout(side);
+    sideBox->addWidget(bt_PosReset);
+    sideBox->addStretch(1);
+    track->addWidget(side);
     v->addLayout(track, 1);
+    const auto readout = [&](const char* Name) {
+        auto* l = new QLabel(w);
+        l->setObjectName(QLatin1String(Name));
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        v->addWidget(l);
+        return l;
+    };
+    pan_FiltPos = readout("pan_FiltPos");
+    pan_FiltAcc = readout("pan_FiltAcc");
     return w;
 }
 
