@@ -15,19 +15,24 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace DopplerPane;
 
 namespace {
 
 constexpr int dopplerFormRowHeight = 18;
-constexpr int dopplerFormColWidth = 64;
+constexpr int dopplerFormColWidth = 62;
+constexpr int dopplerFormNameWidth = 62;   // the row names' column
 constexpr int dopplerFormMaxScale = 1000;
-constexpr int dopplerFormSideWidth = 130;
+constexpr int dopplerFormSideWidth = 110;
+constexpr int dopplerFormTimeWidth = 90;    // "hh:mm:ss.zzz"
 
 } // namespace
 
@@ -59,13 +64,19 @@ TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(tbDoppler);
-    auto* body = new QWidget(this);
+    // A pane smaller than the grids and charts need scrolls rather than squeezing them.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbBack"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto* body = new QWidget(scroller);
     body->setObjectName(QStringLiteral("panBack"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(buildGrids());
     row->addWidget(buildCharts(), 1);
-    layout->addWidget(body, 1);
+    scroller->setWidget(body);
+    layout->addWidget(scroller, 1);
 
     AppBar = tbDoppler;
     pane->Start();
@@ -112,8 +123,16 @@ QTableWidget* TbaDopplerForm::newGrid(TGrid G, QWidget* Parent)
                                                                                       : QString()));
     for (int r = 0; r < int(s.RowNames.size()) && r < s.Rows; ++r)
         t->setItem(r, 0, new QTableWidgetItem(QLatin1String(s.RowNames[size_t(r)])));
+    QFont f = t->font();
+    f.setPointSize(std::min(f.pointSize(), 8));
+    t->setFont(f);
+    t->horizontalHeader()->setFont(f);
+    const int valueWidth = G == gdTimes ? dopplerFormTimeWidth : dopplerFormColWidth;
+    t->setColumnWidth(0, dopplerFormNameWidth);
+    for (int c = 1; c < s.Cols; ++c)
+        t->setColumnWidth(c, valueWidth);
     const int header = s.Headings.empty() ? 0 : t->horizontalHeader()->sizeHint().height();
-    t->setFixedSize(s.Cols * dopplerFormColWidth + 2 * t->frameWidth(),
+    t->setFixedSize(dopplerFormNameWidth + (s.Cols - 1) * valueWidth + 2 * t->frameWidth(),
                     s.Rows * dopplerFormRowHeight + header + 2 * t->frameWidth());
     grids[G] = t;
     return t;
@@ -164,13 +183,14 @@ QWidget* TbaDopplerForm::buildCharts()
     controls->addLayout(barBox, 1);
     auto* cgPlot = new QGroupBox(QStringLiteral("Plot"), w);
     cgPlot->setObjectName(QStringLiteral("cgPlot"));
-    auto* items = new QHBoxLayout(cgPlot);
+    auto* items = new QGridLayout(cgPlot);
+    items->setContentsMargins(4, 2, 4, 2);
     for (int i = 0; i < TDopplerPane::BeamCount; ++i) {
         auto* c = new QCheckBox(QString::number(i + 1), cgPlot);
         c->setChecked(pane->PlotBeam[size_t(i)]);
         connect(c, &QCheckBox::toggled, this, [this, i](bool On) { pane->PlotBeam[size_t(i)] = On; });
         plotBoxes[size_t(i)] = c;
-        items->addWidget(c);
+        items->addWidget(c, i / 2, i % 2);
     }
     controls->addWidget(cgPlot);
     auto* checks = new QVBoxLayout();
@@ -201,7 +221,7 @@ QWidget* TbaDopplerForm::buildCharts()
     auto* track = new QHBoxLayout();
     lp_Position = new TLogicalPanel(w);
     lp_Position->setObjectName(QStringLiteral("lp_Position"));
-    lp_Position->setMinimumSize(160, 160);
+    lp_Position->setMinimumSize(140, 140);
     lp_Position->OnLogicalMouseMove = [this](TLogicalPanel*, Qt::KeyboardModifiers, double X, double Y) {
         pane->TrackMouseMove(X, Y);
     };

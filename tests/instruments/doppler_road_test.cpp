@@ -6,6 +6,7 @@
 #include "instruments/con_doppler.h"
 #include "instruments/doppler_form.h"
 #include "instruments/logical_panel.h"
+#include "sensors/con_attitude.h"
 #include "sensors/con_globals.h"
 #include "sim/sim_head.h"
 #include "support/card_road.h"
@@ -106,14 +107,23 @@ TEST_F(DopplerRoad, TrackFollowsTheLogAcrossGapsAndShortRecordsAndReplaysTheSame
         EXPECT_TRUE(h.Doppler());
         h.SetDopplerMotion(motion);
     })) << "the shipped settings put a Doppler log on node 70";
+    // The console's attitude node, active before any pane as the data module makes it, leaves
+    // the log's node to the pane.
+    TConAttitude attitude;
+    attitude.RegCtrl = &road.reg;
+    attitude.Key = QStringLiteral("Heads\\Att 60");
+    attitude.TimerList = &road.timers;
+    attitude.SetConnection(&road.main);
+    attitude.SetActive(true);
     ASSERT_TRUE(road.logger->LogOnFile(road.logDir.filePath(QStringLiteral("doppler"))));
     DopplerRoadPane& live = open(road.main, false);
     EXPECT_EQ(live.form->Pane().DopplerClient().Params(), TDopplerParams::Default()) << "the shipped record";
     EXPECT_EQ(live.form->Pane().Processor().Params(), TDopplerParams::Default());
+    EXPECT_NE(attitude.Node(), DopplerRoadNode);
 
     // The log streams at its own pace, 200 ms a record; one record comes cut short and the
     // stream goes on.
-    ASSERT_TRUE(pumpUntil([&] { return live.steps.size() >= 3; }, 20000)) << live.steps.size() << " records";
+    ASSERT_TRUE(pumpUntil([&] { return live.steps.size() >= 3; }, 10000)) << live.steps.size() << " records";
     road.card().WithHead(DopplerRoadNode, [](TSimHead& h) { h.TruncateNext(100, mtDopplerData); });
     ASSERT_TRUE(pumpUntil([&] { return live.steps.size() >= 6; }, 20000)) << "records after the short one";
 
