@@ -96,7 +96,9 @@ int TSimHead::PingTimeMs() const
 {
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
-    if (doppler)   // so does a Doppler log
+    if (tavix)
+        return TavixSampleMs;
+    if (doppler)   // a Doppler log records at its own step
         return std::max(1, int(dopplerMotion.StepMs));
     // A profiler's line is a sweep: one ping a sample.
     if (profiler)
@@ -380,6 +382,48 @@ void TSimHead::sendBathyData()
     ++bathySamples;
 }
 
+// --- Tavix pod -----------------------------------------------------------------------------
+
+void TSimHead::SetTavixPod(bool on)
+{
+    tavix = on;
+    if (!on)
+        return;
+    SetHeadType(SimTavix::ImageType);
+    SetTavixCal(TSimTavixCal::Default());
+    tavixState = {};
+    tavixParams = {};
+    tavixSamples = 0;
+}
+
+void TSimHead::SetTavixCal(const TSimTavixCal& cal)
+{
+    TUserCfg cfg = UserCfg();
+    cal.Store(cfg);
+    SetUserCfg(cfg);
+}
+
+TSimTavixCal TSimHead::TavixCal() const
+{
+    TSimTavixCal cal;
+    cal.Load(UserCfg());
+    return cal;
+}
+
+TConMsg TSimHead::TavixDataFor(int sample) const
+{
+    TConMsg m = newMessage(TavixDataLength, mtTavixData);
+    const auto r = SimTavixRecord(TavixCal(), tavixState, sample);
+    m.setBytes(ConMsgOffset::Payload, r.data(), r.size());
+    return m;
+}
+
+void TSimHead::sendTavixData()
+{
+    putOut(TavixDataFor(tavixSamples));
+    ++tavixSamples;
+}
+
 void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}; }
 void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
 void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
@@ -434,6 +478,13 @@ void TSimHead::handle(const TConMsgView& msg)
     case mtBathyParams:
         if (bathyType != 0 && PayloadOf(msg).size() >= bathyParams.size()) {
             msg.copyOut(ConMsgOffset::Payload, bathyParams.data(), bathyParams.size());
+            hasParams = true;
+            needsParams = false;
+        }
+        break;
+    case mtTavixParams:
+        if (tavix && PayloadOf(msg).size() >= tavixParams.size()) {
+            msg.copyOut(ConMsgOffset::Payload, tavixParams.data(), tavixParams.size());
             hasParams = true;
             needsParams = false;
         }
@@ -676,6 +727,11 @@ void TSimHead::sendLine()
         --linesRequested;
     if (miniAtt) {
         sendMiniAttData();
+        return;
+    }
+    if (tavix) {
+        sendTavixData();
+        ++linesSent;
         return;
     }
     if (bathyType != 0) {

@@ -44,6 +44,7 @@
 #include "sim/sim_bathy.h"
 #include "sim/sim_doppler.h"
 #include "sim/sim_head_flash.h"
+#include "sim/sim_tavix.h"
 
 #include <array>
 #include <chrono>
@@ -130,6 +131,31 @@ public:
     const TBathyFaults& BathyFaults() const { return bathyFaults; }
     // The data message for one sample with the head's calibration, block and faults.
     TConMsg BathyDataFor(const TSimBathyWater& water) const;
+
+    // ---- as a Tavix pod (image type 8): its calibration in its configuration (TSimTavixCal); it
+    // needs its parameters until an mtTavixParams with all 7 bytes arrives (a shorter one is
+    // ignored; a reboot asks again, the bytes are kept) and answers each data request with one
+    // mtTavixData (51 bytes) for the next sample of its scripted state. A pod reporting another
+    // image type is SetHeadType(t) on it (the mode and its configuration stay). Truncation and
+    // silence are TruncateNext(n, mtTavixData) and Silence; AttValid and CpValid 0 are state.
+    static constexpr int TavixDataLength = ConMsgHeaderSize + SimTavix::RecordSize;
+    static constexpr int TavixSampleMs = 100;   // a data request takes this long to answer
+    // On: head type 8, default calibration and state, parameters all 0, sample count 0.
+    // Off: leaves them, and the head answers as a sonar again.
+    void SetTavixPod(bool on = true);
+    bool TavixPod() const { return tavix; }
+    // Written into its configuration and read back from there, so a configuration set with
+    // SetUserCfg is what it counts with.
+    void SetTavixCal(const TSimTavixCal& cal);
+    TSimTavixCal TavixCal() const;
+    void SetTavixState(const TSimTavixState& s) { tavixState = s; }
+    const TSimTavixState& TavixState() const { return tavixState; }
+    int TavixSamples() const { return tavixSamples; }   // data sent: the next message's sample
+    void SetTavixSamples(int n) { tavixSamples = n < 0 ? 0 : n; }
+    // The 7 parameter bytes last received (SimTavix::ParamAt): the camera and CP state.
+    const std::array<uint8_t, SimTavix::ParamsSize>& TavixParams() const { return tavixParams; }
+    // The data message for one sample with the pod's calibration and state.
+    TConMsg TavixDataFor(int sample) const;
 
     // ---- as a Doppler log (see sim_doppler.h): image type 15 with subtype 8 and its record in its
     // configuration; it needs its parameters until mtDopplerParams arrives (a record shorter
@@ -358,6 +384,7 @@ private:
     void sendLine();
     void sendMiniAttData();
     void sendBathyData();
+    void sendTavixData();
     void sendDopplerData();
     void sendProfile();
     void sendSideLine();
@@ -417,6 +444,10 @@ private:
     int bathySamples = 0;
     TBathyFaults bathyFaults;
     uint16_t bathyZero = 100, bathyFull = 65000;   // the CT probe's references
+    bool tavix = false;
+    TSimTavixState tavixState;
+    std::array<uint8_t, SimTavix::ParamsSize> tavixParams{};
+    int tavixSamples = 0;
     bool doppler = false;
     TSimDopplerMotion dopplerMotion;
     SimDoppler::TParams dopplerParams{};

@@ -437,6 +437,13 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeBathyHead(TNodes Node, int ImageType
     return h;
 }
 
+std::unique_ptr<TSimHead> TSimQelmCard::MakeTavixPod(TNodes Node)
+{
+    auto h = std::make_unique<TSimHead>(Node);
+    h->SetTavixPod();
+    return h;
+}
+
 std::unique_ptr<TSimHead> TSimQelmCard::MakeDopplerHead(TNodes Node)
 {
     auto h = std::make_unique<TSimHead>(Node);
@@ -453,6 +460,7 @@ const std::vector<TSimQelmCard::HeadKind>& TSimQelmCard::HeadKinds()
         {"SimSidescanNode", 0, [](TNodes n) { return MakeSidescanHead(n); }},
         {"SimSBProfilerNode", 0, [](TNodes n) { return MakeSBProfilerHead(n); }},
         {"SimBathyNode", 40, [](TNodes n) { return MakeBathyHead(n); }},
+        {"SimTavixNode", 0, [](TNodes n) { return MakeTavixPod(n); }},
         {"SimDopplerNode", 0, [](TNodes n) { return MakeDopplerHead(n); }},
     };
     return kinds;

@@ -68,6 +68,8 @@ public:
     static std::unique_ptr<TSimHead> MakeSBProfilerHead(TNodes Node, uint32_t SceneSeed = SBProfilerSeed);
     // A bathy head of image type 2 or 4 on the default dive (see TSimHead::SetBathy).
     static std::unique_ptr<TSimHead> MakeBathyHead(TNodes Node, int ImageType = 4);
+    // A Tavix pod with its default calibration and state (see TSimHead::SetTavixPod).
+    static std::unique_ptr<TSimHead> MakeTavixPod(TNodes Node);
     // A Doppler log with its default record and motion (see TSimHead::SetDoppler).
     static std::unique_ptr<TSimHead> MakeDopplerHead(TNodes Node);
     // A kind of head a console's settings can put on the card: the "Comms" value that holds its
@@ -81,7 +83,9 @@ public:
     // "SimSonarNode" (2), "SimProfilerNode" (0) and "SimProfilerSlaveNode" (0): the master and
     // slave of a profiler pair at ProfilerMasterX and ProfilerSlaveX in one scene;
     // "SimSidescanNode" (0) and "SimSBProfilerNode" (0): the sidescan and sub-bottom heads;
-    // "SimBathyNode" (40): a bathy head of image type 4; "SimDopplerNode" (0): a Doppler log.
+    // "SimBathyNode" (40): a bathy head of image type 4;
+    // "SimTavixNode" (0): a Tavix pod;
+    // "SimDopplerNode" (0): a Doppler log.
     static const std::vector<HeadKind>& HeadKinds();
     // Puts a head on the LAN (the card sets its part size); false, and nothing added, when its
     // node is 0 or another head has it. A running card ticks it from its next period on.

@@ -5,6 +5,7 @@
 
 #include "instruments/profiler_form.h"
 #include "sensors/con_globals.h"
+#include "shell/head_controls.h"
 
 #include "core/byte_order.h"
 #include "core/device_defs.h"
