@@ -107,7 +107,7 @@ inline TDopplerData SimRecord(const TSimDopplerMotion& Motion, int n)
 // A pane on its own console, started; "Params" stored as given (none: the default record).
 struct DopplerPaneRig
 {
-    PaneConsoleFixture::PaneConsole console;
+    PaneConsoleFixture::LinkedPaneConsole console;   // heads' messages come through its link
     TRecordingDopplerView view;
     std::unique_ptr<TDopplerPane> pane;
 

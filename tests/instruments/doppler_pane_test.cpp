@@ -2,6 +2,7 @@
 // chart, the plot options, the time steps it integrates, what unusable parameters and empty
 // counts show, the acceptance filter's counts, the track, pausing and saving.
 
+#include "doppler_fixture.h"
 #include "doppler_pane_fixture.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,34 @@ TEST(DopplerPane, StartGivesTheStoredRecordToTheProcessorAndSetsTheTrack)
     EXPECT_EQ(s.processor().Params().NominalFrequency(), 1000000u);
     EXPECT_EQ(s.processor().Params().ClockFrequency(), 0u);
     EXPECT_EQ(s.processor().Params().RefFrequency(), 0u);
+}
+
+TEST(DopplerPane, HeadEventsReachTheMessagesAndALogsConfigurationTheProcessor)
+{
+    using namespace HeadFixture;
+    struct Case { uint8_t Subtype; bool Taken; };
+    for (const Case k : {Case{8, true}, Case{7, true}, Case{3, false}}) {
+        SCOPED_TRACE(int(k.Subtype));
+        DopplerPaneRig r;
+        r.view.Messages.clear();
+        r.console.deliver(alive(0, 0, DopplerNode));
+        r.console.deliver(alive(0, 0, DopplerNode));
+        r.console.deliver(version(15, 5, DopplerNode));
+        r.console.deliver(fromHead(mtBBUserData, DopplerFixture::cfgWith(k.Subtype, DopplerFixture::headRecord()), SeqSingle,
+                                   DopplerNode));
+        const QStringList& m = r.view.Messages;
+        EXPECT_TRUE(m.contains("Alive From Head 70")) << m.join('|').toStdString();
+        EXPECT_TRUE(m.contains("Version From Head 70"));
+        EXPECT_EQ(m.contains("BBUser From Head 70"), k.Taken);
+        // The head's own record (a 50 MHz clock, 200 cycles) runs the processor, or the stored one stays.
+        TDopplerParams want = TDopplerParams::Default();
+        if (k.Taken) {
+            want = DopplerFixture::headRecord();
+            want.Bytes[0] = k.Subtype;
+        }
+        EXPECT_EQ(r.processor().Params(), want);
+        EXPECT_EQ(r.processor().M(), k.Taken ? 10000u : 40000u);
+    }
 }
 
 TEST(DopplerPane, RecordFillsGridsBarsSummaryAndChart)
