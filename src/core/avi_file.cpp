@@ -74,6 +74,8 @@ void parseStrl(const TAviScan& s, uint64_t at, uint64_t end, TInfo& info, bool& 
             info.Format.Width = uint32_t(w < 0 ? -int64_t(w) : w);
             info.Format.Height = uint32_t(h < 0 ? -int64_t(h) : h);
             info.Format.Codec = compression == 0 ? TCodec::Dib : TCodec::Mjpeg;
+            info.Compression = compression == 0 ? QByteArray("DIB ")
+                                                : QByteArray(reinterpret_cast<const char*>(s.p + data + 16), 4);
             info.Format.Fps = scale != 0 ? uint32_t(rate / scale) : 0;
             haveFormat = true;
         }
@@ -218,7 +220,8 @@ bool TWriter::Open(const QString& FileName, const TFormat& Format)
     if (format.Fps == 0)
         format.Fps = 25;
     file.setFileName(FileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    // Unbuffered: a frame the disk refuses leaves nothing queued that a later write would carry.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(QStringLiteral("%1: %2").arg(FileName, file.errorString()));
 
     const bool dib = format.Codec == TCodec::Dib;
@@ -323,12 +326,34 @@ bool TWriter::AddFrame(const QByteArray& Payload)
     if (Payload.size() & 1)
         chunk.append('\0');
     const uint64_t at = uint64_t(file.pos()) + 8;
-    if (file.write(chunk) != chunk.size() || !file.flush())
-        return fail(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    if (file.write(chunk) != chunk.size() || !file.flush()) {
+        const QString why = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        file.resize(qint64(at - 8));
+        file.seek(qint64(at - 8));
+        return fail(why);
+    }
     segments.back().Frames.push_back({at, uint32_t(Payload.size())});
     ++totalFrames;
     maxFrame = std::max(maxFrame, uint32_t(Payload.size()));
     return true;
+}
+
+bool TWriter::SetFrameSize(uint32_t Width, uint32_t Height)
+{
+    if (!file.isOpen() || totalFrames > 0)
+        return fail(QStringLiteral("the frame size is set before the first frame"));
+    format.Width = Width;
+    format.Height = Height;
+    QByteArray size;
+    LE::append32(size, Width);
+    LE::append32(size, Height);
+    QByteArray rect;
+    LE::append16(rect, uint16_t(Width));
+    LE::append16(rect, uint16_t(Height));
+    QByteArray image;
+    LE::append32(image, format.Codec == TCodec::Dib ? ((Width * 3 + 3) & ~3u) * Height : Width * Height * 3);
+    return writeAt(AvihAt + 8 + 32, size) && writeAt(StrhAt + 8 + 52, rect) && writeAt(StrfAt + 8 + 4, size)
+        && writeAt(StrfAt + 8 + 20, image);
 }
 
 // Ends the current list: its standard index (OpenDML files), the legacy index after the first

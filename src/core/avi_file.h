@@ -37,6 +37,7 @@ struct TInfo {
     std::vector<TFrame> Frames;
     int Segments = 0;       // RIFF lists ("AVI " and each "AVIX")
     bool Indexed = false;   // the frames came from the file's indexes, not from walking it
+    QByteArray Compression; // the stream's four-character code; "DIB " for uncompressed
 };
 
 // Everything is checked against Size: no frame lies beyond it.
@@ -54,8 +55,11 @@ public:
     TWriter& operator=(const TWriter&) = delete;
 
     bool Open(const QString& FileName, const TFormat& Format);
-    // Each frame reaches the file before this returns, so a writer that dies leaves a readable file.
+    // Each frame reaches the file before this returns, so a writer that dies leaves a readable file;
+    // a frame that cannot be written whole (a full disk) is cut off again.
     bool AddFrame(const QByteArray& Payload);
+    // The frame size, when it was not known at Open: only before the first frame.
+    bool SetFrameSize(uint32_t Width, uint32_t Height);
     // Writes the indexes and the counts.
     bool Close();
 

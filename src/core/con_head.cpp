@@ -705,7 +705,11 @@ void TConHead::RebootNode(TNodes nd)
     // Only the master reboots the head and reports it; observers just forget.
     if (!CanSend())
         return;
-    if (!NoReboot)
+    // 0 and 255 reach every head (the card group sends them to every link): a reboot names
+    // one head or goes nowhere.
+    if (nd == 0 || nd == NodeConsole)
+        DebugOut("Reboot of node %d not sent", int(nd));
+    else if (!NoReboot)
         SendCommandTo(mtReBoot, nd);
     if (OnTimeout)
         OnTimeout(this, Node());

@@ -136,7 +136,8 @@ public:
     void PushAutoSend();
     void PopAutoSend();
 
-    void RebootNode(TNodes nd);          // forgets the head's state, reboots it
+    // Forgets the head's state and reboots head nd; nothing is sent to 0 or 255.
+    void RebootNode(TNodes nd);
     void Reboot() { RebootNode(Node()); }
     void ResetTimeout();
     // While a data message is processed (ProcessHeadData, HeadDataReady): appends to it and

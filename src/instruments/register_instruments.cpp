@@ -7,6 +7,8 @@
 #include "instruments/profiler_picture_popups.h"
 #include "instruments/sb_profiler_form.h"
 #include "instruments/sidescan_form.h"
+#include "instruments/tavix_pod_popups.h"
+#include "instruments/video_form.h"
 
 void RegisterInstruments()
 {
@@ -16,5 +18,7 @@ void RegisterInstruments()
     RegisterSidescanApp();
     RegisterSBProfilerApp();
     RegisterBathyApp();
+    RegisterTavixPodPopups();
+    RegisterVideoApp();
     RegisterDopplerApp();
 }

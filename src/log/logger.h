@@ -96,6 +96,8 @@ public:
     int64_t GetLogSize() const;
     QString NextLogFileName() const;
     QString FileName() const { return fileName; }
+    // When the current (or last) log began, on Now.
+    TDateTime LogStartTime() const { return header.StartTime; }
     void ClearParamsTable();
     void NotifyNodes(int Kind);
     const TNodeParamsRec& ParamsEntry(TNodes Node) const { return paramsTable[Node]; }

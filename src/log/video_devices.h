@@ -26,6 +26,13 @@ struct TVideoFrame
     int64_t TimeUs = -1;   // when it was taken, on the capture's own clock
 };
 
+// One format a device offers: its pixel format's name and its size.
+struct TVideoFormatInfo
+{
+    QString PixelFormat;
+    QSize Size;
+};
+
 struct TVideoInput
 {
     QByteArray Id;   // stays the same while the device is plugged in
@@ -43,6 +50,8 @@ public:
     virtual std::optional<QSize> CurrentFormat() const = 0;
     // The largest size the device offers.
     virtual QSize LargestSize() const = 0;
+    // Every format the device offers, in its own order; none when it cannot say.
+    virtual QList<TVideoFormatInfo> Formats() const { return {}; }
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;

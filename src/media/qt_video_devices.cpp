@@ -9,6 +9,7 @@
 #include <QMediaCaptureSession>
 #include <QMetaMethod>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
 namespace {
@@ -63,6 +64,18 @@ public:
                 best = s;
         }
         return best;
+    }
+
+    QList<TVideoFormatInfo> Formats() const override
+    {
+        QList<TVideoFormatInfo> out;
+        for (const QCameraFormat& f : device.videoFormats()) {
+            QString name = QVideoFrameFormat::pixelFormatToString(f.pixelFormat());
+            if (name.startsWith(QLatin1String("Format_")))
+                name.remove(0, 7);
+            out.push_back({name, f.resolution()});
+        }
+        return out;
     }
 
     bool Start() override

@@ -1,8 +1,20 @@
 #include "shell/video_frames.h"
 
+#include "log/video_devices.h"
+
 #include <QBuffer>
 
 namespace VideoFrames {
+
+QImage FromCapture(const TVideoFrame& Frame)
+{
+    if (Frame.Width <= 0 || Frame.Height <= 0 || Frame.BytesPerLine < int64_t(Frame.Width) * 4
+        || Frame.Pixels.size() < int64_t(Frame.BytesPerLine) * Frame.Height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(Frame.Pixels.constData()), Frame.Width, Frame.Height,
+                  Frame.BytesPerLine, QImage::Format_RGB32)
+        .copy();
+}
 
 QByteArray EncodeJpeg(const QImage& Image, int Quality)
 {

@@ -8,7 +8,12 @@
 #include <QByteArray>
 #include <QImage>
 
+struct TVideoFrame;
+
 namespace VideoFrames {
+
+// A captured frame as a picture of its own; a null image when the frame is incomplete.
+QImage FromCapture(const TVideoFrame& Frame);
 
 QByteArray EncodeJpeg(const QImage& Image, int Quality = 75);
 // Bottom-up BGR rows, each padded to a multiple of four bytes.

@@ -16,16 +16,6 @@ namespace {
 // its rate; a long stall is made up a second at a time, frame by frame.
 constexpr int64_t VideoToolMaxFillSeconds = 1;
 
-QImage videoToolImage(const TVideoFrame& Frame)
-{
-    if (Frame.Width <= 0 || Frame.Height <= 0 || Frame.BytesPerLine < int64_t(Frame.Width) * 4
-        || Frame.Pixels.size() < int64_t(Frame.BytesPerLine) * Frame.Height)
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(Frame.Pixels.constData()), Frame.Width, Frame.Height,
-                  Frame.BytesPerLine, QImage::Format_RGB32)
-        .copy();
-}
-
 } // namespace
 
 TVideoTool::TVideoTool(QWidget* Parent, TVideoDevices* Devices)
@@ -298,7 +288,7 @@ void TVideoTool::takeFrame(const TVideoFrame& Frame)
 {
     if (!running)
         return;
-    const QImage img = videoToolImage(Frame);
+    const QImage img = VideoFrames::FromCapture(Frame);
     if (img.isNull()) {
         setStatus(QStringLiteral("A video frame of %1 x %2 was incomplete and is skipped")
                       .arg(Frame.Width)
@@ -381,6 +371,14 @@ void TVideoTool::playTick()
     showFrame(++currentFrame);
     if (currentFrame >= stopFrame)
         playTimer.stop();
+}
+
+void TVideoTool::ShowImage(const QImage& Image)
+{
+    picture = Image;
+    if (!Image.isNull())
+        videoSize = Image.size();
+    update();
 }
 
 void TVideoTool::SetVideoDisplay(TDisplayMethod Method)

@@ -55,6 +55,9 @@ public:
     void Run();
     void Stop();
     void DeviceEvent(int Code, qintptr Param2);
+    // Shows a picture from elsewhere (a pane that captures or plays on its own); a null image
+    // blanks the control.
+    void ShowImage(const QImage& Image);
 
     // Cameras offer no dialogs of their own here, nor do our compressors.
     bool HasSourceDialog() const { return false; }

@@ -29,6 +29,25 @@ constexpr std::array<uint8_t, SonarParamsSize> ProfilerStartBytes = {
 
 uint16_t limitBearing(uint16_t v) { return v >= Turn ? uint16_t(Turn - 1) : v; }
 
+// Head command 16 (test) or 6 (sweep) of its whole length: the mode and the fields after the
+// sub-command; false for any other command.
+bool takeEngCommand(const TConMsgView& msg, TSimHead::TEngMode& mode, std::vector<uint8_t>& fields)
+{
+    constexpr int SubAt = 15, FieldsAt = 16, TestLength = 53, SweepLength = 35;
+    const uint8_t sub = msg.u8(SubAt);
+    TSimHead::TEngMode m = TSimHead::TEngMode::None;
+    if (sub == 16 && msg.Length() >= TestLength)
+        m = TSimHead::TEngMode::Test;
+    else if (sub == 6 && msg.Length() >= SweepLength)
+        m = TSimHead::TEngMode::Spectrum;
+    else
+        return false;
+    mode = m;
+    fields.assign(size_t((m == TSimHead::TEngMode::Test ? TestLength : SweepLength) - FieldsAt), 0);
+    msg.copyOut(FieldsAt, fields.data(), fields.size());
+    return true;
+}
+
 // One part of msg: its header with the part's own Length and Seq, and n payload bytes from off.
 TConMsg partOf(const TConMsg& msg, uint8_t seq, int off, int n)
 {
@@ -465,7 +484,10 @@ void TSimHead::handle(const TConMsgView& msg)
         }
         break;
     case mtHeadCommand:
-        if (ReadParamsCommand(msg, params)) {
+        if (takeEngCommand(msg, engMode, engParams)) {
+            needsParams = false;
+        } else if (ReadParamsCommand(msg, params)) {
+            engMode = TEngMode::None;
             // A whole block is what the head waits for; a gains command alone is not.
             hasParams = true;
             needsParams = false;
@@ -569,6 +591,8 @@ void TSimHead::reboot()
     headerSent = false;
     motoringLeft = motoringAfterReboot;
     silentLeft = rebootSilence;
+    engMode = TEngMode::None;
+    unasked = false;
     restartSweep();
 }
 
@@ -596,6 +620,11 @@ void TSimHead::tick()
     if (linesPerTick > 0) {
         for (int i = 0; i < linesPerTick && linesRequested > 0; ++i)
             sendLine();
+    }
+    if (unasked && engMode == TEngMode::None) {
+        const int owed = linesRequested;   // an unasked line answers no request
+        sendLine();
+        linesRequested = owed;
     }
 }
 
@@ -725,6 +754,11 @@ void TSimHead::sendLine()
 {
     if (linesRequested > 0)
         --linesRequested;
+    if (engMode != TEngMode::None) {
+        sendEngReply();
+        ++linesSent;
+        return;
+    }
     if (miniAtt) {
         sendMiniAttData();
         return;
@@ -1054,7 +1088,8 @@ void TSimHead::putOut(TConMsg msg)
         msg.setLength(uint16_t(std::clamp<int>(f.arg, ConMsgHeaderSize, msg.Length())));
 
     // Only data lines travel in parts: the console joins those and takes the rest whole.
-    const bool splits = msg.MsgType() == mtHeadData || msg.MsgType() == mtScanData;
+    const bool splits = msg.MsgType() == mtHeadData || msg.MsgType() == mtScanData || msg.MsgType() == mtTestData ||
+                        msg.MsgType() == mtSpectData;
     const int payload = msg.Length() - ConMsgHeaderSize;
     int k = maxPart > 0 && splits ? maxPart : payload;
     k = std::max(k, (payload + MaxParts - 1) / MaxParts);
@@ -1074,4 +1109,64 @@ void TSimHead::putOut(TConMsg msg)
     }
     if (f.kind == FaultKind::Abort)
         out.push_back(partOf(msg, SeqAbort, 0, 0));
+}
+
+// --- engineering modes ------------------------------------------------------------------------
+
+std::vector<uint8_t> TSimHead::TestReply()
+{
+    std::vector<uint8_t> p(size_t(TestReplySize), 0);
+    constexpr int SamplesAt = 6, DetectsAt = 506;
+    for (int i = 0; i < 500; ++i) {
+        const int echo = std::abs(i - TestEchoSample) < 4 ? 150 : 0;
+        p[size_t(SamplesAt + i)] = uint8_t(60 + (i * 37) % 17 + echo);
+    }
+    LE::put32(p.data() + DetectsAt, TestEchoTicks);
+    LE::put32(p.data() + DetectsAt + 4, TestLateTicks);
+    return p;
+}
+
+std::array<uint8_t, 3> TSimHead::SpectLevels(uint32_t Hz)
+{
+    const double d = (double(Hz) - 455000.0 - SpectPeakHz) / 20000.0;
+    const int avg = 120 + int(std::lround(100 * std::exp(-d * d)));
+    return {uint8_t(avg - 20), uint8_t(std::min(avg + 20, 255)), uint8_t(avg)};
+}
+
+std::vector<uint8_t> TSimHead::SpectReply(uint32_t StartWord, uint32_t StepWord, int Count)
+{
+    const int n = std::clamp(Count, 0, MaxSpectPoints);
+    std::vector<uint8_t> p(size_t(10 + 3 * n), 0);
+    LE::put32(p.data(), StartWord);
+    LE::put32(p.data() + 4, StepWord);
+    LE::put16(p.data() + 8, uint16_t(n));
+    for (int k = 0; k < n; ++k) {
+        const uint32_t word = uint32_t(uint64_t(StartWord) + uint64_t(StepWord) * uint64_t(k));
+        const std::array<uint8_t, 3> l = SpectLevels(DdsWordToFreq(word, 1));
+        std::copy(l.begin(), l.end(), p.begin() + 10 + 3 * k);
+    }
+    return p;
+}
+
+void TSimHead::sendEngReply()
+{
+    std::vector<uint8_t> p;
+    uint8_t type = mtTestData;
+    if (engMode == TEngMode::Test) {
+        p = TestReply();
+        if (shortEng)
+            p.resize(size_t(ShortTestReply));
+    } else {
+        type = mtSpectData;
+        const uint32_t start = LE::get32(engParams.data()), step = LE::get32(engParams.data() + 4);
+        const uint32_t stop = LE::get32(engParams.data() + 8);
+        const int count = step == 0 || stop <= start ? 0 : int(std::min<uint32_t>((stop - start) / step, MaxSpectPoints));
+        p = SpectReply(start, step, count);
+        if (shortEng && count > 0) {   // announces all, carries half
+            p.resize(size_t(10 + 3 * (count / 2)));
+        }
+    }
+    TConMsg m = newMessage(uint16_t(ConMsgHeaderSize + p.size()), type);
+    m.setBytes(ConMsgHeaderSize, p.data(), p.size());
+    putOut(std::move(m));
 }

@@ -262,6 +262,30 @@ public:
     // Two-way time of a slant range in ticks of 0.64 us, as every detections record holds it.
     static uint32_t EchoTicks(double metres);
 
+    // ---- engineering modes of a scanning head: head command 16 (test, 53 bytes) or 6 (spectrum
+    // sweep, 35 bytes) puts it in that mode, needing nothing more, until a parameter block or a
+    // reboot. Each data request then gets one mtTestData (TestReply) or one mtSpectData
+    // (SpectReply of the sweep's words), in parts on a link with a part size. Short replies: the
+    // test reply is cut to ShortTestReply bytes and the sweep's count announces twice the points
+    // it carries. Unasked lines: one normal head-data line every tick, asked or not, until the
+    // next reboot.
+    enum class TEngMode : uint8_t { None, Test, Spectrum };
+    static constexpr int TestReplySize = 526, ShortTestReply = 300;
+    static constexpr int TestEchoSample = 200;
+    static constexpr uint32_t TestEchoTicks = 156250, TestLateTicks = 406250;   // samples 200 and 520
+    static constexpr uint32_t SpectPeakHz = 325000;
+    static constexpr int MaxSpectPoints = 4000;
+    TEngMode EngMode() const { return engMode; }
+    const std::vector<uint8_t>& EngParams() const { return engParams; }   // as received, from byte 16
+    void SetShortEngReplies(bool on) { shortEng = on; }
+    void SetUnaskedLines(bool on) { unasked = on; }
+    bool UnaskedLines() const { return unasked; }
+    static std::vector<uint8_t> TestReply();   // the payload
+    // Levels (min, max, average) at receive frequency Hz (transmit + 455 kHz).
+    static std::array<uint8_t, 3> SpectLevels(uint32_t Hz);
+    // The payload for a sweep from StartWord in Count steps of StepWord.
+    static std::vector<uint8_t> SpectReply(uint32_t StartWord, uint32_t StepWord, int Count);
+
     // ---- its clock: the record last set, read back unchanged (it does not run, so a reading
     // is what was set). SetClock takes any bytes: a test can make it answer a non-BCD date.
     static TV4DateTime DefaultClock();   // Saturday 1 January 2000, 00:00:00
@@ -388,6 +412,7 @@ private:
     void sendDopplerData();
     void sendProfile();
     void sendSideLine();
+    void sendEngReply();
     void advanceBearing();
     void restartSweep();   // back to the left limit, sweeping right
     void writeLineHeader(TConMsg& m) const;
@@ -438,6 +463,10 @@ private:
     TV4DateTime clock = DefaultClock();
     TFpgaCalibrationData calibration;
     int calibrations = 0;
+    TEngMode engMode = TEngMode::None;
+    std::vector<uint8_t> engParams;
+    bool shortEng = false;
+    bool unasked = false;
     int bathyType = 0;
     TSimBathyDive bathyDive;
     std::array<uint8_t, SimBathy::ParamsSize> bathyParams{};

@@ -1,8 +1,10 @@
 #include "core/avi_file.h"
 #include "core/byte_order.h"
+#include "support/file_size_cap.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -254,4 +256,43 @@ TEST(AviFile, MalformedFilesGiveNoFramesOrOnlyWholeOnes)
         EXPECT_FALSE(r.Open(f));
         EXPECT_FALSE(r.Error().isEmpty());
     }
+}
+
+TEST(AviFile, SizeGivenBeforeTheFirstFrameAndAFrameTheDiskRefusesLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("late.avi");
+    Avi::TWriter w;
+    ASSERT_TRUE(w.Open(path, {0, 0, Avi::TCodec::Dib, 5}));
+    ASSERT_TRUE(w.SetFrameSize(64, 48));
+    ASSERT_TRUE(w.AddFrame(aviNumbered(0, 9216)));
+    EXPECT_FALSE(w.SetFrameSize(32, 24)) << "not once frames are in";
+    {
+        // The disk fills up in the middle of the next frame: none of it stays.
+        const qint64 before = QFileInfo(path).size();
+        TestSupport::FileSizeCap cap(rlim_t(before + 4000));
+        EXPECT_FALSE(w.AddFrame(aviNumbered(1, 9216)));
+        EXPECT_EQ(QFileInfo(path).size(), before);
+    }
+    ASSERT_TRUE(w.AddFrame(aviNumbered(2, 9216)));
+    ASSERT_TRUE(w.Close());
+
+    Avi::TReader r;
+    ASSERT_TRUE(r.Open(path)) << r.Error().toStdString();
+    EXPECT_EQ(r.Info().Format.Width, 64u);
+    EXPECT_EQ(r.Info().Format.Height, 48u);
+    EXPECT_EQ(r.Info().Compression, QByteArray("DIB "));
+    ASSERT_EQ(r.FrameCount(), 2);
+    EXPECT_EQ(r.Frame(0), aviNumbered(0, 9216));
+    EXPECT_EQ(r.Frame(1), aviNumbered(2, 9216));
+    const QString probe = aviProbe(path);
+    if (!probe.isEmpty()) {
+        EXPECT_EQ(probe, "2,64,48");
+    }
+
+    const QString mjpg = QDir(dir.path()).filePath("mjpg.avi");
+    ASSERT_TRUE(w.Open(mjpg, {8, 8, Avi::TCodec::Mjpeg, 5}));
+    ASSERT_TRUE(w.Close());
+    ASSERT_TRUE(r.Open(mjpg));
+    EXPECT_EQ(r.Info().Compression, QByteArray("MJPG"));
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace ProfilerHeadTest {
+
 using namespace ProfilerFixture;
 
 namespace {
@@ -797,3 +799,5 @@ TEST(ProfilerHead, ApplicationSettingsNameThePopupsThroughRegName)
     keyless->SaveAppSettings(&r.reg, AppKey);
     EXPECT_FALSE(r.reg.ValueExists(AppKey, QStringLiteral("ProfilerSetupFormPosn")));
 }
+
+} // namespace ProfilerHeadTest

@@ -1,9 +1,7 @@
 #include "logger_fixture.h"
 
+#include "support/file_size_cap.h"
 #include "support/pump.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace LogTest;
 using HiveTest::readBytes;
@@ -11,24 +9,7 @@ using HiveTest::writeBytes;
 
 namespace {
 
-// Files of this process grow no larger than the cap while it lives: a write past it fails.
-struct FileSizeCap
-{
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-    explicit FileSizeCap(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit cap{Bytes, old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
+using TestSupport::FileSizeCap;
 
 class LogWriter : public LoggerFixture
 {

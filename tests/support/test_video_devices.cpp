@@ -92,6 +92,14 @@ bool TTestVideoCapture::SetFormat(const QSize& Size, int64_t FrameInterval)
     return true;
 }
 
+QList<TVideoFormatInfo> TTestVideoCapture::Formats() const
+{
+    QList<TVideoFormatInfo> out;
+    for (const QSize& s : Sizes)
+        out.push_back({QStringLiteral("RGB32"), s});
+    return out;
+}
+
 QSize TTestVideoCapture::LargestSize() const
 {
     QSize best;

@@ -36,6 +36,8 @@ public:
     bool SetFormat(const QSize& Size, int64_t FrameInterval) override;
     std::optional<QSize> CurrentFormat() const override { return currentReadable ? current : std::nullopt; }
     QSize LargestSize() const override;
+    // "RGB32" in each accepted size.
+    QList<TVideoFormatInfo> Formats() const override;
     bool Start() override;
     void Stop() override { running = false; }
     bool IsRunning() const override { return running; }
