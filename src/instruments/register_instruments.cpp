@@ -1,6 +1,7 @@
 #include "instruments/register_instruments.h"
 
 #include "instruments/bathy_form.h"
+#include "instruments/head_test_form.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
@@ -19,4 +20,5 @@ void RegisterInstruments()
     RegisterBathyApp();
     RegisterTavixPodPopups();
     RegisterVideoApp();
+    RegisterHeadTestApps();
 }
