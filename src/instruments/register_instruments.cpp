@@ -2,6 +2,7 @@
 
 #include "instruments/bathy_form.h"
 #include "instruments/doppler_form.h"
+#include "instruments/head_test_form.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
@@ -20,5 +21,6 @@ void RegisterInstruments()
     RegisterBathyApp();
     RegisterTavixPodPopups();
     RegisterVideoApp();
+    RegisterHeadTestApps();
     RegisterDopplerApp();
 }
