@@ -484,7 +484,8 @@ def sonar_replay(run, name, log):
 
 def live_and_replay(run, app, name, shown, before=None, grow=20000):
     """`app` live: `before(proc, name)` if given, then `shown(proc, name)`, then a log started and
-    stopped over port 4001; then that log replayed (as name-replay) and `shown` again."""
+    stopped over port 4001; then that log replayed (as name-replay) and `shown` again. The log's
+    path."""
     proc = run.start([app])
     try:
         if before is not None:
@@ -500,6 +501,7 @@ def live_and_replay(run, app, name, shown, before=None, grow=20000):
         shown(proc, replay)
     finally:
         run.stop(proc, replay)
+    return log
 
 
 def heard(head, name, timeout=30):
@@ -1129,6 +1131,62 @@ def case_profiler(run):
     print('profiler: both heads shown, logged and replayed')
 
 
+# --- Tavix ------------------------------------------------------------------------------------
+
+TAVIX_POD_NODE = 50   # "SimTavixNode" of the shipped defaults
+MT_TAVIX_DATA = 33
+TAVIX_DATA_LENGTH = 51
+
+
+def log_messages(path):
+    """(tx, message type, length) of each record of a closed log, found through its index."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if len(data) < 80:
+        raise Failure('%s: shorter than a log header' % path)
+    count, = struct.unpack_from('<i', data, 44)
+    index_start, index_end = struct.unpack_from('<ii', data, 56)
+    if count < 0 or index_start < 80 or index_start + 4 * count > min(index_end, len(data)):
+        raise Failure('%s: no index for its %d records' % (path, count))
+    out = []
+    for pos in struct.unpack_from('<%di' % count, data, index_start):
+        if pos < 80 or pos + 15 > len(data):
+            raise Failure('%s: a record at %d outside the file' % (path, pos))
+        length, = struct.unpack_from('<H', data, pos)
+        out.append((data[pos + 10], data[pos + 12], length))
+    return out
+
+
+def tavix_polled(name, log):
+    """The pod's data messages in the log: whole, and more than a few (the pod is polled)."""
+    pod = [n for tx, t, n in log_messages(log) if tx == TAVIX_POD_NODE and t == MT_TAVIX_DATA]
+    if len(pod) < 5:
+        raise Failure('%s: %d data messages of the pod on node %d in %s' % (name, len(pod), TAVIX_POD_NODE, log))
+    cut = [n for n in pod if n != TAVIX_DATA_LENGTH]
+    if cut:
+        raise Failure('%s: pod data messages of %s bytes in the log' % (name, sorted(set(cut))))
+    print('%s: %d data messages of the pod in the log' % (name, len(pod)))
+
+
+def case_tavix(run):
+    """The Tavix application on the simulated card's sonar and pod, logged and replayed.
+
+      1. Fresh settings, `run.sh Tavix` (the shipped defaults: the simulated card with the sonar
+         on node 2, the pod on node 50 and the bathy head on node 40). At 1200 x 900 the sonar
+         picture in the pane shows echo greys inside its background (0, 0, 64); a log is started
+         and stopped over port 4001 (ops 33 and 35) and holds the pod's data messages, each
+         whole (the pod is polled one message per request).
+      2. That log replayed (the replay window moved aside, unpaused over port 4001): echo greys
+         again. SIGTERM ends each run with exit 0."""
+    def shown(proc, name):
+        share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys in the sonar picture' % (name, share * 100))
+
+    log = live_and_replay(run, 'Tavix', 'tavix', shown, lambda proc, name: run.resize(proc, name, *CPU_WINDOW))
+    tavix_polled('tavix', log)
+    print('tavix: the sonar shown live and on replay, the pod polled into the log')
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
@@ -1137,6 +1195,7 @@ CASES = {
     'profiler': case_profiler,
     'bathy': case_bathy,
     'doppler': case_doppler,
+    'tavix': case_tavix,
 }
 
 

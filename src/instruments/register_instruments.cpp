@@ -8,6 +8,7 @@
 #include "instruments/profiler_picture_popups.h"
 #include "instruments/sb_profiler_form.h"
 #include "instruments/sidescan_form.h"
+#include "instruments/tavix_form.h"
 #include "instruments/tavix_pod_popups.h"
 #include "instruments/video_form.h"
 
@@ -20,6 +21,7 @@ void RegisterInstruments()
     RegisterSBProfilerApp();
     RegisterBathyApp();
     RegisterTavixPodPopups();
+    RegisterTavixApp();
     RegisterVideoApp();
     RegisterHeadTestApps();
     RegisterDopplerApp();

@@ -116,7 +116,7 @@ int TSimHead::PingTimeMs() const
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     if (tavix)
-        return TavixSampleMs;
+        return tavixSampleMs;
     if (doppler)   // a Doppler log records at its own step
         return std::max(1, int(dopplerMotion.StepMs));
     // A profiler's line is a sweep: one ping a sample.

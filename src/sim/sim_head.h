@@ -140,6 +140,7 @@ public:
     // silence are TruncateNext(n, mtTavixData) and Silence; AttValid and CpValid 0 are state.
     static constexpr int TavixDataLength = ConMsgHeaderSize + SimTavix::RecordSize;
     static constexpr int TavixSampleMs = 100;   // a data request takes this long to answer
+    void SetTavixSampleMs(int ms) { tavixSampleMs = ms < 1 ? 1 : ms; }   // a quicker pod for road tests
     // On: head type 8, default calibration and state, parameters all 0, sample count 0.
     // Off: leaves them, and the head answers as a sonar again.
     void SetTavixPod(bool on = true);
@@ -477,6 +478,7 @@ private:
     TSimTavixState tavixState;
     std::array<uint8_t, SimTavix::ParamsSize> tavixParams{};
     int tavixSamples = 0;
+    int tavixSampleMs = TavixSampleMs;
     bool doppler = false;
     TSimDopplerMotion dopplerMotion;
     SimDoppler::TParams dopplerParams{};
