@@ -954,6 +954,78 @@ def case_bathy(run):
     print('bathy: altitude followed the dive, the depth line shown live and on replay')
 
 
+# --- Doppler ----------------------------------------------------------------------------------
+
+# The strip chart's colours of beams 0 and 1: one pixel per record each while the log runs.
+DOPPLER_BEAMS = (('beam 0', (255, 0, 0)), ('beam 1', (0, 128, 0)))
+DOPPLER_MORE = 20          # pixels of each beam's colour beyond a console without the log
+DOPPLER_WINDOW = (1200, 900)
+DOPPLER_SETTLE = 5         # seconds a console without the log runs before its grab
+
+
+def doppler_counts(g):
+    box = (0, 0, g.w - 1, g.h - 1)
+    return [g.count(colour, box) for _, colour in DOPPLER_BEAMS]
+
+
+def set_doppler_node(hive, node):
+    with open(hive, 'r', encoding='latin-1') as f:
+        text = f.read()
+    text = set_values(text, 'Comms', {'SimDopplerNode': 'dword:%08x' % node})
+    with open(hive, 'w', encoding='latin-1', newline='\r\n') as f:
+        f.write(text)
+
+
+def doppler_baseline(run):
+    """The beam colours on the screen of `run.sh Doppler` with the log taken off the card."""
+    # The first start installs the shipped settings; the log then leaves the card.
+    proc = run.start(['Doppler'])
+    try:
+        wait_for(lambda: run.main_window(proc), 30, 'doppler-install: no main window')
+    finally:
+        run.stop(proc, 'doppler-install')
+    wait_for(lambda: os.path.exists(run.hive), 10, 'doppler: no settings hive after the first start')
+    set_doppler_node(run.hive, 0)
+    proc = run.start(['Doppler'])
+    try:
+        run.resize(proc, 'doppler-none', *DOPPLER_WINDOW)
+        time.sleep(DOPPLER_SETTLE)
+        counts = doppler_counts(run.grab('doppler-none'))
+    finally:
+        run.stop(proc, 'doppler-none')
+    set_doppler_node(run.hive, 70)
+    print('doppler-none: %s' % ', '.join('%s %d pixels' % (b, n) for (b, _), n in zip(DOPPLER_BEAMS, counts)))
+    return counts
+
+
+def doppler_shown(run, proc, name, baseline):
+    def traces(g):
+        counts = doppler_counts(g)
+        return counts if all(n >= b + DOPPLER_MORE for n, b in zip(counts, baseline)) else None
+    counts = run.wait_for_grab(proc, name, traces, 60, 'beam traces in the strip chart')
+    print('%s: %s' % (name, ', '.join('%s %d pixels' % (b, n) for (b, _), n in zip(DOPPLER_BEAMS, counts))))
+
+
+def case_doppler(run):
+    """The Doppler application on the simulated card's Doppler log, shown, logged and replayed.
+
+      1. Fresh settings installed by a first start; `run.sh Doppler` with "SimDopplerNode" 0
+         (no log on the card) gives the screen's count of the strip chart's beam colours, red
+         (255, 0, 0) and green (0, 128, 0).
+      2. `run.sh Doppler` on the shipped defaults (the log on node 70): at least 20 more pixels
+         of each colour; a log is started and stopped over port 4001.
+      3. That log replayed (the replay window moved aside, unpaused over port 4001): the same
+         check. SIGTERM ends each run with exit 0."""
+    baseline = doppler_baseline(run)
+
+    def before(proc, name):
+        run.resize(proc, name, *DOPPLER_WINDOW)
+
+    live_and_replay(run, 'Doppler', 'doppler', lambda proc, name: doppler_shown(run, proc, name, baseline),
+                    before, grow=8000)
+    print('doppler: beam traces shown live and on replay')
+
+
 # --- Sidescan and SB Profiler -------------------------------------------------------------------
 
 # The waterfalls' palette ("Colours\\Sonar"): index 5 where no line is drawn yet. Lines enter at
@@ -1122,6 +1194,7 @@ CASES = {
     'sidescan': case_sidescan,
     'profiler': case_profiler,
     'bathy': case_bathy,
+    'doppler': case_doppler,
     'tavix': case_tavix,
 }
 

@@ -1,6 +1,8 @@
 #include "instruments/register_instruments.h"
 
 #include "instruments/bathy_form.h"
+#include "instruments/doppler_form.h"
+#include "instruments/head_test_form.h"
 #include "instruments/profiler_form.h"
 #include "instruments/profiler_head_popups.h"
 #include "instruments/profiler_picture_popups.h"
@@ -21,4 +23,6 @@ void RegisterInstruments()
     RegisterTavixPodPopups();
     RegisterTavixApp();
     RegisterVideoApp();
+    RegisterHeadTestApps();
+    RegisterDopplerApp();
 }
