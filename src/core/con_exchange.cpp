@@ -69,6 +69,9 @@ struct TBasicConExchange::Walk
     const TConNodeList* list = nullptr;   // used only while !detached
     size_t next = 0;
     TNodes nd = 0;
+    size_t depth = 0;                     // of nesting: the walkLogged slot of this Send
+    const TConNode* current = nullptr;    // receiver whose Write is running
+    const TConNode* loggedBy = nullptr;   // receiver that logged walkLogged[depth]; null: none yet
     bool detached = false;
     bool dead = false;                    // the exchange was destroyed
     QVarLengthArray<QPointer<TConNode>, 8> rest;
@@ -232,6 +235,7 @@ void TBasicConExchange::walkSend(TConNode* Sender, TNodes nd, bool FirstOnly, co
     w.list = list;
     w.nd = nd;
     w.outer = walks;
+    w.depth = walks ? walks->depth + 1 : 0;
     walks = &w;
     for (;;) {
         TConNode* target;
@@ -246,8 +250,10 @@ void TBasicConExchange::walkSend(TConNode* Sender, TNodes nd, bool FirstOnly, co
             if (!target || !onList(target, nd))
                 continue;
         }
-        if (target != Sender && accept(target))
+        if (target != Sender && accept(target)) {
+            w.current = target;
             target->Write(Msg);
+        }
         if (w.dead)
             return;   // the exchange is gone; touch nothing of it
     }
@@ -394,8 +400,27 @@ TLoggerLink* TBasicConExchange::Logger() const
 
 void TBasicConExchange::LogMsg(const TConMsgView& Msg)
 {
-    if (TLoggerLink* l = Logger(); l && l->IsLogging())
-        l->LogMsg(Msg);
+    TLoggerLink* l = Logger();
+    if (!l || !l->IsLogging())
+        return;
+    if (walks && Msg.valid() && loggedByEarlierReceiver(Msg))
+        return;
+    l->LogMsg(Msg);
+}
+
+// Only another receiver's copy counts: one object logging the same bytes twice means it.
+bool TBasicConExchange::loggedByEarlierReceiver(const TConMsgView& Msg)
+{
+    Walk& w = *walks;
+    if (walkLogged.size() <= w.depth)
+        walkLogged.resize(w.depth + 1);
+    std::vector<uint8_t>& last = walkLogged[w.depth];
+    const size_t n = Msg.Length();
+    if (w.loggedBy && w.loggedBy != w.current && last.size() == n && std::equal(last.begin(), last.end(), Msg.data()))
+        return true;
+    last.assign(Msg.data(), Msg.data() + n);
+    w.loggedBy = w.current;
+    return false;
 }
 
 void TBasicConExchange::StoreVersionRec(const TNodeVersionRec& Rec)

@@ -120,7 +120,10 @@ public:
     void SetLogger(TLoggerLink* Logger, QObject* Guard = nullptr);
     TLoggerLink* Logger() const;              // null once its guard is gone
     QObject* LoggerGuard() const { return loggerGuard.data(); }
-    void LogMsg(const TConMsgView& Msg);      // to the logger while it is logging
+    // To the logger while it is logging. Inside a Send, a message whose bytes equal the last one
+    // an earlier receiver of the same Send logged is skipped: every object on a list logs what
+    // it handles, and the log must hold each delivered message once.
+    void LogMsg(const TConMsgView& Msg);
     void StoreVersionRec(const TNodeVersionRec& Rec);   // unless replaying
     void StoreParamsRec(const TNodeParamsRec& Rec);     // unless replaying
     bool IsReplaying() const;
@@ -148,6 +151,7 @@ private:
     void freeListIfEmpty(TNodes nd);
     void dropMembership(TConNode* Node);
     bool onList(const TConNode* Node, TNodes nd) const;
+    bool loggedByEarlierReceiver(const TConMsgView& Msg);   // records Msg when it was not
     // Runs action(node, nd) on every object listed on First..Last when the walk starts, the
     // last item of each list first, skipping those that left their list meanwhile. False when
     // the exchange was freed during the walk: nothing of it may be touched then.
@@ -156,6 +160,9 @@ private:
 
     std::array<std::unique_ptr<TConNodeList>, 256> nodeMap;
     Walk* walks = nullptr;             // innermost Send in progress
+    // The last message logged during each Send in progress, by nesting depth; kept between
+    // Sends so logging allocates only while a buffer grows.
+    std::vector<std::vector<uint8_t>> walkLogged;
     TLoggerLink* logger = nullptr;
     QPointer<QObject> loggerGuard;
     bool loggerGuarded = false;

@@ -696,15 +696,16 @@ void TConHead::PopAutoSend()
 
 void TConHead::RebootNode(TNodes nd)
 {
+    // Only the master reboots the head and reports it. An observer's head is not rebooted, so
+    // what it holds (shared by the master when it joined) stays true.
+    if (!CanSend())
+        return;
     aliveCount = 0;
     HasUserCfg = false;
     HasFpgaVersion = false;
     FpgaFileOk = false;
     HasDaughterFpga = false;
     DaughterFpgaOk = false;
-    // Only the master reboots the head and reports it; observers just forget.
-    if (!CanSend())
-        return;
     // 0 and 255 reach every head (the card group sends them to every link): a reboot names
     // one head or goes nowhere.
     if (nd == 0 || nd == NodeConsole)

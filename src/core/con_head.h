@@ -136,7 +136,8 @@ public:
     void PushAutoSend();
     void PopAutoSend();
 
-    // Forgets the head's state and reboots head nd; nothing is sent to 0 or 255.
+    // Master only: forgets the head's state and reboots head nd; nothing is sent to 0 or 255.
+    // An observer keeps what it holds (its head is not rebooted).
     void RebootNode(TNodes nd);
     void Reboot() { RebootNode(Node()); }
     void ResetTimeout();

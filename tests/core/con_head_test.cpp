@@ -732,3 +732,54 @@ TEST_F(HeadProtocol, SetDateTimeSendsTheHeadClockRecord)
     head.GetDateTime();
     expectCommand(link.Last(mtGetDateTime), mtGetDateTime, HeadNode);
 }
+
+// Every head object on a node handles, and logs, what the head says: with a master and an
+// observer on one list the log must still hold each message once.
+TEST_F(HeadProtocol, MasterAndObserverLogEachMessageOnce)
+{
+    bringUp();
+    TestHead obs("obs", HeadNode, 0);
+    setUp(obs);
+    record(obs);
+    obs.SetActive(true);
+    ASSERT_TRUE(obs.HasUserCfg);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<TConMsg> from;
+        uint8_t type;
+        int logged;
+    };
+    const std::vector<Case> cases = {
+        {"a line", {headData()}, mtHeadData, 1},
+        {"a line in three parts", {headData(20, 0, 0), headData(20, 1, 20), headData(7, 0x82, 40)}, mtHeadData, 1},
+        {"attitude", {fromHead(mtAttitudeData, std::vector<uint8_t>(18, 1))}, mtAttitudeData, 1},
+        {"aux text", {fromHead(mtAuxData, {3, 0, 'a', 'b', 'c'})}, mtAuxData, 1},
+        {"the head sending the same line again", {headData(), headData()}, mtHeadData, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.Clear();
+        events.clear();
+        for (const TConMsg& m : c.from)
+            deliver(m);
+        EXPECT_EQ(logger.Count(c.type), c.logged);
+        EXPECT_EQ(logger.logged.size(), size_t(c.logged));
+        if (c.type == mtHeadData) {
+            EXPECT_EQ(events.count("Data 20 len=62"), c.logged);
+            EXPECT_EQ(events.count("obs:Data 20 len=62"), c.logged) << "the observer still handles each";
+        }
+    }
+
+    // A master that adds to its line logs its own version; the observer's plain line is
+    // another message and is kept too.
+    const uint8_t extra[4] = {1, 2, 3, 4};
+    head.onProcess = [&](TestHead& h) { h.AppendToMsg(extra, 4); };
+    logger.Clear();
+    deliver(headData());
+    head.onProcess = nullptr;
+    ASSERT_EQ(logger.logged.size(), 2u);
+    EXPECT_EQ(logger.logged[0].Length(), 66);
+    EXPECT_EQ(logger.logged[1].Length(), 62);
+}

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -384,6 +385,77 @@ TEST_F(Exchange, LogEventStoresRecordsUnlessReplaying)
     logger.logging = true;
     ex.LogMsg(makeMsg(10));
     EXPECT_EQ(logger.Ids(), std::vector<uint32_t>{10});
+}
+
+// Each object on a list logs what it handles; within one delivery the exchange keeps one copy
+// of the same bytes, whoever else logs them.
+TEST(ExchangeLog, OneDeliveryLogsEachMessageOnce)
+{
+    using Script = std::function<void(TBasicConExchange&, const TConMsgView&)>;
+    const Script plain = [](TBasicConExchange& ex, const TConMsgView& m) { ex.LogMsg(m); };
+    const Script copied = [](TBasicConExchange& ex, const TConMsgView& m) { ex.LogMsg(TConMsg::copyOf(m)); };
+    const Script own = [](TBasicConExchange& ex, const TConMsgView& m) {
+        TConMsg edited = TConMsg::copyOf(m);
+        edited.setU32(ConMsgOffset::Payload, 2);
+        ex.LogMsg(edited);
+    };
+    const Script twice = [](TBasicConExchange& ex, const TConMsgView& m) {
+        ex.LogMsg(m);
+        ex.LogMsg(m);
+    };
+    // Logs, then hands the same bytes to list 6, whose object logs them as a delivery of its own.
+    const Script relay = [](TBasicConExchange& ex, const TConMsgView& m) {
+        ex.LogMsg(m);
+        ex.Send(nullptr, 6, false, TConMsg::copyOf(m));
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Script> receivers;   // on list 5, in this order
+        std::vector<uint32_t> logged;
+    };
+    const std::vector<Case> cases = {
+        {"every receiver logs the message", {plain, copied, plain}, {1}},
+        {"a receiver's own version beside the message", {own, plain, copied}, {2, 1}},
+        {"one receiver logging it twice means it", {twice, plain}, {1, 1}},
+        {"the same bytes delivered from inside the delivery", {relay, plain}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBasicConExchange ex;
+        TRecordingLogger logger;
+        logger.logging = true;
+        ex.SetLogger(&logger);
+        std::vector<std::unique_ptr<TRecordingNode>> nodes;
+        auto add = [&](TNodes nd, Script s) {
+            nodes.push_back(std::make_unique<TRecordingNode>(nd, 100));
+            nodes.back()->onWrite = [&ex, s](TRecordingNode*, const TConMsgView& m) { s(ex, m); };
+            nodes.back()->SetConnection(&ex);
+            nodes.back()->SetActive(true);
+        };
+        for (const Script& s : c.receivers)
+            add(5, s);
+        add(6, plain);
+        ex.Send(nullptr, 5, false, makeMsg(1, 5));
+        EXPECT_EQ(logger.Ids(), c.logged);
+        nodes.clear();
+        ex.SetLogger(nullptr);
+    }
+}
+
+TEST_F(Exchange, LogOutsideADeliveryAndLaterDeliveriesAreKept)
+{
+    TRecordingLogger logger;
+    logger.logging = true;
+    ex.SetLogger(&logger);
+    for (const char* name : {"a", "b"})
+        node(name, 5, 100)->onWrite = [this](TRecordingNode*, const TConMsgView& m) { ex.LogMsg(m); };
+    const TConMsg m = makeMsg(1, 5);
+    ex.Send(nullptr, 5, false, m);
+    ex.LogMsg(m);   // an application logging on its own, outside any delivery
+    ex.LogMsg(m);
+    ex.Send(nullptr, 5, false, m);   // the head saying the same again
+    EXPECT_EQ(logger.Ids(), (std::vector<uint32_t>{1, 1, 1, 1}));
 }
 
 TEST(ExchangeRecords, AssignKeepsLengthWithinTheRecord)

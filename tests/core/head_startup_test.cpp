@@ -306,6 +306,45 @@ TEST(HeadStartup, ObjectJoiningBehindTheMasterLearnsTheHeadAtOnce)
     EXPECT_FALSE(j.lines.empty());
 }
 
+// Instrument controllers reboot their head when they are switched on. An object that joins a
+// running head must keep the configuration the master shared with it: its reboot goes nowhere,
+// so nothing would ever bring the configuration back.
+TEST(HeadStartup, AJoinersRebootKeepsTheSharedConfigurationOnlyTheMastersRestartsTheHead)
+{
+    for (const TPriority prio : {TPriority(0), TPriority(100)}) {
+        SCOPED_TRACE(int(prio));
+        Startup s;
+        TestSonarHead& m = s.runToData();
+        TestSonarHead& j = s.join("joiner", prio);
+        s.head().ClearReceived();
+        ASSERT_TRUE(j.HasUserCfg);
+
+        j.Reboot();
+        EXPECT_TRUE(j.HasUserCfg);
+        EXPECT_EQ(j.GetHeadType(), 1);
+        EXPECT_EQ(j.timeouts, 0);
+        EXPECT_TRUE(s.got().empty()) << "a joiner's reboot does not reach the head";
+        const size_t linesBefore = j.lines.size();
+        s.period(3);
+        EXPECT_GT(j.lines.size(), linesBefore) << "the joiner still reads the head's lines";
+        EXPECT_TRUE(m.HasUserCfg);
+
+        // The master's reboot still restarts the head, and both learn its configuration anew.
+        const int timeouts = m.timeouts;
+        m.Reboot();
+        EXPECT_FALSE(m.HasUserCfg);
+        EXPECT_EQ(m.timeouts, timeouts + 1);
+        EXPECT_EQ(s.got(mtReBoot), 1);
+        const int configs = j.configs;
+        const size_t masterLines = m.lines.size(), joinerLines = j.lines.size();
+        s.period(7);
+        EXPECT_TRUE(m.HasUserCfg);
+        EXPECT_GT(j.configs, configs);
+        EXPECT_GT(m.lines.size(), masterLines);
+        EXPECT_EQ(j.lines.size() - joinerLines, m.lines.size() - masterLines);
+    }
+}
+
 TEST(HeadStartup, NothingIsSentWhileReplaying)
 {
     Startup s;
