@@ -441,6 +441,10 @@ std::unique_ptr<TSimHead> TSimQelmCard::MakeTavixPod(TNodes Node)
 {
     auto h = std::make_unique<TSimHead>(Node);
     h->SetTavixPod();
+    // The card's pod yaws slowly, a turn in a minute and a bit, as a vehicle at work would.
+    TSimTavixState state;
+    state.HeadingRate = 0.5;
+    h->SetTavixState(state);
     return h;
 }
 
