@@ -79,6 +79,11 @@ bool IsRelativeKey(const QString& S)
     return !S.startsWith(QLatin1Char('\\'));
 }
 
+bool IsUsableKey(const QString& S)
+{
+    return !S.trimmed().isEmpty() && !S.endsWith(QLatin1Char('\\')) && !S.endsWith(QLatin1Char('/'));
+}
+
 QString AddTrailingBackslash(const QString& S)
 {
     QString t = TrimBlanks(S);

@@ -30,6 +30,9 @@ QString TrimBlanks(const QString& S);              // without leading and traili
 bool IsBlank(const QString& S);                    // trimmed text is empty
 bool IsAbsoluteKey(const QString& S);              // trimmed text begins with "\"
 bool IsRelativeKey(const QString& S);              // text does not begin with "\"
+// Names a key of its own: not empty once trimmed, and not a folder ending in "\" or "/" (an
+// empty key would read the last key used; "Heads\" alone names no head).
+bool IsUsableKey(const QString& S);
 QString AddTrailingBackslash(const QString& S);    // trimmed, one "\" added when missing
 QString StripTrailingBackslash(const QString& S);  // trimmed, one trailing "\" removed
 QString EscapeBackslashes(const QString& S);       // every "\" doubled

@@ -143,15 +143,9 @@ TConGlobals& TConBathy::globals() const
 
 // --- activation and settings ----------------------------------------------------------------
 
-bool TConBathy::usableKey() const
-{
-    // An empty key would read the last key used; "Heads\" alone names no head.
-    return !Key.trimmed().isEmpty() && !Key.endsWith(QLatin1Char('\\')) && !Key.endsWith(QLatin1Char('/'));
-}
-
 bool TConBathy::LoadParams()
 {
-    if (!RegCtrl || !usableKey())
+    if (!RegCtrl || !IsUsableKey(Key))
         return false;
     TRegistryCtrl& reg = *RegCtrl;
     std::array<uint8_t, TBathyParamsRec::Size> bytes{};
@@ -171,7 +165,7 @@ bool TConBathy::LoadParams()
 
 void TConBathy::SaveParams()
 {
-    if (!paramsLoaded || !RegCtrl || !usableKey())
+    if (!paramsLoaded || !RegCtrl || !IsUsableKey(Key))
         return;
     RegCtrl->WriteBinary(Key, QStringLiteral("Params"), params.Bytes.data(), int(params.Bytes.size()));
 }

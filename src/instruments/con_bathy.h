@@ -244,7 +244,6 @@ private:
     void setParams(const TBathyParamsRec& P);   // also into the prebuilt message
     void buildColumnMsg(TConMsg& Msg, int Col) const;
     TConGlobals& globals() const;
-    bool usableKey() const;
 
     std::unique_ptr<TBathyChain> chain;
     std::unique_ptr<TBathyProfile> profile;

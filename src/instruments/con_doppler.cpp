@@ -37,17 +37,11 @@ void TConDoppler::SetParams(const TDopplerParams& P)
 
 // --- settings ----------------------------------------------------------------------------------
 
-bool TConDoppler::usableKey() const
-{
-    // An empty key would read the last key used; "Heads\" alone names no head.
-    return !Key.trimmed().isEmpty() && !Key.endsWith(QLatin1Char('\\')) && !Key.endsWith(QLatin1Char('/'));
-}
-
 bool TConDoppler::LoadSettings()
 {
     if (StopLoadSettings)
         return true;
-    if (!RegCtrl || !usableKey())
+    if (!RegCtrl || !IsUsableKey(Key))
         return false;
     TRegistryCtrl& reg = *RegCtrl;
     const QString name = QStringLiteral("Params");
@@ -69,7 +63,7 @@ bool TConDoppler::LoadSettings()
 
 void TConDoppler::SaveSettings()
 {
-    if (!RegCtrl || !usableKey())
+    if (!RegCtrl || !IsUsableKey(Key))
         return;
     RegCtrl->WriteBinary(Key, QStringLiteral("Params"), params.Bytes.data(), int(params.Bytes.size()));
 }

@@ -57,7 +57,6 @@ public:
 
 private:
     void buildMessages();
-    bool usableKey() const;
 
     TDopplerParams params = TDopplerParams::Default();
     TDopplerData lastData;

@@ -253,14 +253,14 @@ void TDopplerPane::showCalcData(const TDopplerData& D)
         double df = 0, v = 0;
         // A count set without cycles or ticks, or parameters without a clock or F0, shows empty
         // cells rather than a quotient of zeros.
-        if (D.Cycles1(i) != 0 && TDopplerProcessor::CalcShift(params, D.Ticks1(i), D.Cycles1(i), df, v)) {
+        if (TDopplerProcessor::CalcShift(params, D.Ticks1(i), D.Cycles1(i), df, v)) {
             show(gdCalc, c, 1, dopplerPaneFixed(df, 1));
             show(gdCalc, c, 2, dopplerPaneFixed(v, 1));
         } else {
             show(gdCalc, c, 1, QString());
             show(gdCalc, c, 2, QString());
         }
-        if (D.Cycles2(i) != 0 && TDopplerProcessor::CalcShift(params, D.Ticks2(i), D.Cycles2(i), df, v)) {
+        if (TDopplerProcessor::CalcShift(params, D.Ticks2(i), D.Cycles2(i), df, v)) {
             show(gdCalc, c, 3, dopplerPaneFixed(df, 1));
             show(gdCalc, c, 4, dopplerPaneFixed(v, 1));
             view.ShowBar(i, std::clamp(RoundInt(df), BarMin, BarMax));

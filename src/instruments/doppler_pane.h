@@ -7,6 +7,7 @@
 
 #include "instruments/doppler_processor.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
 
 #include <QColor>
 #include <QString>
@@ -56,18 +57,9 @@ QString PositionText(double East, double North);
 
 } // namespace DopplerPane
 
-class TDopplerPaneView
+class TDopplerPaneView : public TAppPaneView
 {
 public:
-    virtual ~TDopplerPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the head's
-    // settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
-    virtual void PaneMessage(const QString& Text) = 0;
-
     virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     // Col and Row from 1; an empty text clears the cell.
     virtual void ShowCell(DopplerPane::TGrid Grid, int Col, int Row, const QString& Text) = 0;

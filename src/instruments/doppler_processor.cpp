@@ -30,8 +30,7 @@ TDopplerProcessor::TDopplerProcessor()
 void TDopplerProcessor::SetBeamAngles(const TBeamAngles& Azimuth, const TBeamAngles& Tilt)
 {
     for (size_t i = 0; i < BeamCount; ++i)
-        b[i] = MatrixRotY(-Tilt[i] * DopplerProcessorCentiDegree) * MatrixRotX(0)
-               * MatrixRotZ(-Azimuth[i] * DopplerProcessorCentiDegree);
+        b[i] = MatrixRotY(-Tilt[i] * DopplerProcessorCentiDegree) * MatrixRotZ(-Azimuth[i] * DopplerProcessorCentiDegree);
     updateBR();
 }
 

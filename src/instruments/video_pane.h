@@ -8,6 +8,7 @@
 #include "core/avi_file.h"
 #include "log/audio_recorder.h"
 #include "shell/console_parts.h"
+#include "shell/head_pane_view.h"
 
 #include <QImage>
 #include <QObject>
@@ -43,18 +44,10 @@ QString CodecText(const QString& Code);
 
 } // namespace VideoPane
 
-class TVideoPaneView
+// Its messages say what went wrong with the camera, a file or a frame.
+class TVideoPaneView : public TAppPaneView
 {
 public:
-    virtual ~TVideoPaneView() = default;
-    // The settings store and the pane's key in it (none: nothing is read or written), the head's
-    // settings key, and whether the pane plays a log.
-    virtual TRegistryCtrl* PaneSettings() const = 0;
-    virtual QString PaneKey() const = 0;
-    virtual QString PaneHeadKey() const = 0;
-    virtual bool PaneReplaying() const = 0;
-    // A short message for the main window (what went wrong with the camera, a file or a frame).
-    virtual void PaneMessage(const QString& Text) = 0;
     // The picture; a null image blanks it.
     virtual void ShowPicture(const QImage& Image) = 0;
     virtual void Beep() = 0;

@@ -1,17 +1,17 @@
 #pragma once
 
-// What every head application's pane asks of its form, whatever the head: the settings store and
-// keys, a message for the main window, the hand controller's panel, the master LED and the
-// range read-out's format. Each pane's view adds what only that pane shows.
+// What every application's pane asks of its form: the settings store and keys, and a message for
+// the main window. A head application's pane also asks for the hand controller's panel, the
+// master LED and the range read-out's format. Each pane's view adds what only that pane shows.
 
 #include <QString>
 
 class TRegistryCtrl;
 
-class THeadPaneView
+class TAppPaneView
 {
 public:
-    virtual ~THeadPaneView() = default;
+    virtual ~TAppPaneView() = default;
     // The settings store and the pane's key in it (none: nothing is read or written), the head's
     // settings key, and whether the pane plays a log.
     virtual TRegistryCtrl* PaneSettings() const = 0;
@@ -20,7 +20,11 @@ public:
     virtual bool PaneReplaying() const = 0;
     // A short message for the main window.
     virtual void PaneMessage(const QString& Text) = 0;
+};
 
+class THeadPaneView : public TAppPaneView
+{
+public:
     virtual void ShowVuskPanel(bool Show) = 0;
     // The LED lit while the pane may send to its head, blinking while paused.
     virtual void ShowMaster(bool CanSend, bool Paused) = 0;
