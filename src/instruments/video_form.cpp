@@ -2,6 +2,7 @@
 
 #include "log/logger.h"
 #include "shell/data_mod.h"
+#include "shell/pane_form_kit.h"
 #include "shell/video_tool.h"
 
 #include <QActionGroup>
@@ -175,10 +176,7 @@ void TbaVideoForm::fillFormatMenu()
 
 void TbaVideoForm::ToggleLogOptions()
 {
-    if (logOptionsForm)
-        logOptionsForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupVideoSetup>(this, this, &pane->LogOptionsPosn, logOptionsForm, true);
+    PaneForm::ToggleAppSetup(this, this, &pane->LogOptionsPosn, logOptionsForm);
 }
 
 // --- Log Options -----------------------------------------------------------------------------

@@ -24,6 +24,14 @@ QString videoPaneCompanion(const QString& LogName, const char* Extension)
     return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1String(Extension);
 }
 
+QStringList videoPaneNames(const QList<TVideoInput>& Inputs)
+{
+    QStringList names;
+    for (const TVideoInput& in : Inputs)
+        names.push_back(in.Name);
+    return names;
+}
+
 } // namespace
 
 // --- VideoPane -------------------------------------------------------------------------------
@@ -147,9 +155,10 @@ void TVideoPane::SaveSettings() const
 void TVideoPane::ApplyVideoSettings()
 {
     InputIndex = SourceIndex = FormatIndex = 0;
+    const QList<TVideoInput> inputs = devices->Inputs();
     if (!VideoInput.isEmpty())
-        InputIndex = int(InputNames().indexOf(VideoInput));
-    selectDevice(InputIndex);
+        InputIndex = int(videoPaneNames(inputs).indexOf(VideoInput));
+    selectDevice(inputs, InputIndex);
     ConnectCapture();
     if (!VideoFormat.isEmpty()) {
         const int at = int(formatTexts.lastIndexOf(VideoFormat));
@@ -166,16 +175,12 @@ void TVideoPane::ApplyVideoSettings()
 
 QStringList TVideoPane::InputNames() const
 {
-    QStringList names;
-    for (const TVideoInput& in : devices->Inputs())
-        names.push_back(in.Name);
-    return names;
+    return videoPaneNames(devices->Inputs());
 }
 
-void TVideoPane::selectDevice(int Index)
+void TVideoPane::selectDevice(const QList<TVideoInput>& Inputs, int Index)
 {
-    const QList<TVideoInput> inputs = devices->Inputs();
-    const QByteArray id = Index >= 0 && Index < inputs.size() ? inputs[Index].Id : QByteArray();
+    const QByteArray id = Index >= 0 && Index < Inputs.size() ? Inputs[Index].Id : QByteArray();
     if (id != captureId)
         DisconnectCapture();
     captureId = id;
@@ -266,10 +271,10 @@ void TVideoPane::SelectInput(int Index)
 {
     SetCapture(false);
     InputIndex = Index;
-    selectDevice(Index);
-    const QStringList names = InputNames();
-    if (Index >= 0 && Index < names.size())
-        VideoInput = names[Index];
+    const QList<TVideoInput> inputs = devices->Inputs();
+    selectDevice(inputs, Index);
+    if (Index >= 0 && Index < inputs.size())
+        VideoInput = inputs[Index].Name;
     FillFormats();
     SetCapture(VideoInputOn);
 }

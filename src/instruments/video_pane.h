@@ -25,6 +25,7 @@ class TLogger;
 class TRegistryCtrl;
 class TVideoCapture;
 class TVideoDevices;
+struct TVideoInput;
 
 namespace VideoPane {
 
@@ -127,7 +128,7 @@ public:
 private:
     bool hasRegistry() const;
     bool replaying() const;
-    void selectDevice(int Index);
+    void selectDevice(const QList<TVideoInput>& Inputs, int Index);
     QSize formatSize(int Index) const;
     void writeFrame(const QImage& Frame);
     void closeReplayFile();
