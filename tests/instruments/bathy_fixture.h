@@ -17,6 +17,7 @@
 #include "support/head_fixture.h"
 #include "support/recording_logger.h"
 #include "support/recording_node.h"
+#include "support/test_msg.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -112,15 +113,7 @@ inline TConMsg dataMsg(const TBathyData& d, int length = BathyMsg::DataMsgSize, 
     return HeadFixture::fromHead(mtBathyData, payload, SeqSingle, nd);
 }
 
-// The bytes of a message as text ("39 00 ..."), for readable golden comparisons.
-inline QString hexOf(const TConMsgView& m, int from = 0, int n = -1)
-{
-    QStringList out;
-    const int end = n < 0 ? m.Length() : std::min<int>(m.Length(), from + n);
-    for (int i = from; i < end; ++i)
-        out << QStringLiteral("%1").arg(m.data()[i], 2, 16, QLatin1Char('0')).toUpper();
-    return out.join(QLatin1Char(' '));
-}
+using TestSupport::hexOf;
 
 struct Rig
 {

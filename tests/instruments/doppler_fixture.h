@@ -14,6 +14,7 @@
 #include "support/head_fixture.h"
 #include "support/recording_logger.h"
 #include "support/recording_node.h"
+#include "support/test_msg.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -78,14 +79,7 @@ inline TDopplerParams headRecord()
     return p;
 }
 
-// The bytes of a message as text ("64 00 ..."), for readable golden comparisons.
-inline QString hexOf(const TConMsgView& m)
-{
-    QStringList out;
-    for (int i = 0; i < m.Length(); ++i)
-        out << QStringLiteral("%1").arg(m.data()[i], 2, 16, QLatin1Char('0')).toUpper();
-    return out.join(QLatin1Char(' '));
-}
+using TestSupport::hexOf;
 
 struct Rig
 {

@@ -6,6 +6,10 @@
 #include "core/con_msg.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <initializer_list>
 
@@ -32,6 +36,17 @@ inline QByteArray bytesOf(std::initializer_list<int> b)
     for (int v : b)
         out.append(char(v));
     return out;
+}
+
+// The bytes of a message as text ("39 00 ..."), for readable golden comparisons: n bytes from
+// byte from (all to the end when n is negative).
+inline QString hexOf(const TConMsgView& m, int from = 0, int n = -1)
+{
+    QStringList out;
+    const int end = n < 0 ? m.Length() : std::min<int>(m.Length(), from + n);
+    for (int i = from; i < end; ++i)
+        out << QStringLiteral("%1").arg(m.data()[i], 2, 16, QLatin1Char('0')).toUpper();
+    return out.join(QLatin1Char(' '));
 }
 
 } // namespace TestSupport
