@@ -15,6 +15,7 @@
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 #include "support/head_fixture.h"
+#include "support/head_keys_rig.h"
 #include "support/recording_logger.h"
 #include "support/recording_node.h"
 #include "support/test_msg.h"
@@ -115,35 +116,11 @@ inline TConMsg dataMsg(const TBathyData& d, int length = BathyMsg::DataMsgSize, 
 
 using TestSupport::hexOf;
 
-struct Rig
+struct Rig : TestSupport::THeadKeysRig
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TRecordingLogger logger;
     TConGlobals globals;
-    TRecordingNode link{"link", NodeConsole, 128};   // the links' place
-    QStringList events;
 
-    Rig()
-    {
-        reg.SetRegPath(VelkorPath);
-        ex.AllowRemoteConnects = false;
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick()
-        logger.logging = true;
-        ex.SetLogger(&logger);
-        link.SetConnection(&ex);
-        link.SetActive(true);
-    }
-    ~Rig() { ex.SetLogger(nullptr); }
-
-    void writeHead(const QString& key, TPriority prio, TNodes nd = HeadNode)
-    {
-        reg.WriteInteger(key, QStringLiteral("Node"), nd);
-        reg.WriteInteger(key, QStringLiteral("Priority"), prio);
-    }
+    Rig() : THeadKeysRig(HeadNode, VelkorPath) {}
 
     // A controller on key, not yet active.
     std::unique_ptr<TConBathy> make(const QString& key, const QString& name = QStringLiteral("bathy"))
@@ -170,31 +147,6 @@ struct Rig
         b.OnLocVOSMode = [this, n](TConBathy*, TBathyMode m) { events << n + QStringLiteral(" VOS %1").arg(int(m)); };
         b.OnDepthAlarm = [this, n](TConBathy*) { events << n + QStringLiteral(" Alarm"); };
         b.OnProfileLoaded = [this, n](TConBathy*) { events << n + QStringLiteral(" ProfileLoaded"); };
-    }
-
-    // A message from the head, as a link hands it to the head's node list.
-    void deliver(const TConMsg& m) { ex.Send(&link, m.view().Tx(), false, m); }
-
-    // Start-up up to the parameters: alives, version of the image type, configuration, then an
-    // alive that holds the configuration and asks for parameters.
-    void startHead(int imageType, const std::vector<uint8_t>& cfg)
-    {
-        using namespace HeadFixture;
-        deliver(alive(0, 0, HeadNode));
-        deliver(alive(0, 0, HeadNode));
-        deliver(version(imageType, 5, HeadNode));
-        deliver(fromHead(mtBBUserData, cfg, SeqSingle, HeadNode));
-        deliver(alive(AliveSentCfg | AliveNeedsParams, 1, HeadNode));
-    }
-
-    // What went to the links' place, by message type.
-    std::vector<TConMsg> sent(uint8_t msgType) const
-    {
-        std::vector<TConMsg> out;
-        for (const TConMsg& m : link.Messages())
-            if (m.MsgType() == msgType)
-                out.push_back(m);
-        return out;
     }
 };
 

@@ -5,18 +5,11 @@
 // keeps what the head is sent. The head is played by the test (alives, version, configuration,
 // records to node 70) or by the simulated log.
 
-#include "core/con_exchange.h"
-#include "core/registry_ctrl.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/con_doppler.h"
-#include "platform/reg_tree.h"
 #include "support/head_fixture.h"
-#include "support/recording_logger.h"
-#include "support/recording_node.h"
+#include "support/head_keys_rig.h"
 #include "support/test_msg.h"
 
-#include <QDateTime>
 #include <QStringList>
 
 #include <memory>
@@ -81,38 +74,9 @@ inline TDopplerParams headRecord()
 
 using TestSupport::hexOf;
 
-struct Rig
+struct Rig : TestSupport::THeadKeysRig
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); }};
-    TRecordingLogger logger;
-    TRecordingNode link{"link", NodeConsole, 128};   // the links' place
-    QStringList events;
-
-    Rig()
-    {
-        reg.SetRegPath(VelkorPath);
-        ex.AllowRemoteConnects = false;
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick()
-        logger.logging = true;
-        ex.SetLogger(&logger);
-        link.SetConnection(&ex);
-        link.SetActive(true);
-    }
-    ~Rig()
-    {
-        link.SetActive(false);
-        ex.SetLogger(nullptr);
-    }
-
-    void writeHead(const QString& key, TPriority prio)
-    {
-        reg.WriteInteger(key, QStringLiteral("Node"), HeadNode);
-        reg.WriteInteger(key, QStringLiteral("Priority"), prio);
-    }
+    Rig() : THeadKeysRig(HeadNode, VelkorPath) {}
 
     // A controller on key, not yet active, its events recorded as short texts.
     std::unique_ptr<TConDoppler> make(const QString& key, const QString& name = QStringLiteral("dop"))
@@ -133,36 +97,6 @@ struct Rig
         d->OnBBUser = [this, name](TConHead*, TNodes nd, const TUserCfg&) { events << name + QStringLiteral(" BBUser %1").arg(nd); };
         d->OnParams = [this, name](TConHead*, TNodes nd) { events << name + QStringLiteral(" Params %1").arg(nd); };
         return d;
-    }
-
-    // A message from the head, as a link hands it to the head's node list.
-    void deliver(const TConMsg& m) { ex.Send(&link, m.view().Tx(), false, m); }
-
-    // Start-up up to the parameters: alives, version of the image type, configuration, then an
-    // alive that holds the configuration and asks for parameters.
-    void startHead(int imageType, const std::vector<uint8_t>& cfg)
-    {
-        using namespace HeadFixture;
-        deliver(alive(0, 0, HeadNode));
-        deliver(alive(0, 0, HeadNode));
-        deliver(version(imageType, 5, HeadNode));
-        deliver(fromHead(mtBBUserData, cfg, SeqSingle, HeadNode));
-        deliver(alive(AliveSentCfg | AliveNeedsParams, 1, HeadNode));
-    }
-
-    // What went to the links' place, by message type.
-    std::vector<TConMsg> sent(uint8_t msgType) const
-    {
-        std::vector<TConMsg> out;
-        for (const TConMsg& m : link.Messages())
-            if (m.MsgType() == msgType)
-                out.push_back(m);
-        return out;
-    }
-    size_t loggedOf(uint8_t msgType) const
-    {
-        return size_t(std::count_if(logger.logged.begin(), logger.logged.end(),
-                                    [msgType](const TConMsg& m) { return m.MsgType() == msgType; }));
     }
 };
 
