@@ -18,6 +18,10 @@ class TConServiceHead : public TConHead
     Q_OBJECT
 public:
     static constexpr TNodes FirstHeadList = 1, LastHeadList = 240;
+    // The image type whose DDS clock a scanning head's frequency words count in.
+    static constexpr int ScanImageType = 1;
+    // The receiver mixes down by this much: receive = transmit + 455 kHz.
+    static constexpr uint32_t RxOffsetHz = 455000;
 
     explicit TConServiceHead(QObject* owner = nullptr);
     ~TConServiceHead() override;

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int ConSpectrumImageType = 1;   // the DDS clock of a scanning head
-} // namespace
-
 bool TSpectReplyRec::decode(const TConMsgView& Msg, TSpectReplyRec& Rec)
 {
     if (Msg.PayloadSize() < HeadSpectrum::ReplyPointsAt)
@@ -69,12 +65,12 @@ void TConSpectrum::HandleSpectData(const TConMsgView& Msg)
 
 void TConSpectrum::SetStartFrequency(uint32_t Hz)
 {
-    cmd.setU32(HeadSpectrum::CmdAt::Start, FreqToDdsWord(double(Hz) + HeadSpectrum::RxOffsetHz, ConSpectrumImageType));
+    cmd.setU32(HeadSpectrum::CmdAt::Start, FreqToDdsWord(double(Hz) + RxOffsetHz, ScanImageType));
 }
 
 void TConSpectrum::SetStopFrequency(uint32_t Hz)
 {
-    cmd.setU32(HeadSpectrum::CmdAt::Stop, FreqToDdsWord(double(Hz) + HeadSpectrum::RxOffsetHz, ConSpectrumImageType));
+    cmd.setU32(HeadSpectrum::CmdAt::Stop, FreqToDdsWord(double(Hz) + RxOffsetHz, ScanImageType));
 }
 
 void TConSpectrum::SetPoints(int N)

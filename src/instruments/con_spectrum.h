@@ -27,7 +27,6 @@ struct CmdAt
                          Chan2 = 33, Gain2 = 34;
 };
 constexpr uint16_t Const1Value = 31, Const2Value = 20;
-constexpr uint32_t RxOffsetHz = 455000;
 constexpr uint32_t DefaultStartHz = 10000, DefaultStopHz = 2000000;
 constexpr uint8_t DefaultGain = 210;
 constexpr int DefaultPoints = 100, MinPoints = 10;

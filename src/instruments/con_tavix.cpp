@@ -214,34 +214,35 @@ void TConTavix::SetCamEnable(int Camera, bool Value)
     SendParams();
 }
 
+void TConTavix::setParamAndSend(int Index, uint8_t Value)
+{
+    setParam(Index, Value);
+    SendParams();
+}
+
 void TConTavix::SetPan(uint8_t Value)
 {
-    setParam(tpPan, Value);
-    SendParams();
+    setParamAndSend(tpPan, Value);
 }
 
 void TConTavix::SetTilt(uint8_t Value)
 {
-    setParam(tpTilt, Value);
-    SendParams();
+    setParamAndSend(tpTilt, Value);
 }
 
 void TConTavix::SetFocus(uint8_t Value)
 {
-    setParam(tpFocus, Value);
-    SendParams();
+    setParamAndSend(tpFocus, Value);
 }
 
 void TConTavix::SetLineSelect(uint8_t Value)
 {
-    setParam(tpLineSelect, Value);
-    SendParams();
+    setParamAndSend(tpLineSelect, Value);
 }
 
 void TConTavix::SetCpRef(uint8_t Value)
 {
-    setParam(tpCpRef, Value);
-    SendParams();
+    setParamAndSend(tpCpRef, Value);
 }
 
 // --- messages ---------------------------------------------------------------------------------

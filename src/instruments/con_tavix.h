@@ -197,6 +197,7 @@ private:
 
     void initParamsMsg();
     void setParam(int Index, uint8_t Value);
+    void setParamAndSend(int Index, uint8_t Value);
     void decodeData();
     bool usableKey() const;
 

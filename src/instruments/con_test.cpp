@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int ConTestImageType = 1;   // the DDS clock of a scanning head
-} // namespace
-
 bool TTestReplyRec::decode(const TConMsgView& Msg, TTestReplyRec& Rec)
 {
     if (Msg.PayloadSize() < HeadTest::ReplySize)
@@ -47,7 +43,7 @@ TConTest::~TConTest()
 void TConTest::HandleBBUser(const TConMsgView& Msg)
 {
     TConServiceHead::HandleBBUser(Msg);
-    if (ImageTypeOf(VersionInfo().Version) != ConTestImageType)
+    if (ImageTypeOf(VersionInfo().Version) != ScanImageType)
         return;
     PushAutoSend();
     SetTxFrequency(0, uint32_t(CfgFrequencyKHz(0)) * 1000);
@@ -77,9 +73,9 @@ void TConTest::SetTxFrequency(int Chan, uint32_t Hz)
     if (Chan != 0 && Chan != 1)
         return;
     const uint32_t tx = std::clamp(Hz, HeadTest::MinTxHz, HeadTest::MaxTxHz);
-    const uint32_t rx = std::clamp(tx + HeadTest::RxOffsetHz, HeadTest::MinRxHz, HeadTest::MaxRxHz);
-    cmd.setU32(size_t(HeadTest::CmdAt::TxWord + 4 * Chan), FreqToDdsWord(tx, ConTestImageType));
-    cmd.setU32(size_t(HeadTest::CmdAt::RxWord + 4 * Chan), FreqToDdsWord(rx, ConTestImageType));
+    const uint32_t rx = std::clamp(tx + RxOffsetHz, HeadTest::MinRxHz, HeadTest::MaxRxHz);
+    cmd.setU32(size_t(HeadTest::CmdAt::TxWord + 4 * Chan), FreqToDdsWord(tx, ScanImageType));
+    cmd.setU32(size_t(HeadTest::CmdAt::RxWord + 4 * Chan), FreqToDdsWord(rx, ScanImageType));
     SendParams();
 }
 
@@ -108,12 +104,12 @@ void TConTest::SetTxOn(bool Value) { setByte(HeadTest::CmdAt::TxOn, Value ? 1 : 
 
 uint32_t TConTest::GetTxFrequency(int Chan) const
 {
-    return DdsWordToFreq(cmd.u32(size_t(HeadTest::CmdAt::TxWord + 4 * (Chan == 1 ? 1 : 0))), ConTestImageType);
+    return DdsWordToFreq(cmd.u32(size_t(HeadTest::CmdAt::TxWord + 4 * (Chan == 1 ? 1 : 0))), ScanImageType);
 }
 
 uint32_t TConTest::GetRxFrequency(int Chan) const
 {
-    return DdsWordToFreq(cmd.u32(size_t(HeadTest::CmdAt::RxWord + 4 * (Chan == 1 ? 1 : 0))), ConTestImageType);
+    return DdsWordToFreq(cmd.u32(size_t(HeadTest::CmdAt::RxWord + 4 * (Chan == 1 ? 1 : 0))), ScanImageType);
 }
 
 uint32_t TConTest::GetSampleInterval() const { return AdTicksToUs(cmd.u16(HeadTest::CmdAt::Interval)); }

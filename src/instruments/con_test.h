@@ -26,8 +26,6 @@ struct CmdAt
                          Const1 = 40, Const2 = 42, GainL = 44, Chan2 = 45, TvgOn = 46, TxOn = 49, GainR = 52;
 };
 constexpr uint16_t Const1Value = 1600, Const2Value = 4800;
-// The receiver mixes down by this much: receive = transmit + 455 kHz.
-constexpr uint32_t RxOffsetHz = 455000;
 constexpr uint32_t MinTxHz = 10000, MaxTxHz = 4000000, MinRxHz = 465000, MaxRxHz = 4455000;
 constexpr uint32_t DefaultTxHz = 325000;
 constexpr uint32_t DefaultIntervalUs = 500, DefaultTime1Us = 1000, DefaultTime23Us = 100;

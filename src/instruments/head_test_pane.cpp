@@ -3,8 +3,6 @@
 #include "core/byte_order.h"
 #include "core/program_image.h"
 #include "core/sonar_units.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/con_test.h"
 
 #include <algorithm>
@@ -32,22 +30,15 @@ int DetectIndex(uint32_t Ticks)
 } // namespace HeadTestPane
 
 THeadTestPane::THeadTestPane(THeadTestPaneView& View, const TConsoleParts& Parts)
-    : view(View), con(std::make_unique<TConTest>())
+    : view(View), con(std::make_unique<TConTest>()), heads(View, *con, Parts)
 {
-    TConTest& c = *con;
-    c.RegCtrl = Parts.RegCtrl;
-    c.TimeNow = Parts.Clock;
-    c.TimerList = Parts.Timers;
-    c.SetConnection(Parts.Connection);
-    c.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) { Alive(nd); };
-    c.OnBBUser = [this](TConHead*, TNodes, const TUserCfg& Cfg) { BBUser(Cfg); };
-    c.OnTest = [this](TConTest*, TNodes, const TTestReplyRec& Rec) { Test(Rec); };
+    con->OnBBUser = [this](TConHead*, TNodes, const TUserCfg& Cfg) { BBUser(Cfg); };
+    con->OnTest = [this](TConTest*, TNodes, const TTestReplyRec& Rec) { Test(Rec); };
 }
 
 THeadTestPane::~THeadTestPane()
 {
     Stop();
-    con->OnAlive = nullptr;
     con->OnBBUser = nullptr;
     con->OnTest = nullptr;
 }
@@ -78,27 +69,12 @@ int THeadTestPane::Chan() const
     return con->GetChan2() ? 1 : 0;
 }
 
-void THeadTestPane::Alive(int Node)
-{
-    if (std::find(nodes.begin(), nodes.end(), Node) != nodes.end())
-        return;
-    nodes.push_back(Node);
-    view.AddNode(Node);
-    if (nodes.size() == 1) {
-        view.SelectNode(0);
-        con->SetNode(TNodes(Node));
-    }
-}
-
-void THeadTestPane::NodeChosen(int Index)
-{
-    if (Index >= 0 && Index < int(nodes.size()))
-        con->SetNode(TNodes(nodes[size_t(Index)]));
-}
+void THeadTestPane::Alive(int Node) { heads.Alive(Node); }
+void THeadTestPane::NodeChosen(int Index) { heads.NodeChosen(Index); }
 
 void THeadTestPane::BBUser(const TUserCfg& Cfg)
 {
-    if (ImageTypeOf(con->VersionInfo().Version) != 1)
+    if (ImageTypeOf(con->VersionInfo().Version) != TConServiceHead::ScanImageType)
         return;
     view.EnableGainR(Cfg.Bytes[76] > 1);
     view.ShowFrequency(LE::get16(Cfg.Bytes.data() + HeadTest::CfgKHz1At));

@@ -5,7 +5,7 @@
 // second gain), turns the operator's settings into the test controller's fields, and each test
 // reply into the "Db" line and the detections. Whatever shows goes through THeadTestPaneView.
 
-#include "shell/console_parts.h"
+#include "instruments/service_head_pane.h"
 
 #include <QPointF>
 #include <QString>
@@ -36,12 +36,9 @@ QString CursorText(double X, double Y, uint32_t WindowUs);
 int DetectIndex(uint32_t Ticks);
 } // namespace HeadTestPane
 
-class THeadTestPaneView
+class THeadTestPaneView : public TServiceHeadPaneView
 {
 public:
-    virtual ~THeadTestPaneView() = default;
-    virtual void AddNode(int Node) = 0;           // to the head list
-    virtual void SelectNode(int Index) = 0;
     virtual void ShowFrequency(int KHz) = 0;      // the spin value and "%dKHz"
     virtual void EnableChan2(bool Enabled, bool Checked) = 0;
     virtual void EnableGainR(bool Enabled) = 0;
@@ -73,7 +70,7 @@ public:
     void GainCaptionDoubleClick();                    // gains 250 and 232
     void MouseAt(double X, double Y);
 
-    const std::vector<int>& Nodes() const { return nodes; }
+    const std::vector<int>& Nodes() const { return heads.Nodes(); }
     int Chan() const;   // 0 or 1
 
     // --- the controller's events --------------------------------------------------------------
@@ -86,6 +83,6 @@ private:
 
     THeadTestPaneView& view;
     std::unique_ptr<TConTest> con;
-    std::vector<int> nodes;
+    TServiceHeadNodes heads;
     bool started = false;
 };

@@ -2,8 +2,6 @@
 
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/con_spectrum.h"
 
 #include <algorithm>
@@ -13,7 +11,7 @@ namespace SpectrumPane {
 
 int64_t StartHz(const TSpectReplyRec& Rec)
 {
-    return int64_t(DdsWordToFreq(Rec.StartWord, 1)) - int64_t(HeadSpectrum::RxOffsetHz);
+    return int64_t(DdsWordToFreq(Rec.StartWord, TConServiceHead::ScanImageType)) - int64_t(TConServiceHead::RxOffsetHz);
 }
 
 QVector<TLevel> Levels(const TSpectReplyRec& Rec, double MinDb, double MaxDb)
@@ -21,7 +19,7 @@ QVector<TLevel> Levels(const TSpectReplyRec& Rec, double MinDb, double MaxDb)
     static const QColor colours[HeadSpectrum::LevelsPerPoint] = {QColor(Qt::blue), QColor(Qt::red),
                                                                  QColor(Qt::white)};
     QVector<TLevel> out;
-    const double step = DdsWordToFreq(Rec.StepWord, 1);
+    const double step = DdsWordToFreq(Rec.StepWord, TConServiceHead::ScanImageType);
     double f = double(StartHz(Rec));
     for (int k = 0; k < Rec.Points(); ++k, f += step) {
         for (int j = 0; j < HeadSpectrum::LevelsPerPoint; ++j) {
@@ -42,21 +40,14 @@ QString CursorText(double X, double Y)
 } // namespace SpectrumPane
 
 TSpectrumPane::TSpectrumPane(TSpectrumPaneView& View, const TConsoleParts& Parts)
-    : view(View), con(std::make_unique<TConSpectrum>())
+    : view(View), con(std::make_unique<TConSpectrum>()), heads(View, *con, Parts)
 {
-    TConSpectrum& c = *con;
-    c.RegCtrl = Parts.RegCtrl;
-    c.TimeNow = Parts.Clock;
-    c.TimerList = Parts.Timers;
-    c.SetConnection(Parts.Connection);
-    c.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) { Alive(nd); };
-    c.OnSpectrum = [this](TConSpectrum*, TNodes, const TSpectReplyRec& Rec) { Spectrum(Rec); };
+    con->OnSpectrum = [this](TConSpectrum*, TNodes, const TSpectReplyRec& Rec) { Spectrum(Rec); };
 }
 
 TSpectrumPane::~TSpectrumPane()
 {
     Stop();
-    con->OnAlive = nullptr;
     con->OnSpectrum = nullptr;
 }
 
@@ -75,23 +66,8 @@ void TSpectrumPane::Stop()
     con->SetActive(false);
 }
 
-void TSpectrumPane::Alive(int Node)
-{
-    if (std::find(nodes.begin(), nodes.end(), Node) != nodes.end())
-        return;
-    nodes.push_back(Node);
-    view.AddNode(Node);
-    if (nodes.size() == 1) {
-        view.SelectNode(0);
-        con->SetNode(TNodes(Node));
-    }
-}
-
-void TSpectrumPane::NodeChosen(int Index)
-{
-    if (Index >= 0 && Index < int(nodes.size()))
-        con->SetNode(TNodes(nodes[size_t(Index)]));
-}
+void TSpectrumPane::Alive(int Node) { heads.Alive(Node); }
+void TSpectrumPane::NodeChosen(int Index) { heads.NodeChosen(Index); }
 
 void TSpectrumPane::Chan2Clicked(bool Checked) { con->SetChan2(Checked); }
 

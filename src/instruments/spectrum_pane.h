@@ -6,7 +6,7 @@
 // repaint), and turns each sweep into levels for the overlay (minimum blue, maximum red, average
 // white). Whatever shows goes through TSpectrumPaneView.
 
-#include "shell/console_parts.h"
+#include "instruments/service_head_pane.h"
 
 #include <QColor>
 #include <QString>
@@ -37,12 +37,9 @@ int64_t StartHz(const TSpectReplyRec& Rec);
 QString CursorText(double X, double Y);
 } // namespace SpectrumPane
 
-class TSpectrumPaneView
+class TSpectrumPaneView : public TServiceHeadPaneView
 {
 public:
-    virtual ~TSpectrumPaneView() = default;
-    virtual void AddNode(int Node) = 0;
-    virtual void SelectNode(int Index) = 0;
     virtual void ShowGain(int Percent) = 0;
     virtual void ShowStartKHz(int KHz) = 0;   // the progress bar
     virtual void ClearLevels() = 0;
@@ -75,7 +72,7 @@ public:
     // The left axis range the levels are kept inside.
     void SetDbRange(double MinDb, double MaxDb);
 
-    const std::vector<int>& Nodes() const { return nodes; }
+    const std::vector<int>& Nodes() const { return heads.Nodes(); }
 
     void Alive(int Node);
     void Spectrum(const TSpectReplyRec& Rec);
@@ -83,7 +80,7 @@ public:
 private:
     TSpectrumPaneView& view;
     std::unique_ptr<TConSpectrum> con;
-    std::vector<int> nodes;
+    TServiceHeadNodes heads;
     double lastMinHz = -1, lastMaxHz = -1;
     int lastWidth = -1;
     double minDb = SpectrumPane::AxisMinDb, maxDb = SpectrumPane::AxisMaxDb;

@@ -347,15 +347,13 @@ void TTavixPane::SaveSettings()
     if (interpolator)
         interpolator->SaveSettings(&reg, key);
 
-    // Each head under its own key: a blank key would read as the last one used.
+    // Each head under its own key; the pods and bathy heads skip a blank one themselves.
     for (auto& p : pods)
-        if (!p->Key.isEmpty())
-            p->SaveParams();
+        p->SaveParams();
     if (SonarKeyed())
         sonClient->SaveToRegistry();
     for (auto& b : bathy)
-        if (!b->Key.isEmpty())
-            b->SaveParams();
+        b->SaveParams();
 }
 
 void TTavixPane::AfterFirstPaint()

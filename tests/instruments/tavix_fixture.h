@@ -5,6 +5,7 @@
 // clock and a tick list the test drives, a logger stand-in, and a low-priority recorder on
 // pod 1's node standing in for a peer console.
 
+#include "core/byte_order.h"
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
@@ -55,14 +56,13 @@ struct RecordBytes
     }
     RecordBytes& u16(int at, uint16_t v)
     {
-        b[size_t(at)] = uint8_t(v);
-        b[size_t(at) + 1] = uint8_t(v >> 8);
+        LE::put16(b.data() + at, v);
         return *this;
     }
     RecordBytes& u32(int at, uint32_t v)
     {
-        u16(at, uint16_t(v));
-        return u16(at + 2, uint16_t(v >> 16));
+        LE::put32(b.data() + at, v);
+        return *this;
     }
 };
 

@@ -5,15 +5,10 @@
 // (nodes 50 and 51), a simulated sonar (node 2) and bathy head (node 40), each answering at once,
 // ticked by hand; the hand controller's events raised as its node raises them.
 
-#include "core/con_exchange.h"
 #include "core/con_vusk.h"
-#include "core/registry_ctrl.h"
-#include "core/time_now.h"
-#include "core/timer_list.h"
 #include "instruments/con_bathy.h"
 #include "instruments/tavix_pane.h"
-#include "platform/reg_tree.h"
-#include "sensors/con_globals.h"
+#include "pane_console_fixture.h"
 #include "shell/son_cols.h"
 #include "sim/sim_head_node.h"
 #include "sim/sim_qelm_card.h"
@@ -87,7 +82,6 @@ public:
     void ShowHints(bool On) override { Hints = On; }
 };
 
-inline const QString TavixVelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString TavixAppKey = QStringLiteral("Apps\\Tavix\\Tavix");
 inline const QString TavixPod1Key = QStringLiteral("Heads\\Tavix 1");
 inline const QString TavixPod2Key = QStringLiteral("Heads\\Tavix 2");
@@ -109,14 +103,8 @@ inline std::vector<std::array<uint8_t, 7>> tavixParamsSent(const TSimHead& Head)
     return out;
 }
 
-struct TavixRig
+struct TavixRig : PaneConsoleFixture::PaneConsole
 {
-    Registry::RegHive hive;
-    TRegistryCtrl reg{nullptr, &hive};
-    TBasicConExchange ex;
-    TTimerList timers;
-    TTimeNow clock{nullptr, [] { return 5000u; }, [] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0)); }};
-    TConGlobals globals;
     TestSupport::LinkHookCapture hooks;
     TSimHeadNode pod1{TavixPod1Node}, pod2{TavixPod2Node}, sonar{TavixSonarNode}, bathy{TavixBathyNode};
     TSonPlot plot;
@@ -124,10 +112,8 @@ struct TavixRig
     TRecordingTavixView view;
     std::unique_ptr<TTavixPane> pane;
 
-    TavixRig()
+    TavixRig() : PaneConsole(QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0)))
     {
-        reg.SetRegPath(TavixVelkorPath);
-        timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
         for (TSimHeadNode* s : sims()) {
             s->SetConnection(&ex);
             s->Synchronous = true;
@@ -158,9 +144,7 @@ struct TavixRig
         reg.WriteString(TavixAppKey, QStringLiteral("Head2"), QStringLiteral("Tavix 2"));
         reg.WriteString(TavixAppKey, QStringLiteral("SonHead1"), QStringLiteral("Sonar"));
         reg.WriteString(TavixAppKey, QStringLiteral("BathyHead1"), QStringLiteral("Bathy 40"));
-        view.Settings = &reg;
-        view.Key = TavixAppKey;
-        view.HeadKey = TavixPod1Key;
+        give(view, TavixAppKey, TavixPod1Key);
     }
     ~TavixRig()
     {
@@ -173,17 +157,6 @@ struct TavixRig
 
     std::array<TSimHeadNode*, 4> sims() { return {&pod1, &pod2, &sonar, &bathy}; }
     TSimHead& podHead(int Pod) { return Pod == 2 ? pod2.Head() : pod1.Head(); }
-
-    TConsoleParts parts()
-    {
-        TConsoleParts p;
-        p.Connection = &ex;
-        p.Clock = &clock;
-        p.Timers = &timers;
-        p.RegCtrl = &reg;
-        p.Globals = &globals;
-        return p;
-    }
 
     // A pane made and started on the settings as they stand (the previous one closed first).
     TTavixPane& start()
