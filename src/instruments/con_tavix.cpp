@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/con_exchange.h"
 #include "core/program_image.h"
+#include "core/reg_keys.h"
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 #include "instruments/instruments_log.h"
@@ -133,15 +134,9 @@ void TConTavix::setParam(int Index, uint8_t Value)
 
 // --- activation and settings ------------------------------------------------------------------
 
-bool TConTavix::usableKey() const
-{
-    // An empty key would read the last key used; "Heads\" alone names no head.
-    return !Key.trimmed().isEmpty() && !Key.endsWith(QLatin1Char('\\')) && !Key.endsWith(QLatin1Char('/'));
-}
-
 bool TConTavix::LoadSettings()
 {
-    if (!RegCtrl || !usableKey())
+    if (!RegCtrl || !IsUsableKey(Key))
         return false;
     TRegistryCtrl& reg = *RegCtrl;
     std::array<uint8_t, TavixMsg::ParamsCount> bytes{};
@@ -159,7 +154,7 @@ bool TConTavix::LoadSettings()
 
 void TConTavix::SaveParams()
 {
-    if (!paramsLoaded || !RegCtrl || !usableKey())
+    if (!paramsLoaded || !RegCtrl || !IsUsableKey(Key))
         return;
     const std::array<uint8_t, TavixMsg::ParamsCount> b = ParamBytes();
     RegCtrl->WriteBinary(Key, QStringLiteral("Params"), b.data(), int(b.size()));

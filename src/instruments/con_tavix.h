@@ -199,7 +199,6 @@ private:
     void setParam(int Index, uint8_t Value);
     void setParamAndSend(int Index, uint8_t Value);
     void decodeData();
-    bool usableKey() const;
 
     TConMsg paramsMsg;   // 22 bytes; the params bytes live in it
     bool sendEnabled = false;

@@ -16,6 +16,7 @@
 #include "support/head_fixture.h"
 #include "support/recording_logger.h"
 #include "support/recording_node.h"
+#include "support/test_msg.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -28,22 +29,13 @@ namespace TavixFixture {
 
 using TestSupport::TRecordingLogger;
 using TestSupport::TRecordingNode;
+using TestSupport::hexOf;
 
 constexpr TNodes Pod1Node = 50, Pod2Node = 51;
 inline const QString VelkorPath = QStringLiteral("\\SOFTWARE\\Brantel\\Velkor");
 inline const QString AppKey = QStringLiteral("Apps\\Tavix\\Tavix");
 inline const QString Pod1Key = QStringLiteral("Heads\\Tavix 50");
 inline const QString Pod2Key = QStringLiteral("Heads\\Tavix 51");
-
-// The bytes of a message as text ("16 00 ..."), for readable golden comparisons.
-inline QString hexOf(const TConMsgView& m, int from = 0, int n = -1)
-{
-    QStringList out;
-    const int end = n < 0 ? m.Length() : std::min<int>(m.Length(), from + n);
-    for (int i = from; i < end; ++i)
-        out << QStringLiteral("%1").arg(m.data()[i], 2, 16, QLatin1Char('0')).toUpper();
-    return out.join(QLatin1Char(' '));
-}
 
 // A 36-byte record laid out by hand, field by field at its wire offset.
 struct RecordBytes
