@@ -13,6 +13,7 @@
 #include <QMetaProperty>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdarg>
 #include <limits>
 
@@ -493,6 +494,16 @@ void TConNode::SetIP_Addr(const QString& Value)
     if (IsRegistered())
         return;
     ipAddr = Value;
+}
+
+void TConNode::ReadNodeKey(TRegistryCtrl& Reg, const TKeyDefaults& Defaults)
+{
+    SetLocation(Reg.ReadString(Key, QStringLiteral("Location"), Defaults.Location));
+    SetNode(TNodes(std::clamp(Reg.ReadInteger(Key, QStringLiteral("Node"), Defaults.Node), 0, 255)));
+    Priority = TPriority(std::clamp(Reg.ReadInteger(Key, QStringLiteral("Priority"), Defaults.Priority), 0, 255));
+    const uint8_t cls = Reg.ReadByte(Key, QStringLiteral("AppClass"), uint8_t(Defaults.AppClass));
+    ConClass = cls < AppClassCount ? TAppClasses(cls) : Defaults.AppClass;
+    RemoteConnectType = Reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), Defaults.RemoteConnectType);
 }
 
 void TConNode::SetLocation(const QString& Location)

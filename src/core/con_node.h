@@ -154,6 +154,18 @@ public:
     // --- other operations -------------------------------------------------------------------
     // "LOCAL" clears IP_Addr; another name reads IP_Addr from the settings key "Locations".
     void SetLocation(const QString& Location);
+    // What a node's own key says of its place: "Location", "Node", "Priority", "AppClass" and
+    // "RemoteConnectType". A node or priority out of 0..255 reads as its limit, a class the
+    // console does not know as the default one.
+    struct TKeyDefaults
+    {
+        QString Location;
+        int Node = 0;
+        int Priority = 0;
+        TAppClasses AppClass = atNull;
+        uint8_t RemoteConnectType = 1;
+    };
+    void ReadNodeKey(TRegistryCtrl& Reg, const TKeyDefaults& Defaults);
     bool IsRegistered() const;   // on its Connection's list of its Node
     int PeerCount() const;       // objects on its node list, itself included
     bool HasPeers() const;       // registered and not the last item of its list

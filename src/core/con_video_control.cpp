@@ -42,12 +42,7 @@ bool TConVideoControl::LoadSettings()
     if (!RegCtrl || IsBlank(Key))
         return false;
     TRegistryCtrl& reg = *RegCtrl;
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QString()));
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), 0))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), 0)));
-    const uint8_t cls = reg.ReadByte(Key, QStringLiteral("AppClass"), 1);
-    ConClass = cls < AppClassCount ? TAppClasses(cls) : TAppClasses(1);
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 0);
+    ReadNodeKey(reg, {QString(), 0, 0, atSonar, 0});
     return true;
 }
 

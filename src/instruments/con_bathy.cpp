@@ -153,12 +153,8 @@ bool TConBathy::LoadParams()
     reg.ReadBinary(Key, QStringLiteral("Params"), bytes.data(), int(bytes.size()));
     setParams(TBathyParamsRec::fromBytes(bytes.data(), int(bytes.size())));
     CheckParamsValid();
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QString()));
     Name = reg.ReadString(Key, QStringLiteral("Name"), QString());
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), 0))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), 0)));
-    ConClass = TAppClasses(reg.ReadByte(Key, QStringLiteral("AppClass"), uint8_t(atBathy)));
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(reg, {QString(), 0, 0, atBathy, 1});
     paramsLoaded = true;
     return true;
 }

@@ -53,11 +53,7 @@ bool TConDoppler::LoadSettings()
     } else {
         SetParams(TDopplerParams::Default());
     }
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QString()));
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), DefaultNode))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), DefaultPriority)));
-    ConClass = TAppClasses(reg.ReadByte(Key, QStringLiteral("AppClass"), uint8_t(atDoppler)));
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(reg, {QString(), DefaultNode, DefaultPriority, atDoppler, 1});
     return true;
 }
 

@@ -143,11 +143,7 @@ bool TConTavix::LoadSettings()
     // A short value is zero-filled.
     reg.ReadBinary(Key, QStringLiteral("Params"), bytes.data(), int(bytes.size()));
     paramsMsg.setBytes(TavixMsg::PayloadAt, bytes.data(), bytes.size());
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QString()));
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), 0))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), 0)));
-    ConClass = TAppClasses(reg.ReadByte(Key, QStringLiteral("AppClass"), uint8_t(atTavix)));
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(reg, {QString(), 0, 0, atTavix, 1});
     paramsLoaded = true;
     return true;
 }

@@ -45,12 +45,7 @@ bool TConAttitude::LoadSettings()
     std::array<uint8_t, AttitudeMsg::ParamBytes> params{};
     reg.ReadBinary(Key, QStringLiteral("Params"), params.data(), int(params.size()));
     paramsMsg.setBytes(AttitudeMsg::ParamsAt, params.data(), params.size());
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QStringLiteral("LOCAL")));
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), DefaultNode))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), DefaultPriority)));
-    const uint8_t cls = reg.ReadByte(Key, QStringLiteral("AppClass"), atAttitude);
-    ConClass = cls < AppClassCount ? TAppClasses(cls) : atAttitude;
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(reg, {QStringLiteral("LOCAL"), DefaultNode, DefaultPriority, atAttitude, 1});
     return true;
 }
 

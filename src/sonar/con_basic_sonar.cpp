@@ -854,12 +854,7 @@ bool TConBasicSonar::LoadFromRegistry()
         TextFields::SplitCommaText(reg.ReadString(Key, QStringLiteral("FrequencyStr"), QString()));
     for (int ch = 0; ch < ChannelCount; ++ch)
         frequencyStr[size_t(ch)] = captions.value(ch);
-    SetLocation(reg.ReadString(Key, QStringLiteral("Location"), QString()));
-    SetNode(TNodes(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Node"), 0))));
-    Priority = TPriority(LimitInt(0, 255, reg.ReadInteger(Key, QStringLiteral("Priority"), 0)));
-    const uint8_t appClass = reg.ReadByte(Key, QStringLiteral("AppClass"), 1);
-    ConClass = appClass < AppClassCount ? TAppClasses(appClass) : atNull;
-    RemoteConnectType = reg.ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(reg, {QString(), 0, 0, atSonar, 1});
     TxPulse = {};
     reg.ReadWordArray(Key, QStringLiteral("TxPulse"), TxPulse);
     resolution = LimitInt(0, 3, reg.ReadInteger(Key, QStringLiteral("Resolution"), 0));

@@ -76,11 +76,7 @@ bool TConMiniAttSen::LoadSettings()
     TParams stored{};
     if (reg->ReadBinary(Key, QStringLiteral("Params"), stored.data(), ParamsSize) > 0)
         params = stored;
-    SetLocation(reg->ReadString(Key, QStringLiteral("Location"), QString()));
-    SetNode(TNodes(reg->ReadInteger(Key, QStringLiteral("Node"), DefaultNode)));
-    Priority = TPriority(reg->ReadInteger(Key, QStringLiteral("Priority"), DefaultPriority));
-    ConClass = TAppClasses(reg->ReadByte(Key, QStringLiteral("AppClass"), atMiniAttSen));
-    RemoteConnectType = reg->ReadByte(Key, QStringLiteral("RemoteConnectType"), 1);
+    ReadNodeKey(*reg, {QString(), DefaultNode, DefaultPriority, atMiniAttSen, 1});
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -736,6 +737,54 @@ TEST(ExchangeConNode, RegNameAndClock)
     EXPECT_EQ(m.Node(), 9);
     EXPECT_EQ(m.MsgType(), mtSendVersion);
     EXPECT_DOUBLE_EQ(m.Time(), n.GetNow());
+}
+
+TEST(ExchangeConNode, NodeKeyValuesOutOfRangeReadAsTheirLimitOrTheDefaultClass)
+{
+    Registry::RegHive hive;
+    TRegistryCtrl reg(nullptr, &hive);
+    reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    QString key;
+    const TConNode::TKeyDefaults defaults{QString(), 7, 9, atTavix, 1};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+        int node, priority;
+        TAppClasses cls;
+        uint8_t remote;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored: the defaults", [] {}, 7, 9, atTavix, 1},
+        {"in range", [&] {
+             reg.WriteInteger(key, QStringLiteral("Node"), 50);
+             reg.WriteInteger(key, QStringLiteral("Priority"), 100);
+             reg.WriteByte(key, QStringLiteral("AppClass"), uint8_t(atBathy));
+             reg.WriteByte(key, QStringLiteral("RemoteConnectType"), 0);
+         }, 50, 100, atBathy, 0},
+        {"too large", [&] {
+             reg.WriteInteger(key, QStringLiteral("Node"), 300);
+             reg.WriteInteger(key, QStringLiteral("Priority"), 1000);
+             reg.WriteByte(key, QStringLiteral("AppClass"), 200);
+         }, 255, 255, atTavix, 1},
+        {"negative", [&] {
+             reg.WriteInteger(key, QStringLiteral("Node"), -4);
+             reg.WriteInteger(key, QStringLiteral("Priority"), -1);
+         }, 0, 0, atTavix, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key = QStringLiteral("Heads\\%1").arg(QString::fromLatin1(c.name));
+        c.write();
+        TConNode n;
+        n.RegCtrl = &reg;
+        n.Key = key;
+        n.ReadNodeKey(reg, defaults);
+        EXPECT_EQ(int(n.Node()), c.node);
+        EXPECT_EQ(int(n.Priority), c.priority);
+        EXPECT_EQ(n.ConClass, c.cls);
+        EXPECT_EQ(n.RemoteConnectType, c.remote);
+    }
 }
 
 TEST(ExchangeConNode, SetLocationReadsTheLocationsKey)
