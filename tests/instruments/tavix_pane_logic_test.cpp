@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-namespace TavixPresenterTest {
+namespace TavixPaneLogicTest {
 
 using namespace TavixPaneFixture;
 using Params = std::array<uint8_t, 7>;
 
-class TavixPresenter : public ::testing::Test
+class TavixPaneLogic : public ::testing::Test
 {
 protected:
     TavixRig rig;
@@ -32,7 +32,7 @@ protected:
     std::vector<Params> sent(int Pod) { return tavixParamsSent(rig.podHead(Pod)); }
 };
 
-TEST_F(TavixPresenter, MoveButtonsSendOneStartAndOneStopToTheirPod)
+TEST_F(TavixPaneLogic, MoveButtonsSendOneStartAndOneStopToTheirPod)
 {
     TTavixPane& p = startBoth();
     p.CamEnableClick(2, 1, true);
@@ -62,7 +62,7 @@ TEST_F(TavixPresenter, MoveButtonsSendOneStartAndOneStopToTheirPod)
     EXPECT_TRUE(sent(1).empty()) << "pod 1 was never moved";
 }
 
-TEST_F(TavixPresenter, CameraGroupFollowsThePodsCameras)
+TEST_F(TavixPaneLogic, CameraGroupFollowsThePodsCameras)
 {
     TTavixPane& p = startBoth();
     struct Case
@@ -96,7 +96,7 @@ TEST_F(TavixPresenter, CameraGroupFollowsThePodsCameras)
     EXPECT_TRUE(rig.view.Messages.contains(QStringLiteral("Params for Tavix 2 51")));
 }
 
-TEST_F(TavixPresenter, HandControllerMovesTheSelectedPod)
+TEST_F(TavixPaneLogic, HandControllerMovesTheSelectedPod)
 {
     TTavixPane& p = startBoth();
     EXPECT_EQ(rig.view.VuskPod, 1);
@@ -122,7 +122,7 @@ TEST_F(TavixPresenter, HandControllerMovesTheSelectedPod)
     EXPECT_TRUE(sent(1).empty());
 }
 
-TEST_F(TavixPresenter, KeyStateMovesOnlyTheCameraKeys)
+TEST_F(TavixPaneLogic, KeyStateMovesOnlyTheCameraKeys)
 {
     startBoth();
     // Bits 0..5 and 11 move (4 is the pod swap, which moves nothing); 6..10 do not.
@@ -146,7 +146,7 @@ TEST_F(TavixPresenter, KeyStateMovesOnlyTheCameraKeys)
     EXPECT_TRUE(sent(1).empty());
 }
 
-TEST_F(TavixPresenter, SwappingPodsWhileAKeyIsHeldStopsTheOldPod)
+TEST_F(TavixPaneLogic, SwappingPodsWhileAKeyIsHeldStopsTheOldPod)
 {
     startBoth();
     rig.vusk(1u << 3, 1u << 3);   // tilt up on pod 1, held
@@ -169,7 +169,7 @@ TEST_F(TavixPresenter, SwappingPodsWhileAKeyIsHeldStopsTheOldPod)
     EXPECT_EQ(sent(2).back()[tpTilt], 2);
 }
 
-TEST_F(TavixPresenter, YardsOnTheSonarMakeThePaneImperial)
+TEST_F(TavixPaneLogic, YardsOnTheSonarMakeThePaneImperial)
 {
     TTavixPane& p = rig.start();
     ASSERT_TRUE(p.SonClient().Active());
@@ -198,7 +198,7 @@ TEST_F(TavixPresenter, YardsOnTheSonarMakeThePaneImperial)
     EXPECT_EQ(p.SonClient().Units(), 0);
 }
 
-TEST_F(TavixPresenter, MissingHeadNamesActivateAndWriteNothing)
+TEST_F(TavixPaneLogic, MissingHeadNamesActivateAndWriteNothing)
 {
     for (const char* v : {"Head2", "SonHead1", "BathyHead1"})
         rig.reg.DeleteValue(TavixAppKey, QString::fromLatin1(v));
@@ -225,7 +225,7 @@ TEST_F(TavixPresenter, MissingHeadNamesActivateAndWriteNothing)
         EXPECT_TRUE(rig.reg.ReadBool(TavixAppKey, QString::fromLatin1(v), false)) << v << " kept";
 }
 
-TEST_F(TavixPresenter, BathyModesSurviveARestartAndAReEnable)
+TEST_F(TavixPaneLogic, BathyModesSurviveARestartAndAReEnable)
 {
     rig.reg.WriteBool(TavixAppKey, QStringLiteral("Bathy1Enable"), true);
     TTavixPane& p = rig.start();
@@ -247,7 +247,7 @@ TEST_F(TavixPresenter, BathyModesSurviveARestartAndAReEnable)
     EXPECT_EQ(again.Bathy(1).LocVOSMode(), bmNull);
 }
 
-TEST_F(TavixPresenter, PopupMenuFollowsTheEnables)
+TEST_F(TavixPaneLogic, PopupMenuFollowsTheEnables)
 {
     TTavixPane& p = rig.start();
     EXPECT_EQ(rig.view.HeadMenus, (std::array<bool, 3>{true, false, false}));
@@ -272,7 +272,7 @@ TEST_F(TavixPresenter, PopupMenuFollowsTheEnables)
     EXPECT_EQ(toggles, 1);
 }
 
-TEST_F(TavixPresenter, SettingsRoundTripAndNothingIsWrittenWhileReplaying)
+TEST_F(TavixPaneLogic, SettingsRoundTripAndNothingIsWrittenWhileReplaying)
 {
     TTavixPane& p = rig.start();
     p.SetUnits(1);
@@ -316,7 +316,7 @@ TEST_F(TavixPresenter, SettingsRoundTripAndNothingIsWrittenWhileReplaying)
     EXPECT_TRUE(rig.reg.ReadBool(TavixAppKey, QStringLiteral("Tavix2Enable"), false));
 }
 
-TEST_F(TavixPresenter, PodReadoutsAndTheNeverReportedPod)
+TEST_F(TavixPaneLogic, PodReadoutsAndTheNeverReportedPod)
 {
     rig.reg.WriteInteger(TavixAppKey, QStringLiteral("BatVAlarm"), 10);
     rig.reg.WriteInteger(TavixAppKey, QStringLiteral("WaterAlarm"), 10);
@@ -336,7 +336,7 @@ TEST_F(TavixPresenter, PodReadoutsAndTheNeverReportedPod)
     EXPECT_EQ(rig.view.text(1, TavixReadouts::roDepth), QStringLiteral("N/A"));
 }
 
-TEST_F(TavixPresenter, PingsReachThePictureThroughTheInterpolator)
+TEST_F(TavixPaneLogic, PingsReachThePictureThroughTheInterpolator)
 {
     RegisterSonarTools();
     rig.reg.WriteBool(TavixAppKey, QStringLiteral("InterpolateOn"), true);
@@ -360,4 +360,4 @@ TEST_F(TavixPresenter, PingsReachThePictureThroughTheInterpolator)
     p.SonClient().OnData = prev;
 }
 
-} // namespace TavixPresenterTest
+} // namespace TavixPaneLogicTest
