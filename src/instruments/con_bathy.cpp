@@ -94,12 +94,7 @@ TConBathy::TConBathy(QObject* owner)
 {
     ConClass = atBathy;
     RemoteConnectType = 1;
-    for (int k = 0; k < PopupCount; ++k) {
-        TPopupSlot& p = popups[size_t(k)];
-        p.SetName(QString::fromLatin1(PopupNames[size_t(k)]));
-        p.Bind(popupClasses()[size_t(k)], this);
-        p.SetParent(&PopupParent);
-    }
+    popups.Bind(PopupNames, popupClasses(), this, &PopupParent);
     // The coefficient popups open with or without a host.
     popups[bpCoeffsDQ].NeedsParent = false;
     popups[bpCoeffsCT].NeedsParent = false;
@@ -110,8 +105,7 @@ TConBathy::~TConBathy()
 {
     SaveParams();
     // An open popup edits this controller: it goes now, not later.
-    for (TPopupSlot& p : popups)
-        p.Free();
+    popups.Free();
     SetActive(false);
 }
 
@@ -732,8 +726,7 @@ void TConBathy::LoadAppSettings(TRegistryCtrl* Reg, const QString& AppKey)
     DepthAlarmMin = Reg->ReadFloat(AppKey, RegName(QStringLiteral("DepthAlarmMin")), 2);
     DepthAlarmMax = Reg->ReadFloat(AppKey, RegName(QStringLiteral("DepthAlarmMax")), 10);
     DepthAlarmEnable = Reg->ReadBool(AppKey, RegName(QStringLiteral("DepthAlarmEnable")), false);
-    for (TPopupSlot& p : popups)
-        p.Load(*Reg, AppKey, RegName(QString()));
+    popups.Load(*Reg, AppKey, RegName(QString()));
     SetDisplayConductivity(Reg->ReadBool(AppKey, RegName(QStringLiteral("DisplayConductivity")), false));
     SetDensityMode(conBathyMode(Reg->ReadInteger(AppKey, RegName(QStringLiteral("DensityMode")), bmMeasured)));
     SetBarometerMode(conBathyMode(Reg->ReadInteger(AppKey, RegName(QStringLiteral("BarometerMode")), bmMeasured)));
@@ -744,8 +737,7 @@ void TConBathy::RestorePopups(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || AppKey.trimmed().isEmpty())
         return;
-    for (TPopupSlot& p : popups)
-        p.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
+    popups.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
 }
 
 void TConBathy::SaveAppSettings(TRegistryCtrl* Reg, const QString& AppKey)
@@ -755,8 +747,7 @@ void TConBathy::SaveAppSettings(TRegistryCtrl* Reg, const QString& AppKey)
     Reg->WriteFloat(AppKey, RegName(QStringLiteral("DepthAlarmMin")), DepthAlarmMin);
     Reg->WriteFloat(AppKey, RegName(QStringLiteral("DepthAlarmMax")), DepthAlarmMax);
     Reg->WriteBool(AppKey, RegName(QStringLiteral("DepthAlarmEnable")), DepthAlarmEnable);
-    for (const TPopupSlot& p : popups)
-        p.Save(*Reg, AppKey, RegName(QString()));
+    popups.Save(*Reg, AppKey, RegName(QString()));
     Reg->WriteBool(AppKey, RegName(QStringLiteral("DisplayConductivity")), displayConductivity);
     Reg->WriteInteger(AppKey, RegName(QStringLiteral("DensityMode")), int(DensityMode()));
     Reg->WriteInteger(AppKey, RegName(QStringLiteral("BarometerMode")), int(BarometerMode()));

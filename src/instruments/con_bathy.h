@@ -256,5 +256,5 @@ private:
     bool paramsLoaded = false;   // "Params" was read: only then is it written back
     bool displayConductivity = false;
     int awaitedColumn = -1;
-    std::array<TPopupSlot, PopupCount> popups;
+    TPopupSet<PopupCount> popups;
 };

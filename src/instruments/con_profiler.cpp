@@ -259,11 +259,7 @@ TConProfiler::TConProfiler(QObject* owner) : TConBasicSonar(owner)
     slaveEnableProp =
         addProp(new TBooProp([this] { return slaveEnable; }, [this](bool v) { SetSlaveEnable(v); }, {}, this));
 
-    for (int k = 0; k < PopupCount; ++k) {
-        popups[size_t(k)].SetName(QString::fromLatin1(PopupNames[size_t(k)]));
-        popups[size_t(k)].Bind(popupClasses()[size_t(k)], this);
-        popups[size_t(k)].SetParent(&PopupParent);
-    }
+    popups.Bind(PopupNames, popupClasses(), this, &PopupParent);
     slave = new TConSlaveProfiler(this);
 }
 
@@ -271,8 +267,7 @@ TConProfiler::~TConProfiler()
 {
     SetActive(false);
     // An open popup edits this controller: it goes now, not later.
-    for (TPopupSlot& p : popups)
-        p.Free();
+    popups.Free();
     delete slave;
     slave = nullptr;
 }
@@ -799,24 +794,21 @@ void TConProfiler::LoadAppSettings(TRegistryCtrl* Reg, const QString& AppKey)
         if (slaveName.isEmpty())
             slaveEnable = false;
     }
-    for (TPopupSlot& p : popups)
-        p.Load(*Reg, AppKey, RegName(QString()));
+    popups.Load(*Reg, AppKey, RegName(QString()));
 }
 
 void TConProfiler::RestorePopups(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || Key.isEmpty())
         return;
-    for (TPopupSlot& p : popups)
-        p.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
+    popups.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
 }
 
 void TConProfiler::SaveAppSettings(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || Key.isEmpty() || replaying())
         return;
-    for (const TPopupSlot& p : popups)
-        p.Save(*Reg, AppKey, RegName(QString()));
+    popups.Save(*Reg, AppKey, RegName(QString()));
 }
 
 bool TConProfiler::replaying() const

@@ -295,7 +295,7 @@ private:
     bool rollCorrect = false;
     double minLockout = 0.1;
     std::array<uint8_t, ChannelCount> agcSetpointPct{};
-    std::array<TPopupSlot, PopupCount> popups;
+    TPopupSet<PopupCount> popups;
     std::array<QString, PopupCount> captions;
 
     TPrfHdControlBitsProp* prfControlsProp = nullptr;

@@ -85,20 +85,14 @@ TConTavix::TConTavix(QObject* owner) : TConHead(owner)
 {
     ConClass = atTavix;
     RemoteConnectType = 1;
-    for (int k = 0; k < PopupCount; ++k) {
-        TPopupSlot& p = popups[size_t(k)];
-        p.SetName(QString::fromLatin1(PopupNames[size_t(k)]));
-        p.Bind(popupClasses()[size_t(k)], this);
-        p.SetParent(&PopupParent);
-    }
+    popups.Bind(PopupNames, popupClasses(), this, &PopupParent);
     initParamsMsg();
 }
 
 TConTavix::~TConTavix()
 {
     // An open popup reads this controller: it goes now, not later.
-    for (TPopupSlot& p : popups)
-        p.Free();
+    popups.Free();
     SetActive(false);
 }
 
@@ -375,22 +369,19 @@ void TConTavix::LoadPopupSettings(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || AppKey.trimmed().isEmpty())
         return;
-    for (TPopupSlot& p : popups)
-        p.Load(*Reg, AppKey, RegName(QString()));
+    popups.Load(*Reg, AppKey, RegName(QString()));
 }
 
 void TConTavix::RestorePopups(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || AppKey.trimmed().isEmpty())
         return;
-    for (TPopupSlot& p : popups)
-        p.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
+    popups.Restore(*Reg, AppKey, PopupParent, RegName(QString()));
 }
 
 void TConTavix::SavePopupSettings(TRegistryCtrl* Reg, const QString& AppKey)
 {
     if (!Reg || AppKey.trimmed().isEmpty())
         return;
-    for (const TPopupSlot& p : popups)
-        p.Save(*Reg, AppKey, RegName(QString()));
+    popups.Save(*Reg, AppKey, RegName(QString()));
 }

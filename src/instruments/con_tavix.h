@@ -210,5 +210,5 @@ private:
     std::array<double, 4> adcVolts{};
     int32_t smoothAdc2 = 0, smoothAdc3 = 0;
     bool cygnusValid = false;
-    std::array<TPopupSlot, PopupCount> popups;
+    TPopupSet<PopupCount> popups;
 };

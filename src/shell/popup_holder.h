@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 class QObject;
@@ -77,4 +79,42 @@ private:
     QString posnName, visibleName, enableName;
     QPointer<TfrmPopup> form;
     const QPointer<QWidget>* parent = nullptr;
+};
+
+// A controller's fixed set of popups: named, bound and hosted in order, their settings kept together.
+template <std::size_t N>
+class TPopupSet : public std::array<TPopupSlot, N>
+{
+public:
+    // Slot k takes Names[k] and opens through Classes[k] with Data, in *Parent.
+    void Bind(const std::array<const char*, N>& Names, const std::array<TPopupClassOpener, N>& Classes, QObject* Data,
+              const QPointer<QWidget>* Parent)
+    {
+        for (std::size_t k = 0; k < N; ++k) {
+            TPopupSlot& p = (*this)[k];
+            p.SetName(QString::fromLatin1(Names[k]));
+            p.Bind(Classes[k], Data);
+            p.SetParent(Parent);
+        }
+    }
+    void Free()
+    {
+        for (TPopupSlot& p : *this)
+            p.Free();
+    }
+    void Load(TRegistryCtrl& Reg, const QString& Key, const QString& Prefix = {})
+    {
+        for (TPopupSlot& p : *this)
+            p.Load(Reg, Key, Prefix);
+    }
+    void Save(TRegistryCtrl& Reg, const QString& Key, const QString& Prefix = {}) const
+    {
+        for (const TPopupSlot& p : *this)
+            p.Save(Reg, Key, Prefix);
+    }
+    void Restore(TRegistryCtrl& Reg, const QString& Key, const QPointer<QWidget>& Parent, const QString& Prefix = {})
+    {
+        for (TPopupSlot& p : *this)
+            p.Restore(Reg, Key, Parent, Prefix);
+    }
 };
