@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -21,19 +20,6 @@ namespace HD = HeadData;
 
 constexpr int SideRelPositionType = 10, SideRelPositionLayback = 5;   // f32, minus the layback
 constexpr int SideDetectType = 5;
-
-// Rounded half to even, held inside int.
-int sidePlotRound(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(r);
-}
 
 // Seconds of the day of a date-time; -1 for none.
 int sidePlotSecondOfDay(TDateTime Time)
@@ -403,7 +389,7 @@ void TSidePlot::marks(const TPixInfo& R)
             std::fill(strip.begin(), strip.end(), SideColour::Grid);
         } else {
             for (int a = 0; a < nGrid; ++a) {
-                const int p = sidePlotRound(double(a) * len / nGrid);
+                const int p = RoundInt(double(a) * len / nGrid);
                 if (p >= 0 && p < len)
                     strip[size_t(p)] = SideColour::Grid;
             }
@@ -423,7 +409,7 @@ void TSidePlot::marks(const TPixInfo& R)
             const double at = (r / R.Range * d - start) * len / shown;
             if (!(at > -0.5))
                 continue;
-            const int p = sidePlotRound(at);
+            const int p = RoundInt(at);
             if (p < 0 || p >= len)
                 continue;
             strip[size_t(mirror ? len - p - 1 : p)] = SideColour::Detection;

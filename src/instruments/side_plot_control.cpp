@@ -4,29 +4,16 @@
 #include "instruments/side_plot.h"
 
 #include "core/registry_ctrl.h"
+#include "core/sonar_units.h"
 #include "sensors/con_globals.h"
 #include "sensors/national_grid.h"
 
 #include <QLocale>
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace {
-
-// Rounded half to even, held inside int.
-int sideControlRound(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(r);
-}
 
 // The grid position of a fix as the GPS settings ask for it.
 TGridPosRec sideControlGrid(const TLatLonRec& Pos, bool Utm, uint8_t Ellipsoid, uint8_t VertDatum)
@@ -397,9 +384,9 @@ void TSidePlot::autoScrollStep()
         const double metresPerLine = speed * interval / 1000;
         const double extent = scrollMode == spsmScrollLeft ? clientHeight
                               : singleChan                 ? clientWidth
-                                                           : sideControlRound(clientWidth / 2.0);
-        pixPerMetre = sideControlRound(extent / range);
-        const int target = sideControlRound(pixPerMetre * metresPerLine);
+                                                           : RoundInt(clientWidth / 2.0);
+        pixPerMetre = RoundInt(extent / range);
+        const int target = RoundInt(pixPerMetre * metresPerLine);
         if (scrollFactor < target && scrollFactor < SideMaxScrollFactor)
             ++scrollFactor;
         else if (scrollFactor > target && scrollFactor > SideMinScrollFactor)

@@ -80,6 +80,13 @@ TBathyChainSettings measuredEverything()
     return s;
 }
 
+// One change to the worked counts or coefficients and whether the result stays valid.
+struct GateCase {
+    const char* what;
+    std::function<void(TBathyCounts&, TBathyCoeffs&)> change;
+    bool valid;
+};
+
 // Adjacent doubles lo < hi with Valid(lo) != Valid(hi), found by bisection: the gate is tested
 // at the last representable step before the limit and the first at or past it.
 void expectGateAt(double Lo, double Hi, const std::function<bool(double)>& Valid,
@@ -116,12 +123,7 @@ TEST(BathyChain, WorkedQuartzCase)
 
 TEST(BathyChain, QuartzGates)
 {
-    struct Case {
-        const char* what;
-        std::function<void(TBathyCounts&, TBathyCoeffs&)> change;
-        bool valid;
-    };
-    const Case cases[] = {
+    const GateCase cases[] = {
         {"as worked", [](TBathyCounts&, TBathyCoeffs&) {}, true},
         {"foreign serial", [](TBathyCounts& d, TBathyCoeffs&) { d.DQSerial = 4321; }, false},
         {"no coefficients", [](TBathyCounts& d, TBathyCoeffs& c) { c.DQSerial = d.DQSerial = 0; }, false},
@@ -136,7 +138,7 @@ TEST(BathyChain, QuartzGates)
         {"P = 0", [](TBathyCounts&, TBathyCoeffs& c) { c = flatPressure(0); }, false},
         {"P below 0", [](TBathyCounts&, TBathyCoeffs& c) { c = flatPressure(-5); }, false},
     };
-    for (const Case& k : cases) {
+    for (const GateCase& k : cases) {
         SCOPED_TRACE(k.what);
         TBathyCounts d = workedCounts();
         TBathyCoeffs c = workedCoeffs();
@@ -159,12 +161,7 @@ TEST(BathyChain, QuartzGates)
 
 TEST(BathyChain, CTGates)
 {
-    struct Case {
-        const char* what;
-        std::function<void(TBathyCounts&, TBathyCoeffs&)> change;
-        bool valid;
-    };
-    const Case cases[] = {
+    const GateCase cases[] = {
         {"as worked", [](TBathyCounts&, TBathyCoeffs&) {}, true},
         {"zero reference 199", [](TBathyCounts& d, TBathyCoeffs&) { d.ZeroCounts = 199; }, true},
         {"zero reference 200", [](TBathyCounts& d, TBathyCoeffs&) { d.ZeroCounts = 200; }, false},
@@ -177,7 +174,7 @@ TEST(BathyChain, CTGates)
         {"conductivity below 0", [](TBathyCounts& d, TBathyCoeffs&) { d.CondCounts = 0; }, false},
         {"temperature above 65", [](TBathyCounts& d, TBathyCoeffs& c) { c.Th = 70; d.CTTempCounts = 1800; }, false},
     };
-    for (const Case& k : cases) {
+    for (const GateCase& k : cases) {
         SCOPED_TRACE(k.what);
         TBathyCounts d = workedCounts();
         TBathyCoeffs c = workedCoeffs();
@@ -244,7 +241,6 @@ TEST(BathyChain, FormulaGates)
     expectGateAt(-1000, 0, [&](double p) { at(42.914, 0, p); return chain.VOSValid; }, soundSpeed, 1400);
     expectGateAt(0, 2000, [&](double p) { at(42.914, 0, p); return chain.VOSValid; }, soundSpeed, 1600);
 
-    // Density 0.9 and 1.15, reached through the pressure; outside them 1.0 and invalid.
     // Density 0.9 and 1.15, reached through the pressure at S 35, 15 °C; outside them 1.0 and
     // invalid.
     const auto densityAt = [&](double p) {
