@@ -69,15 +69,7 @@ void TSidescanPane::wireHead()
     TConSidescan& s = *sidescanClient;
     s.OnData = [this](TConHead*, TNodes, const TConMsgView& m) { SidescanClientData(m); };
     s.OnGain = [this](TConHead*, TNodes) { ApplyChannelLevels(); };
-    s.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
-        view.PaneMessage(QStringLiteral("Alive From Head %1").arg(nd));
-    };
-    s.OnVersion = [this](TConHead*, TNodes nd, const TVersionInfo&) {
-        view.PaneMessage(QStringLiteral("Version From Head %1").arg(nd));
-    };
-    s.OnBBUser = [this](TConHead*, TNodes nd, const TUserCfg&) {
-        view.PaneMessage(QStringLiteral("BBUser From Head %1").arg(nd));
-    };
+    ShowHeadReplies(s, view);
     s.OnAux = [this](TConHead*, TNodes nd, const QString& Aux) { SidescanClientAux(nd, Aux); };
     s.OnUnitChange = [this](TConHead*, TNodes) { unitChanged(); };
     s.OnMaster = [this](TConHead*, TNodes nd) {

@@ -148,15 +148,7 @@ void TTavixPane::wirePod(int P)
         showCameras(P);
         view.PaneMessage(QStringLiteral("Params for Tavix %1 %2").arg(P).arg(nd));
     };
-    pod.OnVersion = [this](TConHead*, TNodes nd, const TVersionInfo&) {
-        view.PaneMessage(QStringLiteral("Version From Tavix Head %1").arg(nd));
-    };
-    pod.OnBBUser = [this](TConHead*, TNodes nd, const TUserCfg&) {
-        view.PaneMessage(QStringLiteral("BBUser From Tavix Head %1").arg(nd));
-    };
-    pod.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
-        view.PaneMessage(QStringLiteral("Alive From Tavix Head %1").arg(nd));
-    };
+    ShowHeadReplies(pod, view, QStringLiteral("Tavix Head"));
     pod.OnMaster = [this, P](TConHead*, TNodes nd) {
         if (nd == Pod(P).Node())
             view.ShowMaster(Pod(P).CanSend(), Pod(P).Paused);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class TConHead;
 class TRegistryCtrl;
 
 class TAppPaneView
@@ -30,3 +31,8 @@ public:
     virtual void ShowMaster(bool CanSend, bool Paused) = 0;
     virtual void SetRangeFormat(const QString& Format) = 0;
 };
+
+// Tells View of the head's alive, version and user-config replies ("Alive From Head 3"); HeadName
+// names the head in the text ("Tavix Head"). A pane with more to do on one of them sets that
+// handler after this.
+void ShowHeadReplies(TConHead& Head, TAppPaneView& View, const QString& HeadName = QStringLiteral("Head"));

@@ -137,12 +137,7 @@ void TSonarPane::wireHead()
             filter->SetLockout(sonClient->Params().Lockout());   // two-way microseconds, as the head takes it
         ApplyRangeAndBins();
     };
-    s.OnAlive = [this](TConHead*, TNodes nd, const TAliveRec&) {
-        view.PaneMessage(QStringLiteral("Alive From Head %1").arg(nd));
-    };
-    s.OnVersion = [this](TConHead*, TNodes nd, const TVersionInfo&) {
-        view.PaneMessage(QStringLiteral("Version From Head %1").arg(nd));
-    };
+    ShowHeadReplies(s, view);
     s.OnMotorErr = [this](TConHead*, TNodes nd) { view.PaneMessage(QStringLiteral("Centre Err %1").arg(nd)); };
     s.OnTimeout = [this](TConHead*, TNodes nd) {
         if (nd == sonClient->Node())
