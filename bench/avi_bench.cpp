@@ -2,7 +2,7 @@
 // second at 320 x 240 and 640 x 480 (the console records a log's video at 25 frames a second).
 
 #include "core/avi_file.h"
-#include "shell/video_frames.h"
+#include "shell/tools/video_frames.h"
 
 #include <benchmark/benchmark.h>
 

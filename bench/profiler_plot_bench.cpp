@@ -4,7 +4,7 @@
 // points. Two lines alternate so every line moves every dot; the line buffer, the parser and
 // the stores are the picture's own, so a line allocates nothing.
 
-#include "instruments/prf_plot.h"
+#include "instruments/profiler/prf_plot.h"
 #include "support/head_line.h"
 
 #include <benchmark/benchmark.h>

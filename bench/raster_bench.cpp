@@ -1,6 +1,6 @@
 // The sonar's drawing load: radial rays of echo strips written under the ray rule.
 
-#include "shell/index_raster.h"
+#include "widgets/index_raster.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // scrolls among them. The ring, the strip and the line copy are the plot's own and reused.
 
 #include "core/byte_order.h"
-#include "instruments/side_plot.h"
+#include "instruments/sidescan/side_plot.h"
 #include "support/head_line.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // it holds is finite, the profile's own text reads back.
 // Input: the file's bytes.
 
-#include "instruments/bathy_profile.h"
 #include "fuzz_support.h"
+#include "instruments/bathy/bathy_profile.h"
 
 #include <QBuffer>
 

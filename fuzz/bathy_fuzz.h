@@ -11,8 +11,8 @@
 #include "core/registry_ctrl.h"
 #include "fuzz_head.h"
 #include "fuzz_support.h"
-#include "instruments/bathy_profile.h"
-#include "instruments/con_bathy.h"
+#include "instruments/bathy/bathy_profile.h"
+#include "instruments/bathy/con_bathy.h"
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 

@@ -8,7 +8,7 @@
 #include "core/registry_ctrl.h"
 #include "fuzz_support.h"
 #include "platform/reg_tree.h"
-#include "shell/son_cols.h"
+#include "widgets/son_cols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

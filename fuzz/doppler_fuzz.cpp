@@ -10,8 +10,8 @@
 #include "core/registry_ctrl.h"
 #include "fuzz_head.h"
 #include "fuzz_support.h"
-#include "instruments/con_doppler.h"
-#include "instruments/doppler_processor.h"
+#include "instruments/doppler/con_doppler.h"
+#include "instruments/doppler/doppler_processor.h"
 #include "platform/reg_tree.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // file adds is then drawn on a small picture.
 
 #include "fuzz_support.h"
-#include "shell/popup.h"
 #include "sonar/marker_manager.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
+#include "widgets/popup.h"
 
 namespace {
 

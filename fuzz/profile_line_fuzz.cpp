@@ -3,8 +3,8 @@
 // keeps its head's points inside the store and the picture's pixels inside its palette.
 // Input: picture size, switches, dot size, interpolation limit, head positions, then lines.
 
-#include "instruments/prf_plot.h"
 #include "fuzz_support.h"
+#include "instruments/profiler/prf_plot.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include "core/byte_order.h"
 #include "fuzz_head.h"
 #include "fuzz_support.h"
-#include "instruments/con_spectrum.h"
-#include "instruments/con_test.h"
+#include "instruments/service/con_spectrum.h"
+#include "instruments/service/con_test.h"
 
 #include <iterator>
 #include <vector>

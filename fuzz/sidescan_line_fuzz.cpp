@@ -4,8 +4,8 @@
 // Input: plot size, switches, scroll factor, zoom start, detections to plot, then lines, each
 // followed by a recorder range and a cursor point.
 
-#include "instruments/side_plot.h"
 #include "fuzz_support.h"
+#include "instruments/sidescan/side_plot.h"
 
 #include <QGuiApplication>
 

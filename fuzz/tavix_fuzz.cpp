@@ -10,7 +10,7 @@
 #include "core/registry_ctrl.h"
 #include "fuzz_head.h"
 #include "fuzz_support.h"
-#include "instruments/con_tavix.h"
+#include "instruments/pod/con_tavix.h"
 #include "platform/reg_tree.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "shell/app_form_classes.h"
 
 #include "shell/data_mod.h"
-#include "shell/setup_form.h"
+#include "shell/setup/setup_form.h"
 #include "shell/v4_splitter_panel.h"
 
 #include <QAction>

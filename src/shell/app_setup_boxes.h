@@ -4,7 +4,7 @@
 // "Menu Visibility" group of the popups and items a pane's menu offers (two to a row, editable
 // only in service mode, the ticks kept when the popup goes).
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QString>
 

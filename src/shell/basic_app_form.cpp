@@ -1,8 +1,8 @@
 #include "shell/basic_app_form.h"
 
 #include "core/registry_ctrl.h"
-#include "shell/aled.h"
 #include "shell/main_window_host.h"
+#include "widgets/aled.h"
 
 #include <QApplication>
 #include <QMenuBar>

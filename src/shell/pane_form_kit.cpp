@@ -2,11 +2,11 @@
 
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
-#include "shell/aled.h"
 #include "shell/basic_app_form.h"
-#include "shell/basic_colours.h"
 #include "shell/data_mod.h"
-#include "shell/head_controls.h"
+#include "widgets/aled.h"
+#include "widgets/basic_colours.h"
+#include "widgets/head_controls.h"
 
 #include <QAction>
 #include <QCursor>

@@ -4,7 +4,7 @@
 // LED on its tool bar, the colour-scheme menus, the hand controller's panel over the picture, the
 // App Setup popup, hints off and the one-second tick. Each form keeps its own widgets and layout.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

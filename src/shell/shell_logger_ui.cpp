@@ -1,8 +1,8 @@
 #include "shell/shell_logger_ui.h"
 
-#include "shell/logger_setup_form.h"
-#include "shell/replay_form.h"
 #include "shell/main_window_host.h"
+#include "shell/setup/logger_setup_form.h"
+#include "shell/tools/replay_form.h"
 
 #include <QDir>
 #include <QFile>

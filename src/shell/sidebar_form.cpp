@@ -4,8 +4,8 @@
 #include "sensors/aux_processor.h"
 #include "sensors/compass_processor.h"
 #include "sensors/con_globals.h"
-#include "shell/compass_display.h"
 #include "shell/utility_forms.h"
+#include "widgets/compass_display.h"
 
 #include <QAction>
 #include <QComboBox>

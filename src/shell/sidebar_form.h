@@ -6,8 +6,8 @@
 // dialogs: TfrmTextBoxEdit (the eight texts) and TfrmLoadIcon (an icon out of an icon file).
 
 #include "shell/console_parts.h"
-#include "shell/popup.h"
 #include "shell/sidebar_values.h"
+#include "widgets/popup.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "shell/vusk_key_panel.h"
 
 #include "shell/data_mod.h"
-#include "shell/head_controls.h"
+#include "widgets/head_controls.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // hand-controller key (its code the key's index), in a panel that stays hidden until the pane
 // shows it; and the tool-bar spin panel that pane tool bars are made of.
 
-#include "shell/img_panel.h"
+#include "widgets/img_panel.h"
 
 #include <QString>
 

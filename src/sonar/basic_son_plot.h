@@ -11,14 +11,14 @@
 // mark, 5 background, 6..126 echoes, 127 detections, bit 7 the marker layer. Rays write only
 // over indexes whose low seven bits are 4 or more and keep bit 7.
 
-#include "sensors/mercator.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "shell/basic_colours.h"
-#include "shell/v4_bitmap.h"
+#include "sensors/mercator.h"
 #include "sonar/scan_utils.h"
 #include "sonar/sonar_ping.h"
+#include "widgets/basic_colours.h"
+#include "widgets/v4_bitmap.h"
 
 #include <QImage>
 #include <QObject>

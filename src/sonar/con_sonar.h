@@ -6,11 +6,11 @@
 // speed and resolution (or the picture's radius), checks every data line before it goes on,
 // reads the head's aux text and holds the head's five settings popups.
 
-#include "sensors/aux_processor.h"
 #include "core/sonar_processor.h"
-#include "shell/popup_holder.h"
+#include "sensors/aux_processor.h"
 #include "sonar/con_basic_sonar.h"
 #include "sonar/sonar_ping.h"
+#include "widgets/popup_holder.h"
 
 #include <QPointer>
 

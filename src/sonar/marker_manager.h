@@ -10,7 +10,7 @@
 // mode paints the marker's own colour and erases with EraseColour.
 
 #include "core/sonar_units.h"
-#include "shell/index_canvas.h"
+#include "widgets/index_canvas.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "sonar/popup_head.h"
 
 #include "core/con_head.h"
-#include "shell/head_controls.h"
+#include "widgets/head_controls.h"
 
 TfrmPopupHead::TfrmPopupHead(QWidget* Owner, QObject* Data)
     : TfrmPopup(Owner, Data), Head(qobject_cast<TConHead*>(Data))

@@ -4,7 +4,7 @@
 // control names its parameter (and bit) itself; LinkControls hands every such control the head,
 // which finds the parameter object by that name among the head's published properties.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 // the popup keeps up to date as it moves and is sized. While sizable it has a sizing border:
 // dragging an edge or a corner sizes it.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QRect>
 

@@ -2,8 +2,8 @@
 
 #include "core/byte_order.h"
 #include "core/sonar_units.h"
-#include "shell/float_spin_edit.h"
 #include "sonar/con_sidescan.h"
+#include "widgets/float_spin_edit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

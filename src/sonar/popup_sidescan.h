@@ -3,7 +3,7 @@
 // The popups of a sidescan head: Sidescan Setup (interleaving and the gain slope of each side,
 // kept near the head's own default), Position (towfish layback) and Offsets (altimeter).
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "sonar/popup_sonar_aco_zoom_display.h"
 
 #include "core/sonar_units.h"
-#include "shell/float_spin_edit.h"
 #include "sonar/popup_sonar_aco_zoom.h"
+#include "widgets/float_spin_edit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

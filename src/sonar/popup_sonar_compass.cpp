@@ -1,9 +1,9 @@
 #include "sonar/popup_sonar_compass.h"
 
 #include "core/timer_list.h"
-#include "shell/aled.h"
-#include "shell/compass_display.h"
 #include "sonar/con_sonar.h"
+#include "widgets/aled.h"
+#include "widgets/compass_display.h"
 
 #include <QGridLayout>
 #include <QLabel>

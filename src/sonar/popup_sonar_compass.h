@@ -4,9 +4,9 @@
 // reader of its own, on a compass card and an attitude picture. A value not heard for three
 // ticks turns grey; the LED lights on every text, lime when something was read, red otherwise.
 
-#include "sensors/compass_processor.h"
 #include "core/con_msg.h"
-#include "shell/popup.h"
+#include "sensors/compass_processor.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // step, bins-per-metre and sampling tables, the transmit pulse rule and the range list. Save
 // writes them to the head's key and restarts the controller on them.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // The Filter popup: filtering and detection switches, the filter's mode, window size,
 // threshold and plot factor, and the live target count.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/sonar_units.h"
-#include "shell/head_controls.h"
 #include "sonar/con_basic_sonar.h"
+#include "widgets/head_controls.h"
 
 #include <QGridLayout>
 #include <QLabel>

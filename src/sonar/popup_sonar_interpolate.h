@@ -3,7 +3,7 @@
 // The Interpolate popup: interpolation on and off. A head without step sizes has no gaps to
 // fill; the popup says so.
 
-#include "shell/popup.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 

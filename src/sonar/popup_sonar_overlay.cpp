@@ -1,7 +1,7 @@
 #include "sonar/popup_sonar_overlay.h"
 
 #include "core/sonar_units.h"
-#include "shell/float_spin_edit.h"
+#include "widgets/float_spin_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 // while the display lives. A typed number counts once it is entered, and only when it lies in
 // its box's range, so no partial or refused number reaches the display.
 
-#include "shell/popup_grid.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
+#include "widgets/popup_grid.h"
 
 #include <QPointer>
 

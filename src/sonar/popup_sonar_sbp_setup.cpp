@@ -1,6 +1,6 @@
 #include "sonar/popup_sonar_sbp_setup.h"
 
-#include "shell/head_controls.h"
+#include "widgets/head_controls.h"
 
 #include <QVBoxLayout>
 

@@ -1,11 +1,11 @@
 #include "sonar/popup_sonar_setup.h"
 
-#include "sensors/con_globals.h"
 #include "core/disp_prop.h"
 #include "core/sonar_units.h"
-#include "shell/float_spin_edit.h"
-#include "shell/head_controls.h"
+#include "sensors/con_globals.h"
 #include "sonar/con_sidescan.h"
+#include "widgets/float_spin_edit.h"
+#include "widgets/head_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

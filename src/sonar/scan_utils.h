@@ -8,7 +8,7 @@
 // left, 3200 up, 4800 right). Pixel offsets are relative to a centre, X right, Y down.
 
 #include "core/sonar_units.h"
-#include "shell/v4_bitmap.h"
+#include "widgets/v4_bitmap.h"
 
 #include <QPoint>
 

@@ -1,9 +1,9 @@
 #include "sonar/son_plot.h"
 
 #include "core/device_defs.h"
-#include "shell/popup.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
+#include "widgets/popup.h"
 
 #include <QLoggingCategory>
 

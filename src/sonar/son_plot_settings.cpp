@@ -2,10 +2,10 @@
 
 #include "core/byte_order.h"
 #include "core/registry_ctrl.h"
-#include "shell/popup.h"
 #include "sonar/con_basic_sonar.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_zoom.h"
+#include "widgets/popup.h"
 
 #include <QFile>
 #include <QLocale>

@@ -7,8 +7,8 @@
 // makes its display, RestorePopups after the first paint and SaveSettings when it closes.
 
 #include "core/sys_utils.h"
-#include "shell/popup_holder.h"
 #include "sonar/aco_zoom.h"
+#include "widgets/popup_holder.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "sonar/son_plot_widget.h"
 
-#include "shell/popup.h"
-#include "shell/v4_bitmap_control.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
+#include "widgets/popup.h"
+#include "widgets/v4_bitmap_control.h"
 
 #include <QMouseEvent>
 #include <QPainter>

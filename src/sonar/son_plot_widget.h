@@ -5,8 +5,8 @@
 // where it lies) and shows its band hint as a tool tip. The plot is owned here; its logic needs
 // no window.
 
-#include "shell/col_bar.h"
 #include "sonar/son_plot.h"
+#include "widgets/col_bar.h"
 
 #include <QPointer>
 #include <QWidget>

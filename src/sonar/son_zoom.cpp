@@ -2,10 +2,10 @@
 
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "shell/popup.h"
-#include "shell/v4_bitmap.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
+#include "widgets/popup.h"
+#include "widgets/v4_bitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,9 +14,9 @@
 
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
-#include "shell/popup_holder.h"
 #include "sonar/sonar_detect.h"
 #include "sonar/sonar_ping.h"
+#include "widgets/popup_holder.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,18 +1,18 @@
 #include "sonar/sonar_form.h"
 
-#include "sensors/con_globals.h"
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
-#include "shell/aled.h"
+#include "sensors/con_globals.h"
 #include "shell/data_mod.h"
-#include "shell/head_controls.h"
-#include "shell/son_cols.h"
 #include "shell/main_window_host.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form_app_setup.h"
+#include "widgets/aled.h"
+#include "widgets/head_controls.h"
+#include "widgets/son_cols.h"
 
 #include <QAction>
 #include <QCursor>

@@ -12,8 +12,8 @@
 
 #include "core/con_msg.h"
 #include "core/sonar_processor.h"
-#include "shell/popup_holder.h"
 #include "sonar/sonar_ping.h"
+#include "widgets/popup_holder.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,16 +1,16 @@
 #include "sonar/sonar_pane.h"
 
 #include "core/con_exchange.h"
-#include "sensors/con_globals.h"
 #include "core/data_folder.h"
 #include "core/program_image.h"
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
-#include "shell/son_cols.h"
+#include "sensors/con_globals.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
+#include "widgets/son_cols.h"
 
 #include <cmath>
 

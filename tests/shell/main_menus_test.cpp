@@ -6,13 +6,13 @@
 #include "links/link_hooks.h"
 #include "log/con_sonar_sound.h"
 #include "sensors/con_globals.h"
-#include "shell/about_dialog.h"
 #include "shell/app_form_classes.h"
 #include "shell/main_menus.h"
-#include "shell/popup.h"
-#include "shell/sonar_sound_setup.h"
+#include "shell/setup/sonar_sound_setup.h"
+#include "shell/tools/about_dialog.h"
 #include "support/port_table_scope.h"
 #include "support/pty_pair.h"
+#include "widgets/popup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>

@@ -4,18 +4,18 @@
 // test's own, with the operator's answers scripted.
 
 #include "core/con_exchange.h"
-#include "log/logger.h"
 #include "links/app_comms_server.h"
-#include "shell/registry_ctrl_v4.h"
+#include "log/logger.h"
 #include "platform/reg_tree.h"
 #include "shell/applicata.h"
 #include "shell/data_mod.h"
-#include "shell/shell_prompts.h"
+#include "shell/registry_ctrl_v4.h"
 #include "shell/velkor_main_form.h"
 #include "support/hive_test_util.h"
 #include "support/scoped_env.h"
+#include "widgets/shell_prompts.h"
 
-#include "shell_test_util.h"
+#include "support/shell_test_util.h"
 
 #include <gtest/gtest.h>
 

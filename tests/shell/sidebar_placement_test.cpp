@@ -2,12 +2,12 @@
 
 #include "shell/app_form_classes.h"
 #include "shell/blank_dock_form.h"
-#include "shell/popup.h"
-#include "shell/setup_form.h"
+#include "shell/setup/setup_form.h"
 #include "shell/sidebar_form.h"
 #include "shell/sidebar_placement.h"
 #include "shell/utility_forms.h"
 #include "support/pump.h"
+#include "widgets/popup.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "shell/split_geometry.h"
 #include "shell/v4_splitter_panel.h"
 
-#include "widget_events.h"
+#include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 

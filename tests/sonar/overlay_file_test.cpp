@@ -1,10 +1,10 @@
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "shell/popup.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
 #include "support/overlay_file_writer.h"
+#include "widgets/popup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "sonar_head_fixture.h"
 
 #include "core/byte_order.h"
-#include "shell/popup.h"
 #include "sonar/con_sidescan.h"
 #include "support/head_line.h"
+#include "widgets/popup.h"
 
 #include <gtest/gtest.h>
 

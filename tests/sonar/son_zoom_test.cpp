@@ -1,5 +1,5 @@
 #include "core/byte_order.h"
-#include "shell/popup.h"
+#include "son_plot_fixture.h"
 #include "sonar/aco_zoom.h"
 #include "sonar/con_basic_sonar.h"
 #include "sonar/scan_utils.h"
@@ -7,8 +7,8 @@
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/son_zoom.h"
-#include "son_plot_fixture.h"
 #include "support/head_line.h"
+#include "widgets/popup.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,20 +4,20 @@
 // replayed into a new pane.
 
 #include "core/con_exchange.h"
-#include "log/logger.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "links/card_status_text.h"
 #include "links/con_qelm_group.h"
 #include "links/v4_frame.h"
-#include "shell/head_controls.h"
+#include "log/logger.h"
 #include "sim/sim_qelm_card.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
 #include "support/card_road.h"
 #include "support/pty_head_peer.h"
 #include "support/pump.h"
+#include "widgets/head_controls.h"
 
 #include <QTemporaryDir>
 

@@ -2,12 +2,8 @@
 // controller's keys, the holds, the aux read-out, the popup menu's rules, settings, events.
 
 #include "sensors/con_globals.h"
-#include "shell/aled.h"
 #include "shell/app_list.h"
-#include "shell/head_controls.h"
 #include "shell/main_window_host.h"
-#include "shell/popup.h"
-#include "shell/son_cols.h"
 #include "sonar/aco_zoom.h"
 #include "sonar/aco_zoom_dock_form.h"
 #include "sonar/popup_sonar_aco_zoom.h"
@@ -22,6 +18,10 @@
 #include "sonar_head_fixture.h"
 #include "support/pump.h"
 #include "support/recording_sonar_view.h"
+#include "widgets/aled.h"
+#include "widgets/head_controls.h"
+#include "widgets/popup.h"
+#include "widgets/son_cols.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "son_plot_fixture.h"
 
-#include "sensors/con_globals.h"
 #include "core/device_defs.h"
-#include "sensors/mercator.h"
 #include "core/sonar_processor.h"
 #include "core/sonar_units.h"
-#include "shell/son_cols.h"
+#include "sensors/con_globals.h"
+#include "sensors/mercator.h"
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot_widget.h"
 #include "support/pump.h"
+#include "widgets/son_cols.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,664 @@
+#include "instruments/bathy/bathy_form.h"
+
+#include "core/registry_ctrl.h"
+#include "core/service_mode.h"
+#include "core/timer_list.h"
+#include "instruments/bathy/bathy_form_app_setup.h"
+#include "instruments/bathy/con_bathy.h"
+#include "instruments/bathy/popup_bathy_coeffs.h"
+#include "instruments/bathy/popup_bathy_diag.h"
+#include "instruments/bathy/popup_bathy_offset.h"
+#include "instruments/bathy/popup_bathy_setup.h"
+#include "links/link_hooks.h"
+#include "log/logger.h"
+#include "shell/app_list.h"
+#include "shell/data_mod.h"
+#include "shell/main_window_host.h"
+#include "widgets/aled.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace BathyPane;
+
+namespace {
+
+struct TBathyFormPanelDef
+{
+    const char* name;
+    const char* caption;
+    int pointSize;
+};
+
+constexpr std::array<TBathyFormPanelDef, PanelCount> bathyFormPanels = {{
+    {"panDepth", "Depth (m)", 20},
+    {"panAltimeter", "Altitude (m)", 20},
+    {"panConductivity", "Conductivity", 11},
+    {"panSalinity", "Salinity (ppt)", 11},
+    {"panTemp", "Temp (\xC2\xB0" "C)", 11},
+    {"panBaroPress", "Baro (mbar)", 11},
+    {"panLocalDensity", "Local Density", 11},
+    {"panMeanDensity", "Mean Density", 11},
+    {"panVOS", "Local VOS (m/s)", 11},
+}};
+
+constexpr std::array<const char*, LedCount> bathyFormLeds = {"Conductivity", "Temperature", "Pressure", "Barometer"};
+
+struct TBathyFormButtonDef
+{
+    const char* name;
+    const char* caption;
+};
+constexpr std::array<TBathyFormButtonDef, ProfileShowCount> bathyFormButtons = {{
+    {"btnDisplayDepthProf", "Depth"},
+    {"btnDisplayTempProf", "Temp (\xC2\xB0" "C)"},
+    {"btnDisplaySalProf", "Sal. pts/1000"},
+    {"btnDisplayLocVOSProf", "VOS m/s"},
+    {"btnDisplayLocDensProf", "Local Density"},
+    {"btnDisplayMeanDensProf", "Mean Density"},
+}};
+
+constexpr std::array<const char*, ReadoutCount> bathyFormReadouts = {
+    "panDepthProf", "panPsiProf", "panTempProf", "panSalProf", "panLocVOSProf", "panLocDensProf", "panMeanDensProf"};
+
+constexpr std::array<const char*, 7> bathyFormMainItems = {"Setup", "View &DQ", "View &CT", "&Diag", "Offsets",
+                                                            "&App Setup", "&Coeffs"};
+
+} // namespace
+
+void RegisterBathyApp()
+{
+    TbaBathyForm::Register();
+    TConBathy::SetPopupClass<TfrmPopupBathySetup>(TConBathy::bpSetup);
+    TConBathy::SetPopupClass<TfrmPopupBathyOffset>(TConBathy::bpOffset);
+    TConBathy::SetPopupClass<TfrmPopupBathyDiag>(TConBathy::bpDiag);
+    TConBathy::SetPopupClass<TfrmPopupBathyCoeffsDQ>(TConBathy::bpCoeffsDQ);
+    TConBathy::SetPopupClass<TfrmPopupBathyCoeffsCT>(TConBathy::bpCoeffsCT);
+}
+
+void TbaBathyForm::Register()
+{
+    SetAppFormClass(atBathy, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaBathyForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
+    });
+}
+
+TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaBathyForm"));
+    setWindowTitle(QStringLiteral("Bathy Form"));
+    RegCtrl = Args.RegCtrl;
+    if (!parts.RegCtrl)
+        parts.RegCtrl = Args.RegCtrl;
+
+    pane = std::make_unique<TBathyPane>(*this, parts);
+    buildToolBar();
+    panBack = new QWidget(this);
+    panBack->setObjectName(QStringLiteral("panBack"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The split pane decides the size; what does not fit is cut, and narrow panes drop the charts.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(tbBathy);
+    layout->addWidget(panBack, 1);
+    auto* row = new QHBoxLayout(panBack);
+    row->setContentsMargins(2, 2, 2, 2);
+    buildPanels();
+    buildCharts();
+    auto* left = new QWidget(panBack);
+    left->setObjectName(QStringLiteral("panBathyDataDisplay"));
+    auto* grid = new QGridLayout(left);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int p = 0; p < PanelCount; ++p) {
+        grid->addWidget(captions[size_t(p)], 2 * p, 0);
+        grid->addWidget(panels[size_t(p)], 2 * p + 1, 0);
+    }
+    grid->setRowStretch(2 * PanelCount, 1);
+    row->addWidget(left);
+    cxSplitter1 = new QToolButton(panBack);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    cxSplitter1->setCheckable(true);
+    cxSplitter1->setAutoRaise(true);
+    cxSplitter1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    cxSplitter1->setFixedWidth(8);
+    connect(cxSplitter1, &QToolButton::clicked, this, [this](bool On) { SetShowExtraData(On); });
+    row->addWidget(cxSplitter1);
+    row->addWidget(panExtraData);
+    auto* charts = new QVBoxLayout();
+    charts->addWidget(chartBathyData, 1);
+    charts->addWidget(profileBox, 1);
+    row->addLayout(charts, 1);
+
+    AppBar = tbBathy;
+    pane->PopupParent = this;
+    pane->Start();
+    ledMaster->setToolTip(QStringLiteral("Pause"));
+    scroll->setChecked(pane->ScrollOn);
+    SetShowExtraData(pane->ShowExtraData);
+    if (const TMainWindowHost* host = MainWindowHost(); host && host->Panes())
+        ciVusk->setVisible(host->Panes()->Count() > 1);
+    ApplyHints();
+    ShowScreenMode(pane->ScreenMode);
+    appSetupPosn = pane->AppSetupFormPosn;
+
+    timerClient = new TTimerClient(this, [this](QObject*) { pane->Tick(); });
+    timerClient->SetTimerList(parts.Timers);
+    timerClient->SetEnabled(parts.Timers != nullptr);
+}
+
+TbaBathyForm::~TbaBathyForm()
+{
+    if (timerClient)
+        timerClient->SetEnabled(false);
+    // The settings written on the way out say whether the popup was open.
+    pane->AppSetupFormVisible = AppSetupFormVisible();
+    pane->AppSetupFormPosn = appSetupPosn;
+    delete appSetupForm.data();
+    pane.reset();
+}
+
+// --- widgets ---------------------------------------------------------------------------------------
+
+void TbaBathyForm::buildToolBar()
+{
+    tbBathy = new QToolBar(QStringLiteral("Bathy"), this);
+    tbBathy->setObjectName(QStringLiteral("tbBathy"));
+
+    mnuBathy = new QMenu(QStringLiteral("&Bathy"), this);
+    mnuBathy->setObjectName(QStringLiteral("mnuBathy"));
+    QAction* config = mnuBathy->addAction(QStringLiteral("Config"));
+    config->setObjectName(QStringLiteral("mnuSetup"));
+    connect(config, &QAction::triggered, this, [this] { ToggleAppSetupForm(); });
+
+    pmuMain = new QMenu(this);
+    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    TConBathy& b = pane->BatClient();
+    const auto item = [this](int Index, QMenu* Menu, std::function<void()> Click) {
+        QAction* a = Menu->addAction(QLatin1String(bathyFormMainItems[size_t(Index)]));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, std::move(Click));
+        mainItems[size_t(Index)] = a;
+    };
+    item(0, pmuMain, [&b] { b.ToggleSetup(); });
+    QMenu* coeffs = pmuMain->addMenu(QStringLiteral("&Coeffs"));
+    mainItems[6] = coeffs->menuAction();
+    item(1, coeffs, [&b] { b.ToggleCoeffsDQ(); });
+    item(2, coeffs, [&b] { b.ToggleCoeffsCT(); });
+    item(3, pmuMain, [&b] { b.ToggleDiag(); });
+    item(4, pmuMain, [&b] { b.ToggleOffset(); });
+    item(5, pmuMain, [this] { ToggleAppSetupForm(); });
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] { mainMenuAboutToShow(); });
+
+    pmuProfile = new QMenu(this);
+    pmuProfile->setObjectName(QStringLiteral("pmuProfile"));
+    connect(pmuProfile->addAction(QStringLiteral("Start &New")), &QAction::triggered, this, [this] { pane->StartNew(); });
+    connect(pmuProfile->addAction(QStringLiteral("&Save")), &QAction::triggered, this, [this] { pane->SaveProfile(); });
+    connect(pmuProfile->addAction(QStringLiteral("&Load")), &QAction::triggered, this, [this] { pane->LoadProfile(); });
+
+    auto* bbSetup = new QToolButton(tbBathy);
+    bbSetup->setObjectName(QStringLiteral("bbSetup"));
+    bbSetup->setText(QStringLiteral("Setup"));
+    bbSetup->setMenu(pmuMain);
+    bbSetup->setPopupMode(QToolButton::InstantPopup);
+    tbBathy->addWidget(bbSetup)->setText(QStringLiteral("Setup"));
+    tbBathy->addAction(mnuBathy->menuAction());
+
+    ledMaster = new TALed(tbBathy);
+    ledMaster->setObjectName(QStringLiteral("ledMaster"));
+    ledMaster->SetTimerList(parts.Timers);
+    ledMaster->OnClick = [this](QObject*) { pane->SetPaused(!pane->BatClient().Paused); };
+    tbBathy->addWidget(ledMaster)->setText(QStringLiteral("Led Master"));
+
+    auto* bbProfile = new QToolButton(tbBathy);
+    bbProfile->setObjectName(QStringLiteral("bbProfile"));
+    bbProfile->setText(QStringLiteral("&Profile"));
+    bbProfile->setToolTip(QStringLiteral("Setup Profile"));
+    bbProfile->setMenu(pmuProfile);
+    bbProfile->setPopupMode(QToolButton::InstantPopup);
+    tbBathy->addWidget(bbProfile)->setText(QStringLiteral("&Profile"));
+
+    buildVusk();
+    ciVusk = tbBathy->addWidget(panVusk);
+    ciVusk->setText(QStringLiteral("Vusk"));
+    ciVusk->setVisible(false);
+
+    zoomOut = tbBathy->addAction(QStringLiteral("Zoom Out"), this, [this] { pane->ZoomOut(); });
+    zoomOut->setObjectName(QStringLiteral("bbZoomOut"));
+    zoomIn = tbBathy->addAction(QStringLiteral("Zoom In"), this, [this] { pane->ZoomIn(); });
+    zoomIn->setObjectName(QStringLiteral("bbZoomIn"));
+    scroll = tbBathy->addAction(QStringLiteral("&Scroll"));
+    scroll->setObjectName(QStringLiteral("bbScroll"));
+    scroll->setToolTip(QStringLiteral("Toggle Chart Scroll"));
+    scroll->setCheckable(true);
+    connect(scroll, &QAction::toggled, this, [this](bool On) { pane->ScrollOn = On; });
+}
+
+void TbaBathyForm::buildPanels()
+{
+    for (int p = 0; p < PanelCount; ++p) {
+        const TBathyFormPanelDef& d = bathyFormPanels[size_t(p)];
+        auto* c = new QLabel(QString::fromUtf8(d.caption), panBack);
+        auto* l = new QLabel(QStringLiteral("N/A"), panBack);
+        l->setObjectName(QLatin1String(d.name));
+        l->setAlignment(Qt::AlignCenter);
+        QFont f = l->font();
+        f.setPointSize(d.pointSize);
+        f.setBold(true);
+        l->setFont(f);
+        l->setMinimumWidth(d.pointSize > 12 ? 150 : 110);
+        captions[size_t(p)] = c;
+        panels[size_t(p)] = l;
+        looks[size_t(p)] = {QColor(Qt::white), QColor(Qt::black), false};
+        panelStyle(TPanel(p));
+    }
+    panExtraData = new QWidget(panBack);
+    panExtraData->setObjectName(QStringLiteral("panExtraData"));
+    auto* g = new QGridLayout(panExtraData);
+    for (int l = 0; l < LedCount; ++l) {
+        auto* led = new TALed(panExtraData);
+        led->setObjectName(QStringLiteral("led%1").arg(QLatin1String(bathyFormLeds[size_t(l)]).left(4)));
+        led->SetFalseColor(QColor(64, 64, 64));
+        leds[size_t(l)] = led;
+        g->addWidget(led, l, 0);
+        g->addWidget(new QLabel(QLatin1String(bathyFormLeds[size_t(l)]) + QStringLiteral(" ........"), panExtraData), l, 1);
+    }
+    g->setRowStretch(LedCount, 1);
+}
+
+void TbaBathyForm::buildCharts()
+{
+    // Time chart: depth and seabed against the time of day, depth downwards.
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    lineSeries1 = new QLineSeries(chart);
+    lineSeries1->setName(QStringLiteral("LineSeries1"));
+    lineSeries1->setColor(Qt::yellow);
+    lineSeries2 = new QLineSeries(chart);
+    lineSeries2->setName(QStringLiteral("LineSeries2"));
+    lineSeries2->setColor(Qt::magenta);
+    chart->addSeries(lineSeries1);
+    chart->addSeries(lineSeries2);
+    timeAxis = new QDateTimeAxis(chart);
+    timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
+    timeAxis->setTitleText(QStringLiteral("(time)"));
+    const QDateTime now = QDateTime::currentDateTime();
+    timeAxis->setRange(now.addSecs(-240), now.addSecs(60));
+    depthAxis = new QValueAxis(chart);
+    depthAxis->setTitleText(QStringLiteral("(metres)"));
+    depthAxis->setReverse(true);
+    depthAxis->setRange(pane->AxisMin(), pane->AxisMax());
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    chart->addAxis(depthAxis, Qt::AlignLeft);
+    for (QLineSeries* s : {lineSeries1, lineSeries2}) {
+        s->attachAxis(timeAxis);
+        s->attachAxis(depthAxis);
+    }
+    chartBathyData = new QChartView(chart, panBack);
+    chartBathyData->setObjectName(QStringLiteral("chartBathyData"));
+
+    // Profile chart: the displayed column against pressure.
+    profileBox = new QWidget(panBack);
+    profileBox->setObjectName(QStringLiteral("panProfile"));
+    auto* box = new QVBoxLayout(profileBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* pchart = new QChart();
+    pchart->legend()->hide();
+    lineSeries3 = new QLineSeries(pchart);
+    lineSeries3->setName(QStringLiteral("LineSeries3"));
+    pchart->addSeries(lineSeries3);
+    psiAxis = new QValueAxis(pchart);
+    psiAxis->setTitleText(QStringLiteral("(Psi)"));
+    profileAxis = new QValueAxis(pchart);
+    profileAxis->setReverse(true);
+    pchart->addAxis(psiAxis, Qt::AlignBottom);
+    pchart->addAxis(profileAxis, Qt::AlignLeft);
+    lineSeries3->attachAxis(psiAxis);
+    lineSeries3->attachAxis(profileAxis);
+    chartBathyProfiles = new QChartView(pchart, profileBox);
+    chartBathyProfiles->setObjectName(QStringLiteral("chartBathyProfiles"));
+    chartBathyProfiles->setMouseTracking(true);
+    chartBathyProfiles->viewport()->setMouseTracking(true);
+    chartBathyProfiles->viewport()->installEventFilter(this);
+    box->addWidget(chartBathyProfiles, 1);
+
+    auto* buttons = new QGridLayout();
+    auto* psi = new QPushButton(QStringLiteral("Psi"), profileBox);
+    psi->setObjectName(QStringLiteral("btnDisplayPsiProf"));
+    psi->setEnabled(false);
+    for (int b = 0; b < ProfileShowCount; ++b) {
+        auto* btn = new QPushButton(QString::fromUtf8(bathyFormButtons[size_t(b)].caption), profileBox);
+        btn->setObjectName(QLatin1String(bathyFormButtons[size_t(b)].name));
+        connect(btn, &QPushButton::clicked, this, [this, b] { pane->ShowColumn(b); });
+        profileButtons[size_t(b)] = btn;
+    }
+    for (int r = 0; r < ReadoutCount; ++r) {
+        auto* l = new QLabel(profileBox);
+        l->setObjectName(QLatin1String(bathyFormReadouts[size_t(r)]));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        readouts[size_t(r)] = l;
+    }
+    // Button over its read-out, in the order Depth, Psi, Temp, Sal, VOS, Local, Mean.
+    const std::array<QPushButton*, ReadoutCount> order = {profileButtons[psDepth], psi, profileButtons[psTemp],
+                                                          profileButtons[psSal], profileButtons[psLocVOS],
+                                                          profileButtons[psLocDens], profileButtons[psMeanDens]};
+    for (int c = 0; c < ReadoutCount; ++c) {
+        buttons->addWidget(order[size_t(c)], 0, c);
+        buttons->addWidget(readouts[size_t(c)], 1, c);
+    }
+    box->addLayout(buttons);
+    panProfileInfo = new QLabel(profileBox);
+    panProfileInfo->setObjectName(QStringLiteral("panProfileInfo"));
+    panProfileStatus = new QLabel(profileBox);
+    panProfileStatus->setObjectName(QStringLiteral("panProfileStatus"));
+    box->addWidget(panProfileInfo);
+    box->addWidget(panProfileStatus);
+}
+
+void TbaBathyForm::buildVusk()
+{
+    panVusk = new QWidget(tbBathy);
+    panVusk->setObjectName(QStringLiteral("panVusk"));
+    auto* row = new QHBoxLayout(panVusk);
+    row->setContentsMargins(0, 0, 0, 0);
+    struct Key {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        uint8_t key;
+    };
+    for (const Key k : {Key{"panVuskF1", "F1", "Cycle Application", 10}, Key{"panVuskF2", "F2", "Expand Application", 9}}) {
+        auto* b = new QToolButton(panVusk);
+        b->setObjectName(QLatin1String(k.name));
+        b->setText(QLatin1String(k.caption));
+        b->setToolTip(QLatin1String(k.hint));
+        const uint8_t key = k.key;
+        connect(b, &QToolButton::clicked, this, [this, key] { VuskKey(this, key); });
+        row->addWidget(b);
+    }
+}
+
+void TbaBathyForm::SetShowExtraData(bool Value)
+{
+    pane->ShowExtraData = Value;
+    panExtraData->setVisible(Value);
+    cxSplitter1->setChecked(Value);
+}
+
+void TbaBathyForm::panelStyle(TPanel P)
+{
+    const TPanelLook& l = looks[P];
+    const QColor font = l.Grey ? QColor(Qt::gray) : l.Font;
+    const QColor back = P == pnDepth && alarmRed ? QColor(Qt::red) : QColor(Qt::black);
+    panels[P]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; }")
+                                 .arg(back.name(), font.name(), l.Frame.name()));
+}
+
+void TbaBathyForm::ApplyHints()
+{
+    setToolTipDuration(pane->ShowHints ? -1 : 0);
+    tbBathy->setToolTipDuration(pane->ShowHints ? -1 : 0);
+}
+
+void TbaBathyForm::mainMenuAboutToShow()
+{
+    TConBathy& b = pane->BatClient();
+    mainItems[0]->setChecked(b.IsSetupVisible());
+    mainItems[1]->setChecked(b.IsCoeffsDQVisible());
+    mainItems[2]->setChecked(b.IsCoeffsCTVisible());
+    mainItems[3]->setChecked(b.IsDiagVisible());
+    mainItems[4]->setChecked(b.IsOffsetVisible());
+    mainItems[5]->setChecked(AppSetupFormVisible());
+    // Menu order: Setup, Coeffs, Diag, Offsets, App Setup; "PopupMenuVisibility" follows it.
+    const std::array<QAction*, 5> inOrder = {mainItems[0], mainItems[6], mainItems[3], mainItems[4], mainItems[5]};
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        inOrder[i]->setVisible(pane->MenuItemVisible(int(i)));
+    mainItems[0]->setVisible(mainItems[0]->isVisible() && b.PopupSlot(TConBathy::bpSetup).Enable);
+}
+
+// --- TBasicAppForm -----------------------------------------------------------------------------------
+
+void TbaBathyForm::AfterFirstPaint()
+{
+    pane->AfterFirstPaint();
+    if (pane->AppSetupFormVisible && !appSetupForm)
+        ToggleAppSetupForm();
+}
+
+void TbaBathyForm::SaveSettings()
+{
+    pane->AppSetupFormPosn = appSetupPosn;
+    pane->SaveSettings(AppSetupFormVisible());
+}
+
+void TbaBathyForm::VuskKey(QObject* Sender, uint8_t Key)
+{
+    TBasicAppForm::VuskKey(Sender, Key);
+    if (Key == 3 && !ciVusk->isVisible())
+        ciVusk->setVisible(true);
+}
+
+void TbaBathyForm::ToggleAppSetupForm()
+{
+    if (appSetupForm)
+        appSetupForm->Release();
+    else
+        TfrmPopup::OpenPopup<TfrmPopupBathyAppSetup>(this, this, &appSetupPosn, appSetupForm, true);
+}
+
+bool TbaBathyForm::AppSetupFormVisible() const
+{
+    return appSetupForm && appSetupForm->isVisible();
+}
+
+TfrmPopupBathyAppSetup* TbaBathyForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+void TbaBathyForm::resizeEvent(QResizeEvent* e)
+{
+    TBasicAppForm::resizeEvent(e);
+    AppZoomed();
+}
+
+void TbaBathyForm::AppZoomed()
+{
+    if (pane)
+        pane->Resized(width(), height() - (tbBathy ? tbBathy->sizeHint().height() : 0));
+}
+
+bool TbaBathyForm::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (chartBathyProfiles && Watched == chartBathyProfiles->viewport()) {
+        if (e->type() == QEvent::MouseMove)
+            ProfileMouseAt(static_cast<QMouseEvent*>(e)->position());
+        else if (e->type() == QEvent::Leave)
+            pane->ProfileHover(false, 0, 0);
+    }
+    return TBasicAppForm::eventFilter(Watched, e);
+}
+
+void TbaBathyForm::ProfileMouseAt(const QPointF& Pos)
+{
+    QChart* c = chartBathyProfiles->chart();
+    const QPointF scene = chartBathyProfiles->mapToScene(Pos.toPoint());
+    const QPointF at = c->mapFromScene(scene);
+    if (!c->plotArea().contains(at)) {
+        pane->ProfileHover(false, 0, 0);
+        return;
+    }
+    const QPointF v = c->mapToValue(at, lineSeries3);
+    pane->ProfileHover(true, v.x(), v.y());
+}
+
+// --- TBathyPaneView ----------------------------------------------------------------------------------
+
+TRegistryCtrl* TbaBathyForm::PaneSettings() const
+{
+    return HasRegistry() ? RegCtrl.data() : nullptr;
+}
+
+bool TbaBathyForm::PaneReplayAtStart() const
+{
+    return DataMod && DataMod->Logger && DataMod->Logger->CurrentRecord() <= 1;
+}
+
+bool TbaBathyForm::PaneServiceMode() const
+{
+    return ServiceModeOn();
+}
+
+void TbaBathyForm::ShowMaster(bool CanSend, bool Paused)
+{
+    SetMasterLed(ledMaster, CanSend);
+    ledMaster->SetBlinking(Paused);
+}
+
+void TbaBathyForm::ShowDisplayConductivity(bool Conductivity)
+{
+    panels[pnConductivity]->setVisible(Conductivity);
+    captions[pnConductivity]->setVisible(Conductivity);
+    panels[pnSalinity]->setVisible(!Conductivity);
+    captions[pnSalinity]->setVisible(!Conductivity);
+}
+
+void TbaBathyForm::ShowPanel(TPanel Panel, const QString& Text, TFrame Frame)
+{
+    panels[Panel]->setText(Text);
+    looks[Panel].Frame = FrameColour(Frame);
+    looks[Panel].Font = Frame == frOther ? QColor(Qt::lightGray) : QColor(Qt::white);
+    looks[Panel].Grey = false;
+    panelStyle(Panel);
+}
+
+void TbaBathyForm::GreyPanels()
+{
+    for (int p = 0; p < PanelCount; ++p) {
+        looks[size_t(p)].Grey = true;
+        panelStyle(TPanel(p));
+    }
+}
+
+void TbaBathyForm::ShowLed(TLed Led, bool On, const QColor& Colour)
+{
+    leds[Led]->SetTrueColor(Colour);
+    leds[Led]->SetValue(On);
+}
+
+void TbaBathyForm::ShowDepthAlarm(bool Red)
+{
+    if (Red == alarmRed)
+        return;
+    alarmRed = Red;
+    panelStyle(pnDepth);
+}
+
+bool TbaBathyForm::DepthAlarmRed() const
+{
+    return alarmRed;
+}
+
+void TbaBathyForm::Beep()
+{
+    LinkBeep();
+}
+
+void TbaBathyForm::ClearTimeSeries()
+{
+    lineSeries1->clear();
+    lineSeries2->clear();
+}
+
+void TbaBathyForm::RemoveTimePoints(TSeries Series, int Count)
+{
+    QLineSeries* s = Series == tsDepth ? lineSeries1 : lineSeries2;
+    s->removePoints(0, std::min(Count, int(s->count())));
+}
+
+void TbaBathyForm::AppendTimePoint(TSeries Series, const QPointF& P)
+{
+    (Series == tsDepth ? lineSeries1 : lineSeries2)->append(P);
+}
+
+void TbaBathyForm::SetDepthAxis(double Min, double Max)
+{
+    depthAxis->setRange(Min, Max);
+}
+
+void TbaBathyForm::SetTimeAxis(double FromMs, double ToMs)
+{
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(FromMs)), QDateTime::fromMSecsSinceEpoch(qint64(ToMs)));
+}
+
+void TbaBathyForm::ShowProfile(const QString& Title, const QColor& Colour, const QVector<QPointF>& Points)
+{
+    profileAxis->setTitleText(Title);
+    profileAxis->setLinePenColor(Colour);
+    profileAxis->setTitleBrush(Colour);
+    lineSeries3->setColor(Colour);
+    lineSeries3->replace(Points);
+    fitProfileAxes();
+}
+
+void TbaBathyForm::AppendProfilePoint(const QPointF& P)
+{
+    lineSeries3->append(P);
+    fitProfileAxes();
+}
+
+void TbaBathyForm::fitProfileAxes()
+{
+    double xMax = 1, yMin = 0, yMax = 0;
+    for (const QPointF& p : lineSeries3->points()) {
+        xMax = std::max(xMax, p.x());
+        yMin = std::min(yMin, p.y());
+        yMax = std::max(yMax, p.y());
+    }
+    psiAxis->setRange(0, xMax);
+    profileAxis->setRange(yMin, yMax > yMin ? yMax : yMin + 1);
+}
+
+void TbaBathyForm::ShowReadout(TReadout Readout, const QString& Text)
+{
+    readouts[Readout]->setText(Text);
+}
+
+void TbaBathyForm::ShowProfileInfo(const QString& Text, const QString& Hint, TInfoKind Kind)
+{
+    panProfileInfo->setText(Text);
+    panProfileInfo->setToolTip(Hint);
+    switch (Kind) {
+    case ikUnsaved: panProfileInfo->setStyleSheet(QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text); }")); break;
+    case ikError: panProfileInfo->setStyleSheet(QStringLiteral("QLabel { color: red; }")); break;
+    case ikNormal: panProfileInfo->setStyleSheet(QString()); break;
+    }
+}
+
+void TbaBathyForm::ShowScreenMode(int Mode)
+{
+    chartBathyData->setVisible(Mode >= 1);
+    zoomOut->setVisible(Mode >= 1);
+    zoomIn->setVisible(Mode >= 1);
+    scroll->setVisible(Mode >= 1);
+    profileBox->setVisible(Mode >= 2);
+}

@@ -1,3 +1,0 @@
-#include "instruments/instruments_log.h"
-
-Q_LOGGING_CATEGORY(lcInstruments, "velkor.instruments", QtInfoMsg)

@@ -1,0 +1,93 @@
+#pragma once
+
+// TbaTestForm: the pane of the Test application: the head list, frequency, channel, TVG,
+// transmit and the two gains, over a chart of the head's 500 samples in dB with its detections
+// and the calibration marks. What it does lives in THeadTestPane.
+
+#include "instruments/service/head_test_pane.h"
+#include "shell/app_form_classes.h"
+#include "shell/basic_app_form.h"
+
+#include <memory>
+
+class QCategoryAxis;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QScrollBar;
+class QSpinBox;
+class QValueAxis;
+
+// Registers the Test and Spectrum applications' forms for atTestSonar and atSpectrum. Call once
+// before the first pane is made.
+void RegisterHeadTestApps();
+
+class TbaTestForm : public TBasicAppForm, public THeadTestPaneView
+{
+    Q_OBJECT
+public:
+    explicit TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
+    ~TbaTestForm() override;
+    static void Register();
+
+    THeadTestPane& Pane() { return *pane; }
+
+    // --- widgets, for the tests ---------------------------------------------------------------
+    QComboBox* NodeBox() const { return cbNode; }
+    QLabel* CursorPanel() const { return panCursor; }
+    QCheckBox* Chan2Box() const { return chkChan2; }
+    QSpinBox* FrequencyBox() const { return sbFrequency; }
+    QLabel* FrequencyPanel() const { return panFrequency; }
+    QCheckBox* TvgBox() const { return chkTvgOn; }
+    QCheckBox* TxBox() const { return chkTxOn; }
+    QScrollBar* GainLBar() const { return scrlGainL; }
+    QScrollBar* GainRBar() const { return scrlGainR; }
+    QLabel* GainPanel() const { return panGain; }
+    QLabel* GainCaption() const { return Panel1; }
+    QChartView* Chart() const { return chtTest; }
+    QLineSeries* DbSeries() const { return dbSeries; }
+    QScatterSeries* DetectSeries() const { return detectSeries; }
+    QCategoryAxis* TimeAxis() const { return timeAxis; }
+    QValueAxis* DbAxis() const { return dbAxis; }
+    // The mouse at Pos (chart view coordinates).
+    void MouseAt(const QPointF& Pos);
+
+    // --- THeadTestPaneView --------------------------------------------------------------------
+    void AddNode(int Node) override;
+    void SelectNode(int Index) override;
+    void ShowFrequency(int KHz) override;
+    void EnableChan2(bool Enabled, bool Checked) override;
+    void EnableGainR(bool Enabled) override;
+    void ShowGains(int GainL, int GainR) override;
+    void ShowDb(const QVector<QPointF>& Points) override;
+    void ShowDetects(const QVector<QPointF>& Points) override;
+    void ShowCursor(const QString& Text) override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    void buildChart();
+
+    std::unique_ptr<THeadTestPane> pane;
+    QComboBox* cbNode = nullptr;
+    QLabel* panCursor = nullptr;
+    QCheckBox* chkChan2 = nullptr;
+    QSpinBox* sbFrequency = nullptr;
+    QLabel* panFrequency = nullptr;
+    QCheckBox* chkTvgOn = nullptr;
+    QCheckBox* chkTxOn = nullptr;
+    QScrollBar* scrlGainL = nullptr;
+    QScrollBar* scrlGainR = nullptr;
+    QLabel* panGain = nullptr;
+    QLabel* Panel1 = nullptr;
+    QChartView* chtTest = nullptr;
+    QLineSeries* dbSeries = nullptr;
+    QScatterSeries* detectSeries = nullptr;
+    QCategoryAxis* timeAxis = nullptr;
+    QValueAxis* dbAxis = nullptr;
+    bool filling = false;   // widgets set by the pane do not call it back
+};

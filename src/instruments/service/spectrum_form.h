@@ -1,0 +1,79 @@
+#pragma once
+
+// TbaSpectrumForm: the pane of the Spectrum application: the head list, channel and gain, the
+// start of the last sweep, and a chart whose frequency axis defines the sweep. The last sweep's
+// levels sit in an overlay on the plot area; a new plot size or axis range, or a double click,
+// clears them and asks for a sweep of the plot as it is now. What it does lives in TSpectrumPane.
+
+#include "instruments/service/spectrum_pane.h"
+#include "shell/app_form_classes.h"
+#include "shell/basic_app_form.h"
+
+#include <memory>
+
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QScrollBar;
+class QValueAxis;
+
+class TbaSpectrumForm : public TBasicAppForm, public TSpectrumPaneView
+{
+    Q_OBJECT
+public:
+    explicit TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
+    ~TbaSpectrumForm() override;
+    static void Register();
+
+    TSpectrumPane& Pane() { return *pane; }
+
+    // --- widgets, for the tests ---------------------------------------------------------------
+    QComboBox* NodeBox() const { return cbNode; }
+    QLabel* CursorPanel() const { return panCursor; }
+    QCheckBox* Chan2Box() const { return chkChan2; }
+    QProgressBar* FrequencyBar() const { return pbFrequency; }
+    QScrollBar* GainBar() const { return scrlGain; }
+    QLabel* GainPanel() const { return panGain; }
+    QChartView* Chart() const { return chtSpectrum; }
+    QValueAxis* FrequencyAxis() const { return hzAxis; }
+    QValueAxis* DbAxis() const { return dbAxis; }
+    QWidget* Overlay() const { return overlay; }
+    const QVector<SpectrumPane::TLevel>& ShownLevels() const { return levels; }
+    // Where a level sits in the overlay.
+    QPointF LevelPosition(const SpectrumPane::TLevel& L) const;
+    void MouseAt(const QPointF& Pos);
+    // The plot as laid out now, to the pane.
+    void PlotLaidOut();
+
+    // --- TSpectrumPaneView --------------------------------------------------------------------
+    void AddNode(int Node) override;
+    void SelectNode(int Index) override;
+    void ShowGain(int Percent) override;
+    void ShowStartKHz(int KHz) override;
+    void ClearLevels() override;
+    void ShowLevels(const QVector<SpectrumPane::TLevel>& Levels) override;
+    void ShowCursor(const QString& Text) override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    class TLevelOverlay;
+    void buildChart();
+
+    std::unique_ptr<TSpectrumPane> pane;
+    QComboBox* cbNode = nullptr;
+    QLabel* panCursor = nullptr;
+    QCheckBox* chkChan2 = nullptr;
+    QProgressBar* pbFrequency = nullptr;
+    QScrollBar* scrlGain = nullptr;
+    QLabel* panGain = nullptr;
+    QChartView* chtSpectrum = nullptr;
+    QValueAxis* hzAxis = nullptr;
+    QValueAxis* dbAxis = nullptr;
+    QWidget* overlay = nullptr;
+    QVector<SpectrumPane::TLevel> levels;
+    bool filling = false;
+};

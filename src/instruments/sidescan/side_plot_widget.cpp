@@ -1,0 +1,70 @@
+#include "instruments/sidescan/side_plot_widget.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+TSidePlotWidget::TSidePlotWidget(TSidePlot* Plot, QWidget* parent) : TV4BitmapControl(parent)
+{
+    if (!Plot) {
+        own = std::make_unique<TSidePlot>();
+        Plot = own.get();
+    }
+    plot = Plot;
+    setMouseTracking(true);
+    setMinimumSize(10, 10);
+    plot->View = this;
+    if (!plot->PopupParent)
+        plot->PopupParent = this;
+    if (!plot->Beep)
+        plot->Beep = [] { QApplication::beep(); };
+}
+
+TSidePlotWidget::~TSidePlotWidget()
+{
+    if (plot && plot->View == static_cast<TSidePlotView*>(this))
+        plot->View = nullptr;
+    // An own plot's popups live in this window: they go with the plot, now.
+    own.reset();
+}
+
+void TSidePlotWidget::paintEvent(QPaintEvent* e)
+{
+    if (plot)
+        PaintBitmap(this, e, plot->Bitmap());
+}
+
+void TSidePlotWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (plot)
+        plot->SetClientSize(width(), height());
+}
+
+void TSidePlotWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (plot)
+        plot->MouseDown(e->button(), e->position().toPoint());
+}
+
+void TSidePlotWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (plot)
+        plot->MouseMove(e->position().toPoint());
+}
+
+void TSidePlotWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (plot)
+        plot->MouseUp(e->button(), e->position().toPoint());
+}
+
+void TSidePlotWidget::InvalidateArea(const QRect& R)
+{
+    update(R & rect());
+}
+
+void TSidePlotWidget::Invalidate()
+{
+    update();
+}

@@ -1,0 +1,366 @@
+#include "instruments/sidescan/sidescan_form.h"
+
+#include "core/registry_ctrl.h"
+#include "core/timer_list.h"
+#include "instruments/sidescan/side_plot_popups.h"
+#include "instruments/sidescan/side_plot_widget.h"
+#include "instruments/sidescan/sidescan_form_app_setup.h"
+#include "instruments/sidescan/sidescan_printer_popups.h"
+#include "shell/data_mod.h"
+#include "shell/pane_form_kit.h"
+#include "shell/vusk_key_panel.h"
+#include "sonar/sonar_head_popups.h"
+#include "widgets/aled.h"
+#include "widgets/head_controls.h"
+#include "widgets/son_cols.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
+                                           {"panVuskDown", "Centre Display"},
+                                           {"panVuskRight", "Look Right"},
+                                           {"panVuskUp", "Centre Display"},
+                                           {"panVuskCentre", "Centre Display"},
+                                           {"panVuskF6", ""},
+                                           {"panVuskF5_Freq", "Toggle Frequency"},
+                                           {"panVuskF4_Res", "Change Resolution"},
+                                           {"panVuskF3_Zoom", "Toggle Zoom"},
+                                           {"panVuskF2", "Expand Application"},
+                                           {"panVuskF1", "Cycle Application"},
+                                           {"panVuskF7", ""}}};
+
+} // namespace
+
+void RegisterSidescanApp()
+{
+    SetAppFormClass(atSidescan, [](const TAppFormArgs& Args) -> TBasicAppForm* {
+        return new TbaSidescanForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
+    });
+    RegisterSidePlotPopups();
+    RegisterSidescanPrinterPopups();
+    RegisterSonarHeadPopups();
+}
+
+TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+{
+    setObjectName(QStringLiteral("TbaSidescanForm"));
+    setWindowTitle(QStringLiteral("Basic Sidescan"));
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the waterfall and the bars cover the whole pane
+    RegCtrl = Args.RegCtrl;
+
+    sidescanColours = std::make_unique<TSonCols>();
+    if (parts.Globals)
+        plot.SetGlobals(parts.Globals);
+    sidescanPlotter = new TSidePlotWidget(&plot, this);
+    sidescanPlotter->setObjectName(QStringLiteral("SidescanPlotter"));
+    sidescanPlotter->installEventFilter(this);
+    colBarL = new THeadColBar(this);
+    colBarL->setObjectName(QStringLiteral("ColBarL"));
+    colBarL->AdLowProp.IntParam = QStringLiteral("AdLow0");
+    colBarL->AdSpanProp.IntParam = QStringLiteral("AdSpan0");
+    colBarL->SetMeterOnLeft(false);
+    colBarR = new THeadColBar(this);
+    colBarR->setObjectName(QStringLiteral("ColBarR"));
+    colBarR->AdLowProp.IntParam = QStringLiteral("AdLow1");
+    colBarR->AdSpanProp.IntParam = QStringLiteral("AdSpan1");
+    colBarR->SetMeterOnLeft(true);
+    for (THeadColBar* b : {colBarL, colBarR}) {
+        b->setToolTip(QStringLiteral("Move(Left Button), Stretch(Right Button)"));
+        b->Colours = sidescanColours.get();
+        b->TimerList = parts.Timers;
+        b->setFixedWidth(TSidescanPane::DefaultColBarWidth);
+        b->OnBaseChange = [this](TColBar*, int) {
+            if (pane)
+                pane->ApplyChannelLevels();
+        };
+        b->OnSpanChange = b->OnBaseChange;
+    }
+    plot.ColBarPeak[0] = [this](int Peak, int Avg) { colBarL->SetPeak(Peak, Avg); };
+    plot.ColBarPeak[1] = [this](int Peak, int Avg) { colBarR->SetPeak(Peak, Avg); };
+
+    buildToolBar();
+    buildMenus();
+    panVusk = NewVuskPanel(this, {}, SidescanVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); }, vuskKeys);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbMain);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(colBarL);
+    row->addWidget(sidescanPlotter, 1);
+    row->addWidget(colBarR);
+    layout->addLayout(row, 1);
+
+    // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
+    AppBar = bar;
+    pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
+    pane->PopupParent = sidescanPlotter;
+    OnActivated = [this] { pane->Activated(); };
+    PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
+    sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    plot.SetColours(sidescanColours.get());
+    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
+    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    pane->Start();
+    bindControls();
+
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+}
+
+TbaSidescanForm::~TbaSidescanForm()
+{
+    if (timerClient)
+        timerClient->SetEnabled(false);
+    delete appSetupForm.data();
+    for (auto& f : plot.ColBarPeak)
+        f = nullptr;
+    for (THeadColBar* b : {colBarL, colBarR})
+        b->OnBaseChange = b->OnSpanChange = nullptr;
+    pane.reset();
+    plot.SetColours(nullptr);
+}
+
+TRegistryCtrl* TbaSidescanForm::PaneSettings() const
+{
+    return RegCtrl.data();
+}
+
+// --- widgets -----------------------------------------------------------------------------------
+
+void TbaSidescanForm::buildToolBar()
+{
+    tbMain = new QToolBar(QStringLiteral("Sidescan"), this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
+    sbSetup->setToolTip(QStringLiteral("Change Settings"));
+    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
+    ledMaster->setToolTip(QStringLiteral("Pause"));
+    ledMaster->setFixedSize(16, 16);
+
+    spGain0 = NewHeadSpinPanel(tbMain, "spGain0", QStringLiteral("Left Gain"), "Gain0", QStringLiteral("%d%%"), 1);
+    tbMain->addWidget(spGain0)->setText(QStringLiteral("Left Gain"));
+    spDynRange0 = NewHeadSpinPanel(tbMain, "spDynRange0", QStringLiteral("Left Dyn Range"), "DynRange0",
+                                   QStringLiteral("%ddB"));
+    tbMain->addWidget(spDynRange0)->setText(QStringLiteral("Left Dyn Range"));
+    spGain1 = NewHeadSpinPanel(tbMain, "spGain1", QStringLiteral("Right Gain"), "Gain1", QStringLiteral("%d%%"), 1);
+    tbMain->addWidget(spGain1)->setText(QStringLiteral("Right Gain"));
+    spDynRange1 = NewHeadSpinPanel(tbMain, "spDynRange1", QStringLiteral("Right Dyn Range"), "DynRange1",
+                                   QStringLiteral("%ddB"));
+    tbMain->addWidget(spDynRange1)->setText(QStringLiteral("Right Dyn Range"));
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
+    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    spResolution->DispProp.DispString = true;
+    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
+
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
+    bpFrequency->setEnabled(false);
+
+    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
+}
+
+void TbaSidescanForm::buildMenus()
+{
+    bar = new QMenuBar(this);
+    bar->hide();   // its actions merge into the main window's bar
+    mnuSidescan = bar->addMenu(QStringLiteral("Sidescan"));
+    const PaneForm::TColourMenus colours =
+        PaneForm::AddColourMenus(mnuSidescan, *sidescanColours, [this](int Index) { pane->SelectScheme(Index); });
+    mnuColours = colours.Colours;
+    mnuColourSetup = colours.Setup;
+
+    pmuMain = new QMenu(this);
+    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    PaneForm::AddPopupItems(pmuMain, TSidescanPane::PopupCaptions, pmItems,
+                            [this](int Item) { pane->ItemClick(TSidescanPane::TPopupItem(Item)); });
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+}
+
+void TbaSidescanForm::bindControls()
+{
+    TConSidescan& s = pane->SidescanClient();
+    for (THeadSpinPanel* p : {spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution}) {
+        p->DispProp.SetControl(&s);
+        p->Loaded();
+    }
+    bpFrequency->DispProp.SetControl(&s);
+    bpFrequency->Loaded();
+    bpFrequency->setEnabled(false);
+    for (THeadColBar* b : {colBarL, colBarR}) {
+        b->AdLowProp.SetControl(&s);
+        b->AdSpanProp.SetControl(&s);
+        b->Loaded();
+    }
+    pane->SidescanClientMaster();
+}
+
+// --- TSidescanPaneView -------------------------------------------------------------------------
+
+void TbaSidescanForm::ShowVuskPanel(bool Show)
+{
+    PaneForm::ShowVuskPanel(panVusk, sidescanPlotter, Show);
+}
+
+void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
+{
+    ipAuxData->SetCaption(Text);
+    ciAuxData->setVisible(Show);
+}
+
+void TbaSidescanForm::ShowMaster(bool CanSend, bool Paused)
+{
+    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
+}
+
+void TbaSidescanForm::EnableHeadControls(bool Value)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1, spResolution})
+        w->setEnabled(Value);
+}
+
+void TbaSidescanForm::SetRangeFormat(const QString& Format)
+{
+    spRange->DispProp.Format = Format;
+    spRange->LinkProp();
+}
+
+int TbaSidescanForm::ColBarWidth() const
+{
+    return colBarR->width();
+}
+
+void TbaSidescanForm::SetColBarWidth(int Width)
+{
+    const int w = std::max(Width, 0);
+    colBarL->setFixedWidth(w);
+    colBarR->setFixedWidth(w);
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void TbaSidescanForm::AfterFirstPaint()
+{
+    TBasicAppForm::AfterFirstPaint();
+    pane->AfterFirstPaint();
+}
+
+void TbaSidescanForm::SaveSettings()
+{
+    TBasicAppForm::SaveSettings();
+    pane->SaveSettings();
+}
+
+void TbaSidescanForm::VuskKey(QObject* Sender, uint8_t Key)
+{
+    TBasicAppForm::VuskKey(Sender, Key);
+    pane->VuskKey(Key);
+}
+
+void TbaSidescanForm::Activate()
+{
+    TBasicAppForm::Activate();
+    highlightHeadControls(true);
+}
+
+void TbaSidescanForm::Deactivate()
+{
+    TBasicAppForm::Deactivate();
+    highlightHeadControls(false);
+}
+
+void TbaSidescanForm::highlightHeadControls(bool On)
+{
+    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1,
+                                                          spResolution, bpFrequency})
+        p->SetHighlight(On);
+}
+
+void TbaSidescanForm::SetColour(int Scheme)
+{
+    sidescanColours->SelectScheme(Scheme);
+}
+
+void TbaSidescanForm::GetColours(QString& Names)
+{
+    Names = sidescanColours->SchemeNames().join(QLatin1Char(','));
+}
+
+int TbaSidescanForm::GetColour()
+{
+    return sidescanColours->CurrentIndex();
+}
+
+void TbaSidescanForm::UpdatePopupMenu()
+{
+    PaneForm::UpdatePopupItems(
+        pmItems, [this](int Item) { return pane->ItemShown(TSidescanPane::TPopupItem(Item)); },
+        [this](int Item) { return pane->ItemDown(TSidescanPane::TPopupItem(Item)); });
+}
+
+void TbaSidescanForm::popupAtCursor()
+{
+    pmuMain->popup(QCursor::pos());
+}
+
+void TbaSidescanForm::ToggleAppSetupForm()
+{
+    PaneForm::ToggleAppSetup(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm);
+}
+
+bool TbaSidescanForm::AppSetupFormVisible() const
+{
+    return PaneForm::PopupShown(appSetupForm);
+}
+
+TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+bool TbaSidescanForm::mouseOverHeadControls() const
+{
+    return PaneForm::CursorOnAny({spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution, bpFrequency});
+}
+
+void TbaSidescanForm::TimerTick()
+{
+    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
+}
+
+void TbaSidescanForm::TimerTick(bool Over, bool InPanel)
+{
+    pane->Tick(Over, InPanel);
+}
+
+void TbaSidescanForm::resizeEvent(QResizeEvent* e)
+{
+    TBasicAppForm::resizeEvent(e);
+    if (pane)
+        pane->Resized(width());
+}
+
+bool TbaSidescanForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // Hints off: no tool tip anywhere in the pane.
+    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
+        return true;
+    if (watched == sidescanPlotter && e->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+        popupAtCursor();   // the plot still takes the press for its cursor
+    return TBasicAppForm::eventFilter(watched, e);
+}

@@ -1,0 +1,63 @@
+#include "widgets/compass_display.h"
+
+TCompassDisplay::TCompassDisplay(QWidget* parent) : TPictureControl(parent)
+{
+    look.Font = font();
+}
+
+void TCompassDisplay::SetCompass(double Value)
+{
+    compass = Value;
+    Redraw();
+}
+
+void TCompassDisplay::SetLook(const TCompassLook& Look)
+{
+    look = Look;
+    Redraw();
+}
+
+void TCompassDisplay::Draw(QImage& Picture)
+{
+    DrawCompassCard(Picture, look, compass);
+}
+
+TAttitudeDisplay::TAttitudeDisplay(QWidget* parent) : TPictureControl(parent)
+{
+    look.Font = font();
+    look.Color = look.CompassBackColor = palette().color(QPalette::Window);
+}
+
+void TAttitudeDisplay::SetPitch(double Value)
+{
+    SetAttitude(Value, roll, compass);
+}
+
+void TAttitudeDisplay::SetRoll(double Value)
+{
+    SetAttitude(pitch, Value, compass);
+}
+
+void TAttitudeDisplay::SetCompass(double Value)
+{
+    SetAttitude(pitch, roll, Value);
+}
+
+void TAttitudeDisplay::SetAttitude(double Pitch, double Roll, double Compass)
+{
+    pitch = Pitch;
+    roll = Roll;
+    compass = Compass;
+    Redraw();
+}
+
+void TAttitudeDisplay::SetLook(const TAttitudeLook& Look)
+{
+    look = Look;
+    Redraw();
+}
+
+void TAttitudeDisplay::Draw(QImage& Picture)
+{
+    DrawAttitude(Picture, look, pitch, roll, compass);
+}

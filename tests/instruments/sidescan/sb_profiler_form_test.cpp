@@ -1,0 +1,136 @@
+// The SB profiler pane's form offscreen: its parts as the pane sets them, "Show HF" and the
+// layout, a line through both waterfalls and echo strips, the menus and the App Setup popup.
+
+#include "instruments/sidescan/sb_profiler_app_setup.h"
+#include "instruments/sidescan/sb_profiler_form.h"
+#include "instruments/sidescan/side_plot.h"
+#include "instruments/sidescan/side_plot_widget.h"
+#include "instruments/sidescan/sonar_echo_plotter.h"
+#include "sb_profiler_fixture.h"
+#include "widgets/img_panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace SBProfilerFormTest {
+
+using namespace SBProfilerFixture;
+namespace HD = HeadData;
+
+struct FormRig : SbRig
+{
+    std::unique_ptr<TbaSBProfilerForm> form;
+    TbaSBProfilerForm& open()
+    {
+        form = showForm<TbaSBProfilerForm>(SbAppKey, QStringLiteral("SB Profiler"), 640, 480);
+        return *form;
+    }
+    ~FormRig() { form.reset(); }
+};
+
+TEST(SBProfilerPane, FormSetsUpBothWaterfallsAndShowsHFOnRequest)
+{
+    FormRig rig;
+    TbaSBProfilerForm& f = rig.open();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Sub-Bottom Profiler"));
+    EXPECT_EQ(f.AltitudePanel()->Caption(), QStringLiteral("Altitude N/A"));
+    for (TSBChannel c : {sbLF, sbHF}) {
+        TSidePlot& p = f.Plot(c);
+        EXPECT_EQ(p.ScrollMode(), spsmScrollLeft);
+        EXPECT_TRUE(p.SingleChan());
+        EXPECT_EQ(int(p.Channel()), int(c));
+        EXPECT_TRUE(p.GridOn());
+        EXPECT_EQ(p.NGrid(), 4);
+        EXPECT_TRUE(p.ScaleMSecsOn);
+    }
+    EXPECT_FALSE(f.Pane().ShowHF);
+    EXPECT_TRUE(f.Display(sbHF)->isHidden());
+    EXPECT_EQ(f.Display(sbLF)->geometry().height(), 480 - f.Display(sbLF)->geometry().top());
+
+    f.ShowHFButton()->click();
+    EXPECT_TRUE(f.Pane().ShowHF);
+    EXPECT_FALSE(f.Display(sbHF)->isHidden());
+    EXPECT_TRUE(f.ShowHFBox()->isChecked());
+    EXPECT_EQ(f.ShowHFButton()->text(), QStringLiteral("Hide HF"));
+    const QRect hf = f.Display(sbHF)->geometry(), lf = f.Display(sbLF)->geometry();
+    EXPECT_EQ(hf.bottom() + 1, lf.top());
+    EXPECT_EQ(hf.height(), (480 - hf.top()) / 2);
+
+    f.ShowHFBox()->click();
+    EXPECT_FALSE(f.Pane().ShowHF);
+    EXPECT_EQ(f.ShowHFButton()->text(), QStringLiteral("Show HF"));
+}
+
+TEST(SBProfilerPane, FormTakesALineIntoBothWaterfallsEchoStripsAndZoomBar)
+{
+    FormRig rig;
+    TbaSBProfilerForm& f = rig.open();
+    f.Pane().SetShowHF(true);
+    const int lfIdx = f.Plot(sbLF).LineIdx(), hfIdx = f.Plot(sbHF).LineIdx();
+    const TConMsg m = sbLine(400, HD::CtlEightBit | HD::CtlTwoChannels, 1600, 20000);
+    f.Pane().SidescanClientData(m);
+    EXPECT_NE(f.Plot(sbLF).LineIdx(), lfIdx);
+    EXPECT_NE(f.Plot(sbHF).LineIdx(), hfIdx);
+    EXPECT_EQ(f.ZoomBar()->maximum(), 200);
+    EXPECT_EQ(f.EchoPlot(sbLF)->Line().Samples(), 200);
+    EXPECT_EQ(f.EchoPlot(sbHF)->Line().Samples(), 200);
+    EXPECT_TRUE(f.AltitudePanel()->Caption().startsWith(QStringLiteral("Altitude ")));
+    EXPECT_NE(f.AltitudePanel()->Caption(), QStringLiteral("Altitude N/A"));
+    f.ZoomBar()->setValue(50);
+    EXPECT_EQ(f.Plot(sbLF).StartSample, 50);
+    f.repaint();
+}
+
+TEST(SBProfilerPane, FormMenusFollowVisibilityAndAppSetupAppliesAtOnce)
+{
+    FormRig rig;
+    rig.reg.WriteString(SbAppKey + QStringLiteral("\\LF"), QStringLiteral("PopupMenuVisibility"), QStringLiteral("1,0,1"));
+    TbaSBProfilerForm& f = rig.open();
+    f.UpdatePopupMenus();
+    EXPECT_TRUE(f.LFItem(TSBProfilerPane::lfCursor)->isVisible());
+    EXPECT_FALSE(f.LFItem(TSBProfilerPane::lfDisplay)->isVisible());
+    EXPECT_TRUE(f.LFItem(TSBProfilerPane::lfSetup)->isVisible());
+    EXPECT_TRUE(f.HFItem(TSBProfilerPane::hfOffsets)->isVisible());
+
+    f.LFItem(TSBProfilerPane::lfAppSetup)->trigger();
+    ASSERT_TRUE(f.AppSetupFormVisible());
+    TfrmPopupSBProfilerAppSetup* setup = f.AppSetupForm();
+    setup->Box(QStringLiteral("chkShowEchoPlotLF"))->setChecked(false);
+    EXPECT_FALSE(f.Pane().ShowEchoPlotLF);
+    EXPECT_TRUE(f.EchoPlot(sbLF)->isHidden());
+    setup->Box(QStringLiteral("chkIsGlobalAltimeter"))->setChecked(true);
+    EXPECT_TRUE(f.Pane().IsGlobalAltimeter);
+    EXPECT_FALSE(setup->MenuVisibility()->isEnabled());   // service mode only
+    f.ToggleAppSetupForm();
+    EXPECT_FALSE(f.AppSetupFormVisible());
+}
+
+TEST(SBProfilerPane, FormKeyBarShowsForAKeyAndGoesAfterItsHold)
+{
+    FormRig rig;
+    TbaSBProfilerForm& f = rig.open();
+    EXPECT_FALSE(f.KeyBarItem()->isVisible());   // the only pane of its application
+    f.VuskKey(&f, 9);
+    EXPECT_TRUE(f.KeyBarItem()->isVisible());
+    for (int i = 0; i < TSBProfilerPane::VuskHold; ++i)
+        f.Pane().Tick(false);
+    EXPECT_FALSE(f.KeyBarItem()->isVisible());
+}
+
+TEST(SBProfilerPane, RegisterSetsTheFormClass)
+{
+    RegisterSBProfilerApp();
+    const TAppFormClass& make = AppFormClasses()[atSBProfiler];
+    ASSERT_TRUE(bool(make));
+    SbRig rig;
+    std::unique_ptr<TBasicAppForm> f(make(TAppFormArgs{nullptr, &rig.reg, SbAppKey, QStringLiteral("SB Profiler"), false}));
+    EXPECT_NE(qobject_cast<TbaSBProfilerForm*>(f.get()), nullptr);
+}
+
+} // namespace SBProfilerFormTest

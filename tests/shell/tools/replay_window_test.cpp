@@ -1,0 +1,127 @@
+#include "shell/shell_fixture.h"
+
+#include "core/con_msg.h"
+#include "core/date_time.h"
+#include "shell/tools/replay_form.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+
+using namespace ShellTest;
+
+namespace {
+
+class ReplayWindow : public ShellFixture
+{
+protected:
+    // A log the console's own logger writes: count messages from node 20, a second apart.
+    QString writeLog(int count)
+    {
+        const QString path = dir.filePath(QStringLiteral("short.V4LOG"));
+        EXPECT_TRUE(data->Logger->LogOnFile(path, true)) << qPrintable(data->Logger->LastStatus());
+        const TDateTime start = DateTimeToDouble(QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
+        for (int i = 0; i < count; ++i) {
+            TConMsg m(uint16_t(ConMsgHeaderSize + 8));
+            m.setTime(start + i / 86400.0);
+            m.setTx(20);
+            m.setRx(NodeConsole);
+            m.setMsgType(mtHeadData);
+            m.setSeq(SeqSingle);
+            m.setNode(20);
+            m.setU32(ConMsgHeaderSize, uint32_t(i));
+            data->MainConnection->LogMsg(m);
+        }
+        data->Logger->LogOff();
+        return path;
+    }
+
+    TReplayForm* window() { return form->findChild<TReplayForm*>(); }
+};
+
+} // namespace
+
+TEST_F(ReplayWindow, StepsThroughTheLogAndEndsTheReplayWhenClosed)
+{
+    start();
+    const QString log = writeLog(30);
+    std::vector<int64_t> played;
+    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
+    data->Logger->SetReplaySpeed(0);
+
+    ASSERT_TRUE(data->Logger->ReplayFromFile(log)) << qPrintable(data->Logger->LastStatus());
+    TReplayForm* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("short.V4LOG"));
+    EXPECT_EQ(w->pRecords->text(), QStringLiteral("30"));
+    EXPECT_EQ(w->tbCurrentRec->maximum(), 30);
+    EXPECT_FALSE(w->pStartTime->text().isEmpty());
+    EXPECT_EQ(form->OpenAppName(), QStringLiteral("Sonar")) << "reopened from the log's settings";
+    EXPECT_FALSE(form->PlayAction->isEnabled());
+    EXPECT_TRUE(form->StopAction->isEnabled());
+
+    // Paced by the window until the last record, where the replay pauses.
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return data->Logger->Pause(); }));
+    EXPECT_EQ(data->Logger->CurrentRecord(), 29);
+    EXPECT_EQ(played.size(), 30u);
+    EXPECT_TRUE(w->cbPause->isChecked());
+    EXPECT_EQ(w->pCurTime->text(), QStringLiteral("14/03/2026 09:00:29.000"));
+    EXPECT_EQ(w->tbCurrentRec->value(), 29);
+
+    QPointer<TReplayForm> guard(w);
+    w->close();
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return guard.isNull(); }));
+    EXPECT_FALSE(data->Logger->IsReplaying());
+    EXPECT_EQ(form->OpenAppName(), QStringLiteral("Sonar"));
+    EXPECT_TRUE(form->PlayAction->isEnabled());
+    EXPECT_FALSE(form->StopAction->isEnabled());
+}
+
+TEST_F(ReplayWindow, DraggingPlaysEveryRecordPassedAndPauseHolds)
+{
+    start();
+    const QString log = writeLog(80);
+    std::vector<int64_t> played;
+    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
+    data->Logger->SetReplaySpeed(0);
+    ASSERT_TRUE(data->Logger->ReplayFromFile(log));
+    TReplayForm* w = window();
+    ASSERT_TRUE(w);
+    w->cbPause->click();
+    EXPECT_TRUE(data->Logger->Pause());
+    const int64_t at = data->Logger->CurrentRecord();
+    TestSupport::pumpPending();
+    EXPECT_EQ(data->Logger->CurrentRecord(), at) << "paused: no step";
+    EXPECT_TRUE(w->Stepping()) << "the timer still runs";
+
+    played.clear();
+    w->tbCurrentRec->setValue(10);
+    EXPECT_TRUE(played.empty()) << "not held: the slider only shows the position";
+    w->tbCurrentRec->setSliderDown(true);
+    w->tbCurrentRec->setValue(60);
+    std::vector<int64_t> expected;
+    for (int r = 11; r <= 60; ++r)
+        expected.push_back(r);
+    EXPECT_EQ(played, expected);
+    played.clear();
+    w->tbCurrentRec->setValue(57);   // and back
+    EXPECT_EQ(played, (std::vector<int64_t>{59, 58, 57}));
+    played.clear();
+    w->tbCurrentRec->setSliderDown(false);
+    EXPECT_EQ(played, std::vector<int64_t>{57}) << "released: that record again, paced from there";
+    data->Logger->CloseReplay();
+    EXPECT_FALSE(data->Logger->IsReplaying());
+}
+
+TEST_F(ReplayWindow, ALogOnTheCommandLineIsReplayed)
+{
+    makeData();
+    start();
+    const QString log = writeLog(5);
+    form.reset();
+    start({QStringLiteral("-P"), log});
+    EXPECT_TRUE(data->Logger->IsReplaying());
+    EXPECT_TRUE(window());
+    data->Logger->CloseReplay();
+}
