@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev
   libproj-dev proj-data libasound2-dev libeigen3-dev fonts-dejavu-core
   xvfb xauth python3-xlib imagemagick poppler-utils
-  qt6-image-formats-plugins ffmpeg
+  qt6-image-formats-plugins ffmpeg libtiff-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"
 )

@@ -46,6 +46,24 @@ struct TAviScan {
     uint64_t n;
 };
 
+// The chunk codes of one stream's pictures: its number in two decimal digits, then "dc"
+// (compressed) or "db" (uncompressed). Our own files carry the video as stream 0; other tools may
+// put it behind a sound stream.
+struct TVideoIds {
+    char dc[4] = {'0', '0', 'd', 'c'};
+    char db[4] = {'0', '0', 'd', 'b'};
+
+    void setStream(int Stream)
+    {
+        dc[0] = db[0] = char('0' + Stream / 10);
+        dc[1] = db[1] = char('0' + Stream % 10);
+    }
+    bool isFrame(const uint8_t* p) const { return std::memcmp(p, dc, 4) == 0 || std::memcmp(p, db, 4) == 0; }
+};
+
+// Chunk codes have room for streams 00 to 99.
+constexpr int MaxStreams = 100;
+
 // The end of a chunk or list whose size field says Size: never past Limit (a file cut short,
 // or a writer that died before the sizes were patched, with 0 in them).
 uint64_t aviEnd(uint64_t DataAt, uint32_t Size, uint64_t Limit)
@@ -55,7 +73,8 @@ uint64_t aviEnd(uint64_t DataAt, uint32_t Size, uint64_t Limit)
     return std::min<uint64_t>(DataAt + Size, Limit);
 }
 
-void parseStrl(const TAviScan& s, uint64_t at, uint64_t end, TInfo& info, bool& haveFormat)
+void parseStrl(const TAviScan& s, uint64_t at, uint64_t end, int stream, TInfo& info, bool& haveFormat,
+               TVideoIds& ids)
 {
     bool video = false;
     uint32_t scale = 0, rate = 0;
@@ -77,6 +96,7 @@ void parseStrl(const TAviScan& s, uint64_t at, uint64_t end, TInfo& info, bool& 
             info.Compression = compression == 0 ? QByteArray("DIB ")
                                                 : QByteArray(reinterpret_cast<const char*>(s.p + data + 16), 4);
             info.Format.Fps = scale != 0 ? uint32_t(rate / scale) : 0;
+            ids.setStream(stream);
             haveFormat = true;
         }
         at = data + size + (size & 1);
@@ -84,7 +104,7 @@ void parseStrl(const TAviScan& s, uint64_t at, uint64_t end, TInfo& info, bool& 
 }
 
 // The frames of a "movi" list, in order.
-void walkMovi(const TAviScan& s, uint64_t at, uint64_t end, std::vector<TFrame>& frames)
+void walkMovi(const TAviScan& s, uint64_t at, uint64_t end, const TVideoIds& ids, std::vector<TFrame>& frames)
 {
     while (at + 8 <= end) {
         const uint32_t size = LE::get32(s.p + at + 4);
@@ -95,7 +115,7 @@ void walkMovi(const TAviScan& s, uint64_t at, uint64_t end, std::vector<TFrame>&
         }
         if (data + size > end)
             break;   // cut short: what follows is not whole
-        if ((isId(s.p + at, "00dc") || isId(s.p + at, "00db")) && size > 0)
+        if (ids.isFrame(s.p + at) && size > 0)
             frames.push_back({data, size});
         at = data + size + (size & 1);
     }
@@ -103,12 +123,13 @@ void walkMovi(const TAviScan& s, uint64_t at, uint64_t end, std::vector<TFrame>&
 
 // idx1: entries relative to the "movi" fourcc (or, in some files, absolute). Every entry must
 // name a frame chunk of the file, else the index is not used.
-bool readIdx1(const TAviScan& s, uint64_t at, uint64_t end, uint64_t moviFourCC, std::vector<TFrame>& frames)
+bool readIdx1(const TAviScan& s, uint64_t at, uint64_t end, uint64_t moviFourCC, const TVideoIds& ids,
+              std::vector<TFrame>& frames)
 {
     std::vector<TFrame> out;
     for (uint64_t e = at; e + 16 <= end; e += 16) {
         const uint8_t* q = s.p + e;
-        if (!isId(q, "00dc") && !isId(q, "00db"))
+        if (!ids.isFrame(q))
             continue;   // other streams' entries
         const uint32_t off = LE::get32(q + 8), size = LE::get32(q + 12);
         bool found = false;
@@ -140,6 +161,7 @@ TInfo Parse(const uint8_t* Data, size_t Size)
         return info;
     }
     bool haveFormat = false;
+    TVideoIds ids;
     uint64_t pos = 0;
     while (pos + 12 <= s.n && isId(s.p + pos, "RIFF") && isId(s.p + pos + 8, info.Segments == 0 ? "AVI " : "AVIX")) {
         const uint64_t end = aviEnd(pos + 8, LE::get32(s.p + pos + 4), s.n);
@@ -153,18 +175,21 @@ TInfo Parse(const uint8_t* Data, size_t Size)
             const uint64_t stop = aviEnd(data, size, end);
             if (isId(s.p + at, "LIST") && stop - data >= 4) {
                 if (isId(s.p + data, "hdrl") && info.Segments == 0) {
-                    for (uint64_t c = data + 4; c + 8 <= stop;) {
+                    // Streams are numbered by the order of their "strl" lists.
+                    int stream = 0;
+                    for (uint64_t c = data + 4; c + 8 <= stop && stream < MaxStreams;) {
                         const uint32_t csize = LE::get32(s.p + c + 4);
                         if (isId(s.p + c, "LIST") && csize >= 4 && isId(s.p + c + 8, "strl"))
-                            parseStrl(s, c + 12, std::min<uint64_t>(c + 8 + csize, stop), info, haveFormat);
+                            parseStrl(s, c + 12, std::min<uint64_t>(c + 8 + csize, stop), stream++, info, haveFormat,
+                                      ids);
                         c += 8 + uint64_t(csize) + (csize & 1);
                     }
                 } else if (isId(s.p + data, "movi")) {
                     moviFourCC = data;
-                    walkMovi(s, data + 4, stop, walked);
+                    walkMovi(s, data + 4, stop, ids, walked);
                 }
             } else if (isId(s.p + at, "idx1") && moviFourCC != 0) {
-                haveIndex = readIdx1(s, data, stop, moviFourCC, indexed);
+                haveIndex = readIdx1(s, data, stop, moviFourCC, ids, indexed);
             }
             if (size == 0 && isId(s.p + at, "LIST"))
                 break;   // an unpatched list runs to the end
@@ -179,7 +204,7 @@ TInfo Parse(const uint8_t* Data, size_t Size)
         pos = end + ((end - pos) & 1);
     }
     if (!haveFormat) {
-        info.Error = QStringLiteral("no video stream header");
+        info.Error = QStringLiteral("no video stream");
         info.Frames.clear();
         return info;
     }

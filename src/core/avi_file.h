@@ -3,8 +3,9 @@
 // AVI files of one video stream: motion JPEG ("MJPG", chunks "00dc") or bottom-up 24-bit
 // bitmaps ("DIB ", chunks "00db"). The writer appends frames as they come and, past the size of
 // one RIFF list, goes on in "AVIX" lists with the OpenDML indexes; a file whose writer died has
-// no index, and the reader finds its frames by walking the "movi" lists. Payloads are bytes:
-// coding pictures is the caller's.
+// no index, and the reader finds its frames by walking the "movi" lists. The reader takes the
+// first video stream of a file with more ("01dc" when it follows a sound stream) and refuses a
+// file with none. Payloads are bytes: coding pictures is the caller's.
 
 #include <QByteArray>
 #include <QFile>

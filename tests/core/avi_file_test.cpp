@@ -296,3 +296,165 @@ TEST(AviFile, SizeGivenBeforeTheFirstFrameAndAFrameTheDiskRefusesLeavesNothing)
     ASSERT_TRUE(r.Open(mjpg));
     EXPECT_EQ(r.Info().Compression, QByteArray("MJPG"));
 }
+
+namespace {
+
+QByteArray aviChunk(const char* Id, const QByteArray& Data)
+{
+    QByteArray b(Id, 4);
+    LE::append32(b, uint32_t(Data.size()));
+    b.append(Data);
+    if (Data.size() & 1)
+        b.append('\0');
+    return b;
+}
+
+QByteArray aviList(const char* Type, const QByteArray& Body)
+{
+    QByteArray b("LIST");
+    LE::append32(b, uint32_t(4 + Body.size()));
+    b.append(Type, 4);
+    b.append(Body);
+    return b;
+}
+
+// A stream header of 56 bytes.
+QByteArray aviStrh(const char* Type, const char* Handler, uint32_t Scale, uint32_t Rate, uint32_t Length,
+                   uint32_t SampleSize)
+{
+    QByteArray h(Type, 4);
+    h.append(Handler, 4);
+    LE::append32(h, 0);   // flags
+    LE::append32(h, 0);   // priority, language
+    LE::append32(h, 0);   // initial frames
+    LE::append32(h, Scale);
+    LE::append32(h, Rate);
+    LE::append32(h, 0);   // start
+    LE::append32(h, Length);
+    LE::append32(h, 0);   // suggested buffer
+    LE::append32(h, 0xFFFFFFFF);
+    LE::append32(h, SampleSize);
+    h.append(8, '\0');    // frame rectangle
+    return h;
+}
+
+// The layout other tools write when a file carries sound: an 8 kHz PCM stream first ("00wb"
+// chunks), then 64 x 48 motion JPEG as stream 1 ("01dc"), interleaved, with an index of both.
+// Without Video the file has the sound stream alone.
+QByteArray aviSoundFirst(const std::vector<QByteArray>& Frames, bool Video = true, bool Index = true)
+{
+    QByteArray avih;
+    LE::append32(avih, 40000);
+    LE::append32(avih, 0);
+    LE::append32(avih, 0);
+    LE::append32(avih, Index ? 0x10 : 0);
+    LE::append32(avih, uint32_t(Frames.size()));
+    LE::append32(avih, 0);
+    LE::append32(avih, Video ? 2 : 1);
+    LE::append32(avih, 0);
+    LE::append32(avih, 64);
+    LE::append32(avih, 48);
+    avih.append(16, '\0');
+    QByteArray wave;
+    LE::append16(wave, 1);      // PCM
+    LE::append16(wave, 1);      // mono
+    LE::append32(wave, 8000);
+    LE::append32(wave, 8000);
+    LE::append16(wave, 1);
+    LE::append16(wave, 8);
+    LE::append16(wave, 0);
+    QByteArray bitmap;
+    LE::append32(bitmap, 40);
+    LE::append32(bitmap, 64);
+    LE::append32(bitmap, 48);
+    LE::append16(bitmap, 1);
+    LE::append16(bitmap, 24);
+    bitmap.append("MJPG", 4);
+    LE::append32(bitmap, 64 * 48 * 3);
+    bitmap.append(16, '\0');
+    QByteArray hdrl = aviChunk("avih", avih)
+        + aviList("strl", aviChunk("strh", aviStrh("auds", "\0\0\0\0", 1, 8000, 321 * uint32_t(Frames.size()), 1))
+                              + aviChunk("strf", wave));
+    if (Video)
+        hdrl += aviList("strl", aviChunk("strh", aviStrh("vids", "MJPG", 1, 25, uint32_t(Frames.size()), 0))
+                                    + aviChunk("strf", bitmap));
+    QByteArray movi, idx1;
+    auto add = [&](const char* Id, const QByteArray& Data) {
+        idx1.append(Id, 4);
+        LE::append32(idx1, 0x10);
+        LE::append32(idx1, uint32_t(4 + movi.size()));   // from the "movi" code
+        LE::append32(idx1, uint32_t(Data.size()));
+        movi += aviChunk(Id, Data);
+    };
+    for (size_t k = 0; k < Frames.size(); ++k) {
+        add("00wb", QByteArray(321, char(0x80 + k)));   // odd: padded
+        if (Video)
+            add("01dc", Frames[k]);
+    }
+    QByteArray body = QByteArray("AVI ") + aviList("hdrl", hdrl) + aviList("movi", movi);
+    if (Index)
+        body += aviChunk("idx1", idx1);
+    QByteArray file("RIFF");
+    LE::append32(file, uint32_t(body.size()));
+    return file + body;
+}
+
+} // namespace
+
+TEST(AviFile, VideoBehindASoundStreamIsFoundByItsStreamHeader)
+{
+    std::vector<QByteArray> frames;
+    for (int k = 0; k < 6; ++k)
+        frames.push_back(aviNumbered(k, 200 + 7 * k));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool valid, indexed;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"indexed", aviSoundFirst(frames), true, true, frames.size()},
+        {"no index: walked", aviSoundFirst(frames, true, false), true, false, frames.size()},
+        {"sound only", aviSoundFirst(frames, false), false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const Avi::TInfo info = aviParse(c.bytes);
+        EXPECT_EQ(info.Valid, c.valid) << c.what;
+        ASSERT_EQ(info.Frames.size(), c.frames) << c.what;
+        if (!c.valid) {
+            EXPECT_TRUE(info.Error.contains(QStringLiteral("video"))) << c.what << ": " << info.Error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(info.Indexed, c.indexed) << c.what;
+        EXPECT_EQ(info.Format.Width, 64u) << c.what;
+        EXPECT_EQ(info.Format.Height, 48u) << c.what;
+        EXPECT_EQ(info.Format.Fps, 25u) << c.what;
+        EXPECT_EQ(info.Compression, QByteArray("MJPG")) << c.what;
+        for (size_t k = 0; k < frames.size(); ++k)
+            EXPECT_EQ(QByteArray(c.bytes.constData() + info.Frames[k].Offset, info.Frames[k].Size), frames[k])
+                << c.what << ", frame " << k;
+    }
+
+    // Through the file reader, as replay opens it; ffprobe agrees on the fixture.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("sound_first.avi");
+    const QString soundOnly = QDir(dir.path()).filePath("sound_only.avi");
+    for (const auto& [file, bytes] : {std::pair{path, cases[0].bytes}, std::pair{soundOnly, cases[2].bytes}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Avi::TReader r;
+    ASSERT_TRUE(r.Open(path)) << r.Error().toStdString();
+    ASSERT_EQ(r.FrameCount(), 6);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(r.Frame(k), frames[size_t(k)]) << k;
+    EXPECT_EQ(Avi::GetFrameCount(path), 6);
+    EXPECT_FALSE(r.Open(soundOnly));
+    EXPECT_TRUE(r.Error().contains(soundOnly)) << r.Error().toStdString();
+    EXPECT_EQ(Avi::GetFrameCount(soundOnly), 0);
+    const QString probe = aviProbe(path);
+    if (!probe.isEmpty()) {
+        EXPECT_EQ(probe, "6,64,48");
+    }
+}

@@ -317,10 +317,17 @@ void TVideoPane::NewFrame(const QImage& Frame)
 
 void TVideoPane::writeFrame(const QImage& Frame)
 {
-    if (!sizeKnown) {
-        // No format gave the size: the first frame's it is.
-        aviSize = Frame.size();
-        sizeKnown = writer.SetFrameSize(uint32_t(aviSize.width()), uint32_t(aviSize.height()));
+    if (!writer.IsOpen()) {
+        // The file is made by its first frame, so its header always holds a real size: the
+        // chosen format's, else the frame's own.
+        if (aviSize.isEmpty())
+            aviSize = Frame.size();
+        if (!writer.Open(aviFileName, {uint32_t(aviSize.width()), uint32_t(aviSize.height()), aviCodec, aviRate})) {
+            writeFailed = true;
+            message(QStringLiteral("No video is recorded with this log: %1").arg(writer.Error()));
+            writer.Close();
+            return;
+        }
     }
     const QImage sized = Frame.size() == aviSize
         ? Frame
@@ -371,7 +378,6 @@ bool TVideoPane::StartVideoLog()
     if (videoLogging || !logger || logger->FileName().isEmpty())
         return false;
     aviSize = formatSize(FormatIndex);
-    sizeKnown = !aviSize.isEmpty();
     aviCodec = Avi::TCodec::Dib;
     if (CompressorEnable && VideoCodec == VideoPane::Mjpeg)
         aviCodec = Avi::TCodec::Mjpeg;
@@ -380,13 +386,8 @@ bool TVideoPane::StartVideoLog()
     framesWritten = 0;
     writeFailed = false;
     aviFileName = videoPaneCompanion(logger->FileName(), ".avi");
-    const int rate = VideoPane::EffectiveRate(FrameRate);
-    if (!writer.Open(aviFileName, {uint32_t(aviSize.width()), uint32_t(aviSize.height()), aviCodec, uint32_t(rate)})) {
-        message(QStringLiteral("No video is recorded with this log: %1").arg(writer.Error()));
-        aviFileName.clear();
-        return false;
-    }
-    // Marks count the frames of this file.
+    aviRate = uint32_t(VideoPane::EffectiveRate(FrameRate));
+    // No file yet: the first frame makes it (writeFrame). Marks count the frames of this file.
     control->RestartFrameCount();
     if (AudioLogEnabled) {
         QString why;
@@ -404,8 +405,14 @@ void TVideoPane::StopVideoLog()
     videoLogging = false;
     if (recorder.Recording())
         recorder.StopRecording();
-    if (!writer.Close())
-        message(QStringLiteral("The video file could not be finished: %1").arg(writer.Error()));
+    if (writer.IsOpen()) {
+        if (!writer.Close())
+            message(QStringLiteral("The video file could not be finished: %1").arg(writer.Error()));
+    } else if (!writeFailed) {
+        message(QStringLiteral("No video is recorded with this log: %1")
+                    .arg(Connected() ? QStringLiteral("the video device gave no frame")
+                                     : QStringLiteral("no video device is connected")));
+    }
     aviFileName.clear();
     framesWritten = 0;
 }

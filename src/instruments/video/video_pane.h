@@ -3,7 +3,8 @@
 // TVideoPane: what a Video pane does, apart from its widgets. It runs the camera, shows its
 // frames, records them into an AVI file beside every log (a frame mark per recorded frame through
 // the video control node, the sound into a WAVE file when asked) and, on replay, shows for each
-// mark the frame recorded there. Whatever shows goes through TVideoPaneView.
+// mark the frame recorded there. The AVI file is made by the log's first recorded frame: a log
+// without one has none, and the status says why. Whatever shows goes through TVideoPaneView.
 
 #include "core/avi_file.h"
 #include "log/audio_recorder.h"
@@ -153,7 +154,7 @@ private:
     Avi::TCodec aviCodec = Avi::TCodec::Dib;
     bool videoLogging = false;
     bool writeFailed = false;
-    bool sizeKnown = false;
+    uint32_t aviRate = VideoPane::DefaultFrameRate;
     QString aviFileName;
     uint32_t framesWritten = 0;
     QSize aviSize;

@@ -9,9 +9,9 @@ namespace ScreenCapt {
 
 namespace {
 
-constexpr int PaletteSize = 256, DirEntries = 15;
+constexpr int PaletteSize = 256, DirEntries = 15, SoftwareLength = 10;
 constexpr int PlanesAt = 8, ResolutionsAt = PlanesAt + 6 * PaletteSize, SoftwareAt = ResolutionsAt + 16,
-              PixelsAt = SoftwareAt + 10;
+              PixelsAt = SoftwareAt + SoftwareLength;
 enum : uint16_t { tiffAscii = 2, tiffShort = 3, tiffLong = 4, tiffRational = 5 };
 
 void tiffEntry(QByteArray& out, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Value)
@@ -48,7 +48,8 @@ QByteArray TiffBytes(const QImage& Image)
     if (Image.format() != QImage::Format_Indexed8 || w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF)
         return {};
     const uint32_t pixels = uint32_t(w) * uint32_t(h);
-    const uint32_t dirAt = PixelsAt + pixels;
+    // The directory starts on a word boundary: a pad byte after an odd strip.
+    const uint32_t dirAt = PixelsAt + pixels + (pixels & 1);
     QByteArray out;
     out.reserve(int(dirAt + 2 + DirEntries * 12 + 4));
     out.append("II*\0", 4);
@@ -64,9 +65,12 @@ QByteArray TiffBytes(const QImage& Image)
         LE::append32(out, 877);
         LE::append32(out, 10);
     }
-    out.append(10, ' ');
+    out.append(SoftwareLength - 1, ' ');
+    out.append('\0');   // an ASCII value ends in a NUL, counted in its length
     for (int y = 0; y < h; ++y)   // W bytes a row, never the padded line length
         out.append(reinterpret_cast<const char*>(Image.constScanLine(y)), w);
+    if (pixels & 1)
+        out.append('\0');
     LE::append16(out, DirEntries);
     tiffEntry(out, 254, tiffLong, 1, 0);
     tiffEntry(out, 256, tiffShort, 1, uint32_t(w));
@@ -81,7 +85,7 @@ QByteArray TiffBytes(const QImage& Image)
     tiffEntry(out, 282, tiffRational, 1, ResolutionsAt);
     tiffEntry(out, 283, tiffRational, 1, ResolutionsAt + 8);
     tiffEntry(out, 296, tiffShort, 1, 2);
-    tiffEntry(out, 305, tiffAscii, 10, SoftwareAt);
+    tiffEntry(out, 305, tiffAscii, SoftwareLength, SoftwareAt);
     tiffEntry(out, 320, tiffShort, 3 * PaletteSize, PlanesAt);
     LE::append32(out, 0);
     return out;

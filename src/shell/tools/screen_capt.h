@@ -23,7 +23,8 @@ QString AutoFileName(const QTime& Time);
 
 // Writes an 8-bit palette image as a single-strip uncompressed TIFF with a 256-entry colour map.
 // Any other image, or one wider or taller than a TIFF SHORT holds, is refused and the file is
-// not touched. Empty on success, else why not.
+// not touched. Empty on success, else why not. The directory starts on a word boundary and the
+// text ends in a NUL, as strict readers want.
 QString SaveToTiff(const QString& FileName, const QImage& Image);
 // The bytes SaveToTiff writes (empty when refused).
 QByteArray TiffBytes(const QImage& Image);

@@ -1,6 +1,6 @@
 // The Video pane's form offscreen: the system's cameras (none in CI) leave the menus empty and a
-// log still gets its video file; a test camera's frames reach the picture; the Log Options popup
-// edits the pane's choices.
+// log gets no video file, with the reason in the status; a test camera's frames reach the
+// picture; the Log Options popup edits the pane's choices.
 
 #include "video_pane_fixture.h"
 
@@ -38,7 +38,7 @@ struct VideoFormOnConsole
     }
 };
 
-TEST(VideoPane, FormWithoutCamerasHasEmptyMenusAndStillRecordsAVideoFile)
+TEST(VideoPane, FormWithoutCamerasHasEmptyMenusAndSaysWhyALogHasNoVideo)
 {
     TQtVideoDevices system;
     if (!system.Inputs().isEmpty())
@@ -54,11 +54,14 @@ TEST(VideoPane, FormWithoutCamerasHasEmptyMenusAndStillRecordsAVideoFile)
     f.form->DisplayItem()->trigger();
     EXPECT_EQ(f.beeps, 2) << "no property pages: both beep";
 
+    QStringList said;
+    f.form->OnAppMessage = [&said](TBasicAppForm*, const QString& Text) { said << Text; };
     ASSERT_TRUE(c.logOn(QStringLiteral("nocam")));
     f.form->PrepareMenu();
     EXPECT_FALSE(f.form->LogOptionsItem()->isEnabled()) << "not while logging";
     c.logger.LogOff();
-    EXPECT_TRUE(QFileInfo(c.avi(QStringLiteral("nocam"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(c.avi(QStringLiteral("nocam"))));
+    EXPECT_EQ(said.filter(QStringLiteral("No video is recorded with this log: ")).size(), 1) << said.join('|').toStdString();
 }
 
 TEST(VideoPane, FormShowsTheCameraAndItsLogOptionsEditThePane)

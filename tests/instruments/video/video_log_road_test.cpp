@@ -5,6 +5,7 @@
 #include "video_pane_fixture.h"
 
 #include "core/avi_file.h"
+#include "core/byte_order.h"
 #include "shell/tools/video_frames.h"
 #include "support/file_size_cap.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace VideoLogRoadTest {
 
@@ -25,12 +28,12 @@ protected:
     VideoLogRoad() { c.addCamera(); }
 
     // Frames Count camera frames, 40 ms apart, numbered from First.
-    void feed(int First, int Count)
+    void feed(int First, int Count, int Camera = 0)
     {
         for (int n = First; n < First + Count; ++n) {
             c.advanceMs(40);
-            ASSERT_NE(c.capture(), nullptr);
-            c.capture()->Feed(n, int64_t(n) * 40000);
+            ASSERT_NE(c.capture(Camera), nullptr);
+            c.capture(Camera)->Feed(n, int64_t(n) * 40000);
         }
     }
 
@@ -92,6 +95,54 @@ TEST_F(VideoLogRoad, FramesAtTheLogRateEachMarkedAndReplayedAtItsMark)
     EXPECT_EQ(aviNumbers(c.avi(QStringLiteral("second"))), again);
     EXPECT_EQ(c.marksOf(second), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(replayed(second), again);
+}
+
+// A camera that is slow to give its first frame: no file until that frame, then the header holds
+// the size of the frames (the chosen format's, or the frame's own when the camera lists none), and
+// mark n still names the file's frame n - 1.
+TEST_F(VideoLogRoad, TheFirstFrameOpensTheFileWithItsSize)
+{
+    c.cams.Add(QStringLiteral("Plain"), {}, QSize(200, 150));
+    struct Case
+    {
+        const char* camera;
+        int index;
+        QSize size;
+    };
+    const std::vector<Case> cases = {{"Cam", 0, QSize(160, 120)}, {"Plain", 1, QSize(200, 150)}};
+    for (const Case& k : cases) {
+        c.reg.WriteString(QStringLiteral("Video"), QStringLiteral("VideoInput"), QLatin1String(k.camera));
+        LivePane live(c, c.ex, c.logger);
+        ASSERT_TRUE(live.pane->Connected()) << k.camera;
+        const QString name = QStringLiteral("late_%1").arg(QLatin1String(k.camera));
+        ASSERT_TRUE(c.logOn(name));
+        c.advanceMs(600);
+        EXPECT_FALSE(QFileInfo::exists(c.avi(name))) << k.camera << ": no frame yet";
+        feed(1, 25, k.index);
+        EXPECT_TRUE(QFileInfo::exists(c.avi(name))) << k.camera;
+        const QString log = c.logger.FileName();
+        c.logger.LogOff();
+        EXPECT_TRUE(live.view.Messages.isEmpty()) << live.view.Messages.join(QLatin1Char('|')).toStdString();
+
+        QFile f(c.avi(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << k.camera;
+        const QByteArray b = f.readAll();
+        ASSERT_GT(b.size(), 200);
+        const auto* p = reinterpret_cast<const uint8_t*>(b.constData());
+        ASSERT_EQ(QByteArray(b.constData() + 24, 4), "avih");
+        EXPECT_EQ(QSize(int(LE::get32(p + 64)), int(LE::get32(p + 68))), k.size) << k.camera << ": avih";
+        const qsizetype strf = b.indexOf("strf");
+        ASSERT_GT(strf, 0);
+        EXPECT_EQ(QSize(LE::getI32(p + strf + 12), LE::getI32(p + strf + 16)), k.size) << k.camera << ": strf";
+
+        const std::vector<int> frames = aviNumbers(c.avi(name));
+        ASSERT_FALSE(frames.empty()) << k.camera;
+        EXPECT_EQ(frames.front(), 1) << k.camera << ": the first frame written is frame 0";
+        std::vector<uint32_t> marks(frames.size());
+        std::iota(marks.begin(), marks.end(), 1u);
+        EXPECT_EQ(c.marksOf(log), marks) << k.camera;
+        EXPECT_EQ(replayed(log), frames) << k.camera;
+    }
 }
 
 TEST_F(VideoLogRoad, CodecFollowsCompressionAndWhatCanBeWritten)

@@ -8,6 +8,7 @@
 #include "shell/tools/video_frames.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -120,19 +121,35 @@ TEST(VideoPane, PropertyPagesBeepAndMenusFollowTheLogger)
     EXPECT_TRUE(p.pane->LogOptionsEnabled());
 }
 
-TEST(VideoPane, NoCameraStillMakesAnEmptyVideoPerLog)
+// Without a frame there is no size to write: no AVI at all, and the status says why. The log
+// itself is recorded as ever.
+TEST(VideoPane, NoFrameLeavesNoVideoFileAndSaysWhy)
 {
-    VideoConsole c;
-    LivePane p(c, c.ex, c.logger);
-    EXPECT_TRUE(p.pane->InputNames().isEmpty());
-    EXPECT_EQ(p.pane->InputIndex, 0);
-    EXPECT_FALSE(p.pane->Connected());
-    ASSERT_TRUE(c.logOn(QStringLiteral("nocam")));
-    EXPECT_TRUE(p.pane->VideoLogging());
-    c.logger.LogOff();
-    Avi::TReader r;
-    ASSERT_TRUE(r.Open(c.avi(QStringLiteral("nocam")))) << r.Error().toStdString();
-    EXPECT_EQ(r.FrameCount(), 0);
+    struct Case
+    {
+        const char* what;
+        bool camera;
+    };
+    const std::vector<Case> cases = {{"no camera", false}, {"a camera that never gives a frame", true}};
+    for (const Case& k : cases) {
+        VideoConsole c;
+        if (k.camera)
+            c.addCamera();
+        LivePane p(c, c.ex, c.logger);
+        EXPECT_EQ(p.pane->Connected(), k.camera) << k.what;
+        ASSERT_TRUE(c.logOn(QStringLiteral("noframe"))) << k.what;
+        EXPECT_TRUE(p.pane->VideoLogging()) << k.what;
+        c.advanceMs(3000);
+        const QString log = c.logger.FileName();
+        c.logger.LogOff();
+        EXPECT_FALSE(p.pane->VideoLogging()) << k.what;
+        EXPECT_FALSE(QFileInfo::exists(c.avi(QStringLiteral("noframe")))) << k.what;
+        EXPECT_GT(QFileInfo(log).size(), 0) << k.what;
+        EXPECT_TRUE(c.marksOf(log).empty()) << k.what;
+        const QStringList said = p.view.Messages.filter(QStringLiteral("No video is recorded with this log: "));
+        ASSERT_EQ(said.size(), 1) << k.what << ": " << p.view.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_GT(said[0].size(), QStringLiteral("No video is recorded with this log: ").size()) << k.what;
+    }
 }
 
 // Replays of one log whose video the test prepares: the pane's pictures and messages.

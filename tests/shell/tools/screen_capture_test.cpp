@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,9 +39,9 @@ TEST(ScreenCapture, PaletteTiffHasTheExactLayoutAndReadsBack)
     const QImage img = smallPaletteImage();
     const QByteArray b = ScreenCapt::TiffBytes(img);
     const auto* p = reinterpret_cast<const uint8_t*>(b.constData());
-    ASSERT_EQ(b.size(), 2059);
+    ASSERT_EQ(b.size(), 2060);
     EXPECT_EQ(QByteArray(b.constData(), 4), QByteArray("II*\0", 4));
-    EXPECT_EQ(LE::get32(p + 4), 1873u);
+    EXPECT_EQ(LE::get32(p + 4), 1874u);
     // Colour planes, component in the high byte; unused entries are 0.
     EXPECT_EQ(LE::get16(p + 8 + 2 * 1), 255 << 8);          // red of entry 1
     EXPECT_EQ(LE::get16(p + 520 + 2 * 0), 20 << 8);          // green of entry 0
@@ -49,24 +51,25 @@ TEST(ScreenCapture, PaletteTiffHasTheExactLayoutAndReadsBack)
         EXPECT_EQ(LE::get32(p + at), 877u);
         EXPECT_EQ(LE::get32(p + at + 4), 10u);
     }
-    EXPECT_EQ(QByteArray(b.constData() + 1560, 10), QByteArray(10, ' '));
+    EXPECT_EQ(QByteArray(b.constData() + 1560, 10), QByteArray(9, ' ') + QByteArray(1, '\0'));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 101; ++x)
             ASSERT_EQ(p[1570 + y * 101 + x], (x + y) % 3) << x << "," << y;
-    ASSERT_EQ(LE::get16(p + 1873), 15);
+    EXPECT_EQ(p[1873], 0) << "the pad byte after an odd strip";
+    ASSERT_EQ(LE::get16(p + 1874), 15);
     const TiffEntry expect[] = {
         {254, 4, 1, 0},    {256, 3, 1, 101},  {257, 3, 1, 3},     {258, 3, 1, 8},       {259, 3, 1, 1},
         {262, 3, 1, 3},    {273, 4, 1, 1570}, {277, 3, 1, 1},     {278, 4, 1, 3},       {279, 4, 1, 303},
         {282, 5, 1, 1544}, {283, 5, 1, 1552}, {296, 3, 1, 2},     {305, 2, 10, 1560},   {320, 3, 768, 8},
     };
     for (int i = 0; i < 15; ++i) {
-        const uint8_t* e = p + 1875 + 12 * i;
+        const uint8_t* e = p + 1876 + 12 * i;
         EXPECT_EQ(LE::get16(e), expect[i].tag) << i;
         EXPECT_EQ(LE::get16(e + 2), expect[i].type) << i;
         EXPECT_EQ(LE::get32(e + 4), expect[i].count) << i;
         EXPECT_EQ(LE::get32(e + 8), expect[i].value) << i;
     }
-    EXPECT_EQ(LE::get32(p + 2055), 0u);
+    EXPECT_EQ(LE::get32(p + 2056), 0u);
 
     // An independent reader sees the same picture.
     QTemporaryDir dir;
@@ -79,6 +82,58 @@ TEST(ScreenCapture, PaletteTiffHasTheExactLayoutAndReadsBack)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 101; x += 7)
             EXPECT_EQ(back.pixel(x, y) & 0xFFFFFF, img.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
+// Strict readers want the directory on a word boundary and every ASCII value ended by a NUL
+// that its count includes: odd strips get a pad byte, even ones none.
+TEST(ScreenCapture, DirectoryOnAWordBoundaryAndTextEndedByNul)
+{
+    const QSize sizes[] = {{101, 3}, {7, 5}, {1, 1}, {8, 3}, {2, 2}};
+    for (const QSize& size : sizes) {
+        QImage img(size, QImage::Format_Indexed8);
+        img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        img.fill(1);
+        const QByteArray b = ScreenCapt::TiffBytes(img);
+        const auto* p = reinterpret_cast<const uint8_t*>(b.constData());
+        const uint32_t strip = uint32_t(size.width() * size.height());
+        const uint32_t dirAt = 1570 + strip + (strip & 1);
+        ASSERT_EQ(uint32_t(b.size()), dirAt + 2 + 15 * 12 + 4) << size.width() << "x" << size.height();
+        EXPECT_EQ(LE::get32(p + 4), dirAt) << size.width() << "x" << size.height();
+        EXPECT_EQ(dirAt % 2, 0u);
+        if (strip & 1) {
+            EXPECT_EQ(p[1570 + strip], 0) << "pad byte";
+        }
+        EXPECT_EQ(LE::get16(p + dirAt), 15);
+        const uint8_t* software = p + dirAt + 2 + 13 * 12;
+        ASSERT_EQ(LE::get16(software), 305);
+        const uint32_t count = LE::get32(software + 4), at = LE::get32(software + 8);
+        ASSERT_EQ(count, 10u);
+        EXPECT_EQ(p[at + count - 1], 0) << "the count includes the NUL";
+        EXPECT_EQ(QByteArray(b.constData() + at, int(count) - 1).count('\0'), 0) << "one NUL, at the end";
+        EXPECT_EQ(LE::get32(p + dirAt + 2 + 15 * 12), 0u);
+    }
+}
+
+// tiffinfo reads the whole directory and warns about any value it has to mend.
+TEST(ScreenCapture, OddPrintOpensInTiffinfoWithoutAWarning)
+{
+    const QString tiffinfo = QStandardPaths::findExecutable(QStringLiteral("tiffinfo"));
+    if (tiffinfo.isEmpty())
+        GTEST_SKIP() << "tiffinfo is not installed (package libtiff-tools)";
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("odd.tif");
+    const QImage img = smallPaletteImage();   // 101 x 3: an odd strip
+    ASSERT_EQ(ScreenCapt::SaveToTiff(file, img), QString());
+    QProcess p;
+    p.start(tiffinfo, {QStringLiteral("-D"), file});
+    ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.trimmed().isEmpty()) << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Warning"), Qt::CaseInsensitive)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Image Width: 101 Image Length: 3"))) << out.toStdString();
 }
 
 TEST(ScreenCapture, RefusedPicturesLeaveTheOldFileAlone)
