@@ -199,9 +199,12 @@ TEST_F(BaroPipeTracker, WrongChecksumsAreCountedAndDropped)
     auxMsg.setBytes(17, flipped.constData(), size_t(flipped.size()));
     ex.Send(&sensor, NodeGps, false, auxMsg);
 
+    auto bytes = [](const Event& e) {
+        return QByteArray(reinterpret_cast<const char*>(e.data.data()), qsizetype(e.data.size()));
+    };
     ASSERT_EQ(generic.size(), 2u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(generic[0].data.data()), qsizetype(generic[0].data.size())), good);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(generic[1].data.data()), qsizetype(generic[1].data.size())), bare);
+    EXPECT_EQ(bytes(generic[0]), good);
+    EXPECT_EQ(bytes(generic[1]), bare);
     EXPECT_TRUE(aux.empty());
     EXPECT_EQ(gps.BadChecksums(), 3);
     EXPECT_EQ(gps.property("BadChecksums").toInt(), 3);
