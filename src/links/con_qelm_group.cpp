@@ -7,6 +7,7 @@
 #include "links/con_quor_nav_scope_hs4.h"
 #include "links/generic_data_msg.h"
 #include "links/links_log.h"
+#include "sensors/con_generic.h"
 #include "sim/sim_qelm_card.h"
 
 #include <algorithm>
@@ -246,6 +247,9 @@ void TConQelmGroup::LoadCommsDevices()
             com->PostMsg = false;
             com->OnRxStr = [this, com](QObject*, const QByteArray& text) { ComDeviceData(com, text); };
             com->OnRxRemoteStr = [this, com](QObject*, const QByteArray& text) { ComDeviceData(com, text); };
+            com->ComPort()->MonitorStatus = [this, com] {
+                return QStringLiteral("Lines dropped for a wrong checksum: %1").arg(BadChecksumsOn(com->Node()));
+            };
             coms.append(com);
             break;
         }
@@ -539,6 +543,17 @@ void TConQelmGroup::ComDeviceData(TConCom* L, const QByteArray& T)
         return;
     const TConMsg m = MakeGenericDataMsg(n, genericTypeOf(n), T);
     main->Send(this, n, false, m);
+}
+
+int TConQelmGroup::BadChecksumsOn(TNodes nd) const
+{
+    int n = 0;
+    const TBasicConExchange* main = Connection();
+    if (const TConNodeList* list = main ? main->GetNodeList(nd) : nullptr)
+        for (int i = 0; i < list->Count(); ++i)
+            if (const auto* generic = qobject_cast<const TConGeneric*>(list->Items(i)))
+                n += generic->BadChecksums();
+    return n;
 }
 
 int TConQelmGroup::IndexOfComDevice(TNodes nd) const

@@ -84,6 +84,9 @@ public:
     int IndexOfComDevice(TNodes nd) const;   // -1 when none
     bool ComDeviceActive(TNodes nd) const;
     void ShowComDiag(TNodes nd);
+    // Lines from the instrument on nd that its generic node on the main exchange dropped for a
+    // wrong checksum; its line monitor shows them.
+    int BadChecksumsOn(TNodes nd) const;
     void ShowGPSDiag() { ShowComDiag(NodeGps); }
     void ShowCompassDiag() { ShowComDiag(NodeCompass); }
     void ShowAuxDeviceDiag() { ShowComDiag(NodeAux); }

@@ -213,6 +213,8 @@ public:
     TRxErrEvent OnError;
     // The open line monitor, if any, sees every line OnRxMsg delivers.
     std::function<void(const QByteArray& Line)> MonitorLine;
+    // What the line monitor shows under the lines: the owner's word on lines it dropped.
+    std::function<QString()> MonitorStatus;
 
     int OverLongLines() const { return lines.OverLongCount; }
 

@@ -1,6 +1,7 @@
 #include "sensors/aux_processor.h"
 
 #include "core/text_fields.h"
+#include "sensors/nmea_checksum.h"
 
 #include <cmath>
 
@@ -18,13 +19,14 @@ bool acceptedChar(QChar c)
            || u == ' ' || u == '$' || u == '*' || u == '+' || u == ',' || u == '-' || u == '.' || u == '@';
 }
 
-// A value read from Text into V and its flag; an unreadable one is 0 and not valid.
+// A value read from Text into V and its flag; an unreadable one is 0 and not valid, an empty one
+// (no value sent) leaves V as it was.
 void take(QStringView Text, double& V, bool& Valid, uint8_t& Flags, uint8_t Bit)
 {
     Valid = ReadFloat(Text, V);
     if (Valid)
         Flags |= Bit;
-    else
+    else if (!Text.trimmed().isEmpty())
         V = 0;
 }
 
@@ -72,6 +74,8 @@ bool TAuxProcessor::ParseSentence(const QString& S)
     for (QChar c : S)
         if (!acceptedChar(c))
             return false;
+    if (NmeaChecksumWrong(S))
+        return false;
     Rec.Text = S;
     Rec.AltitudeValid = Rec.HeadingValid = Rec.PressureValid = Rec.TurnsValid = false;
     Rec.Flags = 0;
@@ -127,7 +131,8 @@ void TAuxProcessor::singleField(const QString& S, const QString& F)
     }
     if (F.startsWith(u'L')) {
         take(Cut(S, 2, 7), Rec.Turns, Rec.TurnsValid, Rec.Flags, TAuxDataRec::TurnsBit);
-        Rec.Turns = std::nearbyint(Rec.Turns / 1000.0 * 100.0) / 100.0;
+        if (Rec.TurnsValid)
+            Rec.Turns = std::nearbyint(Rec.Turns / 1000.0 * 100.0) / 100.0;
     }
 }
 

@@ -29,7 +29,9 @@ public:
     // Keeps the time stamp and parses the payload's text; False when its count runs past the
     // payload (the line is dropped).
     bool ProcessAux(std::span<const uint8_t> Payload, TDateTime TimeStamp);
-    // A line with a character outside the accepted set is refused whole: False, nothing changes.
+    // A line with a character outside the accepted set, or an NMEA sentence whose checksum is
+    // there and wrong, is refused whole: False, nothing changes. An empty field brings no value:
+    // its flag stays clear and the value keeps its last number.
     bool ParseSentence(const QString& S);
     bool ParseSentence(const uint8_t* Data, size_t Len);   // raw line bytes (a NUL ends the line)
     bool HasData() const;

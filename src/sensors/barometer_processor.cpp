@@ -13,8 +13,9 @@ void TBarometerProcessor::ProcessSentence(const uint8_t* Data, size_t Len)
 
 void TBarometerProcessor::ProcessSentence(const QString& Text)
 {
+    // A line that holds no value leaves the last pressure; one that holds an unreadable value
+    // clears it.
     Valid = false;
-    Pressure = 0;
     if (Text.isEmpty())
         return;
     const QString s = Text.toUpper();
@@ -31,9 +32,13 @@ void TBarometerProcessor::ProcessSentence(const QString& Text)
         if (at >= 0 && value.size() > 7)
             value.remove(at, 4);
     }
+    if (value.trimmed().isEmpty())
+        return;
     double v = 0;
     if (ReadFloat(value, v)) {
         Pressure = std::clamp(v, MinPressure, MaxPressure);
         Valid = true;
+    } else {
+        Pressure = 0;
     }
 }

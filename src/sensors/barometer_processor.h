@@ -1,6 +1,7 @@
 #pragma once
 
-// Barometer lines: "*0001" + value, "HPA" + value, or a value with "MBAR"; millibars.
+// Barometer lines: "*0001" + value, "HPA" + value, or a value with "MBAR"; millibars. A line
+// without a value is not valid and leaves the last pressure.
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/text_fields.h"
+#include "sensors/nmea_checksum.h"
 
 #include <array>
 #include <climits>
@@ -48,6 +49,13 @@ struct TLetterPairs
         const size_t i = size_t(letter - 'A');
         return present[i] && ReadFloat(value[i], v);
     }
+
+    // The letter is there with nothing after it: no value, so the last one stays.
+    bool empty(char letter) const
+    {
+        const size_t i = size_t(letter - 'A');
+        return present[i] && value[i].trimmed().isEmpty();
+    }
 };
 
 // An NMEA field counts when it reads as a number other than -1 (an empty field reads as -1).
@@ -57,6 +65,27 @@ bool counts(const QStringList& f, int i, double& v)
         return false;
     v = ReadFloatDef(f[i], -1);
     return v != -1;
+}
+
+bool emptyField(const QStringList& f, int i)
+{
+    if (i >= f.size())
+        return true;
+    const qsizetype star = f[i].indexOf(u'*');
+    return QStringView(f[i]).first(star < 0 ? f[i].size() : star).trimmed().isEmpty();
+}
+
+// A magnetic deviation or variation: the value and its "E" (adds) or "W" (subtracts) letter, the
+// checksum perhaps hanging on the letter. Nothing when either is missing.
+bool correction(const QStringList& f, int i, double& d)
+{
+    if (!counts(f, i, d) || i + 1 >= f.size() || f[i + 1].isEmpty())
+        return false;
+    if (f[i + 1].startsWith(u'W'))
+        d = -d;
+    else if (!f[i + 1].startsWith(u'E'))
+        d = 0;
+    return true;
 }
 
 double wrapDegrees(double h)
@@ -98,29 +127,25 @@ bool TCompassProcessor::letterTagged(const QString& S, bool NeedComplete, bool D
     if (NeedComplete && !pairs.complete)
         return false;
     const bool headingLine = Dollar || S.startsWith(u'H');
-    Rec.Heading = Rec.Roll = Rec.Pitch = 0;
-    double v = 0;
-    if (headingLine && pairs.read(Dollar ? 'C' : 'H', v)) {
-        Rec.Heading = v;
-        Rec.Flags |= TCompassRec::HeadingBit;
-    }
-    if (pairs.read('R', v)) {
-        Rec.Roll = v;
-        Rec.Flags |= TCompassRec::RollBit;
-    }
-    if (pairs.read('P', v)) {
-        Rec.Pitch = v;
-        Rec.Flags |= TCompassRec::PitchBit;
-    }
-    if (!Dollar) {
-        // "H1234" means 123.4: without a point the sensor sends tenths.
-        if (headingLine && !S.contains(u'.')) {
-            Rec.Heading /= 10;
-            Rec.Roll /= 10;
-            Rec.Pitch /= 10;
+    // "H1234" means 123.4: without a point the sensor sends tenths.
+    const bool tenths = !Dollar && headingLine && !S.contains(u'.');
+    // Each line carries its whole set: what it leaves out is 0, but a letter sent with no value
+    // keeps the last one.
+    auto one = [&](bool wanted, char letter, double& value, uint8_t bit) {
+        double v = 0;
+        if (wanted && pairs.read(letter, v)) {
+            value = tenths ? v / 10 : v;
+            Rec.Flags |= bit;
+        } else if (!(wanted && pairs.empty(letter))) {
+            value = 0;
         }
+    };
+    one(headingLine, Dollar ? 'C' : 'H', Rec.Heading, TCompassRec::HeadingBit);
+    one(true, 'R', Rec.Roll, TCompassRec::RollBit);
+    one(true, 'P', Rec.Pitch, TCompassRec::PitchBit);
+    if (!Dollar)
         return true;
-    }
+    double v = 0;
     if (pairs.read('T', v)) {
         Rec.Temperature = v;
         Rec.Flags |= TCompassRec::TemperatureBit;
@@ -142,12 +167,17 @@ bool TCompassProcessor::letterTagged(const QString& S, bool NeedComplete, bool D
 
 void TCompassProcessor::nmea(const QString& S)
 {
+    if (NmeaChecksumWrong(S))
+        return;
     const QStringList f = SplitCommaText(S);
-    Rec.Heading = 0;
     if (f.isEmpty())
         return;
     const QString kind = f[0].toUpper();
     const int n = int(f.size());
+    const bool headingKind = kind.endsWith(u"HDG") || kind.endsWith(u"HDT") || kind.endsWith(u"HDM");
+    // A heading sentence with an empty heading field brings none: the last one stays.
+    if (!(headingKind && emptyField(f, 1)))
+        Rec.Heading = 0;
     double v = 0;
     auto pitchRoll = [&] {
         if (counts(f, 1, v)) {
@@ -162,20 +192,13 @@ void TCompassProcessor::nmea(const QString& S)
     if (kind.endsWith(u"HDG") && n > 5) {
         if (!counts(f, 1, v))
             return;
+        // The sensor's heading corrected by its deviation and the magnetic variation: true
+        // heading. Either may be left out.
         double h = v, d = 0;
-        // Variation when given, else deviation; east adds, west subtracts. The checksum may
-        // hang on the last letter.
-        int at = -1;
-        if (counts(f, 4, d) && !f[5].isEmpty())
-            at = 4;
-        else if (counts(f, 2, d) && !f[3].isEmpty())
-            at = 2;
-        if (at > 0) {
-            if (f[at + 1].startsWith(u'E'))
-                h += d;
-            else if (f[at + 1].startsWith(u'W'))
-                h -= d;
-        }
+        if (correction(f, 2, d))
+            h += d;
+        if (correction(f, 4, d))
+            h += d;
         Rec.Heading = wrapDegrees(h);
         Rec.Flags |= TCompassRec::HeadingBit;
     } else if ((kind.endsWith(u"HDT") || kind.endsWith(u"HDM")) && n > 1) {

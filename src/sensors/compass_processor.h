@@ -2,7 +2,9 @@
 
 // Reads ship and vehicle compass and attitude lines into a compass record: a letter-tagged form
 // ("$C..R..P..*cs", "H..R..P..", "P..R.."), NMEA HDG/HDT/HDM/TRO/TRH, and the hex records of
-// the MiniAttSen attitude sensor once its calibration is loaded.
+// the MiniAttSen attitude sensor once its calibration is loaded. A value sent empty is no value:
+// its bit stays clear and the record keeps its last number; an NMEA sentence whose checksum is
+// there and wrong brings nothing.
 
 #include "core/date_time.h"
 #include "sensors/mini_att_sen_processor.h"

@@ -1,6 +1,7 @@
 #include "sensors/gps_processor.h"
 
 #include "core/text_fields.h"
+#include "sensors/nmea_checksum.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +36,19 @@ QStringView beforeChecksum(QStringView s)
     return star < 0 ? s : s.first(star);
 }
 
-double field(const QStringList& f, int i)
+// An empty field is no value (a receiver without a fix sends "$GPHDT,,T"); one that is there
+// reads as a number, 0 when it is none.
+bool empty(const QStringList& f, int i)
 {
-    return i < f.size() ? ReadFloatDef(f[i], 0) : 0;
+    return i >= f.size() || beforeChecksum(f[i]).trimmed().isEmpty();
+}
+
+bool field(const QStringList& f, int i, double& v)
+{
+    if (empty(f, i))
+        return false;
+    v = ReadFloatDef(f[i], 0);
+    return true;
 }
 
 // A two-digit year in the century that brings it nearest the present year.
@@ -81,16 +92,22 @@ double TGPSProcessor::ReadAngle(const QString& Value, const QString& Hemisphere)
     return Hemisphere == u"S" || Hemisphere == u"W" ? -angle : angle;
 }
 
-void TGPSProcessor::position(const QStringList& f, int first)
+bool TGPSProcessor::position(const QStringList& f, int first)
 {
+    for (int i = first; i < first + 4; ++i)
+        if (empty(f, i))
+            return false;
     Rec.Latitude = ReadAngle(f[first], f[first + 1]);
     Rec.Longitude = ReadAngle(f[first + 2], f[first + 3]);
     Rec.Height = 0;
     Rec.Flags |= TGPSRec::LatitudeBit | TGPSRec::LongitudeBit;
+    return true;
 }
 
-void TGPSProcessor::time(const QString& Field, const QDate& Date)
+bool TGPSProcessor::time(const QString& Field, const QDate& Date)
 {
+    if (beforeChecksum(Field).trimmed().isEmpty())
+        return false;
     const QDateTime now = utcNow();
     QDateTime t = now;
     const int hh = digits(Field, 1, 2), mm = digits(Field, 3, 2), ss = digits(Field, 5, 2);
@@ -119,6 +136,17 @@ void TGPSProcessor::time(const QString& Field, const QDate& Date)
     }
     Rec.Time = DateTimeToDouble(t);
     Rec.Flags |= TGPSRec::TimeBit;
+    return true;
+}
+
+void TGPSProcessor::courseAndSpeed(const QStringList& f, int course, int speed, uint8_t Source)
+{
+    if (field(f, course, Rec.Course))
+        Rec.Flags |= TGPSRec::CourseBit;
+    if (field(f, speed, Rec.Speed))
+        Rec.Flags |= TGPSRec::SpeedBit;
+    if (Rec.Flags & (TGPSRec::CourseBit | TGPSRec::SpeedBit))
+        Rec.CourseSource = Source;
 }
 
 void TGPSProcessor::ProcessSentence(const QString& S)
@@ -129,6 +157,8 @@ void TGPSProcessor::ProcessSentence(const QString& S)
     Rec.TimeSource = 0;
     Rec.Flags = 0;
 
+    if (NmeaChecksumWrong(S))
+        return;
     const QStringList f = SplitCommaText(S);
     const int n = int(f.size());
     if (n < 3 || f[0].size() <= 3 || !f[0].startsWith(u'$'))
@@ -146,22 +176,17 @@ void TGPSProcessor::ProcessSentence(const QString& S)
             const bool withStatus = n > 6;
             if (withStatus && !f[6].startsWith(u'A'))
                 break;
-            position(f, 1);
-            Rec.PosSource = TGPSRec::PosGLL;
-            if (withStatus) {
-                time(f[5], noDate);
+            if (position(f, 1))
+                Rec.PosSource = TGPSRec::PosGLL;
+            if (withStatus && time(f[5], noDate))
                 Rec.TimeSource = TGPSRec::TimeGLL;
-            }
         }
         break;
     case GPSDefs::gsRMC:
         if (n > 8 && f[2] == u"A") {
-            position(f, 3);
-            Rec.PosSource = TGPSRec::PosRMC;
-            Rec.Course = field(f, 8);
-            Rec.Speed = field(f, 7);
-            Rec.Flags |= TGPSRec::CourseBit | TGPSRec::SpeedBit;
-            Rec.CourseSource = TGPSRec::CourseRMC;
+            if (position(f, 3))
+                Rec.PosSource = TGPSRec::PosRMC;
+            courseAndSpeed(f, 8, 7, TGPSRec::CourseRMC);
             QDate date;
             if (n > 9) {
                 const QStringView ddmmyy = beforeChecksum(f[9]);
@@ -169,43 +194,43 @@ void TGPSProcessor::ProcessSentence(const QString& S)
                 if (ddmmyy.size() == 6 && dd >= 0 && mo >= 0 && yy >= 0)
                     date = QDate(fullYear(yy, utcNow().date().year()), mo, dd);
             }
-            time(f[1], date);
-            Rec.TimeSource = TGPSRec::TimeRMC;
+            if (time(f[1], date))
+                Rec.TimeSource = TGPSRec::TimeRMC;
         }
         break;
-    case GPSDefs::gsGGA:
-        if (n > 6 && !f[6].isEmpty() && f[6][0] >= u'1' && f[6][0] <= u'5') {
-            position(f, 2);
+    case GPSDefs::gsGGA: {
+        // Quality 0, or no satellite in use, is no fix: nothing of the sentence is taken.
+        int satellites = -1;
+        if (n <= 6 || f[6].isEmpty() || f[6][0] < u'1' || f[6][0] > u'5'
+            || (n > 7 && ReadInt(f[7], satellites) && satellites == 0))
+            break;
+        if (position(f, 2)) {
             Rec.PosSource = TGPSRec::PosGGA;
-            if (n > 9) {
-                Rec.Height = field(f, 9);
+            if (field(f, 9, Rec.Height))
                 Rec.Flags |= TGPSRec::HeightBit;
-            }
-            time(f[1], noDate);
-            Rec.TimeSource = TGPSRec::TimeGGA;
         }
+        if (time(f[1], noDate))
+            Rec.TimeSource = TGPSRec::TimeGGA;
         break;
+    }
     case GPSDefs::gsZDA: {
         QDate date;
         int dd = 0, mo = 0, yyyy = 0;
         if (n > 4 && ReadInt(f[2], dd) && ReadInt(f[3], mo) && ReadInt(beforeChecksum(f[4]), yyyy))
             date = QDate(yyyy, mo, dd);
-        time(f[1], date);
-        Rec.TimeSource = TGPSRec::TimeZDA;
+        if (time(f[1], date))
+            Rec.TimeSource = TGPSRec::TimeZDA;
         break;
     }
     case GPSDefs::gsVTG:
-        if (n > 5) {
-            Rec.Course = field(f, 1);
-            Rec.Speed = field(f, 5);
-            Rec.Flags |= TGPSRec::CourseBit | TGPSRec::SpeedBit;
-            Rec.CourseSource = TGPSRec::CourseVTG;
-        }
+        if (n > 5)
+            courseAndSpeed(f, 1, 5, TGPSRec::CourseVTG);
         break;
     case GPSDefs::gsHDT:
-        Rec.Heading = field(f, 1);
-        Rec.Flags |= TGPSRec::HeadingBit;
-        Rec.HeadingSource = TGPSRec::HeadingHDT;
+        if (field(f, 1, Rec.Heading)) {
+            Rec.Flags |= TGPSRec::HeadingBit;
+            Rec.HeadingSource = TGPSRec::HeadingHDT;
+        }
         break;
     default:
         break;

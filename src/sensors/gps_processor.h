@@ -1,7 +1,9 @@
 #pragma once
 
 // Reads NMEA 0183 GPS sentences (GLL, RMC, GGA, ZDA, VTG, HDT from any talker) into one fixed
-// record; the global values decide which sentence feeds which item.
+// record; the global values decide which sentence feeds which item. An empty field brings no
+// value: its bit stays clear and the record keeps the number it had. A sentence whose checksum
+// is there and wrong brings nothing.
 
 #include "core/date_time.h"
 #include "sensors/sensor_records.h"
@@ -40,10 +42,13 @@ public:
     TGPSRec Rec;
 
 private:
-    void position(const QStringList& f, int first);
+    // Latitude, hemisphere, longitude, hemisphere from field first on; false when one is empty.
+    bool position(const QStringList& f, int first);
     // hhmmss[.ss] on the date that Date gives; an invalid date: the day that puts the time
-    // nearest the present.
-    void time(const QString& Field, const QDate& Date);
+    // nearest the present. False for an empty field.
+    bool time(const QString& Field, const QDate& Date);
+    // Each of course and speed that its field brings; the source when either came.
+    void courseAndSpeed(const QStringList& f, int course, int speed, uint8_t Source);
     QDateTime utcNow() const;
 
     TUtcClock clock;

@@ -11,11 +11,13 @@ void TPipetrackerProcessor::ProcessSentence(const uint8_t* Data, size_t Len)
 
 void TPipetrackerProcessor::take(const QString& S, int From, int Count, double Divisor, double& V, uint8_t Bit)
 {
+    // A blank field (or one past the end of a short line) is no value: the last one stays.
+    const QStringView field = Cut(S, From, Count);
     double v = 0;
-    if (ReadFloat(Cut(S, From, Count), v)) {
+    if (ReadFloat(field, v)) {
         V = v / Divisor;
         Rec.Flags |= Bit;
-    } else {
+    } else if (!field.trimmed().isEmpty()) {
         V = 0;
     }
 }

@@ -2,6 +2,7 @@
 
 // Pipe tracker lines: ":I+", ":I-" and ":T " with four 4-character fields in centimetres, ":S "
 // with four 5-character fields in centimetres, or a blank-led line with metres in fixed columns.
+// A blank field is no value: its bit stays clear and the last number stays.
 
 #include "sensors/sensor_records.h"
 

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -204,4 +205,30 @@ TEST_F(SerialDialogs, LineMonitorShowsTheLatestLines)
         EXPECT_EQ(diag.Lines(), (QStringList{QStringLiteral("line %1").arg(keep + 2), QStringLiteral("deg \u00B0")}));
     }
     EXPECT_FALSE(port.MonitorLine);
+}
+
+// Under the lines the port's owner says what it dropped, up to date with each line; a port whose
+// owner says nothing shows no such line.
+TEST_F(SerialDialogs, LineMonitorShowsWhatTheOwnerDropped)
+{
+    port.SetEvents(evRxFlag);
+    int delivered = 0, dropped = 0;
+    port.OnRxMsg = [&](QObject*, const QByteArray& l) {
+        ++delivered;
+        dropped += l.startsWith("bad") ? 1 : 0;
+    };
+    port.Open();
+    {
+        TfrmComDiag silent(&port);
+        EXPECT_TRUE(silent.labStatus->isHidden());
+    }
+    port.MonitorStatus = [&] { return QStringLiteral("Dropped: %1").arg(dropped); };
+    TfrmComDiag diag(&port);
+    diag.show();
+    EXPECT_FALSE(diag.labStatus->isHidden());
+    EXPECT_EQ(diag.labStatus->text(), QStringLiteral("Dropped: 0"));
+    pty.write("good\nbad\n");
+    ASSERT_TRUE(pumpUntil([&] { return delivered == 2; }));
+    EXPECT_EQ(diag.labStatus->text(), QStringLiteral("Dropped: 1"));
+    EXPECT_EQ(diag.Lines(), (QStringList{QStringLiteral("good"), QStringLiteral("bad")}));
 }

@@ -9,6 +9,7 @@
 #include "links/con_quor_nav_ruvel_hs_comms.h"
 #include "links/con_quor_nav_scope_hs4.h"
 #include "links/v4_frame.h"
+#include "sensors/con_generic.h"
 #include "support/pty_pair.h"
 #include "support/head_request.h"
 #include "support/test_sonar_head.h"
@@ -516,6 +517,35 @@ TEST_F(CardGroup, InstrumentsAreMadeFromTheCommsKeysAndTheirTextBecomesGenericDa
     EXPECT_EQ(gpsPort.received, QByteArray("hello"));
     ASSERT_EQ(gps.Count(mtGenericData), 2);
     EXPECT_EQ(gps.Last(mtGenericData)->u16(15), 5);
+}
+
+// The GPS port's line monitor counts the sentences the console's GPS node dropped because the
+// line damaged them (a digit flipped, the receiver's checksum kept).
+TEST_F(CardGroup, AnInstrumentsMonitorCountsItsLinesWithAWrongChecksum)
+{
+    reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
+    TestSupport::PtyPair gpsPort(5);
+    channel(QStringLiteral("Gps"), 2, 5);
+    TConGeneric node;
+    node.SetNode(NodeGps);
+    node.SetConnection(&main);
+    node.SetActive(true);
+    int taken = 0;
+    node.OnGenericWrite = [&](TConGeneric*, const uint8_t*, uint16_t, uint16_t) { ++taken; };
+    TConQelmGroup& g = start();
+    ASSERT_TRUE(g.GPSActive());
+    TDcComPort* port = g.ComDevices()[g.IndexOfComDevice(NodeGps)]->ComPort();
+    ASSERT_TRUE(port->MonitorStatus);
+    EXPECT_EQ(port->MonitorStatus(), QStringLiteral("Lines dropped for a wrong checksum: 0"));
+
+    ASSERT_TRUE(gpsPort.write("$GPGGA,095305.802,2712.6547,S,15303.1350,E,1,04,21.1,3.0,M,42.2,M,,*75\r\n"
+                              "$GPGGA,095305.802,2712.6547,S,15303.1850,E,1,04,21.1,3.0,M,42.2,M,,*75\r\n"
+                              "$GPGGA,095305.802,2712.6547,S,15303.1350,E,1,04,21.1,3.0,M,42.2,M,,\r\n"));
+    ASSERT_TRUE(pumpUntil([&] { return taken + node.BadChecksums() == 3; }));
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(g.BadChecksumsOn(NodeGps), 1);
+    EXPECT_EQ(port->MonitorStatus(), QStringLiteral("Lines dropped for a wrong checksum: 1"));
+    EXPECT_EQ(g.BadChecksumsOn(NodeCompass), 0);
 }
 
 TEST_F(CardGroup, EachTickTheCardIsAliveAndItsAdcRead)

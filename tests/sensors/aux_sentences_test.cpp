@@ -3,6 +3,7 @@
 #include "sensors/con_globals.h"
 #include "sensors/seawater.h"
 #include "support/data_folder_fixture.h"
+#include "receiver_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(AuxSentences, SingleValueAndNmeaLines)
         {"*00", {}},                                         // too short to hold a value
         {"*0001", {}},
         {"L0012346", {.turns = 12.35}},                      // characters 2..8 / 1000, two decimals
-        {"L", {}},                                           // a short line: unreadable, 0
+        {"L", {}},                                           // a short line: no value
         {"$SDDBT,40.2,f,12.3,M,6.7,F", {.altitude = 12.3}},
         {"$SDDBT,M,12.3", {}},                               // "M" first: nothing before it
         {"$GPRMC,1,A,2,N,3,E,4.5,123.4,5,6,A", {.heading = 123.4}},
@@ -100,6 +101,57 @@ TEST_F(AuxSentences, RefusedCharacterLeavesEverything)
         EXPECT_EQ(aux.Rec.Text, "12.5M");
         EXPECT_TRUE(aux.Rec.AltitudeValid);
     }
+}
+
+// A field sent empty is no value: its flag stays clear and the value keeps its number. A field
+// that is there and 0 is 0.
+TEST_F(AuxSentences, EmptyFieldsBringNoValue)
+{
+    struct Case {
+        bool real;   // as a receiver sent it (data/receiver_lines.nmea)
+        const char* line;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {false, "$SDDBT,,f,,M,,F*28", {}},
+        {false, "$SDDBT,0.0,f,0.0,M,0.0,F", {.altitude = 0}},
+        {false, "$GPRMC,120101,A,5030.5,N,00012.0,W,0.0,,100324,,", {}},
+        {true, "$GPRMC,120824.76,A,3908.8199,N,00023.0832,W,00.0,000.0,130305,01.,W*62", {.heading = 0}},
+        {true, "$GPRMC,225308,A,4527.458,S,16709.165,E,000.0,094.5,060601,024.1,E*6D", {.heading = 94.5}},
+        {false, "L", {}},
+        {false, "CTA,X,", {}},
+        {false, "*0001", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.real) {
+            EXPECT_TRUE(TestSupport::IsReceiverLine(c.line)) << c.line;
+        }
+        TAuxProcessor aux;
+        aux.Rec.Altitude = aux.Rec.Heading = aux.Rec.Pressure = aux.Rec.Turns = 99;
+        EXPECT_TRUE(aux.ParseSentence(c.line));
+        checkRec(aux.Rec, c.expect, c.line);
+        const TAuxDataRec& r = aux.Rec;
+        for (auto [valid, value] : {std::pair{r.AltitudeValid, r.Altitude}, std::pair{r.HeadingValid, r.Heading},
+                                    std::pair{r.PressureValid, r.Pressure}, std::pair{r.TurnsValid, r.Turns}})
+            if (!valid) {
+                EXPECT_EQ(value, 99) << c.line;
+            }
+    }
+}
+
+// A sentence damaged on its way (its checksum no longer fits) is refused like a line with a
+// character the aux device never sends; one without a checksum is taken.
+TEST_F(AuxSentences, WrongChecksumIsRefused)
+{
+    TAuxProcessor aux;
+    ASSERT_TRUE(aux.ParseSentence("$SDDBT,40.2,f,12.3,M,6.7,F*01"));
+    EXPECT_EQ(aux.Rec.Altitude, 12.3);
+    EXPECT_FALSE(aux.ParseSentence("$SDDBT,40.2,f,19.3,M,6.7,F*01"));
+    EXPECT_EQ(aux.Rec.Text, "$SDDBT,40.2,f,12.3,M,6.7,F*01");
+    EXPECT_EQ(aux.Rec.Altitude, 12.3);
+    EXPECT_TRUE(aux.Rec.AltitudeValid);
+    EXPECT_TRUE(aux.ParseSentence("$SDDBT,40.2,f,19.3,M,6.7,F"));
+    EXPECT_EQ(aux.Rec.Altitude, 19.3);
 }
 
 TEST_F(AuxSentences, PayloadCountIsChecked)

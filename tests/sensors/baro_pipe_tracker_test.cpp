@@ -71,6 +71,7 @@ TEST_F(BaroPipeTracker, BarometerLines)
     struct Case {
         const char* line;
         std::optional<double> mbar;
+        double otherwise = 0;   // the pressure left when the line brings none
     };
     const Case cases[] = {
         {"*00011013.25", 1013.25},   // the first five characters go
@@ -82,11 +83,11 @@ TEST_F(BaroPipeTracker, BarometerLines)
         {"1005", 1005.0},
         {"850 MBAR", 900.0},         // limited to 900..1100
         {"*00011200.0", 1100.0},
-        {"12 MBAR", {}},             // seven characters: nothing is removed
-        {"HPA1013", {}},             // seven characters
-        {"*000", {}},
-        {"*0001", {}},
-        {"", {}},
+        {"12 MBAR", {}},             // seven characters: nothing is removed, no number
+        {"HPA1013", {}, 5},          // seven characters: no value taken, the last one stays
+        {"*000", {}, 5},
+        {"*0001", {}, 5},
+        {"", {}, 5},
         {"MBAR", {}},
         {"1e999 MBAR", {}},          // not finite
         {"nan MBAR", {}},
@@ -97,7 +98,7 @@ TEST_F(BaroPipeTracker, BarometerLines)
         baro.Valid = true;
         baro.ProcessSentence(c.line);
         EXPECT_EQ(baro.Valid, c.mbar.has_value()) << c.line;
-        EXPECT_DOUBLE_EQ(baro.Pressure, c.mbar.value_or(0)) << c.line;
+        EXPECT_DOUBLE_EQ(baro.Pressure, c.mbar.value_or(c.otherwise)) << c.line;
     }
 }
 
@@ -119,9 +120,10 @@ TEST_F(BaroPipeTracker, PipeTrackerLines)
         {":I+0001000200030004", 0x0F, 0.01, 0.02, 0.03, 0.04},
         {":I--012 00200030004", 0x0F, -0.12, 0.02, 0.03, 0.04},
         {":S 0012300045010000000", 0x0F, 1.23, 0.45, 10.0, 0},    // the last field is short: "0000"
-        {":T 0123", 0x01, 1.23, 0, 0, 0},                          // short: the rest unreadable
+        {":T 0123", 0x01, 1.23, 9, 9, 9},                          // short: no more values
+        {":T 0123    1000abcd", 0x05, 1.23, 9, 10.0, 0},           // blank: no value; abcd: 0
         {columns, 0x0F, -1.25, 0.5, 3.75, 0.125},
-        {columns.left(50), 0x03, -1.25, 0.5, 0, 0},
+        {columns.left(50), 0x03, -1.25, 0.5, 9, 9},
         {"  ", 0x00, 9, 9, 9, 9},                                   // too short: left as it was
         {"xyz", 0x00, 9, 9, 9, 9},                                  // no form: values stay
     };
@@ -178,6 +180,35 @@ TEST_F(BaroPipeTracker, LinesReachTheOwnerAndTheLog)
     EXPECT_EQ(generic[1].type, 6);
     EXPECT_EQ(aux, std::vector<QString>{"12.5"});
     EXPECT_EQ(logger.logged.size(), 6u);
+}
+
+// A sentence damaged on the serial line is logged as it came, counted and kept from the owner; a
+// good one and one without a checksum reach it.
+TEST_F(BaroPipeTracker, WrongChecksumsAreCountedAndDropped)
+{
+    const QByteArray good = "$GNGGA,171926.00,4404.14063,N,12118.85478,W,1,12,0.91,1147.2,M,-21.3,M,,*44\r\n";
+    QByteArray flipped = good;
+    flipped.replace("4404.14063", "4414.14063");
+    const QByteArray bare = flipped.left(flipped.indexOf('*'));
+    for (const QByteArray& line : {good, flipped, bare, flipped})
+        ex.Send(&sensor, NodeGps, false, genericMsg(uint16_t(line.size()), 5, line));
+
+    TConMsg auxMsg(uint16_t(17 + flipped.size()));
+    auxMsg.setMsgType(mtAuxData);
+    auxMsg.setU16(15, uint16_t(flipped.size()));
+    auxMsg.setBytes(17, flipped.constData(), size_t(flipped.size()));
+    ex.Send(&sensor, NodeGps, false, auxMsg);
+
+    auto bytes = [](const Event& e) {
+        return QByteArray(reinterpret_cast<const char*>(e.data.data()), qsizetype(e.data.size()));
+    };
+    ASSERT_EQ(generic.size(), 2u);
+    EXPECT_EQ(bytes(generic[0]), good);
+    EXPECT_EQ(bytes(generic[1]), bare);
+    EXPECT_TRUE(aux.empty());
+    EXPECT_EQ(gps.BadChecksums(), 3);
+    EXPECT_EQ(gps.property("BadChecksums").toInt(), 3);
+    EXPECT_EQ(logger.logged.size(), 5u);
 }
 
 TEST_F(BaroPipeTracker, GenericWriteGoesToTheLink)

@@ -1,4 +1,5 @@
 #include "core/byte_order.h"
+#include "receiver_lines.h"
 #include "sensors/compass_processor.h"
 #include "sensors/compass_rec_codec.h"
 #include "support/data_folder_fixture.h"
@@ -69,7 +70,7 @@ TEST_F(CompassSentences, LineForms)
     };
     const Case cases[] = {
         {"$C123.4R-1.5P2.5T21.0*7F", {0x0F, 123.4, -1.5, 2.5}},
-        {"$HCHDG,350.0,,,15.0,E*2A", {0x01, 5.0}},
+        {"$HCHDG,350.0,,,15.0,E*1B", {0x01, 5.0}},
         {"$HCHDG,350.0,2.0,W,,", {0x01, 348.0}},              // deviation when no variation
         {"$HCHDG,5.0,,,15.0,W", {0x01, 350.0}},
         {"$HCHDG,-1,,,15.0,E", {0x00}},                        // -1 reads as no heading
@@ -98,6 +99,70 @@ TEST_F(CompassSentences, LineForms)
         EXPECT_NEAR(compass.Rec.Roll, c.want.roll, 1e-12);
         EXPECT_NEAR(compass.Rec.Pitch, c.want.pitch, 1e-12);
         EXPECT_EQ(compass.HasData(), c.want.flags != 0);
+    }
+}
+
+// HDG gives the sensor's heading with its deviation and the magnetic variation: the true heading
+// is sensor + deviation + variation, east adding and west subtracting, in 0..360. Either may be
+// left out.
+TEST_F(CompassSentences, HdgAppliesDeviationAndVariation)
+{
+    const struct {
+        const char* line;
+        double heading;
+    } cases[] = {
+        {"$HCHDG,101.1,2.0,E,3.0,W", 100.1},
+        {"$HCHDG,101.1,2.0,E,3.0,W*50", 100.1},
+        {"$HCHDG,359.0,1.5,E,0.5,E", 1.0},
+        {"$HCHDG,10.0,5.0,W,10.0,W", 355.0},
+        {"$HCHDG,180.0,2.5,W,2.5,E", 180.0},
+        {"$HCHDG,358.0,1.0,E,1.0,E", 0.0},     // 360 is 0
+        {"$HCHDG,350.0,,,15.0,E", 5.0},        // variation only
+        {"$HCHDG,350.0,2.0,W,,", 348.0},       // deviation only
+        {"$HCHDG,90.0,,,,", 90.0},
+        {"$HCHDG,0.0,0.0,E,0.0,W", 0.0},
+    };
+    for (const auto& c : cases) {
+        compass.ProcessSentence(c.line, 0);
+        EXPECT_EQ(compass.Rec.Flags, TCompassRec::HeadingBit) << c.line;
+        EXPECT_NEAR(compass.Rec.Heading, c.heading, 1e-9) << c.line;
+    }
+}
+
+// A heading or attitude field sent empty is no value: its bit stays clear and the record keeps
+// the last number. A sentence whose checksum is there and wrong brings nothing.
+TEST_F(CompassSentences, EmptyFieldsBringNoValue)
+{
+    struct Case {
+        bool real;   // as a receiver sent it (data/receiver_lines.nmea)
+        const char* line;
+        Want want;
+    };
+    // Before each line: heading 77, roll 7, pitch -7.
+    const Case cases[] = {
+        {true, "$GPHDT,,T*1B", {0x00, 77, 7, -7}},
+        {true, "$APHDM,218.634,M*39", {0x01, 218.634, 7, -7}},
+        {false, "$HEHDG,,,,,", {0x00, 77, 7, -7}},
+        {false, "$HEHDG,,2.0,E,3.0,W", {0x00, 77, 7, -7}},
+        {false, "$PHTRO,,P,2.5,B", {0x02, 0, -2.5, -7}},   // no heading field: 0, as every TRO
+        {false, "$CR1.5P2.5*42", {0x06, 77, 1.5, 2.5}},    // "C" with nothing after it
+        {false, "HR15P25*", {0x06, 77, 1.5, 2.5}},         // tenths, but not of the kept heading
+        {false, "$HEHDT,271.5,T*2F", {0x00, 77, 7, -7}},   // wrong checksum
+        {false, "$HEHDT,271.5,T*2E", {0x01, 271.5, 7, -7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.real) {
+            EXPECT_TRUE(TestSupport::IsReceiverLine(c.line));
+        }
+        compass.Rec.Heading = 77;
+        compass.Rec.Roll = 7;
+        compass.Rec.Pitch = -7;
+        compass.ProcessSentence(c.line, 0);
+        EXPECT_EQ(compass.Rec.Flags, c.want.flags);
+        EXPECT_NEAR(compass.Rec.Heading, c.want.heading, 1e-12);
+        EXPECT_NEAR(compass.Rec.Roll, c.want.roll, 1e-12);
+        EXPECT_NEAR(compass.Rec.Pitch, c.want.pitch, 1e-12);
     }
 }
 

@@ -545,7 +545,7 @@ TEST_F(GlobalValues, GpsSentencesThroughTheProcessor)
     EXPECT_EQ(g.GPS.LatLonMsg, TGPSRec::PosRMC);
     EXPECT_NEAR(g.GPSLatitude(), 48 + 7.038 / 60, 1e-9);
     EXPECT_NEAR(g.GPSCourse(), 84.4, 1e-9);
-    g.ProcessGPS("$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+    g.ProcessGPS("$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,46.9,M,,*41");
     EXPECT_NEAR(g.GPSRecord().Latitude, 49, 1e-9);
     EXPECT_NEAR(g.GPSLatitude(), 48 + 7.038 / 60, 1e-9);   // the position stays with RMC
     g.ProcessGPS("not a sentence");

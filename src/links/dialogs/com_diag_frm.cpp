@@ -3,6 +3,7 @@
 #include "links/dc_com_port.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -14,13 +15,26 @@ TfrmComDiag::TfrmComDiag(TDcComPort* Port, QWidget* parent) : QDialog(parent), p
     Memo->setReadOnly(true);
     Memo->installEventFilter(this);   // the lines kept follow the memo's height
     lay->addWidget(Memo);
+    labStatus = new QLabel(this);
+    labStatus->hide();
+    lay->addWidget(labStatus);
     if (!port)
         return;
     setWindowTitle(QStringLiteral("Diagnostic [%1]").arg(ComPortSettingsStr(port)));
     port->MonitorLine = [this](const QByteArray& line) {
         if (isVisible())
             AddLine(line);
+        showStatus();
     };
+    showStatus();
+}
+
+void TfrmComDiag::showStatus()
+{
+    const bool has = port && port->MonitorStatus;
+    labStatus->setVisible(has);
+    if (has)
+        labStatus->setText(port->MonitorStatus());
 }
 
 TfrmComDiag::~TfrmComDiag()

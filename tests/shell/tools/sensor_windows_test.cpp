@@ -138,7 +138,7 @@ TEST_F(SensorWindows, GpsCourseWithoutSpeedUpdatesCourseOnly)
 
 TEST_F(SensorWindows, GpsPositionAsLatLonUtmOrNationalGrid)
 {
-    const QString gga = QStringLiteral("$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+    const QString gga = QStringLiteral("$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,46.9,M,,*41");
     TfrmGPS w(nullptr, parts);
 
     g.ProcessGPS(gga);
@@ -185,7 +185,7 @@ TEST_F(SensorWindows, GpsGreysOnTheStaleReportAfterItsItemRanOut)
     }
     EXPECT_EQ(w.panLat->text(), lat);          // still shown
 
-    g.ProcessGPS(QStringLiteral("$GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*69"));
+    g.ProcessGPS(QStringLiteral("$GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*60"));
     EXPECT_FALSE(w.panLat->Grey());
     EXPECT_NE(w.panLat->TextColour(), SensorTexts::Grey);
 }
