@@ -8,6 +8,7 @@
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
 #include "platform/signal_quit.h"
+#include "positioning/register_positioning.h"
 #include "shell/applicata.h"
 #include "shell/blank_dock_form.h"
 #include "shell/core_prompt_boxes.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     RegisterMedia();
     RegisterSonar();
     RegisterInstruments();
+    RegisterPositioning();
     RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();
