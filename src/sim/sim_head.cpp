@@ -113,6 +113,8 @@ int16_t TSimHead::CalibrationQuality(int k) { return int16_t(95 - k); }
 
 int TSimHead::PingTimeMs() const
 {
+    if (quickPings)
+        return 0;
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     if (tavix)

@@ -328,7 +328,7 @@ public:
     void ClearReceived() { log.clear(); }
     int InvalidReceived() const { return invalidCount; }
     static constexpr size_t DefaultLogLimit = 100000;
-    void SetLogLimit(size_t n);
+    void SetLogLimit(size_t n);   // 0 keeps none
 
     // ---- its state
     bool NeedsParams() const { return needsParams; }
@@ -340,8 +340,11 @@ public:
     int LinesSent() const { return linesSent; }
     int Reboots() const { return reboots; }
     // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
-    // answers data requests after it gives lines at a head's pace.
+    // answers data requests after it gives lines at a head's pace. With quick pings: 0.
     int PingTimeMs() const;
+    // Data requests answered as soon as they are heard, whatever the kind: a road test that
+    // sends many lines need not wait out their pings.
+    void SetQuickPings(bool on) { quickPings = on; }
     // When a data request heard at `now` is answered: the head pings once at a time, so a
     // request heard while it pings waits for that ping to end.
     std::chrono::steady_clock::time_point PingDoneAt(std::chrono::steady_clock::time_point now);
@@ -492,6 +495,7 @@ private:
     int pingsQueued = 0;   // requests a transport holds until their ping ends
     int linesSent = 0;
     std::chrono::steady_clock::time_point pingBusyUntil{};
+    bool quickPings = false;
     int reboots = 0;
 
     Fault fault;
