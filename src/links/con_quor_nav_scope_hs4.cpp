@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int NavRecAt = ConMsgHeaderSize;
-constexpr int FixTypeAt = NavRecAt + 4;
-constexpr int PosArrayAt = NavRecAt + 72;
 constexpr int CfgBlockAt = 46;            // the array configuration inside the user configuration
 constexpr uint16_t CfgBlockLength = 64;
 constexpr uint8_t ScopeSubtype = 9;
@@ -85,7 +82,7 @@ void TConQuorNavScopeHS4::BuildReplies()
     TVersionInfo{0x0F00u | 0x1000u, 0, 0, Node()}.encode(versionMsg.data() + ConMsgOffset::Payload);
     reply(userCfgMsg, ConMsgHeaderSize + HeadRec::UserCfgSize, mtBBUserData);
     userCfgMsg.setBytes(ConMsgOffset::Payload, userCfg.data(), userCfg.size());
-    reply(navMsg, NavMsgSize, mtQuorNavData);
+    reply(navMsg, TUSBLNavRec::MsgSize, mtQuorNavData);
 }
 
 void TConQuorNavScopeHS4::SetActive(bool Value)
@@ -135,8 +132,8 @@ void TConQuorNavScopeHS4::Write(const TConMsgView& Msg)
         break;
     case mtSendData:
         // A fresh record: no fix, and the third position value a hub leaves in an empty one.
-        navMsg.setBytes(NavRecAt, std::array<uint8_t, NavMsgSize - NavRecAt>{}.data(), NavMsgSize - NavRecAt);
-        navMsg.setF64(PosArrayAt + 16, 0.04);
+        navRec = {};
+        navRec.PosArray[2] = 0.04;
         scope.Start();
         break;
     case mtQuorNavParams:
@@ -179,15 +176,20 @@ void TConQuorNavScopeHS4::OnScopeDone()
     }
     const TScopeFix fix = hook(samples, n, int(scope.SampleFreq()));
     if (fix.Valid)
-        navMsg.setU8(FixTypeAt, FixTypeUsbl);
-    for (int k = 0; k < 3; ++k)
-        navMsg.setF64(PosArrayAt + 8 * k, fix.Pos[size_t(k)]);
+        navRec.FixType = TUSBLNavRec::FixTypeUsbl;
+    navRec.PosArray = fix.Pos;
     DebugOut("TConQuorNavScopeHS4.Send NavData [%d]", Node());
-    sendReply(navMsg);
+    sendNavRec();
 }
 
 void TConQuorNavScopeHS4::OnScopeTmo()
 {
-    if (navMsg.u8(FixTypeAt) != FixTypeUsbl)
-        sendReply(navMsg);
+    if (navRec.FixType != TUSBLNavRec::FixTypeUsbl)
+        sendNavRec();
+}
+
+void TConQuorNavScopeHS4::sendNavRec()
+{
+    navRec.serialize(navMsg.data() + ConMsgOffset::Payload);
+    sendReply(navMsg);
 }

@@ -8,6 +8,7 @@
 #include "core/con_node.h"
 #include "core/device_defs.h"
 #include "links/hs4_scope.h"
+#include "links/usbl_nav_rec.h"
 
 #include <array>
 #include <functional>
@@ -24,10 +25,8 @@ class TConQuorNavScopeHS4 : public TConNode
 {
     Q_OBJECT
 public:
-    static constexpr int NavMsgSize = 199;
     static constexpr int QuorNavParamsSize = 95;
     static constexpr uint8_t ParamsMissingFlag = 0x40, ScopeOpenFlag = 0x02, CfgSentFlag = 0x80;
-    static constexpr uint8_t FixTypeUsbl = 30;
 
     explicit TConQuorNavScopeHS4(QObject* owner = nullptr);
     ~TConQuorNavScopeHS4() override;
@@ -49,6 +48,7 @@ private:
     void ProcessParams(const TConMsgView& Msg);
     void OnScopeDone();
     void OnScopeTmo();
+    void sendNavRec();
 
     THS4_Scope scope;
     int quietTicks = 0;
@@ -56,4 +56,5 @@ private:
     std::array<uint8_t, QuorNavParamsSize> params{};
     std::array<uint8_t, 250> userCfg{};
     TConMsg aliveMsg, versionMsg, userCfgMsg, navMsg;
+    TUSBLNavRec navRec;   // what navMsg carries
 };

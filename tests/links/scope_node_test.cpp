@@ -8,6 +8,7 @@
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "links/con_quor_nav_scope_hs4.h"
+#include "links/usbl_nav_rec.h"
 #include "platform/reg_tree.h"
 #include "sim/sim_usbl_hub.h"
 #include "support/head_request.h"
@@ -18,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -163,8 +165,9 @@ TEST_F(ScopeNode, ADataRequestEndsInOneNavigationRecord)
     const TConMsg& nav = *positioning.Last(mtQuorNavData);
     EXPECT_EQ(nav.Length(), 199);
     EXPECT_EQ(nav.Tx(), ScopeNodeNr);
-    EXPECT_EQ(nav.u8(19), 0) << "no processing installed: no fix";
-    EXPECT_EQ(nav.view().f64(103), 0.04);
+    TUSBLNavRec rec = TUSBLNavRec::deserialize(nav.view());
+    EXPECT_EQ(rec.FixType, 0) << "no processing installed: no fix";
+    EXPECT_EQ(rec.PosArray, (std::array<double, 3>{0, 0, 0.04}));
     EXPECT_EQ(lib.captures(), 1);
 
     TConQuorNavScopeHS4::SetFixHook([](const TChanReals& s, int n, int fs) {
@@ -176,9 +179,15 @@ TEST_F(ScopeNode, ADataRequestEndsInOneNavigationRecord)
     ask(mtSendData);
     ASSERT_TRUE(pumpUntil([&] { return positioning.Count(mtQuorNavData) == 2; }));
     const TConMsg& fix = *positioning.Last(mtQuorNavData);
-    EXPECT_EQ(fix.u8(19), 30) << "the processing found a fix in the capture";
-    EXPECT_EQ(fix.view().f64(87), 1.5);
-    EXPECT_EQ(fix.view().f64(103), 3.5);
+    rec = TUSBLNavRec::deserialize(fix.view());
+    EXPECT_EQ(rec.FixType, 30) << "the processing found a fix in the capture";
+    EXPECT_EQ(rec.PosArray, (std::array<double, 3>{1.5, -2.5, 3.5}));
+    // The record as the codec writes it, every other field zero.
+    TUSBLNavRec want;
+    want.FixType = 30;
+    want.PosArray = {1.5, -2.5, 3.5};
+    const std::array<uint8_t, TUSBLNavRec::Size> bytes = want.bytes();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), fix.data() + 15));
 }
 
 TEST_F(ScopeNode, ACaptureThatNeverEndsIsEndedByTheWatchdog)
