@@ -1,0 +1,16 @@
+#include "positioning/register_positioning.h"
+
+#include "links/con_quor_nav_scope_hs4.h"
+#include "positioning/scope/scope_processing.h"
+
+TScopeProcessing& ScopeProcessing()
+{
+    static TScopeProcessing processing;
+    return processing;
+}
+
+void RegisterPositioning()
+{
+    TConQuorNavScopeHS4::SetFixHook(
+        [](const TChanReals& Samples, int N, int Fs) { return ScopeProcessing().Fix(Samples, N, Fs); });
+}

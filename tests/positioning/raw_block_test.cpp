@@ -1,0 +1,207 @@
+// The hub's raw data block as the processor is fed from it: each firmware revision's layout,
+// a whole block through to a fix, modem samples, and headers that name more than the block
+// holds.
+
+#include "core/byte_order.h"
+#include "positioning/usbl/quor_nav_raw_block.h"
+#include "positioning/usbl/usbl_nav_fill.h"
+#include "positioning/usbl/usbl_processor.h"
+#include "usbl_synth.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct BlockSpec
+{
+    int revision = 6;
+    uint16_t pingID = 3;
+    uint32_t trigPos = 0;
+    uint32_t sampleRate = 100000;
+    int64_t sampleCount = -1;   // as the samples given unless set
+    uint32_t dataPostTrigLen = 0;
+};
+
+// A block as the hub sends it: the header of the revision, the four channels, the modem samples.
+QByteArray rawBlock(const BlockSpec& b, const std::vector<std::array<int16_t, 4>>& s, const std::vector<int16_t>& modem = {})
+{
+    const int hdr = TQuorNavRawBlock::HeaderSize(b.revision);
+    const bool old = b.revision <= 4;
+    QByteArray out(hdr, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(out.data());
+    uint8_t* params = p + 4;
+    LE::putF32(params, 1475.0f);
+    LE::put32(params + 23, 50000);             // PulseLen
+    LE::put32(params + 27, b.sampleRate);
+    LE::put32(params + 31, 10000);             // WindowLen
+    LE::put32(params + 35, 2500);              // PostTrigLen
+    LE::put16(params + 41, b.pingID);
+    if (!old)
+        LE::put32(params + 91, b.dataPostTrigLen);
+    const int after = 4 + (old ? 91 : 95);
+    LE::put32(p + after, b.trigPos);
+    LE::put32(p + after + 4, uint32_t(b.sampleCount >= 0 ? b.sampleCount : int64_t(s.size())));
+    LE::put16(p + after + 8, 0xBEEF);
+    if (b.revision >= 6)
+        LE::put32(p + after + 10, 0xCAFEF00D);
+    for (int ch = 0; ch < 4; ++ch)
+        for (const auto& row : s)
+            LE::append16(out, uint16_t(row[size_t(ch)]));
+    for (int16_t m : modem)
+        LE::append16(out, uint16_t(m));
+    LE::put32(reinterpret_cast<uint8_t*>(out.data()), uint32_t(out.size()));
+    return out;
+}
+
+std::vector<std::array<int16_t, 4>> quantised(const TChanReals& s)
+{
+    std::vector<std::array<int16_t, 4>> q(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        for (int ch = 0; ch < 4; ++ch)
+            q[i][size_t(ch)] = int16_t(std::lround(std::clamp(s[i][size_t(ch)], -1.0, 32767.0 / 32768) * 32768));
+    return q;
+}
+
+const uint8_t* bytesOf(const QByteArray& b) { return reinterpret_cast<const uint8_t*>(b.constData()); }
+
+} // namespace
+
+TEST(UsblProcessor, RawBlocksOfEveryRevisionReadAlike)
+{
+    std::vector<std::array<int16_t, 4>> s(50);
+    for (int i = 0; i < 50; ++i)
+        s[size_t(i)] = {int16_t(i), int16_t(-i), int16_t(1000 * (i % 7)), int16_t(-32768 + i)};
+    for (int rev : {2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(rev);
+        BlockSpec spec;
+        spec.revision = rev;
+        spec.trigPos = 12345;
+        const QByteArray raw = rawBlock(spec, s);
+        TQuorNavRawBlock b;
+        ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), rev), TQuorNavRawBlock::rbOk) << b.Trace().toStdString();
+        EXPECT_TRUE(b.Trace().isEmpty());
+        EXPECT_EQ(b.Length(), uint32_t(raw.size()));
+        EXPECT_EQ(b.SampleCount(), 50u);
+        EXPECT_EQ(b.TrigPos(), 12345u);
+        EXPECT_EQ(b.PingID(), 3);
+        EXPECT_EQ(b.SampleRate(), 100000u);
+        EXPECT_EQ(b.PulseLen(), 50000u);
+        EXPECT_EQ(b.RefPos(), 12345 - 10000 + 5000 + 2500);
+        EXPECT_EQ(b.Sample(2, 13), 1000 * (13 % 7));
+        EXPECT_EQ(b.Sample(3, 0), -32768);
+        EXPECT_EQ(b.SampleData(), bytesOf(raw) + TQuorNavRawBlock::HeaderSize(rev));
+        const auto h = b.Header();
+        EXPECT_EQ(LE::get32(h.data() + 99), 12345u) << "the current layout whatever the revision";
+        EXPECT_EQ(LE::get32(h.data() + 103), 50u);
+        EXPECT_EQ(LE::get16(h.data() + 107), 0xBEEF);
+        EXPECT_EQ(LE::get32(h.data() + 109), rev >= 6 ? 0xCAFEF00Du : 0u);
+
+        TUSBLProcessor proc;
+        EXPECT_FALSE(b.LoadInto(proc)) << "no modem samples";
+        ASSERT_EQ(proc.GetSampleLength(), 50);
+        EXPECT_EQ(proc.Samples()[7][1], -7 / 32768.0);
+        EXPECT_EQ(proc.Samples()[0][3], -1.0);
+    }
+    TQuorNavRawBlock b;
+    for (int rev : {0, 1}) {
+        EXPECT_EQ(b.Parse(nullptr, 0, rev), TQuorNavRawBlock::rbOldRevision);
+        EXPECT_FALSE(b.Trace().isEmpty());
+    }
+}
+
+TEST(UsblProcessor, AWholeRawBlockGivesItsFix)
+{
+    UsblSynth::Ping p;
+    p.Target = {30, -40, -60};
+    const TUSBLArrayConfig cfg = DefaultUSBLArrayConfig();
+    for (int h = 0; h < 4; ++h)
+        p.Elements[size_t(h)] = USBLHydrophone(cfg, h);
+    const double e = p.Target.norm() / 1475 + 0.001;
+    BlockSpec spec;
+    spec.pingID = 0;
+    spec.trigPos = uint32_t(std::llround(p.Start + e * p.Fs)) + 2500;   // RefPos = TrigPos - 2500
+    const QByteArray raw = rawBlock(spec, quantised(UsblSynth::make(p)));
+
+    TQuorNavRawBlock b;
+    ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), 6), TQuorNavRawBlock::rbOk);
+    TUSBLProcessor proc;
+    proc.SetClipMode(true);
+    proc.SetBandF1(28000);
+    proc.SetBandF2(20000);
+    proc.SetVOS(1475);
+    b.LoadInto(proc);
+    TUSBLResult r;
+    ASSERT_TRUE(proc.Process(int(b.SampleRate()), int(b.SampleCount()), b.RefPos(), 45000.5, r));
+    EXPECT_NEAR(r.SlantRange, p.Target.norm(), 0.3);
+    const TUSBLNavRec rec = NavRecFromResult(r, b.PingID(), 45000.5);
+    EXPECT_EQ(rec.FixType, 30);
+    EXPECT_NEAR(rec.PosArray[0], -40, 0.01 * p.Target.norm() + 0.3);
+    EXPECT_NEAR(rec.PosArray[1], 30, 0.01 * p.Target.norm() + 0.3);
+    EXPECT_NEAR(rec.PosArray[2], -60, 0.01 * p.Target.norm() + 0.3);
+}
+
+TEST(UsblProcessor, ModemSamplesFollowChannelZero)
+{
+    std::vector<std::array<int16_t, 4>> s(20);
+    for (int i = 0; i < 20; ++i)
+        s[size_t(i)] = {int16_t(100 + i), 1, 2, 3};
+    const std::vector<int16_t> modem = {-5, 6, -7};
+    for (int rev : {5, 6}) {
+        BlockSpec spec;
+        spec.revision = rev;
+        spec.dataPostTrigLen = 3;
+        const QByteArray raw = rawBlock(spec, s, modem);
+        TQuorNavRawBlock b;
+        ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), rev), TQuorNavRawBlock::rbOk);
+        EXPECT_EQ(b.DataPostTrigLen(), 3u);
+        EXPECT_EQ(b.ModemSample(2), -7);
+        TUSBLProcessor proc;
+        ASSERT_TRUE(b.LoadInto(proc));
+        ASSERT_EQ(proc.GetModemLength(), 23);
+        EXPECT_EQ(proc.Modem()[19], 119 / 32768.0);
+        EXPECT_EQ(proc.Modem()[20], -5 / 32768.0);
+        EXPECT_EQ(proc.Modem()[22], -7 / 32768.0);
+    }
+}
+
+TEST(UsblProcessor, AHeaderNamingMoreThanTheBlockHoldsIsRefused)
+{
+    std::vector<std::array<int16_t, 4>> s(100, {1, 2, 3, 4});
+    struct Case
+    {
+        const char* what;
+        BlockSpec spec;
+        int cut;   // bytes taken off the end
+        TQuorNavRawBlock::TParse expect;
+    };
+    auto spec = [](auto set) {
+        BlockSpec b;
+        set(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"one byte short", spec([](BlockSpec&) {}), 1, TQuorNavRawBlock::rbShortBlock},
+        {"SampleCount past the data", spec([](BlockSpec& b) { b.sampleCount = 101; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"SampleCount at its largest", spec([](BlockSpec& b) { b.sampleCount = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"modem samples past the data", spec([](BlockSpec& b) { b.dataPostTrigLen = 1; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"modem count at its largest", spec([](BlockSpec& b) { b.dataPostTrigLen = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"no samples", spec([](BlockSpec& b) { b.sampleCount = 0; }), 0, TQuorNavRawBlock::rbNoSamples},
+        {"sample rate 0", spec([](BlockSpec& b) { b.sampleRate = 0; }), 0, TQuorNavRawBlock::rbNoSampleRate},
+        {"shorter than its header", spec([](BlockSpec&) {}), 800 + 1, TQuorNavRawBlock::rbShortHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray raw = rawBlock(c.spec, s);
+        raw.chop(c.cut);
+        // The bytes held end where the block does: an overrun reads past the heap buffer.
+        std::vector<uint8_t> held(raw.begin(), raw.end());
+        TQuorNavRawBlock b;
+        EXPECT_EQ(b.Parse(held.data(), held.size(), 6), c.expect);
+        EXPECT_FALSE(b.Trace().isEmpty());
+    }
+}
