@@ -4,6 +4,7 @@
 #include "links/dialogs/system_globals_setup.h"
 #include "links/link_hooks.h"
 #include "media/register_media.h"
+#include "positioning/register_positioning.h"
 #include "shell/registry_ctrl_v4.h"
 #include "instruments/tgr_service.h"
 #include "links/basic_server_socket.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     RegisterMedia();
     RegisterSonar();
     RegisterInstruments();
+    RegisterPositioning();
     RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();

@@ -82,7 +82,7 @@ void TConQuorNavScopeHS4::BuildReplies()
     TVersionInfo{0x0F00u | 0x1000u, 0, 0, Node()}.encode(versionMsg.data() + ConMsgOffset::Payload);
     reply(userCfgMsg, ConMsgHeaderSize + HeadRec::UserCfgSize, mtBBUserData);
     userCfgMsg.setBytes(ConMsgOffset::Payload, userCfg.data(), userCfg.size());
-    reply(navMsg, TUSBLNavRec::MsgSize, mtQuorNavData);
+    reply(navMsg, NavMsgSize, mtQuorNavData);
 }
 
 void TConQuorNavScopeHS4::SetActive(bool Value)
@@ -132,7 +132,7 @@ void TConQuorNavScopeHS4::Write(const TConMsgView& Msg)
         break;
     case mtSendData:
         // A fresh record: no fix, and the third position value a hub leaves in an empty one.
-        navRec = {};
+        navRec = TUSBLNavRec{};
         navRec.PosArray[2] = 0.04;
         scope.Start();
         break;
@@ -179,16 +179,16 @@ void TConQuorNavScopeHS4::OnScopeDone()
         navRec.FixType = TUSBLNavRec::FixTypeUsbl;
     navRec.PosArray = fix.Pos;
     DebugOut("TConQuorNavScopeHS4.Send NavData [%d]", Node());
-    sendNavRec();
+    sendNavRecord();
 }
 
 void TConQuorNavScopeHS4::OnScopeTmo()
 {
     if (navRec.FixType != TUSBLNavRec::FixTypeUsbl)
-        sendNavRec();
+        sendNavRecord();
 }
 
-void TConQuorNavScopeHS4::sendNavRec()
+void TConQuorNavScopeHS4::sendNavRecord()
 {
     navRec.serialize(navMsg.data() + ConMsgOffset::Payload);
     sendReply(navMsg);

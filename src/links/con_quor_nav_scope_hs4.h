@@ -25,6 +25,7 @@ class TConQuorNavScopeHS4 : public TConNode
 {
     Q_OBJECT
 public:
+    static constexpr int NavMsgSize = TUSBLNavRec::MsgSize;
     static constexpr int QuorNavParamsSize = 95;
     static constexpr uint8_t ParamsMissingFlag = 0x40, ScopeOpenFlag = 0x02, CfgSentFlag = 0x80;
 
@@ -48,7 +49,7 @@ private:
     void ProcessParams(const TConMsgView& Msg);
     void OnScopeDone();
     void OnScopeTmo();
-    void sendNavRec();
+    void sendNavRecord();
 
     THS4_Scope scope;
     int quietTicks = 0;
@@ -56,5 +57,5 @@ private:
     std::array<uint8_t, QuorNavParamsSize> params{};
     std::array<uint8_t, 250> userCfg{};
     TConMsg aliveMsg, versionMsg, userCfgMsg, navMsg;
-    TUSBLNavRec navRec;   // what navMsg carries
+    TUSBLNavRec navRec;   // the reply being made for the current data request
 };

@@ -1,7 +1,15 @@
 // The USBL fix record: every field at its byte offset, the whole 184 bytes carried unchanged
-// through a decode and an encode, and the record read out of its message.
+// through a decode and an encode, the record read out of its message, and the oscilloscope
+// node's record made through the same codec.
 
+#include "core/con_exchange.h"
+#include "core/registry_ctrl.h"
+#include "links/con_quor_nav_scope_hs4.h"
 #include "links/usbl_nav_rec.h"
+#include "platform/reg_tree.h"
+#include "support/head_request.h"
+#include "support/pump.h"
+#include "support/recording_node.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +148,46 @@ TEST(NavRecord, ReadsFromItsMessageAndShortInputAsZeros)
     EXPECT_EQ(cut.PingID, 5) << "the low byte was held";
     EXPECT_EQ(cut.PosArray[0], 0.0) << "nothing is read past the bytes held";
     EXPECT_EQ(TUSBLNavRec::deserialize(TConMsgView()), TUSBLNavRec());
+}
+
+TEST(NavRecord, TheScopeNodesRecordDecodesThroughTheCodec)
+{
+    constexpr TNodes node = 92;
+    Registry::RegHive hive;
+    TRegistryCtrl reg{nullptr, &hive};
+    TBasicConExchange ex;
+    TestSupport::TRecordingNode positioning{node, 0};
+    positioning.SetConnection(&ex);
+    positioning.SetActive(true);
+    const QString key = QStringLiteral("Comms\\Scope");
+    reg.WriteInteger(key, QStringLiteral("Node"), node);
+    struct Restore
+    {
+        ~Restore()
+        {
+            TConQuorNavScopeHS4::SetFixHook({});
+            THS4_Scope::SetLibraryName(QStringLiteral("libhs4.so"));
+        }
+    } restore;
+    THS4_Scope::SetLibraryName(QStringLiteral(HS4_TEST_LIBRARY));
+    TConQuorNavScopeHS4::SetFixHook([](const TChanReals&, int, int) { return TScopeFix{true, {-40.5, 30.25, 60.125}}; });
+    {
+        TConQuorNavScopeHS4 scope;
+        scope.RegCtrl = &reg;
+        scope.Key = key;
+        scope.SetConnection(&ex);
+        scope.SetActive(true);
+        ASSERT_TRUE(scope.Scope().Opened());
+        scope.Write(TestSupport::headRequest(mtSendData, node));
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return positioning.Count(mtQuorNavData) == 1; }));
+        const TConMsg& m = *positioning.Last(mtQuorNavData);
+        ASSERT_EQ(m.Length(), TUSBLNavRec::MsgSize);
+        const TUSBLNavRec r = TUSBLNavRec::deserialize(m.view());
+        EXPECT_EQ(r.FixType, TUSBLNavRec::FixTypeUsbl);
+        EXPECT_EQ(r.PosArray, (std::array<double, 3>{-40.5, 30.25, 60.125}));
+        TUSBLNavRec expect;
+        expect.FixType = TUSBLNavRec::FixTypeUsbl;
+        expect.PosArray = r.PosArray;
+        EXPECT_EQ(r.bytes(), expect.bytes()) << "nothing else in it";
+    }
 }
