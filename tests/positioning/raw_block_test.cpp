@@ -17,55 +17,9 @@
 
 namespace {
 
-struct BlockSpec
-{
-    int revision = 6;
-    uint16_t pingID = 3;
-    uint32_t trigPos = 0;
-    uint32_t sampleRate = 100000;
-    int64_t sampleCount = -1;   // as the samples given unless set
-    uint32_t dataPostTrigLen = 0;
-};
-
-// A block as the hub sends it: the header of the revision, the four channels, the modem samples.
-QByteArray rawBlock(const BlockSpec& b, const std::vector<std::array<int16_t, 4>>& s, const std::vector<int16_t>& modem = {})
-{
-    const int hdr = TQuorNavRawBlock::HeaderSize(b.revision);
-    const bool old = b.revision <= 4;
-    QByteArray out(hdr, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(out.data());
-    uint8_t* params = p + 4;
-    LE::putF32(params, 1475.0f);
-    LE::put32(params + 23, 50000);             // PulseLen
-    LE::put32(params + 27, b.sampleRate);
-    LE::put32(params + 31, 10000);             // WindowLen
-    LE::put32(params + 35, 2500);              // PostTrigLen
-    LE::put16(params + 41, b.pingID);
-    if (!old)
-        LE::put32(params + 91, b.dataPostTrigLen);
-    const int after = 4 + (old ? 91 : 95);
-    LE::put32(p + after, b.trigPos);
-    LE::put32(p + after + 4, uint32_t(b.sampleCount >= 0 ? b.sampleCount : int64_t(s.size())));
-    LE::put16(p + after + 8, 0xBEEF);
-    if (b.revision >= 6)
-        LE::put32(p + after + 10, 0xCAFEF00D);
-    for (int ch = 0; ch < 4; ++ch)
-        for (const auto& row : s)
-            LE::append16(out, uint16_t(row[size_t(ch)]));
-    for (int16_t m : modem)
-        LE::append16(out, uint16_t(m));
-    LE::put32(reinterpret_cast<uint8_t*>(out.data()), uint32_t(out.size()));
-    return out;
-}
-
-std::vector<std::array<int16_t, 4>> quantised(const TChanReals& s)
-{
-    std::vector<std::array<int16_t, 4>> q(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        for (int ch = 0; ch < 4; ++ch)
-            q[i][size_t(ch)] = int16_t(std::lround(std::clamp(s[i][size_t(ch)], -1.0, 32767.0 / 32768) * 32768));
-    return q;
-}
+using UsblSynth::BlockSpec;
+using UsblSynth::quantised;
+using UsblSynth::rawBlock;
 
 const uint8_t* bytesOf(const QByteArray& b) { return reinterpret_cast<const uint8_t*>(b.constData()); }
 
