@@ -94,7 +94,7 @@ struct QuorNavRawFuzzRig
         p.setU32(TQuorNavParams::At::PulseLen, 1000u * (in.u8() % 20));
         p.setU32(TQuorNavParams::At::DataPostTrigLen, in.u8() * 16u);
         node->SetParams(p);
-        SimUsbl::TBlockSpec b;
+        SimUsbl::TBlockContent b;
         std::copy(p.Bytes.begin(), p.Bytes.end(), b.Params.begin());
         b.Revision = revision;
         b.Id = t.Id;

@@ -183,7 +183,9 @@ public:
     // parameters that ask for them), each as mtQuorNavRuvelHsData parts of at most 4096 bytes.
     // The one-shot faults apply to a block's parts (TruncateNext cuts the block to that many bytes);
     // Usbl() adds faults of the next block's header.
-    void SetUsblHub(bool on);   // on: identity, configuration, no parameters yet; off keeps them
+    // On: that identity and configuration, the hub's state fresh, parameters wanted. Off: the
+    // hub's state goes and it answers as a sonar again; identity and configuration stay.
+    void SetUsblHub(bool on);
     bool UsblHub() const { return usbl.has_value(); }
     TSimUsblHub& Usbl() { return *usbl; }   // only in hub mode
     const TSimUsblHub& Usbl() const { return *usbl; }

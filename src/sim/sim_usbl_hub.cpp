@@ -166,7 +166,7 @@ double SimUsbl::NominalOnset(int n, int p, int post)
     return double(free - std::min(std::max(post, 0), free / 2));
 }
 
-std::vector<uint8_t> SimUsbl::Block(const TBlockSpec& b)
+std::vector<uint8_t> SimUsbl::Block(const TBlockContent& b)
 {
     const TBlockLayout lay = LayoutOf(b.Revision);
     TParams p = b.Params;
@@ -239,7 +239,7 @@ const SimUsbl::TTarget* TSimUsblHub::TargetOf(int id) const
 
 std::vector<uint8_t> TSimUsblHub::block(int id, const std::string& modem, int revision)
 {
-    SimUsbl::TBlockSpec b;
+    SimUsbl::TBlockContent b;
     b.Params = params;
     b.Revision = revision;
     b.Id = id;

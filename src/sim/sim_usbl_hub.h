@@ -124,7 +124,7 @@ struct TTarget
 };
 
 // What goes into one block.
-struct TBlockSpec
+struct TBlockContent
 {
     TParams Params = DefaultParams();   // as the hub holds them; PingID is set from Id
     int Revision = SimUsbl::Revision;
@@ -136,7 +136,7 @@ struct TBlockSpec
     std::optional<uint32_t> LengthWord, SampleCountWord;   // header words past the data (faults)
 };
 // The whole raw block. The sample count is cut so that the block stays within MaxBlock.
-std::vector<uint8_t> Block(const TBlockSpec& b);
+std::vector<uint8_t> Block(const TBlockContent& b);
 // Where the pulse reaches element 0 in a block of n samples per channel whose pulse is p samples
 // long and which records post samples after the trigger.
 double NominalOnset(int n, int p, int post);

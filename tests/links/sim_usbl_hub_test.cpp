@@ -512,10 +512,10 @@ TEST_F(SimUsblHubPtys, ControlOnACardLinkBlocksThroughTheHubLink)
     ASSERT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts.back().Seq(), 0x85);
     // The block the hub made, byte for byte.
-    SimUsbl::TBlockSpec spec;
-    spec.Params = p;
-    spec.Target = hub.head.Usbl().TargetOf(0);
-    EXPECT_EQ(usblJoin(parts), SimUsbl::Block(spec));
+    SimUsbl::TBlockContent content;
+    content.Params = p;
+    content.Target = hub.head.Usbl().TargetOf(0);
+    EXPECT_EQ(usblJoin(parts), SimUsbl::Block(content));
 
     // A block whose first two parts changed places has a length word that disagrees with its
     // frame: the hub link passes it over, and the next one is found.

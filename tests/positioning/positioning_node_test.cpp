@@ -84,7 +84,7 @@ std::vector<uint8_t> nodeBlock(int Id, const Eigen::Vector3d& Pos, bool Target =
 {
     static SimUsbl::TTarget t;
     t = {Id, Pos, 20, uint32_t(11 + Id)};
-    SimUsbl::TBlockSpec b;
+    SimUsbl::TBlockContent b;
     b.Params = SimParams(ShortParams());
     b.Id = Id;
     b.Target = Target ? &t : nullptr;
@@ -419,7 +419,7 @@ TEST_F(PositioningNode, AHeaderIsCheckedAgainstItsBlock)
     };
     SimUsbl::TParams noRate = SimParams(ShortParams());
     LE::put32(noRate.data() + PAt::SampleRate, 0);
-    SimUsbl::TBlockSpec rate0;
+    SimUsbl::TBlockContent rate0;
     rate0.Params = noRate;
     struct Case
     {
@@ -434,7 +434,7 @@ TEST_F(PositioningNode, AHeaderIsCheckedAgainstItsBlock)
         {"SampleRate 0", SimUsbl::Block(rate0), 6},
         {"revision 1", nodeBlock(0, {30, -40, -60}), 1},
         {"a revision 5 block read as revision 6", [] {
-             SimUsbl::TBlockSpec b;
+             SimUsbl::TBlockContent b;
              b.Params = SimParams(ShortParams());
              b.Revision = 5;
              return SimUsbl::Block(b);
