@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPointFile(Fuzz::MemoryFile(in.rest()), ellipsoid, set);
     FUZZ_CHECK(set.Pen && set.Brush);
     for (const TNAVPoint& p : set.Points) {
-        if (set.CoordType == 0) {
-            FUZZ_CHECK(std::fabs(p.Geog.Lat) <= 90 && std::fabs(p.Geog.Lon) <= 180);
-            FUZZ_CHECK(std::isfinite(p.Grid.Easting) && std::isfinite(p.Grid.Northing));
-        }
+        // A file may switch its coordinate type between points: a grid point keeps band and
+        // zone 0, a geographic one has them from its latitude and longitude.
+        const bool gridPoint = p.Grid.Band == 0 && p.Grid.Zone == 0;
+        FUZZ_CHECK(gridPoint || (std::fabs(p.Geog.Lat) <= 90 && std::fabs(p.Geog.Lon) <= 180));
+        FUZZ_CHECK(std::isfinite(p.Grid.Easting) && std::isfinite(p.Grid.Northing));
         FUZZ_CHECK(std::isfinite(p.Geog.Height) && std::isfinite(p.Time));
     }
 
