@@ -10,6 +10,8 @@
 // MppY metres; Zoom screen pixels show one bitmap pixel, and SourceRect is the part of the bitmap
 // in view.
 
+#include "positioning/files/map_scales.h"
+#include "positioning/files/marker_files.h"
 #include "positioning/records/nav_point.h"
 
 #include <QImage>
@@ -25,16 +27,6 @@
 #include <vector>
 
 class TRegistryCtrl;
-
-// A feature marker: the bitmap (transparent where it was the bottom-left pixel's colour) and the
-// pixel of it placed on the position.
-struct TChartMarkRec
-{
-    QString Name;
-    QImage Bitmap;
-    int HotX = 0;
-    int HotY = 0;
-};
 
 // One new trail point: trail 0 is the ship's, 1 the sub's.
 struct TNAVSnailPt
@@ -59,9 +51,8 @@ class TChartView
 {
 public:
     // The map scales (denominators) of the scale list, index 0..16.
-    static constexpr std::array<double, 17> ScaleTable{25, 50, 100, 250, 500, 1000, 2000, 2500, 5000, 10000,
-                                                       20000, 25000, 50000, 100000, 500000, 1000000, 10000000};
-    static constexpr int MaxMarkers = 50;
+    static constexpr const auto& ScaleTable = MapScales::ChartScales;
+    static constexpr int MaxMarkers = MaxChartMarkers;
     static constexpr double MinZoom = 0.01;
 
     struct TBounds
@@ -219,7 +210,7 @@ public:
     TBounds InnerBounds;
     double AutoCentreMargin = 0.1;
     double SnailMinSpacing = 0;
-    std::vector<TChartMarkRec> Markers;
+    std::vector<TChartMarkRec> Markers;   // filled by LoadMarkerFiles
     bool ShowNavPoints = false;
     TNAVPointArray NavPoints;
     // Set by the owner, who keeps them alive while the view draws.
