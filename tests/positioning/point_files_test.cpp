@@ -58,6 +58,7 @@ TEST_F(PointFiles, WrittenPointsReadBackWithEveryItem)
     b.Name = QStringLiteral("Wreck, \"big\"");
     b.Geog = {-33.9, 151.25, -5.5};
     b.IdCode = 3;
+    b.Time = at(2024, 3, 11, 0, 5, 9);
     b.Line = true;
     const QString f = file("NewFeatures.txt");
     ASSERT_TRUE(AppendPointToFile(f, 9, featureSet(), a));
@@ -87,7 +88,7 @@ TEST_F(PointFiles, WrittenPointsReadBackWithEveryItem)
     EXPECT_EQ(ra.IdCode, 7);
     EXPECT_EQ(rb.IdCode, 3);
     EXPECT_DOUBLE_EQ(ra.Time, at(2024, 3, 10, 12, 34)) << "seconds are not read";
-    EXPECT_EQ(rb.Time, 0);
+    EXPECT_DOUBLE_EQ(rb.Time, at(2024, 3, 11, 0, 5));
     EXPECT_DOUBLE_EQ(ra.Geog.Height, 12.3);
     EXPECT_DOUBLE_EQ(rb.Geog.Height, -5.5);
     EXPECT_FALSE(ra.Line);

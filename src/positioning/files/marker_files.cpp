@@ -3,6 +3,7 @@
 #include "core/sys_utils.h"
 #include "core/text_fields.h"
 #include "positioning/files/files_log.h"
+#include "positioning/files/text_line.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +44,9 @@ bool LoadMarkerFiles(const QString& Folder, std::vector<TChartMarkRec>& Markers,
         return false;
 
     bool valid = false;
-    while (!f.atEnd()) {
-        const QByteArray raw = f.readLine();
-        if (raw.isEmpty())
-            break;
-        const QStringList items = SplitCommaText(QString::fromLatin1(raw));
+    QString line;
+    while (ReadTextLine(f, line)) {
+        const QStringList items = SplitCommaText(line);
         if (items.isEmpty())
             continue;
         const QString& kind = items[0];

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/sys_utils.h"
 #include "core/text_fields.h"
+#include "positioning/files/text_line.h"
 #include "positioning/records/nav_job.h"
 #include "sensors/merc_defs.h"
 
@@ -183,11 +184,9 @@ bool ReadPointFile(const QString& FileName, uint8_t Ellipsoid, TNAVPointRec& Set
         return false;
 
     bool pointFile = false;
-    while (!f.atEnd()) {
-        const QByteArray raw = f.readLine();
-        if (raw.isEmpty())
-            break;
-        const QStringList items = SplitCommaText(QString::fromLatin1(raw));
+    QString line;
+    while (ReadTextLine(f, line)) {
+        const QStringList items = SplitCommaText(line);
         if (items.isEmpty())
             continue;
         const QString& kind = items[0];
