@@ -174,7 +174,7 @@ TEST(NavCalc, LeverArmsFromAntennaToTarget)
     c.Ellipsoid = MercDefs::DefaultEllipsoid;
     c.SetLLtoEN(true);
     c.SetIsUTM(true);
-    c.AntennaOffset.Grid = {1, 2, 5};
+    c.AntennaOffset.Pos.Grid = {1, 2, 5};
     c.SetCompassCorrection(1, 2, 3);
     TCompassRec compass;
     compass.Heading = 87;

@@ -71,12 +71,12 @@ void TQUORNAVCalcProcessor::SetAntennaPos(const TLatLonRec& P)
 {
     AntennaCoord.Geog = P;
     LatLonToGrid(AntennaCoord.Grid.Grid, P);
-    AntennaCoord.Grid.Grid.Height = AntennaOffset.Grid.Height;
+    AntennaCoord.Grid.Grid.Height = AntennaOffset.Pos.Grid.Height;
     AntennaCoord.Grid.Roll = ShipCoord.Grid.Roll;
     AntennaCoord.Grid.Pitch = ShipCoord.Grid.Pitch;
     AntennaCoord.Grid.Heading = ShipCoord.Grid.Heading;
 
-    ShipCoord.Grid = NavLeverArmSub(AntennaCoord.Grid, AntennaOffset);
+    ShipCoord.Grid = NavLeverArmSub(AntennaCoord.Grid, AntennaOffset.Pos);
     ShipCoord.Grid.Grid.Height = 0;
     GridToLatLon(ShipCoord.Geog, ShipCoord.Grid.Grid);
     ShipCoord.Geog.Height = 0;

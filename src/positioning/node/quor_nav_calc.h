@@ -18,7 +18,7 @@ public:
 
     TUSBLNavRec InputRec;                // the record of the fix being (or last) computed
     std::array<double, 4> ObsSigma{};    // X, Y, Z and range observation sigmas of the next fix
-    TNAVGridAtt AntennaOffset;           // lever arms from the ship's reference point
+    TNAVOffset AntennaOffset;            // lever arms from the ship's reference point
     TNAVGridAtt TransducerOffset;
     TNAVCoord AntennaCoord, TransducerCoord;
     TNAVCoord RawTargetCoord, FiltTargetCoord;
