@@ -73,11 +73,6 @@ bool usable(const TRegistryCtrl* Reg, const QString& JobKey)
     return Reg && IsUsableKey(JobKey);
 }
 
-uint8_t tableEllipsoid(uint8_t e)
-{
-    return e < MercDefs::EllipsoidCount ? e : uint8_t(MercDefs::DefaultEllipsoid);
-}
-
 } // namespace
 
 void ClearNavJob(TNavJobRec& Job)
@@ -118,7 +113,7 @@ bool LoadGPS(TGPSInfo& GPS, TRegistryCtrl* Reg, const QString& JobKey)
     if (!usable(Reg, JobKey) || !Reg->KeyExists(JobKey, NavJobKeys::GPS))
         return false;
     TJobSection s(*Reg, JobKey, NavJobKeys::GPS);
-    GPS.Ellipsoid = tableEllipsoid(s.byte("Ellipsoid", MercDefs::DefaultEllipsoid));
+    GPS.Ellipsoid = NavEllipsoid(s.byte("Ellipsoid", MercDefs::DefaultEllipsoid));
     GPS.VertDatum = s.byte("VertDatum", 0);
     GPS.LatLonMsg = s.byte("LatLonMsg", 0);
     GPS.CogSogMsg = s.byte("CogSogMsg", 0);

@@ -5,10 +5,17 @@
 
 #include "positioning/records/chart_records.h"
 #include "positioning/records/nav_records.h"
+#include "sensors/merc_defs.h"
 
 #include <QString>
 
 #include <cstdint>
+
+// An ellipsoid index as the tables take it: one outside the table is 9 (WGS-84).
+constexpr uint8_t NavEllipsoid(int Index)
+{
+    return Index >= 0 && Index < MercDefs::EllipsoidCount ? uint8_t(Index) : uint8_t(MercDefs::DefaultEllipsoid);
+}
 
 // Key "GPS".
 struct TGPSInfo
