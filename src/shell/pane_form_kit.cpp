@@ -93,15 +93,6 @@ void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span
     }
 }
 
-void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
-                      const std::function<bool(int Index)>& Down)
-{
-    for (size_t i = 0; i < Items.size(); ++i) {
-        Items[i]->setVisible(Shown(int(i)));
-        Items[i]->setChecked(Down(int(i)));
-    }
-}
-
 void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegistry, const QString& Key)
 {
     if (Reg)

@@ -6,13 +6,15 @@
 
 #include "widgets/popup.h"
 
+#include <QAction>
 #include <QPointer>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <span>
 
-class QAction;
 class QEvent;
 class QMenu;
 class QObject;
@@ -65,9 +67,21 @@ void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegi
 // goes to Click(i).
 void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span<QAction*> Items,
                    const std::function<void(int Index)>& Click);
-// Each item shown and ticked as the pane says, as the menu opens.
-void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
-                      const std::function<bool(int Index)>& Down);
+// Each item shown, enabled (where the pane rules on that) and ticked as the pane says, as the
+// menu opens: item i stands for the pane's TPopupItem i.
+template <class Pane, size_t N>
+void UpdatePopupItems(const std::array<QAction*, N>& Items, const Pane& P)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const auto item = static_cast<typename Pane::TPopupItem>(i);
+        QAction* a = Items[i];
+        a->setVisible(P.ItemShown(item));
+        if constexpr (requires { P.ItemEnabled(item); })
+            a->setEnabled(P.ItemEnabled(item));
+        if (a->isCheckable())
+            a->setChecked(P.ItemDown(item));
+    }
+}
 
 // The hand controller's panel: shown over Picture's top-left corner, on top of it.
 void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show);

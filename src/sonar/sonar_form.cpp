@@ -50,11 +50,10 @@ void TbaSonarForm::Register()
 }
 
 TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaSonarForm"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
-    RegCtrl = Args.RegCtrl;
 
     sonarColours = std::make_unique<TSonCols>();
     sonPlotter = new TSonPlotWidget(this);
@@ -90,10 +89,8 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
         const TAppList* panes = host ? host->Panes() : nullptr;
         return panes ? LastAcoZoomDock(*panes) : nullptr;
     };
-    PaneForm::AttachStoredScheme(*sonarColours, RegCtrl, HasRegistry(), RegPath());
-    sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    AttachColours(*sonarColours, mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    HookAppSetup(*pane, sonPlotter);
     sonPlotter->Plot().Loaded();
     sonPlotter->Plot().OnRebuild = [this](QObject*) { pane->PlotRebuild(radius()); };
 
@@ -109,15 +106,10 @@ TbaSonarForm::~TbaSonarForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     sonPlotter->Plot().OnRebuild = nullptr;
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
-}
-
-TRegistryCtrl* TbaSonarForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------
@@ -346,31 +338,9 @@ void TbaSonarForm::highlightHeadControls(bool On)
             p->SetHighlight(On);
 }
 
-void TbaSonarForm::SetColour(int Scheme)
-{
-    sonarColours->SelectScheme(Scheme);
-}
-
-void TbaSonarForm::GetColours(QString& Names)
-{
-    Names = sonarColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaSonarForm::GetColour()
-{
-    return sonarColours->CurrentIndex();
-}
-
 void TbaSonarForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
-        const auto item = TSonarPane::TPopupItem(i);
-        QAction* a = pmItems[size_t(i)];
-        a->setVisible(pane->ItemShown(item));
-        a->setEnabled(pane->ItemEnabled(item));
-        if (a->isCheckable())
-            a->setChecked(pane->ItemDown(item));
-    }
+    PaneForm::UpdatePopupItems(pmItems, *pane);
     for (int m = 0; m < TSonarPane::MarkerMenus; ++m) {
         pmMarkerItems[size_t(m)]->setVisible(pane->MarkerItemShown(m));
         pmMarkerItems[size_t(m)]->setChecked(pane->MarkerItemDown(m));
@@ -380,21 +350,6 @@ void TbaSonarForm::UpdatePopupMenu()
 void TbaSonarForm::popupAtCursor()
 {
     pmuMain->popup(QCursor::pos());
-}
-
-void TbaSonarForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, sonPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaSonarForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 bool TbaSonarForm::mouseOverHeadControls() const

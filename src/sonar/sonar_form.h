@@ -5,11 +5,8 @@
 // right-button menu, an on-screen picture of the hand controller and the aux read-out. What it
 // does lives in TSonarPane; this class holds the widgets and shows what the pane asks.
 
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 #include "sonar/sonar_pane.h"
-
-#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -31,7 +28,7 @@ class TSonPlotWidget;
 class TTimerClient;
 class TfrmPopupSonarAppSetup;
 
-class TbaSonarForm : public TBasicAppForm, public TSonarPaneView
+class TbaSonarForm : public TAppSetupPaneForm<TSonarPaneView, TfrmPopupSonarAppSetup>
 {
     Q_OBJECT
 public:
@@ -49,9 +46,6 @@ public:
     // Active: the head controls highlighted, the hand controller sends here.
     void Activate() override;
     void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
     TSonarPane& Pane() { return *pane; }
     TSonPlotWidget& PlotWidget() { return *sonPlotter; }
@@ -76,9 +70,6 @@ public:
 
     // The right-button menu as it would open now (visibility and Down states applied).
     void UpdatePopupMenu();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupSonarAppSetup* AppSetupForm() const;
 
     // One second of the shared timer list; Over and InPanel stand for the mouse position.
     void TimerTick();
@@ -90,14 +81,6 @@ protected:
 
 private:
     // TSonarPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void PaneCursorReport(const TAppCmdCursor& Report) override { SendCursorReport(Report); }
-    void PaneAux(const TAppCmdAuxString& Aux) override { SendAux(Aux); }
     void ShowVuskPanel(bool Show) override;
     void ShowAuxData(bool Show, const QString& Text) override;
     void ShowMaster(bool CanSend, bool Paused) override;
@@ -155,6 +138,4 @@ private:
     THeadSpinPanel* spWidth = nullptr;
     THeadSpinPanel* spDir = nullptr;
     std::array<QWidget*, 12> vuskKeys{};
-
-    QPointer<TfrmPopupSonarAppSetup> appSetupForm;
 };

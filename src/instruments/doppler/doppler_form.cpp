@@ -49,11 +49,10 @@ void TbaDopplerForm::Register()
 }
 
 TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaDopplerForm"));
     setWindowTitle(QStringLiteral("Basic Doppler"));
-    RegCtrl = Args.RegCtrl;
     if (!parts.RegCtrl)
         parts.RegCtrl = Args.RegCtrl;
 

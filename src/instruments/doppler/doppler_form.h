@@ -6,8 +6,7 @@
 // dead-reckoned track. What it does lives in TDopplerPane; this class holds the widgets.
 
 #include "instruments/doppler/doppler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -27,7 +26,7 @@ class TLogicalPanel;
 // made.
 void RegisterDopplerApp();
 
-class TbaDopplerForm : public TBasicAppForm, public TDopplerPaneView
+class TbaDopplerForm : public TPaneForm<TDopplerPaneView>
 {
     Q_OBJECT
 public:
@@ -61,10 +60,6 @@ public:
 
     // --- TDopplerPaneView ---------------------------------------------------------------------
     TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void ShowMaster(bool CanSend, bool Paused) override;
     void ShowCell(DopplerPane::TGrid Grid, int Col, int Row, const QString& Text) override;
     void ShowHeading(DopplerPane::TGrid Grid, int Col, const QString& Text) override;

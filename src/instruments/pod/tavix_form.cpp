@@ -85,11 +85,10 @@ void RegisterTavixApp()
 }
 
 TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts, TVideoDevices* Devices)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaTavixForm"));
     setWindowTitle(QStringLiteral("Basic Tavix"));
-    RegCtrl = Args.RegCtrl;
 
     sonarColours = std::make_unique<TSonCols>();
     panSonar = new QWidget(this);
@@ -155,10 +154,8 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     pane = std::make_unique<TTavixPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = this;
     OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*sonarColours, RegCtrl, HasRegistry(), RegPath());
-    sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { sonarColours->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    AttachColours(*sonarColours, mnuColours, [this](int Index) { sonarColours->SelectScheme(Index); });
+    HookAppSetup(*pane, this);
     sonPlotter->Plot().Loaded();
     pane->Start();
     if (!videoTool1->DeviceNames().isEmpty())
@@ -168,14 +165,9 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
 
 TbaTavixForm::~TbaTavixForm()
 {
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
-}
-
-TRegistryCtrl* TbaTavixForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -------------------------------------------------------------------------------------
@@ -558,11 +550,7 @@ QToolButton* TbaTavixForm::CamEnableButton(int Pod, int Camera) const
 
 void TbaTavixForm::UpdatePopupMenu()
 {
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int i) { return pane->ItemShown(TTavixPane::TPopupItem(i)); },
-        [this](int i) { return pane->ItemDown(TTavixPane::TPopupItem(i)); });
-    for (int i = 0; i < TTavixPane::PopupItemCount; ++i)
-        pmItems[size_t(i)]->setEnabled(pane->ItemEnabled(TTavixPane::TPopupItem(i)));
+    PaneForm::UpdatePopupItems(pmItems, *pane);
 }
 
 void TbaTavixForm::ToggleDisplay()
@@ -577,21 +565,6 @@ void TbaTavixForm::ToggleDisplay()
 void TbaTavixForm::popupAtCursor()
 {
     pmuMain->popup(QCursor::pos());
-}
-
-void TbaTavixForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, this, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaTavixForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupTavixAppSetup* TbaTavixForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 // --- TBasicAppForm -------------------------------------------------------------------------------
@@ -621,21 +594,6 @@ void TbaTavixForm::Deactivate()
     HighlightSonarControls(false);
 }
 
-void TbaTavixForm::SetColour(int Scheme)
-{
-    sonarColours->SelectScheme(Scheme);
-}
-
-void TbaTavixForm::GetColours(QString& Names)
-{
-    Names = sonarColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaTavixForm::GetColour()
-{
-    return sonarColours->CurrentIndex();
-}
-
 void TbaTavixForm::resizeEvent(QResizeEvent* e)
 {
     TBasicAppForm::resizeEvent(e);
@@ -646,7 +604,7 @@ void TbaTavixForm::resizeEvent(QResizeEvent* e)
 
 bool TbaTavixForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip && !showHints && (watched == this || isAncestorOf(qobject_cast<QWidget*>(watched))))
+    if (PaneForm::HintSuppressed(this, watched, e, showHints))
         return true;
     if (watched == sonPlotter && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)

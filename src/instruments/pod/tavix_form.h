@@ -7,10 +7,7 @@
 // this class holds the widgets and shows what they ask.
 
 #include "instruments/pod/tavix_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -38,7 +35,7 @@ class TVideoDevices;
 class TVideoTool;
 class TfrmPopupTavixAppSetup;
 
-class TbaTavixForm : public TBasicAppForm, public TTavixPaneView
+class TbaTavixForm : public TAppSetupPaneForm<TTavixPaneView, TfrmPopupTavixAppSetup>
 {
     Q_OBJECT
 public:
@@ -53,9 +50,6 @@ public:
     void SaveSettings() override;
     void Activate() override;
     void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
     TTavixPane& Pane() { return *pane; }
     TSonPlotWidget& PlotWidget() { return *sonPlotter; }
@@ -88,9 +82,6 @@ public:
 
     void UpdatePopupMenu();
     void ToggleDisplay();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupTavixAppSetup* AppSetupForm() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -118,11 +109,6 @@ private:
     };
 
     // TTavixPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void ShowVuskPanel(bool) override {}
     void ShowMaster(bool CanSend, bool Paused) override;
     void SetRangeFormat(const QString& Format) override;
@@ -183,8 +169,6 @@ private:
     QAction* ciTilt = nullptr;
     THeadSpinPanel* spWidth = nullptr;
     THeadSpinPanel* spDir = nullptr;
-
-    QPointer<TfrmPopupTavixAppSetup> appSetupForm;
 };
 
 // The Tavix application's pane in the form-class table, with its App Setup popup and the popups

@@ -58,12 +58,11 @@ void TbaProfilerForm::Register()
 }
 
 TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaProfilerForm"));
     setWindowTitle(QStringLiteral("Basic Profiler"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
-    RegCtrl = Args.RegCtrl;
 
     profilerColours = std::make_unique<TPrfCols>();
     prfPlotter = new TPrfPlotWidget(nullptr, this);
@@ -93,10 +92,8 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
     pane = std::make_unique<TProfilerPane>(Plot(), *profilerColours, *this, parts);
     pane->PopupParent = prfPlotter;
     OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*profilerColours, RegCtrl, HasRegistry(), RegPath());
-    profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    AttachColours(*profilerColours, mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    HookAppSetup(*pane, prfPlotter);
     Plot().Loaded();
     bindScanPanels();
     pane->Start();
@@ -112,7 +109,7 @@ TbaProfilerForm::~TbaProfilerForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     Plot().OnMouseDown = nullptr;
     pane.reset();
     Plot().Colours = nullptr;
@@ -121,11 +118,6 @@ TbaProfilerForm::~TbaProfilerForm()
 TPrfPlot& TbaProfilerForm::Plot()
 {
     return *prfPlotter->Plot();
-}
-
-TRegistryCtrl* TbaProfilerForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------
@@ -318,46 +310,14 @@ void TbaProfilerForm::highlightHeadControls(bool On)
         p->SetHighlight(On);
 }
 
-void TbaProfilerForm::SetColour(int Scheme)
-{
-    profilerColours->SelectScheme(Scheme);
-}
-
-void TbaProfilerForm::GetColours(QString& Names)
-{
-    Names = profilerColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaProfilerForm::GetColour()
-{
-    return profilerColours->CurrentIndex();
-}
-
 void TbaProfilerForm::UpdatePopupMenu()
 {
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int Item) { return pane->ItemShown(TProfilerPane::TPopupItem(Item)); },
-        [this](int Item) { return pane->ItemDown(TProfilerPane::TPopupItem(Item)); });
+    PaneForm::UpdatePopupItems(pmItems, *pane);
 }
 
 void TbaProfilerForm::popupAtCursor()
 {
     pmuMain->popup(QCursor::pos());
-}
-
-void TbaProfilerForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, prfPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaProfilerForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 bool TbaProfilerForm::mouseOverHeadControls() const

@@ -6,10 +6,7 @@
 // lives in TProfilerPane; this class holds the widgets and shows what the pane asks.
 
 #include "instruments/profiler/profiler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -29,7 +26,7 @@ class TPrfPlotWidget;
 class TTimerClient;
 class TfrmPopupProfilerAppSetup;
 
-class TbaProfilerForm : public TBasicAppForm, public TProfilerPaneView
+class TbaProfilerForm : public TAppSetupPaneForm<TProfilerPaneView, TfrmPopupProfilerAppSetup>
 {
     Q_OBJECT
 public:
@@ -48,9 +45,6 @@ public:
     bool SetNodePos(const TAppCmdNodePos& Pos) override { return pane->SetNodePos(Pos); }
     void Activate() override;
     void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
     TProfilerPane& Pane() { return *pane; }
     TPrfPlotWidget& PlotWidget() { return *prfPlotter; }
@@ -75,9 +69,6 @@ public:
 
     // The right-button menu as it would open now (visibility and Down states applied).
     void UpdatePopupMenu();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupProfilerAppSetup* AppSetupForm() const;
 
     // One second of the shared timer list; Over and InPanel stand for the mouse position.
     void TimerTick();
@@ -88,13 +79,6 @@ protected:
 
 private:
     // TProfilerPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void PaneNodePos(const TAppCmdNodePos& Pos) override { SendNodePos(Pos); }
     void ShowVuskPanel(bool Show) override;
     void ShowMaster(bool CanSend, bool Paused) override;
     void EnableHeadControls(bool Value, bool Frequency) override;
@@ -145,6 +129,4 @@ private:
     THeadSpinPanel* spWidth = nullptr;
     THeadSpinPanel* spDir = nullptr;
     std::array<QWidget*, 12> vuskKeys{};
-
-    QPointer<TfrmPopupProfilerAppSetup> appSetupForm;
 };

@@ -32,11 +32,10 @@ void TbaTestForm::Register()
 }
 
 TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TPaneFormBase(Args)
 {
     setObjectName(QStringLiteral("TbaTestForm"));
     setWindowTitle(QStringLiteral("Test Form"));
-    RegCtrl = Args.RegCtrl;
     TConsoleParts parts = Parts;
     if (!parts.RegCtrl)
         parts.RegCtrl = Args.RegCtrl;

@@ -5,8 +5,7 @@
 // and the calibration marks. What it does lives in THeadTestPane.
 
 #include "instruments/service/head_test_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 
 #include <memory>
 
@@ -25,7 +24,7 @@ class QValueAxis;
 // before the first pane is made.
 void RegisterHeadTestApps();
 
-class TbaTestForm : public TBasicAppForm, public THeadTestPaneView
+class TbaTestForm : public TPaneFormBase, public THeadTestPaneView
 {
     Q_OBJECT
 public:

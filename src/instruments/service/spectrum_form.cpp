@@ -46,11 +46,10 @@ void TbaSpectrumForm::Register()
 }
 
 TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TPaneFormBase(Args)
 {
     setObjectName(QStringLiteral("TbaSpectrumForm"));
     setWindowTitle(QStringLiteral("Spectrum"));
-    RegCtrl = Args.RegCtrl;
     TConsoleParts parts = Parts;
     if (!parts.RegCtrl)
         parts.RegCtrl = Args.RegCtrl;

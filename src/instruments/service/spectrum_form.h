@@ -6,8 +6,7 @@
 // clears them and asks for a sweep of the plot as it is now. What it does lives in TSpectrumPane.
 
 #include "instruments/service/spectrum_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 
 #include <memory>
 
@@ -19,7 +18,7 @@ class QProgressBar;
 class QScrollBar;
 class QValueAxis;
 
-class TbaSpectrumForm : public TBasicAppForm, public TSpectrumPaneView
+class TbaSpectrumForm : public TPaneFormBase, public TSpectrumPaneView
 {
     Q_OBJECT
 public:

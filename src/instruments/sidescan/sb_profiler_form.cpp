@@ -62,12 +62,11 @@ void RegisterSBProfilerApp()
 }
 
 TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaSBProfilerForm"));
     setWindowTitle(QStringLiteral("Sub-Bottom Profiler"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the displays cover the pane
-    RegCtrl = Args.RegCtrl;
 
     sidescanColours = std::make_unique<TSonCols>();
     printer = std::make_unique<TSidescanPrinter>();
@@ -79,8 +78,7 @@ TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsolePar
     pane = std::make_unique<TSBProfilerPane>(*this, parts);
     pane->PopupParent = plotWidgets[sbLF];
     pane->ExternalFormEnabled = [this](const QString& Flag) { return formEnabled(Flag); };
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    HookAppSetup(*pane, plotWidgets[sbLF]);
     printer->Plot = &Plot(sbLF);
     printer->PopupParent = plotWidgets[sbLF];
     PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
@@ -107,7 +105,7 @@ TbaSBProfilerForm::~TbaSBProfilerForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     sidescanColours->OnChanged = nullptr;
     for (TSBChannel c : {sbLF, sbHF}) {
         TSidePlot& p = Plot(c);
@@ -119,11 +117,6 @@ TbaSBProfilerForm::~TbaSBProfilerForm()
     printer->SetEnabled(false);
     printer->Plot = nullptr;
     pane.reset();
-}
-
-TRegistryCtrl* TbaSBProfilerForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 TSidePlot& TbaSBProfilerForm::Plot(TSBChannel Chan) const
@@ -550,21 +543,6 @@ void TbaSBProfilerForm::UpdatePopupMenus()
                       : item == TSBProfilerPane::hfDisplay ? Plot(sbHF).DisplayFormVisible()
                                                            : pane->HeadPopupOpen(TSBProfilerPane::lfOffsets));
     }
-}
-
-void TbaSBProfilerForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, plotWidgets[sbLF], &pane->AppSetupFormPosn, appSetupForm);
-}
-
-TfrmPopupSBProfilerAppSetup* TbaSBProfilerForm::AppSetupForm() const
-{
-    return appSetupForm.data();
-}
-
-bool TbaSBProfilerForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
 }
 
 void TbaSBProfilerForm::TimerTick()

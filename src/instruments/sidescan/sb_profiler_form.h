@@ -7,10 +7,7 @@
 // holds the widgets and shows what the pane asks.
 
 #include "instruments/sidescan/sb_profiler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -39,7 +36,7 @@ class TfrmPopupSBProfilerAppSetup;
 // The form-class table's entry for atSBProfiler, and the popups the pane's plots and printer use.
 void RegisterSBProfilerApp();
 
-class TbaSBProfilerForm : public TBasicAppForm, public TSBProfilerPaneView
+class TbaSBProfilerForm : public TAppSetupPaneForm<TSBProfilerPaneView, TfrmPopupSBProfilerAppSetup>
 {
     Q_OBJECT
 public:
@@ -78,9 +75,6 @@ public:
 
     // Both menus as they would open now (visibility and check states applied).
     void UpdatePopupMenus();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupSBProfilerAppSetup* AppSetupForm() const;
     // Lays the displays out under the tool bar (HF on top while shown).
     void Layout();
     // One second of the shared timer list.
@@ -92,11 +86,6 @@ protected:
 
 private:
     // TSBProfilerPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void PlotLine(TSBChannel Chan, const TConMsgView& Line) override;
     void PlotEcho(TSBChannel Chan, const TConMsgView& Line) override;
     bool ZoomShown() const override;
@@ -162,6 +151,4 @@ private:
     QWidget* panVusk = nullptr;
     QAction* ciVusk = nullptr;
     bool severalPanes = false;
-
-    QPointer<TfrmPopupSBProfilerAppSetup> appSetupForm;
 };

@@ -55,12 +55,11 @@ void RegisterSidescanApp()
 }
 
 TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaSidescanForm"));
     setWindowTitle(QStringLiteral("Basic Sidescan"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the waterfall and the bars cover the whole pane
-    RegCtrl = Args.RegCtrl;
 
     sidescanColours = std::make_unique<TSonCols>();
     if (parts.Globals)
@@ -111,11 +110,9 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
     pane->PopupParent = sidescanPlotter;
     OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
-    sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    AttachColours(*sidescanColours, mnuColours, [this](int Index) { pane->SelectScheme(Index); });
     plot.SetColours(sidescanColours.get());
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    HookAppSetup(*pane, sidescanPlotter);
     pane->Start();
     bindControls();
 
@@ -126,18 +123,13 @@ TbaSidescanForm::~TbaSidescanForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     for (auto& f : plot.ColBarPeak)
         f = nullptr;
     for (THeadColBar* b : {colBarL, colBarR})
         b->OnBaseChange = b->OnSpanChange = nullptr;
     pane.reset();
     plot.SetColours(nullptr);
-}
-
-TRegistryCtrl* TbaSidescanForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------
@@ -290,46 +282,14 @@ void TbaSidescanForm::highlightHeadControls(bool On)
         p->SetHighlight(On);
 }
 
-void TbaSidescanForm::SetColour(int Scheme)
-{
-    sidescanColours->SelectScheme(Scheme);
-}
-
-void TbaSidescanForm::GetColours(QString& Names)
-{
-    Names = sidescanColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaSidescanForm::GetColour()
-{
-    return sidescanColours->CurrentIndex();
-}
-
 void TbaSidescanForm::UpdatePopupMenu()
 {
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int Item) { return pane->ItemShown(TSidescanPane::TPopupItem(Item)); },
-        [this](int Item) { return pane->ItemDown(TSidescanPane::TPopupItem(Item)); });
+    PaneForm::UpdatePopupItems(pmItems, *pane);
 }
 
 void TbaSidescanForm::popupAtCursor()
 {
     pmuMain->popup(QCursor::pos());
-}
-
-void TbaSidescanForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaSidescanForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 bool TbaSidescanForm::mouseOverHeadControls() const

@@ -6,10 +6,7 @@
 // does lives in TSidescanPane; this class holds the widgets and shows what the pane asks.
 
 #include "instruments/sidescan/sidescan_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -29,7 +26,7 @@ class TSonCols;
 class TTimerClient;
 class TfrmPopupSidescanAppSetup;
 
-class TbaSidescanForm : public TBasicAppForm, public TSidescanPaneView
+class TbaSidescanForm : public TAppSetupPaneForm<TSidescanPaneView, TfrmPopupSidescanAppSetup>
 {
     Q_OBJECT
 public:
@@ -43,9 +40,6 @@ public:
     void VuskKey(QObject* Sender, uint8_t Key) override;
     void Activate() override;
     void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
     TSidescanPane& Pane() { return *pane; }
     TSidePlotWidget& PlotWidget() { return *sidescanPlotter; }
@@ -67,9 +61,6 @@ public:
 
     // The right-button menu as it would open now (visibility and Down states applied).
     void UpdatePopupMenu();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupSidescanAppSetup* AppSetupForm() const;
 
     // One second of the shared timer list; Over and InPanel stand for the mouse position.
     void TimerTick();
@@ -81,13 +72,6 @@ protected:
 
 private:
     // TSidescanPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void PaneAux(const TAppCmdAuxString& Aux) override { SendAux(Aux); }
     void ShowVuskPanel(bool Show) override;
     void ShowAuxData(bool Show, const QString& Text) override;
     void ShowMaster(bool CanSend, bool Paused) override;
@@ -134,8 +118,6 @@ private:
 
     QWidget* panVusk = nullptr;
     std::array<QWidget*, 12> vuskKeys{};
-
-    QPointer<TfrmPopupSidescanAppSetup> appSetupForm;
 };
 
 // The Sidescan application's pane in the form-class table, with the popups of its waterfall and

@@ -38,11 +38,12 @@ void TbaVideoForm::Register()
 
 TbaVideoForm::TbaVideoForm(const TAppFormArgs& Args, const TConsoleParts& Parts, TLogger* Logger,
                            TVideoDevices* Devices)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TPaneForm(Args)
 {
     setObjectName(QStringLiteral("TbaVideoForm"));
     setWindowTitle(QStringLiteral("Video Form"));
-    RegCtrl = Parts.RegCtrl ? Parts.RegCtrl : Args.RegCtrl;
+    if (Parts.RegCtrl)
+        RegCtrl = Parts.RegCtrl;
     OnBeep = [] { QApplication::beep(); };
     if (!Logger && DataMod)
         Logger = DataMod->Logger;
