@@ -68,6 +68,18 @@ void ShowMaster(TALed* Led, bool CanSend, bool Paused)
     Led->SetBlinking(Paused);
 }
 
+void SetRangeFormat(THeadSpinPanel* Range, const QString& Format)
+{
+    Range->DispProp.Format = Format;
+    Range->LinkProp();
+}
+
+void ShowAuxData(TImgPanel* Panel, QAction* Item, bool Show, const QString& Text)
+{
+    Panel->SetCaption(Text);
+    Item->setVisible(Show);
+}
+
 TColourMenus AddColourMenus(QMenu* Menu, TBasicColours& Colours, std::function<void(int Index)> Select)
 {
     TColourMenus m;

@@ -25,6 +25,7 @@ class QToolButton;
 class QWidget;
 class TALed;
 class THeadBooImgPanel;
+class THeadSpinPanel;
 class TImgPanel;
 class TBasicColours;
 class TRegistryCtrl;
@@ -48,6 +49,12 @@ TImgPanel* AddAuxPanel(QToolBar* Bar, QAction*& Item);
 
 // The LED lit while the pane may send to its head (lime as master), blinking while paused.
 void ShowMaster(TALed* Led, bool CanSend, bool Paused);
+
+// The range read-out shows its value in Format ("%dM").
+void SetRangeFormat(THeadSpinPanel* Range, const QString& Format);
+
+// The aux read-out Panel, its tool-bar item Item, showing Text, or hidden.
+void ShowAuxData(TImgPanel* Panel, QAction* Item, bool Show, const QString& Text);
 
 struct TColourMenus
 {

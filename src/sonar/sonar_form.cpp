@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,7 +49,7 @@ void TbaSonarForm::Register()
 }
 
 TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Parts)
-    : TAppSetupPaneForm(Args), parts(Parts)
+    : THeadPaneForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaSonarForm"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
@@ -80,17 +79,12 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     layout->addLayout(row, 1);
 
     // 1-3: the bar, the head key and the store, the colours with the stored scheme.
-    AppBar = bar;
-    pane = std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
-    pane->PopupParent = sonPlotter;
-    OnActivated = [this] { pane->Activated(); };
+    SetPane(std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts), sonPlotter, *sonarColours);
     pane->FindZoomDock = []() -> QWidget* {
         const TMainWindowHost* host = MainWindowHost();
         const TAppList* panes = host ? host->Panes() : nullptr;
         return panes ? LastAcoZoomDock(*panes) : nullptr;
     };
-    AttachColours(*sonarColours, mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-    HookAppSetup(*pane, sonPlotter);
     sonPlotter->Plot().Loaded();
     sonPlotter->Plot().OnRebuild = [this](QObject*) { pane->PlotRebuild(radius()); };
 
@@ -99,14 +93,12 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     bindControls();
     ledMaster->setToolTip(pane->PauseHint);
 
-    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+    StartTicker();
 }
 
 TbaSonarForm::~TbaSonarForm()
 {
-    if (timerClient)
-        timerClient->SetEnabled(false);
-    CloseAppSetupForm();
+    StopTicksAndPopups();
     sonPlotter->Plot().OnRebuild = nullptr;
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
@@ -116,11 +108,8 @@ TbaSonarForm::~TbaSonarForm()
 
 void TbaSonarForm::buildToolBar()
 {
-    tbMain = new QToolBar(QStringLiteral("Sonar"), this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
+    AddToolBar(QStringLiteral("Sonar"), "tbMain", "sbSetup", [this] { pane->SetPaused(!pane->SonClient().Paused); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->SetPaused(!pane->SonClient().Paused); });
 
     spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
     tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
@@ -145,7 +134,7 @@ void TbaSonarForm::buildToolBar()
 
     bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
 
-    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
+    AddAuxPanel();
 
     spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
     ciTilt = tbMain->addWidget(spTilt);
@@ -166,21 +155,14 @@ void TbaSonarForm::buildToolBar()
 
 void TbaSonarForm::buildMenus()
 {
-    bar = new QMenuBar(this);
-    bar->hide();   // its actions merge into the main window's bar
-    mnuSonar = bar->addMenu(QStringLiteral("Sonar"));
-    const PaneForm::TColourMenus colours =
-        PaneForm::AddColourMenus(mnuSonar, *sonarColours, [this](int Index) { pane->SelectScheme(Index); });
-    mnuColours = colours.Colours;
-    mnuColourSetup = colours.Setup;
+    mnuSonar = AddPaneMenu(QStringLiteral("Sonar"), *sonarColours);
     mnuSonar->addSeparator();
     mnuVBeam = mnuSonar->addAction(QStringLiteral("VBeam"));
     mnuVBeam->setCheckable(true);
     mnuVBeam->setVisible(false);
     connect(mnuVBeam, &QAction::triggered, this, [this](bool On) { pane->SetVBeam(On); });
 
-    pmuMain = new QMenu(this);
-    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    AddPopupMenu(false);
     for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
         const auto item = TSonarPane::TPopupItem(i);
         const QString caption = QLatin1String(TSonarPane::PopupCaptions[size_t(i)]);
@@ -201,15 +183,13 @@ void TbaSonarForm::buildMenus()
         connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
         pmItems[size_t(i)] = a;
     }
-    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
 }
 
 void TbaSonarForm::buildVuskPanel()
 {
     spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
     spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    panVusk = NewVuskPanel(this, {spWidth, spDir}, SonarVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); },
-                           vuskKeys);
+    AddVuskPanel({spWidth, spDir}, SonarVuskKeys);
 }
 
 void TbaSonarForm::bindControls()
@@ -234,34 +214,12 @@ void TbaSonarForm::bindControls()
 
 // --- TSonarPaneView ----------------------------------------------------------------------------
 
-void TbaSonarForm::ShowVuskPanel(bool Show)
-{
-    PaneForm::ShowVuskPanel(panVusk, sonPlotter, Show);
-}
-
-void TbaSonarForm::ShowAuxData(bool Show, const QString& Text)
-{
-    ipAuxData->SetCaption(Text);
-    ciAuxData->setVisible(Show);
-}
-
-void TbaSonarForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSonarForm::EnableHeadControls(bool Value, bool Frequency)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
                                                       spTilt})
         w->setEnabled(Value);
     bpFrequency->setEnabled(Frequency);
-}
-
-void TbaSonarForm::SetRangeFormat(const QString& Format)
-{
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
 }
 
 void TbaSonarForm::RefreshFrequency()
@@ -304,12 +262,6 @@ void TbaSonarForm::AfterFirstPaint()
     pane->AfterFirstPaint(radius());
 }
 
-void TbaSonarForm::SaveSettings()
-{
-    TBasicAppForm::SaveSettings();
-    pane->SaveSettings();
-}
-
 void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
 {
     TBasicAppForm::VuskKey(Sender, Key);
@@ -318,19 +270,12 @@ void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
 
 void TbaSonarForm::Activate()
 {
-    TBasicAppForm::Activate();
-    highlightHeadControls(true);
+    THeadPaneForm::Activate();
     if (TSonarHandTool* hand = pane ? pane->Hand() : nullptr)
         hand->TakeControl();
 }
 
-void TbaSonarForm::Deactivate()
-{
-    TBasicAppForm::Deactivate();
-    highlightHeadControls(false);
-}
-
-void TbaSonarForm::highlightHeadControls(bool On)
+void TbaSonarForm::HighlightHeadControls(bool On)
 {
     for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
                                                           bpFrequency, spTilt})
@@ -340,32 +285,17 @@ void TbaSonarForm::highlightHeadControls(bool On)
 
 void TbaSonarForm::UpdatePopupMenu()
 {
-    PaneForm::UpdatePopupItems(pmItems, *pane);
+    THeadPaneForm::UpdatePopupMenu();
     for (int m = 0; m < TSonarPane::MarkerMenus; ++m) {
         pmMarkerItems[size_t(m)]->setVisible(pane->MarkerItemShown(m));
         pmMarkerItems[size_t(m)]->setChecked(pane->MarkerItemDown(m));
     }
 }
 
-void TbaSonarForm::popupAtCursor()
-{
-    pmuMain->popup(QCursor::pos());
-}
-
-bool TbaSonarForm::mouseOverHeadControls() const
+bool TbaSonarForm::MouseOverHeadControls() const
 {
     return PaneForm::CursorOnAny({spGain, spDynRange, spRange, spResolution, bpFrequency})
            || (ciTilt->isVisible() && PaneForm::CursorOn(spTilt, QCursor::pos()));
-}
-
-void TbaSonarForm::TimerTick()
-{
-    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
-}
-
-void TbaSonarForm::TimerTick(bool Over, bool InPanel)
-{
-    pane->Tick(Over, InPanel);
 }
 
 void TbaSonarForm::resizeEvent(QResizeEvent* e)
@@ -377,12 +307,9 @@ void TbaSonarForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
 {
-    // Hints off: no tool tip anywhere in the pane.
-    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
-        return true;
     if (watched == sonPlotter) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-            popupAtCursor();
+            PopupAtCursor();
             return true;
         }
         if (e->type() == QEvent::MouseButtonDblClick) {
@@ -390,5 +317,5 @@ bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return TBasicAppForm::eventFilter(watched, e);
+    return THeadPaneForm::eventFilter(watched, e);
 }

@@ -409,8 +409,7 @@ void TbaTavixForm::ShowMaster(bool CanSend, bool Paused)
 
 void TbaTavixForm::SetRangeFormat(const QString& Format)
 {
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
+    PaneForm::SetRangeFormat(spRange, Format);
 }
 
 void TbaTavixForm::ShowReadout(int Pod, TReadout Readout, const QString& Text)

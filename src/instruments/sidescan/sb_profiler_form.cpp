@@ -395,8 +395,7 @@ void TbaSBProfilerForm::EnableHeadControls(bool Value)
 
 void TbaSBProfilerForm::SetRangeFormat(const QString& Format)
 {
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
+    PaneForm::SetRangeFormat(spRange, Format);
 }
 
 void TbaSBProfilerForm::ShowVuskPanel(bool Show)

@@ -15,11 +15,9 @@
 #include "widgets/son_cols.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,7 +53,7 @@ void RegisterSidescanApp()
 }
 
 TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TAppSetupPaneForm(Args), parts(Parts)
+    : THeadPaneForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaSidescanForm"));
     setWindowTitle(QStringLiteral("Basic Sidescan"));
@@ -93,7 +91,7 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
 
     buildToolBar();
     buildMenus();
-    panVusk = NewVuskPanel(this, {}, SidescanVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); }, vuskKeys);
+    AddVuskPanel({}, SidescanVuskKeys);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -106,24 +104,17 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     layout->addLayout(row, 1);
 
     // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
-    AppBar = bar;
-    pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
-    pane->PopupParent = sidescanPlotter;
-    OnActivated = [this] { pane->Activated(); };
-    AttachColours(*sidescanColours, mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    SetPane(std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts), sidescanPlotter, *sidescanColours);
     plot.SetColours(sidescanColours.get());
-    HookAppSetup(*pane, sidescanPlotter);
     pane->Start();
     bindControls();
 
-    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+    StartTicker();
 }
 
 TbaSidescanForm::~TbaSidescanForm()
 {
-    if (timerClient)
-        timerClient->SetEnabled(false);
-    CloseAppSetupForm();
+    StopTicksAndPopups();
     for (auto& f : plot.ColBarPeak)
         f = nullptr;
     for (THeadColBar* b : {colBarL, colBarR})
@@ -136,11 +127,8 @@ TbaSidescanForm::~TbaSidescanForm()
 
 void TbaSidescanForm::buildToolBar()
 {
-    tbMain = new QToolBar(QStringLiteral("Sidescan"), this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
+    AddToolBar(QStringLiteral("Sidescan"), "tbMain", "sbSetup", [this] { pane->TogglePause(); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);
 
@@ -163,24 +151,13 @@ void TbaSidescanForm::buildToolBar()
     bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
     bpFrequency->setEnabled(false);
 
-    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
+    AddAuxPanel();
 }
 
 void TbaSidescanForm::buildMenus()
 {
-    bar = new QMenuBar(this);
-    bar->hide();   // its actions merge into the main window's bar
-    mnuSidescan = bar->addMenu(QStringLiteral("Sidescan"));
-    const PaneForm::TColourMenus colours =
-        PaneForm::AddColourMenus(mnuSidescan, *sidescanColours, [this](int Index) { pane->SelectScheme(Index); });
-    mnuColours = colours.Colours;
-    mnuColourSetup = colours.Setup;
-
-    pmuMain = new QMenu(this);
-    pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    PaneForm::AddPopupItems(pmuMain, TSidescanPane::PopupCaptions, pmItems,
-                            [this](int Item) { pane->ItemClick(TSidescanPane::TPopupItem(Item)); });
-    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+    mnuSidescan = AddPaneMenu(QStringLiteral("Sidescan"), *sidescanColours);
+    AddPopupMenu();
 }
 
 void TbaSidescanForm::bindControls()
@@ -203,32 +180,10 @@ void TbaSidescanForm::bindControls()
 
 // --- TSidescanPaneView -------------------------------------------------------------------------
 
-void TbaSidescanForm::ShowVuskPanel(bool Show)
-{
-    PaneForm::ShowVuskPanel(panVusk, sidescanPlotter, Show);
-}
-
-void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
-{
-    ipAuxData->SetCaption(Text);
-    ciAuxData->setVisible(Show);
-}
-
-void TbaSidescanForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSidescanForm::EnableHeadControls(bool Value)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1, spResolution})
         w->setEnabled(Value);
-}
-
-void TbaSidescanForm::SetRangeFormat(const QString& Format)
-{
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
 }
 
 int TbaSidescanForm::ColBarWidth() const
@@ -251,60 +206,22 @@ void TbaSidescanForm::AfterFirstPaint()
     pane->AfterFirstPaint();
 }
 
-void TbaSidescanForm::SaveSettings()
-{
-    TBasicAppForm::SaveSettings();
-    pane->SaveSettings();
-}
-
 void TbaSidescanForm::VuskKey(QObject* Sender, uint8_t Key)
 {
     TBasicAppForm::VuskKey(Sender, Key);
     pane->VuskKey(Key);
 }
 
-void TbaSidescanForm::Activate()
-{
-    TBasicAppForm::Activate();
-    highlightHeadControls(true);
-}
-
-void TbaSidescanForm::Deactivate()
-{
-    TBasicAppForm::Deactivate();
-    highlightHeadControls(false);
-}
-
-void TbaSidescanForm::highlightHeadControls(bool On)
+void TbaSidescanForm::HighlightHeadControls(bool On)
 {
     for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1,
                                                           spResolution, bpFrequency})
         p->SetHighlight(On);
 }
 
-void TbaSidescanForm::UpdatePopupMenu()
-{
-    PaneForm::UpdatePopupItems(pmItems, *pane);
-}
-
-void TbaSidescanForm::popupAtCursor()
-{
-    pmuMain->popup(QCursor::pos());
-}
-
-bool TbaSidescanForm::mouseOverHeadControls() const
+bool TbaSidescanForm::MouseOverHeadControls() const
 {
     return PaneForm::CursorOnAny({spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution, bpFrequency});
-}
-
-void TbaSidescanForm::TimerTick()
-{
-    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
-}
-
-void TbaSidescanForm::TimerTick(bool Over, bool InPanel)
-{
-    pane->Tick(Over, InPanel);
 }
 
 void TbaSidescanForm::resizeEvent(QResizeEvent* e)
@@ -316,11 +233,8 @@ void TbaSidescanForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSidescanForm::eventFilter(QObject* watched, QEvent* e)
 {
-    // Hints off: no tool tip anywhere in the pane.
-    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
-        return true;
     if (watched == sidescanPlotter && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
-        popupAtCursor();   // the plot still takes the press for its cursor
-    return TBasicAppForm::eventFilter(watched, e);
+        PopupAtCursor();   // the plot still takes the press for its cursor
+    return THeadPaneForm::eventFilter(watched, e);
 }
