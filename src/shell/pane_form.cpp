@@ -1,8 +1,14 @@
 #include "shell/pane_form.h"
 
+#include "shell/data_mod.h"
 #include "widgets/basic_colours.h"
 
 #include <QMenu>
+
+TConsoleParts ConsolePaneParts()
+{
+    return DataMod ? DataMod->Parts() : TConsoleParts();
+}
 
 TPaneFormBase::TPaneFormBase(const TAppFormArgs& Args)
     : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)

@@ -7,6 +7,7 @@
 
 #include "shell/app_form_classes.h"
 #include "shell/basic_app_form.h"
+#include "shell/console_parts.h"
 #include "shell/pane_form_kit.h"
 
 #include <QPoint>
@@ -17,6 +18,16 @@
 
 class QMenu;
 class TBasicColours;
+
+// The console's parts a pane runs on: the data module's, none without one.
+TConsoleParts ConsolePaneParts();
+
+// Form, made on the console's parts, in the form-class table for Class.
+template <class Form>
+void SetPaneFormClass(TAppClasses Class)
+{
+    SetAppFormClass(Class, [](const TAppFormArgs& Args) -> TBasicAppForm* { return new Form(Args, ConsolePaneParts()); });
+}
 
 class TPaneFormBase : public TBasicAppForm
 {

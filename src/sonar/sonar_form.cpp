@@ -3,7 +3,6 @@
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "sensors/con_globals.h"
-#include "shell/data_mod.h"
 #include "shell/main_window_host.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
@@ -43,9 +42,7 @@ constexpr TVuskKeyDefs SonarVuskKeys = {{{"panVuskLeft", "Look Left"},
 
 void TbaSonarForm::Register()
 {
-    SetAppFormClass(atSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSonarForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSonarForm>(atSonar);
 }
 
 TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Parts)
@@ -58,16 +55,11 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     sonPlotter = new TSonPlotWidget(this);
     sonPlotter->setObjectName(QStringLiteral("SonPlotter"));
     sonPlotter->Plot().Colours = sonarColours.get();
-    colBar = new THeadColBar(this);
-    colBar->setObjectName(QStringLiteral("ColBar"));
-    colBar->setToolTip(QStringLiteral("Move(Left Button), Stretch(Right Button)"));
-    colBar->AdLowProp.IntParam = QStringLiteral("AdLow");
-    colBar->AdSpanProp.IntParam = QStringLiteral("AdSpan");
-    sonPlotter->ColBar = colBar;
+    controls.AddColBar(sonPlotter, this, QStringLiteral("Move(Left Button), Stretch(Right Button)"));
 
     buildToolBar();
     buildMenus();
-    buildVuskPanel();
+    AddVuskPanel({controls.spWidth, controls.spDir}, SonarVuskKeys);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -75,7 +67,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(sonPlotter, 1);
-    row->addWidget(colBar);
+    row->addWidget(controls.colBar);
     layout->addLayout(row, 1);
 
     // 1-3: the bar, the head key and the store, the colours with the stored scheme.
@@ -111,33 +103,15 @@ void TbaSonarForm::buildToolBar()
     AddToolBar(QStringLiteral("Sonar"), "tbMain", "sbSetup", [this] { pane->SetPaused(!pane->SonClient().Paused); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
 
-    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
-    tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
-    spDynRange = NewHeadSpinPanel(tbMain, "spDynRange", QStringLiteral("Dyn Range"), "DynRange", QStringLiteral("%ddB"));
-    tbMain->addWidget(spDynRange)->setText(QStringLiteral("Dynamic Range"));
-    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
-    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
-    spResolution->DispProp.DispString = true;
-    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
-
-    wdScan = new THeadPanelWidDir(tbMain);
-    wdScan->setObjectName(QStringLiteral("wdScan"));
-    wdScan->setToolTip(QStringLiteral("Toggle Scan Direction"));
-    wdScan->WidProp.IntParam = QStringLiteral("ScanWidth");
-    wdScan->DirProp.IntParam = QStringLiteral("ScanDir");
-    wdScan->OnClick = [this](QObject*) {
+    controls.AddTo(tbMain, true, QStringLiteral("Dyn Range"), [this] {
         if (!Replaying())
             pane->SonClient().ReverseScan();
-    };
-    tbMain->addWidget(wdScan)->setText(QStringLiteral("Scan Width"));
-
-    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
+    });
+    spRange = controls.spRange;
 
     AddAuxPanel();
 
-    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
-    ciTilt = tbMain->addWidget(spTilt);
+    ciTilt = tbMain->addWidget(controls.spTilt);
     ciTilt->setText(QStringLiteral("Tilt"));
     ciTilt->setVisible(false);
 
@@ -185,30 +159,12 @@ void TbaSonarForm::buildMenus()
     }
 }
 
-void TbaSonarForm::buildVuskPanel()
-{
-    spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
-    spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    AddVuskPanel({spWidth, spDir}, SonarVuskKeys);
-}
-
 void TbaSonarForm::bindControls()
 {
     TConSonar& s = pane->SonClient();
-    for (THeadSpinPanel* p : {spGain, spDynRange, spRange, spResolution, spTilt, spWidth, spDir}) {
-        p->DispProp.SetControl(&s);
-        p->Loaded();
-    }
-    wdScan->WidProp.SetControl(&s);
-    wdScan->DirProp.SetControl(&s);
-    wdScan->Loaded();
-    bpFrequency->DispProp.SetControl(&s);
-    bpFrequency->Loaded();
+    controls.Bind(s);
     ck_Phase3D->DispProp.SetControl(&s);
     ck_Phase3D->Loaded();
-    colBar->AdLowProp.SetControl(&s);
-    colBar->AdSpanProp.SetControl(&s);
-    colBar->Loaded();
     pane->SonClientMaster();
 }
 
@@ -216,15 +172,12 @@ void TbaSonarForm::bindControls()
 
 void TbaSonarForm::EnableHeadControls(bool Value, bool Frequency)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
-                                                      spTilt})
-        w->setEnabled(Value);
-    bpFrequency->setEnabled(Frequency);
+    controls.Enable(Value, Frequency);
 }
 
 void TbaSonarForm::RefreshFrequency()
 {
-    bpFrequency->DispProp.Update();
+    controls.bpFrequency->DispProp.Update();
 }
 
 void TbaSonarForm::ShowTilt(bool Show)
@@ -246,7 +199,7 @@ void TbaSonarForm::ShowVBeamItem()
 
 bool TbaSonarForm::FrequencyEnabled() const
 {
-    return bpFrequency->isEnabled();
+    return controls.bpFrequency->isEnabled();
 }
 
 // --- operations ------------------------------------------------------------------------------------
@@ -277,10 +230,7 @@ void TbaSonarForm::Activate()
 
 void TbaSonarForm::HighlightHeadControls(bool On)
 {
-    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
-                                                          bpFrequency, spTilt})
-        if (p)
-            p->SetHighlight(On);
+    controls.Highlight(On);
 }
 
 void TbaSonarForm::UpdatePopupMenu()
@@ -294,8 +244,9 @@ void TbaSonarForm::UpdatePopupMenu()
 
 bool TbaSonarForm::MouseOverHeadControls() const
 {
-    return PaneForm::CursorOnAny({spGain, spDynRange, spRange, spResolution, bpFrequency})
-           || (ciTilt->isVisible() && PaneForm::CursorOn(spTilt, QCursor::pos()));
+    return PaneForm::CursorOnAny(
+               {controls.spGain, controls.spDynRange, controls.spRange, controls.spResolution, controls.bpFrequency})
+           || (ciTilt->isVisible() && PaneForm::CursorOn(controls.spTilt, QCursor::pos()));
 }
 
 void TbaSonarForm::resizeEvent(QResizeEvent* e)

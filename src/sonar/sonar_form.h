@@ -6,6 +6,7 @@
 // does lives in TSonarPane; this class holds the widgets and shows what the pane asks.
 
 #include "shell/head_pane_form.h"
+#include "sonar/sonar_head_controls.h"
 #include "sonar/sonar_pane.h"
 
 #include <array>
@@ -15,7 +16,6 @@ class QAction;
 class QMenu;
 class THeadBitCheckbox;
 class THeadBooImgPanel;
-class THeadColBar;
 class THeadPanelWidDir;
 class THeadSpinPanel;
 class TSonCols;
@@ -46,9 +46,9 @@ public:
     QAction* MarkerItem(int Index) const { return pmMarkerItems[size_t(Index)]; }
     QAction* TiltItem() const { return ciTilt; }
     QAction* Phase3DItem() const { return ciPhase3D; }
-    THeadSpinPanel* GainPanel() const { return spGain; }
-    THeadBooImgPanel* FrequencyPanel() const { return bpFrequency; }
-    THeadPanelWidDir* ScanPanel() const { return wdScan; }
+    THeadSpinPanel* GainPanel() const { return controls.spGain; }
+    THeadBooImgPanel* FrequencyPanel() const { return controls.bpFrequency; }
+    THeadPanelWidDir* ScanPanel() const { return controls.wdScan; }
 
     // With the markers' submenu.
     void UpdatePopupMenu() override;
@@ -70,12 +70,10 @@ private:
 
     void buildToolBar();
     void buildMenus();
-    void buildVuskPanel();
     void bindControls();
     int radius() const;
 
     TSonPlotWidget* sonPlotter = nullptr;
-    THeadColBar* colBar = nullptr;
     std::unique_ptr<TSonCols> sonarColours;
 
     QMenu* mnuSonar = nullptr;
@@ -83,16 +81,8 @@ private:
     QMenu* pmMarkers = nullptr;
     std::array<QAction*, TSonarPane::MarkerMenus> pmMarkerItems{};
 
-    THeadSpinPanel* spGain = nullptr;
-    THeadSpinPanel* spDynRange = nullptr;
-    THeadSpinPanel* spResolution = nullptr;
-    THeadPanelWidDir* wdScan = nullptr;
-    THeadBooImgPanel* bpFrequency = nullptr;
-    THeadSpinPanel* spTilt = nullptr;
+    TSonarHeadControls controls;
     THeadBitCheckbox* ck_Phase3D = nullptr;
     QAction* ciTilt = nullptr;
     QAction* ciPhase3D = nullptr;
-
-    THeadSpinPanel* spWidth = nullptr;
-    THeadSpinPanel* spDir = nullptr;
 };

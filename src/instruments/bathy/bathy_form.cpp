@@ -95,9 +95,7 @@ void RegisterBathyApp()
 
 void TbaBathyForm::Register()
 {
-    SetAppFormClass(atBathy, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaBathyForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaBathyForm>(atBathy);
 }
 
 TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

@@ -2,7 +2,6 @@
 
 #include "instruments/common/logical_panel.h"
 #include "instruments/doppler/con_doppler.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "widgets/aled.h"
 
@@ -43,9 +42,7 @@ void RegisterDopplerApp()
 
 void TbaDopplerForm::Register()
 {
-    SetAppFormClass(atDoppler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaDopplerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaDopplerForm>(atDoppler);
 }
 
 TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

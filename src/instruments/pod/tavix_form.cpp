@@ -2,7 +2,6 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/pod/popup_tavix_app_setup.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/tools/video_tool.h"
 #include "shell/vusk_key_panel.h"
@@ -76,9 +75,7 @@ QLabel* tavixFormPanel(QWidget* Parent, const QString& Name)
 
 void RegisterTavixApp()
 {
-    SetAppFormClass(atTavix, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaTavixForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaTavixForm>(atTavix);
     RegisterSonarTools();
     RegisterSonarHeadPopups();
     RegisterSonarPlotPopups();
@@ -97,17 +94,12 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     sonPlotter->setObjectName(QStringLiteral("SonPlotter"));
     sonPlotter->Plot().Colours = sonarColours.get();
     sonPlotter->installEventFilter(this);
-    colBar = new THeadColBar(panSonar);
-    colBar->setObjectName(QStringLiteral("ColBar"));
-    colBar->setToolTip(QStringLiteral("Move(lLeft Button), Stretch(Right Button)"));
-    colBar->AdLowProp.IntParam = QStringLiteral("AdLow");
-    colBar->AdSpanProp.IntParam = QStringLiteral("AdSpan");
-    sonPlotter->ColBar = colBar;
+    controls.AddColBar(sonPlotter, panSonar, QStringLiteral("Move(lLeft Button), Stretch(Right Button)"));
     auto* sonarRow = new QHBoxLayout(panSonar);
     sonarRow->setContentsMargins(0, 0, 0, 0);
     sonarRow->setSpacing(0);
     sonarRow->addWidget(sonPlotter, 1);
-    sonarRow->addWidget(colBar);
+    sonarRow->addWidget(controls.colBar);
 
     videoTool1 = new TVideoTool(this, Devices);
     videoTool1->setObjectName(QStringLiteral("VideoTool1"));
@@ -186,32 +178,11 @@ void TbaTavixForm::buildToolBar()
     connect(sbToggleDisplay, &QToolButton::clicked, this, [this] { ToggleDisplay(); });
     tbMain->addWidget(sbToggleDisplay);
 
-    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
-    tbMain->addWidget(spGain);
-    spDynRange = NewHeadSpinPanel(tbMain, "spDynRange", QStringLiteral("DynRange"), "DynRange", QStringLiteral("%ddB"));
-    tbMain->addWidget(spDynRange);
-    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    tbMain->addWidget(spRange);
-    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
-    spResolution->DispProp.DispString = true;
-    tbMain->addWidget(spResolution);
-    wdScan = new THeadPanelWidDir(tbMain);
-    wdScan->setObjectName(QStringLiteral("wdScan"));
-    wdScan->setToolTip(QStringLiteral("Toggle Scan Direction"));
-    wdScan->WidProp.IntParam = QStringLiteral("ScanWidth");
-    wdScan->DirProp.IntParam = QStringLiteral("ScanDir");
-    wdScan->OnClick = [this](QObject*) { pane->ReverseScan(); };
-    tbMain->addWidget(wdScan);
-    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
-    ciTilt = tbMain->addWidget(spTilt);
+    controls.AddTo(tbMain, false, QStringLiteral("DynRange"), [this] { pane->ReverseScan(); });
+    ciTilt = tbMain->addWidget(controls.spTilt);
     ciTilt->setVisible(false);
-    // The hints of these two are swapped; their bindings are right.
-    spWidth = NewHeadSpinPanel(tbMain, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
-    tbMain->addWidget(spWidth);
-    spDir = NewHeadSpinPanel(tbMain, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    tbMain->addWidget(spDir);
+    tbMain->addWidget(controls.spWidth);
+    tbMain->addWidget(controls.spDir);
 }
 
 void TbaTavixForm::buildMenus()
@@ -382,19 +353,7 @@ QGroupBox* TbaTavixForm::buildCameraGroup(int P)
 
 void TbaTavixForm::bindControls()
 {
-    TConSonar& s = pane->SonClient();
-    for (THeadSpinPanel* p : {spGain, spDynRange, spRange, spResolution, spTilt, spWidth, spDir}) {
-        p->DispProp.SetControl(&s);
-        p->Loaded();
-    }
-    wdScan->WidProp.SetControl(&s);
-    wdScan->DirProp.SetControl(&s);
-    wdScan->Loaded();
-    bpFrequency->DispProp.SetControl(&s);
-    bpFrequency->Loaded();
-    colBar->AdLowProp.SetControl(&s);
-    colBar->AdSpanProp.SetControl(&s);
-    colBar->Loaded();
+    controls.Bind(pane->SonClient());
     pane->SonClientMaster();
     for (int p : {1, 2})
         ShowCameras(p, pane->CameraLook(p));
@@ -409,7 +368,7 @@ void TbaTavixForm::ShowMaster(bool CanSend, bool Paused)
 
 void TbaTavixForm::SetRangeFormat(const QString& Format)
 {
-    PaneForm::SetRangeFormat(spRange, Format);
+    PaneForm::SetRangeFormat(controls.spRange, Format);
 }
 
 void TbaTavixForm::ShowReadout(int Pod, TReadout Readout, const QString& Text)
@@ -492,17 +451,12 @@ int TbaTavixForm::LineGlyph(int Pod) const
 
 void TbaTavixForm::EnableSonarControls(bool Value, bool Frequency)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
-                                                      spTilt})
-        w->setEnabled(Value);
-    bpFrequency->setEnabled(Frequency);
+    controls.Enable(Value, Frequency);
 }
 
 void TbaTavixForm::HighlightSonarControls(bool Value)
 {
-    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
-                                                          bpFrequency, spTilt})
-        p->SetHighlight(Value);
+    controls.Highlight(Value);
 }
 
 void TbaTavixForm::ShowTilt(bool Show)
@@ -512,7 +466,7 @@ void TbaTavixForm::ShowTilt(bool Show)
 
 void TbaTavixForm::RefreshFrequency()
 {
-    bpFrequency->DispProp.Update();
+    controls.bpFrequency->DispProp.Update();
 }
 
 void TbaTavixForm::EnableHeadMenus(bool Sonar, bool Bathy1, bool Bathy2)

@@ -8,6 +8,7 @@
 
 #include "instruments/pod/tavix_pane.h"
 #include "shell/pane_form.h"
+#include "sonar/sonar_head_controls.h"
 
 #include <array>
 #include <memory>
@@ -25,9 +26,6 @@ class QToolBar;
 class QToolButton;
 class TALed;
 class TAttitudeDisplay;
-class THeadBooImgPanel;
-class THeadColBar;
-class THeadPanelWidDir;
 class THeadSpinPanel;
 class TSonCols;
 class TSonPlotWidget;
@@ -63,7 +61,7 @@ public:
     // "Video Format", "Video Source", "Video Display".
     QAction* VideoItem(int Index) const { return videoItems[size_t(Index)]; }
     TALed* MasterLed() const { return ledMaster; }
-    THeadSpinPanel* RangePanel() const { return spRange; }
+    THeadSpinPanel* RangePanel() const { return controls.spRange; }
 
     // Pod 1 or 2.
     QToolButton* CamEnableButton(int Pod, int Camera) const;
@@ -140,7 +138,6 @@ private:
     TConsoleParts parts;
     std::unique_ptr<TSonCols> sonarColours;
     TSonPlotWidget* sonPlotter = nullptr;
-    THeadColBar* colBar = nullptr;
     QWidget* panSonar = nullptr;
     TVideoTool* videoTool1 = nullptr;
     std::unique_ptr<TTavixPane> pane;
@@ -159,16 +156,8 @@ private:
     QToolBar* tbMain = nullptr;
     TALed* ledMaster = nullptr;
     QToolButton* sbToggleDisplay = nullptr;
-    THeadSpinPanel* spGain = nullptr;
-    THeadSpinPanel* spDynRange = nullptr;
-    THeadSpinPanel* spRange = nullptr;
-    THeadSpinPanel* spResolution = nullptr;
-    THeadPanelWidDir* wdScan = nullptr;
-    THeadBooImgPanel* bpFrequency = nullptr;
-    THeadSpinPanel* spTilt = nullptr;
+    TSonarHeadControls controls;
     QAction* ciTilt = nullptr;
-    THeadSpinPanel* spWidth = nullptr;
-    THeadSpinPanel* spDir = nullptr;
 };
 
 // The Tavix application's pane in the form-class table, with its App Setup popup and the popups

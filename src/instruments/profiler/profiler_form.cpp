@@ -5,7 +5,6 @@
 #include "instruments/profiler/prf_cols.h"
 #include "instruments/profiler/prf_plot_widget.h"
 #include "instruments/profiler/profiler_form_app_setup.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "widgets/aled.h"
@@ -49,9 +48,7 @@ constexpr std::array<ProfilerFormScanDef, PlotHeadCount> ProfilerFormScans = {{
 
 void TbaProfilerForm::Register()
 {
-    SetAppFormClass(atProfiler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaProfilerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaProfilerForm>(atProfiler);
 }
 
 TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

@@ -1,7 +1,6 @@
 #include "instruments/service/head_test_form.h"
 
 #include "instruments/service/spectrum_form.h"
-#include "shell/data_mod.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -26,9 +25,7 @@ void RegisterHeadTestApps()
 
 void TbaTestForm::Register()
 {
-    SetAppFormClass(atTestSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaTestForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaTestForm>(atTestSonar);
 }
 
 TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

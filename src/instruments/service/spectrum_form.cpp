@@ -1,6 +1,5 @@
 #include "instruments/service/spectrum_form.h"
 
-#include "shell/data_mod.h"
 
 #include <QChart>
 #include <QChartView>
@@ -40,9 +39,7 @@ private:
 
 void TbaSpectrumForm::Register()
 {
-    SetAppFormClass(atSpectrum, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSpectrumForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSpectrumForm>(atSpectrum);
 }
 
 TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

@@ -56,9 +56,7 @@ void RegisterSBProfilerApp()
 {
     RegisterSidePlotPopups();
     RegisterSidescanPrinterPopups();
-    SetAppFormClass(atSBProfiler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSBProfilerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSBProfilerForm>(atSBProfiler);
 }
 
 TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)

@@ -6,7 +6,6 @@
 #include "instruments/sidescan/side_plot_widget.h"
 #include "instruments/sidescan/sidescan_form_app_setup.h"
 #include "instruments/sidescan/sidescan_printer_popups.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/sonar_head_popups.h"
@@ -44,9 +43,7 @@ constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
 
 void RegisterSidescanApp()
 {
-    SetAppFormClass(atSidescan, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSidescanForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSidescanForm>(atSidescan);
     RegisterSidePlotPopups();
     RegisterSidescanPrinterPopups();
     RegisterSonarHeadPopups();

@@ -29,9 +29,7 @@ void RegisterVideoApp()
 
 void TbaVideoForm::Register()
 {
-    SetAppFormClass(atVideo, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaVideoForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaVideoForm>(atVideo);
 }
 
 // --- the pane --------------------------------------------------------------------------------
