@@ -26,7 +26,8 @@ TConsoleParts ConsolePaneParts();
 template <class Form>
 void SetPaneFormClass(TAppClasses Class)
 {
-    SetAppFormClass(Class, [](const TAppFormArgs& Args) -> TBasicAppForm* { return new Form(Args, ConsolePaneParts()); });
+    SetAppFormClass(Class,
+                    [](const TAppFormArgs& Args) -> TBasicAppForm* { return new Form(Args, ConsolePaneParts()); });
 }
 
 class TPaneFormBase : public TBasicAppForm

@@ -12,6 +12,7 @@
 #include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/registry_ctrl_v4.h"
+#include "shell/vusk_key_panel.h"
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
 #include "widgets/son_cols.h"
@@ -32,21 +33,6 @@
 #include <QToolButton>
 
 namespace {
-
-THeadSpinPanel* sbFormSpin(QWidget* parent, const char* Name, const QString& Hint, const char* Param,
-                           const QString& Format, float Scale = 0)
-{
-    auto* p = new THeadSpinPanel(parent);
-    p->setObjectName(QLatin1String(Name));
-    p->setToolTip(Hint);
-    p->setFixedSize(72, 22);
-    p->DispProp.IntParam = QLatin1String(Param);
-    p->DispProp.Format = Format;
-    p->DispProp.Scale = Scale;
-    if (DataMod)
-        p->SetImageList(DataMod->SpinImages);
-    return p;
-}
 
 const QString SbFormSub[2] = {QStringLiteral("\\LF"), QStringLiteral("\\HF")};
 
@@ -203,15 +189,17 @@ void TbaSBProfilerForm::buildToolBar()
     ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
 
-    spGainLF = sbFormSpin(tbMain, "spGainLF", QStringLiteral("LF Gain"), "Gain0", QStringLiteral("%d%%"));
-    spAdLowLF = sbFormSpin(tbMain, "spAdLowLF", QStringLiteral("LF Sensitivity"), "Sensitivity0", QStringLiteral("%ddB"));
-    spDynRangeLF = sbFormSpin(tbMain, "spDynRangeLF", QStringLiteral("LF Dynamic Range"), "DynRange0",
-                              QStringLiteral("%ddB"));
-    spRange = sbFormSpin(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    spGainHF = sbFormSpin(tbMain, "spGainHF", QStringLiteral("HF Gain"), "Gain1", QStringLiteral("%d%%"));
-    spAdLowHF = sbFormSpin(tbMain, "spAdLowHF", QStringLiteral("HF Sensitivity"), "Sensitivity1", QStringLiteral("%ddB"));
-    spDynRangeHF = sbFormSpin(tbMain, "spDynRangeHF", QStringLiteral("HF Dynamic Range"), "DynRange1",
-                              QStringLiteral("%ddB"));
+    spGainLF = NewHeadSpinPanel(tbMain, "spGainLF", QStringLiteral("LF Gain"), "Gain0", QStringLiteral("%d%%"));
+    spAdLowLF = NewHeadSpinPanel(tbMain, "spAdLowLF", QStringLiteral("LF Sensitivity"), "Sensitivity0",
+                                 QStringLiteral("%ddB"));
+    spDynRangeLF = NewHeadSpinPanel(tbMain, "spDynRangeLF", QStringLiteral("LF Dynamic Range"), "DynRange0",
+                                    QStringLiteral("%ddB"));
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    spGainHF = NewHeadSpinPanel(tbMain, "spGainHF", QStringLiteral("HF Gain"), "Gain1", QStringLiteral("%d%%"));
+    spAdLowHF = NewHeadSpinPanel(tbMain, "spAdLowHF", QStringLiteral("HF Sensitivity"), "Sensitivity1",
+                                 QStringLiteral("%ddB"));
+    spDynRangeHF = NewHeadSpinPanel(tbMain, "spDynRangeHF", QStringLiteral("HF Dynamic Range"), "DynRange1",
+                                    QStringLiteral("%ddB"));
     for (THeadSpinPanel* p : {spGainLF, spAdLowLF, spDynRangeLF, spRange})
         tbMain->addWidget(p)->setText(p->toolTip());
     int i = 0;
