@@ -196,12 +196,8 @@ QWidget* TfrmDigSonV4CfgSetup::buildChannelPage(int Ch)
     c.seRxFStart = digSonSpin(rx, f, name("seRxFStart"), QStringLiteral("Start Freq"), 1000, 2000000);
     c.seRxFEnd = digSonSpin(rx, f, name("seRxFEnd"), QStringLiteral("End Freq"), 1000, 2000000);
     c.seRxFiltLen = digSonSpin(rx, f, name("seRxFiltLen"), QStringLiteral("Filter Length"), 10, 100000);
-    c.seRxFiltAlpha = new QDoubleSpinBox(rx);
-    c.seRxFiltAlpha->setObjectName(name("seRxFiltAlpha"));
+    c.seRxFiltAlpha = CfgWidgets::Alpha(rx, name("seRxFiltAlpha"), 0.01);
     c.seRxFiltAlpha->setLocale(QLocale::c());
-    c.seRxFiltAlpha->setRange(0, 1);
-    c.seRxFiltAlpha->setDecimals(3);
-    c.seRxFiltAlpha->setSingleStep(0.01);
     f->addRow(QStringLiteral("Alpha"), c.seRxFiltAlpha);
     c.seTvgSlope = digSonSpin(rx, f, name("seTvgSlope"), QStringLiteral("TVG Slope"), 10, 300);
     c.panRxFrequency = digSonPanel(rx, f, name("panRxFrequency"), QStringLiteral("Sample Rate"));
