@@ -41,6 +41,17 @@ public:
     }
 
     // --- TBasicAppForm --------------------------------------------------------------------------
+    void AfterFirstPaint() override
+    {
+        TBasicAppForm::AfterFirstPaint();
+        pane->AfterFirstPaint();
+    }
+    // The console's handling first.
+    void VuskKey(QObject* Sender, uint8_t Key) override
+    {
+        TBasicAppForm::VuskKey(Sender, Key);
+        pane->VuskKey(Key);
+    }
     void SaveSettings() override
     {
         TBasicAppForm::SaveSettings();

@@ -14,8 +14,18 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace PaneForm {
+
+QVBoxLayout* NewBarColumn(QWidget* Form, QToolBar* Bar)
+{
+    auto* column = new QVBoxLayout(Form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Bar);
+    return column;
+}
 
 QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void()> Click)
 {

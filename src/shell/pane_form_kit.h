@@ -17,6 +17,7 @@
 
 class QEvent;
 class QMenu;
+class QVBoxLayout;
 class QObject;
 class QPoint;
 class QString;
@@ -33,6 +34,9 @@ class TTimerClient;
 class TTimerList;
 
 namespace PaneForm {
+
+// Form's layout: Bar on top, without margins or spacing; what follows takes the rest.
+QVBoxLayout* NewBarColumn(QWidget* Form, QToolBar* Bar);
 
 // "Setup" at the head of Bar, named Name; Click runs when it is pressed.
 QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void()> Click);

@@ -60,10 +60,7 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     buildToolBar();
     buildMenus();
     AddVuskPanel({controls.spWidth, controls.spDir}, SonarVuskKeys);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(sonPlotter, 1);
@@ -207,18 +204,6 @@ bool TbaSonarForm::FrequencyEnabled() const
 int TbaSonarForm::radius() const
 {
     return sonPlotter->Plot().RadiusPixels();
-}
-
-void TbaSonarForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint(radius());
-}
-
-void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key, radius());
 }
 
 void TbaSonarForm::Activate()

@@ -34,8 +34,6 @@ public:
     static void Register();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
-    void AfterFirstPaint() override;
-    void VuskKey(QObject* Sender, uint8_t Key) override;
     // Active: the head controls highlighted, the hand controller sends here.
     void Activate() override;
 

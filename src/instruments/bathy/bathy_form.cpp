@@ -111,12 +111,9 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     buildToolBar();
     panBack = new QWidget(this);
     panBack->setObjectName(QStringLiteral("panBack"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbBathy);
     // The split pane decides the size; what does not fit is cut, and narrow panes drop the charts.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(tbBathy);
     layout->addWidget(panBack, 1);
     auto* row = new QHBoxLayout(panBack);
     row->setContentsMargins(2, 2, 2, 2);

@@ -55,11 +55,8 @@ TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Pa
 
     pane = std::make_unique<TDopplerPane>(*this, parts);
     buildToolBar();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbDoppler);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(tbDoppler);
     // A pane smaller than the grids and charts need scrolls rather than squeezing them.
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("sbBack"));

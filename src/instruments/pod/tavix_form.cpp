@@ -130,10 +130,7 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     cams->addLayout(users, 1);
     cams->addWidget(buildCameraGroup(2));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(buildPodPanel(1));

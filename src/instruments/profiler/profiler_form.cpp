@@ -74,10 +74,7 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
     spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
     spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
     AddVuskPanel({spDir, spWidth}, ProfilerVuskKeys);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     layout->addWidget(prfPlotter, 1);
 
     // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
@@ -228,18 +225,6 @@ bool TbaProfilerForm::FrequencyEnabled() const
 }
 
 // --- operations --------------------------------------------------------------------------------
-
-void TbaProfilerForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint();
-}
-
-void TbaProfilerForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key);
-}
 
 void TbaProfilerForm::HighlightHeadControls(bool On)
 {

@@ -33,8 +33,6 @@ public:
     static void Register();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
-    void AfterFirstPaint() override;
-    void VuskKey(QObject* Sender, uint8_t Key) override;
     bool GetNodePos(TAppCmdNodePos& Pos) override { return pane->GetNodePos(Pos); }
     bool SetNodePos(const TAppCmdNodePos& Pos) override { return pane->SetNodePos(Pos); }
 

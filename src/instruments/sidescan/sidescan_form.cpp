@@ -89,10 +89,7 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     buildToolBar();
     buildMenus();
     AddVuskPanel({}, SidescanVuskKeys);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(colBarL);
@@ -196,18 +193,6 @@ void TbaSidescanForm::SetColBarWidth(int Width)
 }
 
 // --- operations --------------------------------------------------------------------------------
-
-void TbaSidescanForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint();
-}
-
-void TbaSidescanForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key);
-}
 
 void TbaSidescanForm::HighlightHeadControls(bool On)
 {

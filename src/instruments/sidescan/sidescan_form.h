@@ -26,10 +26,6 @@ public:
     explicit TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
     ~TbaSidescanForm() override;
 
-    // --- TBasicAppForm ----------------------------------------------------------------------
-    void AfterFirstPaint() override;
-    void VuskKey(QObject* Sender, uint8_t Key) override;
-
     TSidePlotWidget& PlotWidget() { return *sidescanPlotter; }
     TSidePlot& Plot() { return plot; }
     TSonCols& Colours() { return *sidescanColours; }

@@ -61,10 +61,7 @@ TbaVideoForm::TbaVideoForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     picture->SetPreview(false);
     picture->SetVideoDisplay(TDisplayMethod::dmFitToArea);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbVideo);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbVideo);
     layout->addWidget(picture, 1);
 
     pmuVideo = new QMenu(this);
