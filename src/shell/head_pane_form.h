@@ -73,7 +73,6 @@ public:
     QToolBar* ToolBar() const { return tbMain; }
     QMenu* PopupMenu() const { return pmuMain; }
     QAction* PopupItem(TPopupItem Item) const { return pmItems[Item]; }
-    TALed* MasterLed() const { return ledMaster; }
     QWidget* VuskPanel() const { return panVusk; }
     QWidget* VuskKeyPanel(int Key) const { return vuskKeys[size_t(Key)]; }
     THeadSpinPanel* RangePanel() const { return spRange; }
@@ -90,7 +89,6 @@ public:
 
     // --- the head pane's view -------------------------------------------------------------------
     void ShowVuskPanel(bool Show) override { PaneForm::ShowVuskPanel(panVusk, picture, Show); }
-    void ShowMaster(bool CanSend, bool Paused) override { PaneForm::ShowMaster(ledMaster, CanSend, Paused); }
     void SetRangeFormat(const QString& Format) override { PaneForm::SetRangeFormat(spRange, Format); }
     // Stands in for View's namesake where View has one (a pane with aux text).
     void ShowAuxData(bool Show, const QString& Text) { PaneForm::ShowAuxData(ipAuxData, ciAuxData, Show, Text); }
@@ -107,7 +105,7 @@ protected:
         tbMain = new QToolBar(Caption, this);
         tbMain->setObjectName(QLatin1String(Name));
         sbSetup = PaneForm::AddSetupButton(tbMain, SetupName, [this] { PopupAtCursor(); });
-        ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, std::move(LedClick));
+        this->ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, std::move(LedClick));
     }
     // The aux read-out, next on the tool bar.
     void AddAuxPanel() { ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData); }
@@ -188,7 +186,6 @@ protected:
 
     QToolBar* tbMain = nullptr;
     QToolButton* sbSetup = nullptr;
-    TALed* ledMaster = nullptr;
     THeadSpinPanel* spRange = nullptr;
     TImgPanel* ipAuxData = nullptr;
     QAction* ciAuxData = nullptr;

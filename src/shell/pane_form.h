@@ -17,6 +17,7 @@
 #include <functional>
 
 class QMenu;
+class TALed;
 class TBasicColours;
 
 // The console's parts a pane runs on: the data module's, none without one.
@@ -40,10 +41,15 @@ public:
     void GetColours(QString& Names) override;
     int GetColour() override;
 
+    // The LED lit while the pane may send to its head; none on a pane without one.
+    TALed* MasterLed() const { return ledMaster; }
+
 protected:
     // Colours take the scheme stored under the pane's key and answer the colour calls; Menu lists
     // their schemes, a pick going to Select.
     void AttachColours(TBasicColours& Colours, QMenu* Menu, const std::function<void(int Index)>& Select);
+
+    TALed* ledMaster = nullptr;
 
 private:
     TBasicColours* schemeColours = nullptr;
@@ -62,12 +68,13 @@ public:
     bool PaneReplaying() const override { return Replaying(); }
     void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
 
-    // The keys and reports only some panes hand on: each stands in for its namesake where View
-    // declares one (no override marker for that reason); a View without it never calls it.
+    // The keys, reports and master LED only some panes have: each stands in for its namesake where
+    // View declares one (no override marker for that reason); a View without it never calls it.
     void PaneKeyPressed(uint8_t Key) { VuskKey(this, Key); }
     void PaneCursorReport(const TAppCmdCursor& Report) { SendCursorReport(Report); }
     void PaneAux(const TAppCmdAuxString& Aux) { SendAux(Aux); }
     void PaneNodePos(const TAppCmdNodePos& Pos) { SendNodePos(Pos); }
+    void ShowMaster(bool CanSend, bool Paused) { PaneForm::ShowMaster(ledMaster, CanSend, Paused); }
 };
 
 template <class View, class AppSetup>

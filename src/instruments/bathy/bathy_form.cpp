@@ -504,11 +504,6 @@ bool TbaBathyForm::PaneServiceMode() const
     return ServiceModeOn();
 }
 
-void TbaBathyForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaBathyForm::ShowDisplayConductivity(bool Conductivity)
 {
     panels[pnConductivity]->setVisible(Conductivity);

@@ -76,7 +76,6 @@ public:
     TRegistryCtrl* PaneSettings() const override;
     bool PaneReplayAtStart() const override;
     bool PaneServiceMode() const override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void ShowDisplayConductivity(bool Conductivity) override;
     void ShowPanel(BathyPane::TPanel Panel, const QString& Text, BathyPane::TFrame Frame) override;
     void GreyPanels() override;
@@ -121,7 +120,6 @@ private:
     QAction* zoomOut = nullptr;
     QAction* zoomIn = nullptr;
     QAction* scroll = nullptr;
-    TALed* ledMaster = nullptr;
     QWidget* panVusk = nullptr;
     QAction* ciVusk = nullptr;
     QToolButton* cxSplitter1 = nullptr;

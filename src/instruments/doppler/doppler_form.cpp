@@ -266,11 +266,6 @@ TRegistryCtrl* TbaDopplerForm::PaneSettings() const
     return HasRegistry() ? RegCtrl.data() : nullptr;
 }
 
-void TbaDopplerForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaDopplerForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
 {
     QTableWidget* t = grids[Grid];

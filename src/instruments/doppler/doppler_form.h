@@ -54,13 +54,11 @@ public:
     QLabel* PositionScaleLabel() const { return lbl_PositionScale; }
     QLabel* FiltPos() const { return pan_FiltPos; }
     QLabel* FiltAcc() const { return pan_FiltAcc; }
-    TALed* MasterLed() const { return ledMaster; }
     QToolBar* ToolBar() const { return tbDoppler; }
     QMenu* DopplerMenu() const { return mnuDoppler; }
 
     // --- TDopplerPaneView ---------------------------------------------------------------------
     TRegistryCtrl* PaneSettings() const override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void ShowCell(DopplerPane::TGrid Grid, int Col, int Row, const QString& Text) override;
     void ShowHeading(DopplerPane::TGrid Grid, int Col, const QString& Text) override;
     void ShowBar(int Beam, int Value) override;
@@ -82,7 +80,6 @@ private:
     std::unique_ptr<TDopplerPane> pane;
     QToolBar* tbDoppler = nullptr;
     QMenu* mnuDoppler = nullptr;
-    TALed* ledMaster = nullptr;
     std::array<QTableWidget*, DopplerPane::GridCount> grids{};
     std::array<QProgressBar*, TDopplerPane::BeamCount> bars{};
     std::array<QCheckBox*, TDopplerPane::BeamCount> plotBoxes{};

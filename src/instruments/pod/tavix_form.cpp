@@ -358,11 +358,6 @@ void TbaTavixForm::bindControls()
 
 // --- TTavixPaneView ------------------------------------------------------------------------------
 
-void TbaTavixForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaTavixForm::SetRangeFormat(const QString& Format)
 {
     PaneForm::SetRangeFormat(controls.spRange, Format);

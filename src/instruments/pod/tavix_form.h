@@ -60,7 +60,6 @@ public:
     QAction* PopupItem(TTavixPane::TPopupItem Item) const { return pmItems[Item]; }
     // "Video Format", "Video Source", "Video Display".
     QAction* VideoItem(int Index) const { return videoItems[size_t(Index)]; }
-    TALed* MasterLed() const { return ledMaster; }
     THeadSpinPanel* RangePanel() const { return controls.spRange; }
 
     // Pod 1 or 2.
@@ -108,7 +107,6 @@ private:
 
     // TTavixPaneView
     void ShowVuskPanel(bool) override {}
-    void ShowMaster(bool CanSend, bool Paused) override;
     void SetRangeFormat(const QString& Format) override;
     void ShowReadout(int Pod, TavixReadouts::TReadout Readout, const QString& Text) override;
     void ShowAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red) override;
@@ -154,7 +152,6 @@ private:
     std::array<QAction*, TTavixPane::PopupItemCount> pmItems{};
 
     QToolBar* tbMain = nullptr;
-    TALed* ledMaster = nullptr;
     QToolButton* sbToggleDisplay = nullptr;
     TSonarHeadControls controls;
     QAction* ciTilt = nullptr;

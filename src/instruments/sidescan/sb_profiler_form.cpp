@@ -368,11 +368,6 @@ void TbaSBProfilerForm::SetScaleCursor(TSBChannel Chan, double Pos)
     scales[Chan]->SetCursorPos(Pos);
 }
 
-void TbaSBProfilerForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSBProfilerForm::EnableHeadControls(bool Value)
 {
     for (THeadSpinPanel* p : headPanels())

@@ -65,7 +65,6 @@ public:
     QMenu* PopupMenu(TSBChannel Chan) const { return Chan == sbHF ? pmuMainHF : pmuMainLF; }
     QAction* LFItem(TSBProfilerPane::TLFItem Item) const { return lfItems[Item]; }
     QAction* HFItem(TSBProfilerPane::THFItem Item) const { return hfItems[Item]; }
-    TALed* MasterLed() const { return ledMaster; }
     TImgPanel* AltitudePanel() const { return ipAltitude; }
     QCheckBox* ShowHFBox() const { return ck_ShowHF; }
     QToolButton* ShowHFButton() const { return bbShowHF; }
@@ -94,7 +93,6 @@ private:
     bool PlotShowsMs(TSBChannel Chan) const override;
     void SetScale(TSBChannel Chan, const QString& Suffix, double Span, const QString& Hint) override;
     void SetScaleCursor(TSBChannel Chan, double Pos) override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void EnableHeadControls(bool Value) override;
     void SetRangeFormat(const QString& Format) override;
     void ShowVuskPanel(bool Show) override;
@@ -136,7 +134,6 @@ private:
 
     QToolBar* tbMain = nullptr;
     QToolButton* sbSetup = nullptr;
-    TALed* ledMaster = nullptr;
     THeadSpinPanel* spGainLF = nullptr;
     THeadSpinPanel* spAdLowLF = nullptr;
     THeadSpinPanel* spDynRangeLF = nullptr;
