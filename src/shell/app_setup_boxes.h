@@ -66,13 +66,14 @@ class TfrmPopupAppSetup : public TfrmPopup
 {
     Q_OBJECT
 public:
+    // The hints and menu flags go back to the pane as the popup goes, while its form lives.
+    ~TfrmPopupAppSetup() override;
+
     QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
     QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 protected:
     TfrmPopupAppSetup(QWidget* Owner, QObject* Data, const QString& Name);
-    // The hints and menu flags go back to the pane as the popup goes, while its form lives.
-    ~TfrmPopupAppSetup() override;
 
     // The "Hints" box over the pane of Form (none: ticked, and nothing to apply), applied as it
     // changes.

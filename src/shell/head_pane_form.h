@@ -24,7 +24,6 @@
 
 class QAction;
 class QToolButton;
-class TALed;
 class THeadSpinPanel;
 class TImgPanel;
 

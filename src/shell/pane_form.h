@@ -1,8 +1,8 @@
 #pragma once
 
-// The glue every application's pane form repeats, once: the form made from its args, the colour
-// scheme calls of the command clients, the view members that only hand on to the form, and the
-// App Setup popup with its toggle and queries. A form derives from TPaneForm<View> (or
+// The glue every application's pane form repeats, once: the form made from its args and put in the
+// form-class table, the colour-scheme calls of the command clients, the master LED, the view
+// members that only hand on to the form, and the App Setup popup with its toggle and queries. A form derives from TPaneForm<View> (or
 // TAppSetupPaneForm<View, Popup> when its pane has an App Setup popup) and keeps only its own.
 
 #include "shell/app_form_classes.h"
