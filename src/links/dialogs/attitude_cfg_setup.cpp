@@ -1,5 +1,6 @@
 #include "links/dialogs/attitude_cfg_setup.h"
 
+#include "core/con_head.h"
 #include "core/core_prompts.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"
@@ -146,7 +147,7 @@ void TfrmAttSensCfgSetup::CfgToControls()
     ck_ForceDefaults->setChecked(f.ForceDefaults);
     ck_AutoRun->setChecked(f.AutoRun);
     ck_Inverted->setChecked(f.Inverted);
-    cb_OpFormat->setCurrentIndex(f.OpFormat < cb_OpFormat->count() ? f.OpFormat : -1);
+    CfgWidgets::SelectStored(cb_OpFormat, f.OpFormat);
     CfgWidgets::SetClamped(se_SerialNumber, f.SerialNumber);
     CfgWidgets::SetClamped(se_IntervalTime, f.IntervalTime);
     const bool service = ServiceModeOn();
@@ -258,8 +259,7 @@ void TfrmAttSensCfgSetup::ControlsToCfg()
     f.ForceDefaults = ck_ForceDefaults->isChecked();
     f.AutoRun = ck_AutoRun->isChecked();
     f.Inverted = ck_Inverted->isChecked();
-    if (cb_OpFormat->currentIndex() >= 0)   // a stored index the list lacks stays as it was
-        f.OpFormat = uint8_t(cb_OpFormat->currentIndex());
+    f.OpFormat = CfgWidgets::SelectedOr(cb_OpFormat, f.OpFormat);
     f.SerialNumber = uint32_t(se_SerialNumber->value());
     f.IntervalTime = uint16_t(se_IntervalTime->value());
     TCfgInputCheck check;   // the base refuses to store while a cell is refused

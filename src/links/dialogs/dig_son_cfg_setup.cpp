@@ -33,9 +33,7 @@ constexpr int DigSonAlphaScale = 10000;
 QSpinBox* digSonSpin(QWidget* Parent, QFormLayout* Form, const QString& Name, const QString& Caption, int Lo,
                      int Hi)
 {
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(Name);
-    s->setRange(Lo, Hi);
+    QSpinBox* s = CfgWidgets::Spin(Parent, Name, Lo, Hi);
     Form->addRow(Caption, s);
     return s;
 }
@@ -497,8 +495,7 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
         if (c.SecondChannel())
             storeChannel(1, c.Chan[1]);
         for (int i = 0; i < 2; ++i)
-            if (ch[size_t(i)].cbADC8100->currentIndex() >= 0)
-                c.AdcGain[size_t(i)] = uint8_t(ch[size_t(i)].cbADC8100->currentIndex());
+            c.AdcGain[size_t(i)] = CfgWidgets::SelectedOr(ch[size_t(i)].cbADC8100, c.AdcGain[size_t(i)]);
     }
     c.HalfDuplex = chkHalfDuplex->isChecked();
     c.HasMotor = chkHasMotor->isChecked();
@@ -514,10 +511,8 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
             if (const auto v = check.Cell(grAxis, r, col, 0, std::numeric_limits<uint16_t>::max()))
                 *fields[col - 1] = uint16_t(*v);
     }
-    if (cbCommsModeMain->currentIndex() >= 0)
-        c.CommsModeMain = uint8_t(cbCommsModeMain->currentIndex());
-    if (cbCommsModeAux->currentIndex() >= 0)
-        c.CommsModeAux = uint8_t(cbCommsModeAux->currentIndex());
+    c.CommsModeMain = CfgWidgets::SelectedOr(cbCommsModeMain, c.CommsModeMain);
+    c.CommsModeAux = CfgWidgets::SelectedOr(cbCommsModeAux, c.CommsModeAux);
     if (txDriveButtons->checkedId() >= 0)
         c.TxDrive = uint8_t(txDriveButtons->checkedId());
     c.AuxRate = uint16_t(seAuxCommRate->value());
