@@ -10,6 +10,13 @@ TConsoleParts ConsolePaneParts()
     return DataMod ? DataMod->Parts() : TConsoleParts();
 }
 
+TConsoleParts PartsWithFormStore(TConsoleParts Parts, const TAppFormArgs& Args)
+{
+    if (!Parts.RegCtrl)
+        Parts.RegCtrl = Args.RegCtrl;
+    return Parts;
+}
+
 TPaneFormBase::TPaneFormBase(const TAppFormArgs& Args)
     : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
 {

@@ -5,6 +5,7 @@
 // members that only hand on to the form, and the App Setup popup with its toggle and queries. A form derives from TPaneForm<View> (or
 // TAppSetupPaneForm<View, Popup> when its pane has an App Setup popup) and keeps only its own.
 
+#include "core/registry_ctrl.h"
 #include "shell/app_form_classes.h"
 #include "shell/basic_app_form.h"
 #include "shell/console_parts.h"
@@ -22,6 +23,8 @@ class TBasicColours;
 
 // The console's parts a pane runs on: the data module's, none without one.
 TConsoleParts ConsolePaneParts();
+// Parts, with the form's store where they name none.
+TConsoleParts PartsWithFormStore(TConsoleParts Parts, const TAppFormArgs& Args);
 
 // Form, made on the console's parts, in the form-class table for Class.
 template <class Form>

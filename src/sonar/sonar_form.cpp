@@ -25,18 +25,8 @@
 
 namespace {
 
-constexpr TVuskKeyDefs SonarVuskKeys = {{{"panVuskLeft", "Look Left"},
-                                        {"panVuskDown", "Look Down"},
-                                        {"panVuskRight", "Look Right"},
-                                        {"panVuskUp", "Look Up"},
-                                        {"panVuskCentre", "Centre Display"},
-                                        {"panVuskF6_Rev", "Reverse Scan"},
-                                        {"panVuskF5_Freq", "Toggle Frequency"},
-                                        {"panVuskF4_Res", "Change Resolution"},
-                                        {"panVuskF3_Zoom", "Toggle Zoom"},
-                                        {"panVuskF2", "Expand Application"},
-                                        {"panVuskF1", "Cycle Application"},
-                                        {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs SonarVuskKeys =
+    HeadVuskKeys("Look Left", "Look Down", "Look Right", "Look Up", {"panVuskF6_Rev", "Reverse Scan"});
 
 } // namespace
 

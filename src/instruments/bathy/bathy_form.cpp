@@ -99,12 +99,10 @@ void TbaBathyForm::Register()
 }
 
 TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TAppSetupPaneForm(Args), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(PartsWithFormStore(Parts, Args))
 {
     setObjectName(QStringLiteral("TbaBathyForm"));
     setWindowTitle(QStringLiteral("Bathy Form"));
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
 
     pane = std::make_unique<TBathyPane>(*this, parts);
     PlaceAppSetup(this, &appSetupPosn);

@@ -46,12 +46,10 @@ void TbaDopplerForm::Register()
 }
 
 TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TPaneForm(Args), parts(Parts)
+    : TPaneForm(Args), parts(PartsWithFormStore(Parts, Args))
 {
     setObjectName(QStringLiteral("TbaDopplerForm"));
     setWindowTitle(QStringLiteral("Basic Doppler"));
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
 
     pane = std::make_unique<TDopplerPane>(*this, parts);
     buildToolBar();

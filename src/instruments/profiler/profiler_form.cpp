@@ -18,18 +18,8 @@
 
 namespace {
 
-constexpr TVuskKeyDefs ProfilerVuskKeys = {{{"panVuskLeft", "Display Left"},
-                                            {"panVuskDown", "Display Down"},
-                                            {"panVuskRight", "Display Right"},
-                                            {"panVuskUp", "Display Up"},
-                                            {"panVuskCentre", "Centre Display"},
-                                            {"panVuskF6_Rev", ""},
-                                            {"panVuskF5_Freq", "Toggle Frequency"},
-                                            {"panVuskF4_Res", "Change Resolution"},
-                                            {"panVuskF3_Zoom", "Toggle Zoom"},
-                                            {"panVuskF2", "Expand Application"},
-                                            {"panVuskF1", "Cycle Application"},
-                                            {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs ProfilerVuskKeys =
+    HeadVuskKeys("Display Left", "Display Down", "Display Right", "Display Up", {"panVuskF6_Rev", ""});
 
 struct ProfilerFormScanDef
 {

@@ -20,10 +20,9 @@ class TServiceHeadForm : public TPaneFormBase, public View
 {
 public:
     // Parts: what the controller runs on; the form's store when they name none.
-    TServiceHeadForm(const TAppFormArgs& Args, const TConsoleParts& Parts) : TPaneFormBase(Args), parts(Parts)
+    TServiceHeadForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
+        : TPaneFormBase(Args), parts(PartsWithFormStore(Parts, Args))
     {
-        if (!parts.RegCtrl)
-            parts.RegCtrl = Args.RegCtrl;
     }
     ~TServiceHeadForm() override { pane->Stop(); }
 

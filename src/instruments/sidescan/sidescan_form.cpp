@@ -26,18 +26,8 @@
 
 namespace {
 
-constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
-                                           {"panVuskDown", "Centre Display"},
-                                           {"panVuskRight", "Look Right"},
-                                           {"panVuskUp", "Centre Display"},
-                                           {"panVuskCentre", "Centre Display"},
-                                           {"panVuskF6", ""},
-                                           {"panVuskF5_Freq", "Toggle Frequency"},
-                                           {"panVuskF4_Res", "Change Resolution"},
-                                           {"panVuskF3_Zoom", "Toggle Zoom"},
-                                           {"panVuskF2", "Expand Application"},
-                                           {"panVuskF1", "Cycle Application"},
-                                           {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs SidescanVuskKeys =
+    HeadVuskKeys("Look Left", "Centre Display", "Look Right", "Centre Display", {"panVuskF6", ""});
 
 } // namespace
 
