@@ -94,9 +94,7 @@ TfrmAttSensCfgSetup::TfrmAttSensCfgSetup(TConHead* Head, QWidget* parent) : TBas
     ck_ForceDefaults = CfgWidgets::Check(output, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
     ck_AutoRun = CfgWidgets::Check(output, "ck_AutoRun", QStringLiteral("AutoRun"));
     ck_Inverted = CfgWidgets::Check(output, "ck_Inverted", QStringLiteral("Unit Inverted"));
-    cb_OpFormat = new QComboBox(output);
-    cb_OpFormat->setObjectName(QStringLiteral("cb_OpFormat"));
-    cb_OpFormat->addItems(TAttSensCfg::OpFormats());
+    cb_OpFormat = CfgWidgets::List(output, QStringLiteral("cb_OpFormat"), TAttSensCfg::OpFormats());
     se_SerialNumber = CfgWidgets::Spin(output, "se_SerialNumber", 0, 10000000);
     se_IntervalTime = CfgWidgets::Spin(output, "se_IntervalTime", 50, 500);
     auto* ol = new QFormLayout(output);

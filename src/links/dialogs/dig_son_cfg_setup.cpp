@@ -82,8 +82,7 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
     auto* general = new QWidget(pcPages);
     general->setObjectName(QStringLiteral("tsGeneral"));
     auto* gl = new QVBoxLayout(general);
-    chkHasMotor = new QCheckBox(QStringLiteral("HasMotor"), general);
-    chkHasMotor->setObjectName(QStringLiteral("chkHasMotor"));
+    chkHasMotor = CfgWidgets::Check(general, QStringLiteral("chkHasMotor"), QStringLiteral("HasMotor"));
     gl->addWidget(chkHasMotor);
     grAxis = new QTableWidget(2, DigSonAxisCols, general);
     grAxis->setObjectName(QStringLiteral("grAxis"));
@@ -103,13 +102,10 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
     cbCommsModeAux->setObjectName(QStringLiteral("cbCommsModeAux"));
     form->addRow(QStringLiteral("Aux"), cbCommsModeAux);
     gl->addWidget(gbCommsMode);
-    chkHalfDuplex = new QCheckBox(QStringLiteral("Half Duplex"), general);
-    chkHalfDuplex->setObjectName(QStringLiteral("chkHalfDuplex"));
+    chkHalfDuplex = CfgWidgets::Check(general, QStringLiteral("chkHalfDuplex"), QStringLiteral("Half Duplex"));
     gl->addWidget(chkHalfDuplex);
     auto* rateForm = new QFormLayout;
-    seAuxCommRate = new QSpinBox(general);
-    seAuxCommRate->setObjectName(QStringLiteral("seAuxCommRate"));
-    seAuxCommRate->setRange(0, 10000);
+    seAuxCommRate = CfgWidgets::Spin(general, QStringLiteral("seAuxCommRate"), 0, 10000);
     rateForm->addRow(QStringLiteral("Aux Rate"), seAuxCommRate);
     gl->addLayout(rateForm);
 
@@ -124,8 +120,7 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
         rl->addWidget(rb);
     }
     gl->addWidget(rgTxDrive);
-    chkDualFilter = new QCheckBox(QStringLiteral("Dual Filter"), general);
-    chkDualFilter->setObjectName(QStringLiteral("chkDualFilter"));
+    chkDualFilter = CfgWidgets::Check(general, QStringLiteral("chkDualFilter"), QStringLiteral("Dual Filter"));
     gl->addWidget(chkDualFilter);
 
     auto* fileButtons = new QHBoxLayout;

@@ -182,7 +182,7 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
         const TRxPage& p = RxPages[size_t(k)];
         TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::TakeChannel(genTransChannelEdits(p), r);
-        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TGenTransponderTiming>(p);
+        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TTransponderTiming>(p);
     }
     TransponderCommon::TakeTxBand(*this, cfg);
     cfg.TxDuty = uint8_t(seTxDuty->value());

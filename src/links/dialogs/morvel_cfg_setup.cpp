@@ -91,13 +91,10 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
 
     auto* panel = new QHBoxLayout;
     auto* brightness = new QFormLayout;
-    seBrightness = new QSpinBox(tsMorvel);
-    seBrightness->setObjectName(QStringLiteral("seBrightness"));
-    seBrightness->setRange(1, 15);
+    seBrightness = CfgWidgets::Spin(tsMorvel, QStringLiteral("seBrightness"), 1, 15);
     brightness->addRow(QStringLiteral("Brightness"), seBrightness);
     panel->addLayout(brightness);
-    cbLedsOn = new QCheckBox(QStringLiteral("Panel Leds On"), tsMorvel);
-    cbLedsOn->setObjectName(QStringLiteral("cbLedsOn"));
+    cbLedsOn = CfgWidgets::Check(tsMorvel, QStringLiteral("cbLedsOn"), QStringLiteral("Panel Leds On"));
     panel->addWidget(cbLedsOn);
     hub->addLayout(panel);
 
@@ -132,8 +129,7 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
     panRuvelBoardRev = new QLabel(tsRuvel100);
     panRuvelBoardRev->setObjectName(QStringLiteral("panRuvelBoardRev"));
     ruvel->addWidget(panRuvelBoardRev);
-    chkHasTransmit = new QCheckBox(QStringLiteral("Has Transmit"), tsRuvel100);
-    chkHasTransmit->setObjectName(QStringLiteral("chkHasTransmit"));
+    chkHasTransmit = CfgWidgets::Check(tsRuvel100, QStringLiteral("chkHasTransmit"), QStringLiteral("Has Transmit"));
     ruvel->addWidget(chkHasTransmit);
     cb_AttSenFit = CfgWidgets::List(tsRuvel100, "cb_AttSenFit",
                                {QStringLiteral("No Att Sensor"), QStringLiteral("MiniAttSenV1"), QStringLiteral("MiniAttSenV2")});

@@ -67,17 +67,13 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
     gbSplitQelm = new QGroupBox(QStringLiteral("SplitQelm (JBox)"), ClientArea());
     gbSplitQelm->setObjectName(QStringLiteral("gbSplitQelm"));
     auto* split = new QGridLayout(gbSplitQelm);
-    seAuxNode = new QSpinBox(gbSplitQelm);
-    seAuxNode->setObjectName(QStringLiteral("seAuxNode"));
-    seAuxNode->setRange(0, 255);
+    seAuxNode = CfgWidgets::Spin(gbSplitQelm, QStringLiteral("seAuxNode"), 0, 255);
     split->addWidget(new QLabel(QStringLiteral("Aux Node"), gbSplitQelm), 0, 0);
     split->addWidget(seAuxNode, 0, 1);
-    chkAux1Sec = new QCheckBox(QStringLiteral("Aux 1 Sec"), gbSplitQelm);
-    chkAux1Sec->setObjectName(QStringLiteral("chkAux1Sec"));
+    chkAux1Sec = CfgWidgets::Check(gbSplitQelm, QStringLiteral("chkAux1Sec"), QStringLiteral("Aux 1 Sec"));
     split->addWidget(chkAux1Sec, 1, 0, 1, 2);
     card->addWidget(gbSplitQelm);
-    chkEnableBaro = new QCheckBox(QStringLiteral("EnableBaro"), ClientArea());
-    chkEnableBaro->setObjectName(QStringLiteral("chkEnableBaro"));
+    chkEnableBaro = CfgWidgets::Check(ClientArea(), QStringLiteral("chkEnableBaro"), QStringLiteral("EnableBaro"));
     card->addWidget(chkEnableBaro);
     card->addStretch();
     top->addLayout(card);
@@ -138,8 +134,7 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
     gbPciSettings = new QGroupBox(QStringLiteral("PCI Settings"), ClientArea());
     gbPciSettings->setObjectName(QStringLiteral("gbPciSettings"));
     auto* settings = new QVBoxLayout(gbPciSettings);
-    chkPciAutoBaud = new QCheckBox(QStringLiteral("Auto Baud"), gbPciSettings);
-    chkPciAutoBaud->setObjectName(QStringLiteral("chkPciAutoBaud"));
+    chkPciAutoBaud = CfgWidgets::Check(gbPciSettings, QStringLiteral("chkPciAutoBaud"), QStringLiteral("Auto Baud"));
     settings->addWidget(chkPciAutoBaud);
     static const char* const lanItems[] = {"AUX 1 232, AUX 2 232", "AUX 1 485, AUX 2 232", "AUX 1 232, AUX 2 485",
                                            "AUX 1 485, AUX 2 485", "AUX 1 422, AUX 2 N/A"};

@@ -94,8 +94,7 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     seTxFEnd1 = CfgWidgets::Spin(tx, "seTxFEnd1", 10000, 1000000);
     seTxPulseLen1 = CfgWidgets::Spin(tx, "seTxPulseLen1", 10, 10000);
     seTxDuty1 = CfgWidgets::Spin(tx, "seTxDuty1", 1, 16);
-    chkHalfDuplex = new QCheckBox(QStringLiteral("Half Duplex"), tx);
-    chkHalfDuplex->setObjectName(QStringLiteral("chkHalfDuplex"));
+    chkHalfDuplex = CfgWidgets::Check(tx, QStringLiteral("chkHalfDuplex"), QStringLiteral("Half Duplex"));
     auto* txl = new QFormLayout(tx);
     txl->addRow(QStringLiteral("Start (Hz)"), seTxFStart1);
     txl->addRow(QStringLiteral("End (Hz)"), seTxFEnd1);

@@ -84,18 +84,14 @@ TfrmSonarCfgSetup::TfrmSonarCfgSetup(TConHead* Head, QWidget* parent) : TBasicUs
     chkPressure = CfgWidgets::Check(area, "chkPressure", QStringLiteral("Pressure/Temp"));
     chkFireBothChans = CfgWidgets::Check(area, "chkFireBothChans", QStringLiteral("Fire Both Chans"));
     chkEmuV18 = CfgWidgets::Check(area, "chkEmuV18", QStringLiteral("Emulate V18, Node = "));
-    seV18Node = new QSpinBox(area);
-    seV18Node->setObjectName(QStringLiteral("seV18Node"));
-    seV18Node->setRange(0, 100);
+    seV18Node = CfgWidgets::Spin(area, QStringLiteral("seV18Node"), 0, 100);
     chkAux1Sec = CfgWidgets::Check(area, "chkAux1Sec", QStringLiteral("AuxComm 1 Sec Rate"));
     chkDualAxis = CfgWidgets::Check(area, "chkDualAxis", QStringLiteral("Dual Axis"));
     chkStabilised = CfgWidgets::Check(area, "chkStabilised", QStringLiteral("Stabilised"));
     chkHalfDuplex = CfgWidgets::Check(area, "chkHalfDuplex", QStringLiteral("Half Duplex"));
     chkDualSynth = CfgWidgets::Check(area, "chkDualSynth", QStringLiteral("Dual Synth"));
 
-    cbBoardRev = new QComboBox(area);
-    cbBoardRev->setObjectName(QStringLiteral("cbBoardRev"));
-    cbBoardRev->addItems(TSonarCfg::BoardRevNames());
+    cbBoardRev = CfgWidgets::List(area, QStringLiteral("cbBoardRev"), TSonarCfg::BoardRevNames());
 
     edtElScanCode = new QLineEdit(area);
     edtElScanCode->setObjectName(QStringLiteral("edtElScanCode"));
