@@ -6,8 +6,7 @@
 // TfrmPopupVideoSetup: the "Log Options" popup.
 
 #include "instruments/video/video_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 #include "widgets/popup.h"
 
 #include <QPointer>
@@ -54,7 +53,7 @@ public:
     QComboBox* cmbLogRes;
 };
 
-class TbaVideoForm : public TBasicAppForm, public TVideoPaneView
+class TbaVideoForm : public TPaneForm<TVideoPaneView>
 {
     Q_OBJECT
 public:
@@ -89,11 +88,6 @@ public:
     std::function<void()> OnBeep;
 
     // --- TVideoPaneView -----------------------------------------------------------------------
-    TRegistryCtrl* PaneSettings() const override { return RegCtrl.data(); }
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void ShowPicture(const QImage& Image) override;
     void Beep() override;
 
