@@ -58,6 +58,10 @@ struct TCollect
             d.Texture = decal;
             d.Position = world.Position();
             d.Depth = depth(d.Position);
+            // The back clip reaches the decals too.
+            const float r = std::max(decal->DecalWidth(), decal->DecalHeight());
+            out.Box.Add(d.Position - TD3DVector{r, r, r});
+            out.Box.Add(d.Position + TD3DVector{r, r, r});
             out.Decals.push_back(std::move(d));
         }
         for (const auto& c : f.Children())

@@ -50,7 +50,7 @@ struct TRmDrawList
     std::vector<TRmDrawItem> Opaque;
     std::vector<TRmDrawItem> Transparent;
     std::vector<TRmDrawDecal> Decals;
-    TRmBox Box;   // of every drawn mesh, world
+    TRmBox Box;   // of every drawn mesh and decal, world
     float Back = 0;
 };
 

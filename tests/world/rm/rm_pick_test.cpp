@@ -11,7 +11,7 @@ using WorldTest::ExpectNear;
 namespace {
 
 // A square of side 2 * Half at height Y, centred on the frame's origin.
-std::shared_ptr<TRmMesh> square(float Half, float Y)
+std::shared_ptr<TRmMesh> floorSquare(float Half, float Y)
 {
     TRmMeshBuilder b;
     const std::vector<TD3DVector> v{{-Half, Y, -Half}, {-Half, Y, Half}, {Half, Y, Half}, {Half, Y, -Half}};
@@ -28,10 +28,10 @@ TEST(RmPick, FirstHitAlongTheRayInWorldPosition)
     auto scene = TRmFrame::Create();
     auto floor = TRmFrame::Create(scene);
     floor->SetPosition(nullptr, {10, -5, 10});
-    floor->AddVisual(square(50, 0));
+    floor->AddVisual(floorSquare(50, 0));
     auto shelf = TRmFrame::Create(scene);
     shelf->SetPosition(nullptr, {0, -2, 0});
-    shelf->AddVisual(square(1, 0));
+    shelf->AddVisual(floorSquare(1, 0));
 
     // Down through the shelf first.
     auto hit = RmRayPick(*scene, nullptr, {0.5f, 0, 0.5f}, {0, -1, 0});
@@ -58,14 +58,14 @@ TEST(RmPick, PickOnlyFramesAreHitHiddenMeshesAndUnpickableFramesAreNot)
 {
     auto scene = TRmFrame::Create();
     auto seabed = TRmFrame::Create(scene);
-    seabed->AddVisual(square(10, -10));
+    seabed->AddVisual(floorSquare(10, -10));
     seabed->SetTraversalOptions(RmTraverse::Pick);   // not drawn, still hit
     auto hit = RmRayPick(*scene, nullptr, {0, 0, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_FLOAT_EQ(hit->y, -10);
 
     auto ghost = TRmFrame::Create(scene);
-    auto mesh = square(10, -3);
+    auto mesh = floorSquare(10, -3);
     mesh->SetHidden(true);
     ghost->AddVisual(mesh);
     hit = RmRayPick(*scene, nullptr, {0, 0, 0}, {0, -1, 0});
@@ -73,14 +73,14 @@ TEST(RmPick, PickOnlyFramesAreHitHiddenMeshesAndUnpickableFramesAreNot)
     EXPECT_FLOAT_EQ(hit->y, -10);
 
     auto drawnOnly = TRmFrame::Create(scene);
-    drawnOnly->AddVisual(square(10, -5));
+    drawnOnly->AddVisual(floorSquare(10, -5));
     drawnOnly->SetTraversalOptions(RmTraverse::Draw);
     hit = RmRayPick(*scene, nullptr, {0, 0, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_FLOAT_EQ(hit->y, -10);
     // Children of an unpickable frame go with it.
     auto under = TRmFrame::Create(drawnOnly);
-    under->AddVisual(square(10, -1));
+    under->AddVisual(floorSquare(10, -1));
     hit = RmRayPick(*scene, nullptr, {0, 0, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_FLOAT_EQ(hit->y, -10);
