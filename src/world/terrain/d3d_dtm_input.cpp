@@ -37,14 +37,20 @@ bool forEachLine(const QString& FileName, QString& Why,
         return false;
     }
     int number = 0;
+    // One buffer for every line: a line is read into it, not into a fresh allocation each time.
+    QByteArray buffer(int(TD3DDTMInput::MaxLine), Qt::Uninitialized);
     while (!f.atEnd()) {
-        const QByteArray raw = f.readLine(TD3DDTMInput::MaxLine);
+        const qint64 got = f.readLine(buffer.data(), buffer.size());
         ++number;
-        if (raw.size() >= TD3DDTMInput::MaxLine - 1 && !raw.endsWith('\n') && !f.atEnd()) {
+        if (got < 0) {
+            Why = QStringLiteral("%1 line %2: %3").arg(FileName).arg(number).arg(f.errorString());
+            return false;
+        }
+        if (got >= TD3DDTMInput::MaxLine - 1 && buffer[got - 1] != '\n' && !f.atEnd()) {
             Why = QStringLiteral("%1 line %2: longer than %3 characters").arg(FileName).arg(number).arg(TD3DDTMInput::MaxLine);
             return false;
         }
-        const QString text = QString::fromLatin1(raw).trimmed();
+        const QString text = QString::fromLatin1(buffer.constData(), got).trimmed();
         if (text.isEmpty())
             continue;
         if (!Line(SplitCommaText(text), number, Why)) {
