@@ -152,7 +152,7 @@ void TMobile::ReadIni(const TIniFile& Ini, const QString& Section)
         BodyNode->ReadIni(Ini, Section, QStringLiteral("BODY"));
     }
     const TD3DVector d = Body->Direction;
-    Heading = std::atan2(d.x, d.z) + RmPi;
+    Heading = FileHeading(d);
     Pitch = std::asin(std::clamp(d.y / RmLength(d), -1.f, 1.f));
     Roll = 0;
     for (qsizetype k = 1; k < keys.size(); ++k) {

@@ -106,7 +106,7 @@ void TModelComponent::ReadIni(const TIniFile& Ini, const QString& Section, const
     ReadValues(Ini, Section, Key);
     Frame->SetPosition(ParentFrame.get(), Position);
     Frame->SetOrientation(ParentFrame.get(), Direction, Up);
-    Heading = std::atan2(Direction.x, Direction.z) + RmPi;
+    Heading = FileHeading(Direction);
     Pitch = std::asin(std::clamp(Direction.y / RmLength(Direction), -1.f, 1.f));
     if (!MeshName.isEmpty() && World) {
         Visual = MakeVisual(MediaFile(MeshName));
@@ -115,6 +115,11 @@ void TModelComponent::ReadIni(const TIniFile& Ini, const QString& Section, const
             Box = Visual->GetBox();
         }
     }
+}
+
+float FileHeading(const TD3DVector& Direction)
+{
+    return RmPi - std::atan2(Direction.x, Direction.z);
 }
 
 // --- static objects ----------------------------------------------------------------------------
@@ -359,7 +364,8 @@ void TSpyCamera::ReadIni(const TIniFile& Ini, const QString& Section, const QStr
 
 float TSpyCamera::GetHeadingDeg() const
 {
-    return 360.f - RmDegrees(Heading);
+    const float d = 360.f - RmDegrees(Heading);
+    return d - 360.f * std::floor(d / 360.f);
 }
 
 void TSpyCamera::SetDefault()

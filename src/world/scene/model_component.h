@@ -5,7 +5,7 @@
 // its mesh through a visual. Item value fields: 0 mesh file (under the media folder; empty: no
 // mesh), 1 skipped, 2-4 scale, 5-7 position East, North, Up, 8-10 direction and 11-13 up vector
 // (East, North, Up), 14 caption, then the fields of the class. World axes: x East, y Up,
-// z North. A component keeps its heading as the compass bearing plus pi.
+// z North. A component keeps its heading as pi minus the compass bearing (FileHeading).
 //
 // Readers raise EReadModelError ("Invalid .ini file. Could not read: <section> : <key>") for
 // too few fields, a field that is not a finite number, or a zero or parallel direction and up.
@@ -22,6 +22,11 @@ class TIniFile;
 class TRmFrame;
 class TRmLight;
 class TVisual;
+
+// The heading of a direction in the form the turning formulas take (pi for north, growing
+// toward the west), so that a direction read from a file turns from where it points: pi minus
+// its compass bearing.
+float FileHeading(const TD3DVector& Direction);
 
 class TModelComponent
 {
