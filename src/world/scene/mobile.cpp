@@ -14,6 +14,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -31,11 +32,12 @@ float wrapTurn(float a)
     return a;
 }
 
-template <class T>
-T* append(std::vector<std::unique_ptr<T>>& List, int Index, const std::shared_ptr<TRmFrame>& Parent, TD3DScene* World)
+// A component read from Key and then kept: one whose reading fails is not kept half read.
+template <class T, class List>
+void readInto(List& Into, std::unique_ptr<T> C, const TIniFile& Ini, const QString& Section, const QString& Key)
 {
-    List.push_back(std::make_unique<T>(Index, Parent, World, int(List.size())));
-    return List.back().get();
+    C->ReadIni(Ini, Section, Key);
+    Into.push_back(std::move(C));
 }
 
 // Runs at the end of a scope, also when an error leaves it.
@@ -93,42 +95,42 @@ void TMobile::Tick(int) {}
 void TMobile::readKey(const TIniFile& Ini, const QString& Section, const QString& Key)
 {
     const std::shared_ptr<TRmFrame>& parent = Body->Frame;
-    TModelComponent* c = nullptr;
+    const auto make = [&](auto& list) {
+        using T = typename std::decay_t<decltype(list)>::value_type::element_type;
+        readInto(list, std::make_unique<T>(Index, parent, World, int(list.size())), Ini, Section, Key);
+    };
     if (contains(Key, "BODY"))
         return;
     if (contains(Key, "TETHER") || contains(Key, "AUTOSURVEY") || contains(Key, "SBL") || contains(Key, "CAMLIGHT")
         || contains(Key, "ACOXDCR"))
         return;
-    if (contains(Key, "CAMERA")) {
-        Cameras.push_back(std::make_unique<TCamera>(Index, parent, World, int(Cameras.size())));
-        c = Cameras.back().get();
-    } else if (contains(Key, "SPYCAM")) {
-        Cameras.push_back(std::make_unique<TSpyCamera>(Index, parent, World, int(Cameras.size())));
-        c = Cameras.back().get();
-    } else if (contains(Key, "VEHLIGHT")) {
-        c = append(Lights, Index, parent, World);
-    } else if (contains(Key, "HOMINGSONAR")) {
-        c = append(HomingSonars, Index, parent, World);
-    } else if (contains(Key, "SONAR")) {
-        c = append(Sonars, Index, parent, World);
-    } else if (contains(Key, "SUBPROF")) {
-        c = append(SBProfilers, Index, parent, World);
-    } else if (contains(Key, "PROFILER")) {
-        c = append(Profilers, Index, parent, World);
-    } else if (contains(Key, "SIDESCAN")) {
-        c = append(SideScans, Index, parent, World);
-    } else if (contains(Key, "DOPPLER")) {
-        c = append(Dopplers, Index, parent, World);
-    } else if (contains(Key, "BATHY")) {
-        c = append(Bathys, Index, parent, World);
-    } else if (contains(Key, "XPDR")) {
-        c = append(Transponders, Index, parent, World);
-    } else if (contains(Key, "COMPASS")) {
-        Compass = std::make_unique<TCompass>(Index, parent, World, 0);
-        c = Compass.get();
+    if (contains(Key, "CAMERA"))
+        readInto(Cameras, std::make_unique<TCamera>(Index, parent, World, int(Cameras.size())), Ini, Section, Key);
+    else if (contains(Key, "SPYCAM"))
+        readInto(Cameras, std::make_unique<TSpyCamera>(Index, parent, World, int(Cameras.size())), Ini, Section, Key);
+    else if (contains(Key, "VEHLIGHT"))
+        make(Lights);
+    else if (contains(Key, "HOMINGSONAR"))
+        make(HomingSonars);
+    else if (contains(Key, "SONAR"))
+        make(Sonars);
+    else if (contains(Key, "SUBPROF"))
+        make(SBProfilers);
+    else if (contains(Key, "PROFILER"))
+        make(Profilers);
+    else if (contains(Key, "SIDESCAN"))
+        make(SideScans);
+    else if (contains(Key, "DOPPLER"))
+        make(Dopplers);
+    else if (contains(Key, "BATHY"))
+        make(Bathys);
+    else if (contains(Key, "XPDR"))
+        make(Transponders);
+    else if (contains(Key, "COMPASS")) {
+        auto compass = std::make_unique<TCompass>(Index, parent, World, 0);
+        compass->ReadIni(Ini, Section, Key);
+        Compass = std::move(compass);
     }
-    if (c)
-        c->ReadIni(Ini, Section, Key);
 }
 
 void TMobile::ReadIni(const TIniFile& Ini, const QString& Section)
@@ -433,11 +435,11 @@ void TShip::ReadIni(const TIniFile& Ini, const QString& Section)
     for (qsizetype k = 1; k < keys.size() && Body; ++k) {
         const QString& key = keys[k];
         if (contains(key, "SBL")) {
-            SBLs.push_back(std::make_unique<TSBLNavigation>(Index, Body->Frame, World, int(SBLs.size())));
-            SBLs.back()->ReadIni(Ini, Section, key);
+            readInto(SBLs, std::make_unique<TSBLNavigation>(Index, Body->Frame, World, int(SBLs.size())), Ini, Section, key);
         } else if (contains(key, "GPS")) {
-            GPS = std::make_unique<TGPS>(Index, Body->Frame, World, 0);
-            GPS->ReadIni(Ini, Section, key);
+            auto gps = std::make_unique<TGPS>(Index, Body->Frame, World, 0);
+            gps->ReadIni(Ini, Section, key);
+            GPS = std::move(gps);
         }
     }
     InitSmoothing(Pose, VehicleGains::Ship, AutoSurvey.Ship);

@@ -419,14 +419,16 @@ void TD3DWorldModel::LoadModelItems()
     for (int j = 0; j < names.size(); ++j) {
         const QString& name = names[j];
         try {
+            // An item whose reading fails is told and not kept half read.
             if (name.compare(QLatin1String("SEABED"), Qt::CaseInsensitive) == 0) {
-                SeabedGrid = nullptr;
-                Seabed = std::make_unique<TSeabed>(j, sceneFrame, this, 0);
-                Seabed->ReadIni(*iniFile, model, name);
+                auto seabed = std::make_unique<TSeabed>(j, sceneFrame, this, 0);
+                seabed->ReadIni(*iniFile, model, name);
+                Seabed = std::move(seabed);
                 SeabedGrid = &Seabed->Grid;
             } else {
-                ModelItems.push_back(std::make_unique<TVisualComponent>(j, sceneFrame, this, 0));
-                ModelItems.back()->ReadIni(*iniFile, model, name);
+                auto item = std::make_unique<TVisualComponent>(j, sceneFrame, this, 0);
+                item->ReadIni(*iniFile, model, name);
+                ModelItems.push_back(std::move(item));
             }
         } catch (const EReadModelError& e) {
             ShowMessage(e.Message());
