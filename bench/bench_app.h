@@ -1,17 +1,20 @@
 #pragma once
 
-// The application object that timers, socket notifiers and files want; the bench runner has
-// none of its own.
+// The application object that timers, socket notifiers, files and OpenGL contexts want; the bench
+// runner has none of its own. A GUI application (offscreen unless a platform is set) so that the
+// 3-D renderer can make its context; a process has one application object.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 inline void ensureBenchApp()
 {
     if (QCoreApplication::instance())
         return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "velkor_bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
 }

@@ -17,16 +17,16 @@ QString Slashes(const QString& Name)
 
 namespace {
 
-// The entry of Folder spelled Part, or one that matches it without regard to case.
-QString matchEntry(const QString& Folder, const QString& Part)
+// The entry of Folder spelled Name, or one that matches it without regard to case.
+QString matchEntry(const QString& Folder, const QString& Name)
 {
-    const QString exact = Folder.isEmpty() ? Part : QDir(Folder).filePath(Part);
-    if (Part.isEmpty() || Part == QLatin1String(".") || Part == QLatin1String("..") || QFileInfo::exists(exact))
+    const QString exact = Folder.isEmpty() ? Name : QDir(Folder).filePath(Name);
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") || QFileInfo::exists(exact))
         return exact;
     const QDir dir(Folder.isEmpty() ? QStringLiteral(".") : Folder);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& e : entries)
-        if (e.compare(Part, Qt::CaseInsensitive) == 0)
+        if (e.compare(Name, Qt::CaseInsensitive) == 0)
             return Folder.isEmpty() ? e : QDir(Folder).filePath(e);
     return exact;
 }
