@@ -7,6 +7,11 @@
 #include "world/scene/item_fields.h"
 #include "world/scene/model_errors.h"
 
+std::unique_ptr<TVisual> TMobileNodeDevice::MakeVisual(const QString&)
+{
+    return nullptr;
+}
+
 void TNodeDevice::ReadValues(const TIniFile& Ini, const QString& Section, const QString& Key)
 {
     TModelComponent::ReadValues(Ini, Section, Key);

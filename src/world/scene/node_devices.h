@@ -37,7 +37,7 @@ public:
     TMobile* Mobile;
 
 protected:
-    std::unique_ptr<TVisual> MakeVisual(const QString&) override { return nullptr; }
+    std::unique_ptr<TVisual> MakeVisual(const QString&) override;
 };
 
 class TBathy : public TNodeDevice { using TNodeDevice::TNodeDevice; };

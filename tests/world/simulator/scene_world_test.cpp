@@ -2,6 +2,7 @@
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
 #include "world/gl/gl_renderer.h"
+#include "world/mesh/model_visual.h"
 #include "world/rm/rm_frame.h"
 #include "world/rm/rm_viewport.h"
 #include "world/scene/model_component.h"
