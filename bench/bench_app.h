@@ -1,8 +1,8 @@
 #pragma once
 
-// The application object that timers, socket notifiers, files and fonts want; the bench runner
-// has none of its own. A gui application (offscreen unless told otherwise), so pictures can
-// draw text.
+// The application object that timers, socket notifiers, files, fonts and OpenGL contexts want;
+// the bench runner has none of its own. A GUI application (offscreen unless a platform is set), so
+// pictures can draw text and the 3-D renderer can make its context.
 
 #include <QCoreApplication>
 #include <QGuiApplication>

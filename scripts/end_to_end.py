@@ -8,7 +8,7 @@ give exit 0.
 
 Usage (24-bit display):
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
-      --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>]
+      --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
       [--cpu-seconds 20] [--keep <folder>]
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
@@ -1434,6 +1434,43 @@ def case_chart(run):
     chart_shown(g, ChartGeometry())
     hive_holds_chart_list(run.hive)
 
+# --- the 3-D scene engine ------------------------------------------------------------------------
+
+SCENE_BACKGROUND = (0, 0, 0)   # the default fog colour, which the background takes
+SCENE_MIN_SHARE = 0.05
+
+
+def case_scene(run):
+    """The default scene, drawn by the engine on a fresh data folder.
+
+      `velkor_scene_render <png>` (--scene-render), with the run's fresh data folder and settings
+      hive, loads the scene the engine writes when it is missing ("Scenes/SimV4_3.ini" in the
+      data folder) and saves one 800 x 600 frame. Turned into PPM by ImageMagick, at least 5 % of
+      its pixels differ from the background colour."""
+    if not run.opts.scene_render:
+        raise Refused('the scene case needs --scene-render')
+    png = os.path.join(run.folder, 'scene.png')
+    made = subprocess.run([run.opts.scene_render, png], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+    out = made.stdout.decode(errors='replace')
+    if made.returncode != 0:
+        raise Failure('scene: velkor_scene_render ended with %d: %s' % (made.returncode, made.stderr.decode(errors='replace')[-2000:]))
+    scene = os.path.join(run.env['XDG_DATA_HOME'], 'Velkor', 'Scenes', 'SimV4_3.ini')
+    if not os.path.isfile(scene):
+        raise Failure('scene: no default scene written at %s' % scene)
+    ppm = os.path.join(run.folder, 'scene.ppm')
+    subprocess.run(['convert', png, '-depth', '8', 'ppm:' + ppm], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+    picture = Grab(ppm, take=False)
+    if (picture.w, picture.h) != (800, 600):
+        raise Failure('scene: a %d x %d frame, not 800 x 600' % (picture.w, picture.h))
+    background = bytes(SCENE_BACKGROUND)
+    same = sum(1 for i in range(0, len(picture.rgb), 3) if picture.rgb[i:i + 3] == background)
+    share = 1 - same / float(picture.w * picture.h)
+    print('scene: %s%.1f %% of the frame differs from the background' % (out.splitlines()[0] + '; ' if out else '', share * 100))
+    if share < SCENE_MIN_SHARE:
+        raise Failure('scene: only %.1f %% of the frame differs from the background (%s)' % (share * 100, png))
+
 
 CASES = {
     'sonar': case_sonar,
@@ -1446,6 +1483,7 @@ CASES = {
     'tavix': case_tavix,
     'usbl': case_usbl,
     'chart': case_chart,
+    'scene': case_scene,
 }
 
 
@@ -1466,6 +1504,7 @@ def main():
     ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
     ap.add_argument('--usbl-log', help='the program that writes a log of the positioning road (velkor_usbl_log)')
     ap.add_argument('--chart-grab', help='the program that shows an operator\'s chart files (velkor_chart_grab)')
+    ap.add_argument('--scene-render', help='the program that draws the default scene to a picture (velkor_scene_render)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
