@@ -1434,6 +1434,7 @@ def case_chart(run):
     chart_shown(g, ChartGeometry())
     hive_holds_chart_list(run.hive)
 
+
 # --- the 3-D scene engine ------------------------------------------------------------------------
 
 SCENE_BACKGROUND = (0, 0, 0)   # the default fog colour, which the background takes
