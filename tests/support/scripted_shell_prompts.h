@@ -47,12 +47,15 @@ public:
         folders.pop_front();
         return true;
     }
-    bool AskFileName(QWidget*, TFileMode, const QString& Title, const QString& Filter, const QString&,
-                     QString& FileName) override
+    bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
+                     const QString& Suffix, QString& FileName) override
     {
         asked << Title;
         filters << Filter;
         offered << FileName;
+        fileQuestions << QStringLiteral("%1|%2|%3|%4|%5")
+                             .arg(Mode == fmSave ? "save" : "open", Title, Filter, Suffix, FileName);
+        fileParent = Parent;
         if (fileNames.empty())
             return false;
         FileName = fileNames.front();
@@ -68,6 +71,8 @@ public:
     QStringList told;
     QStringList filters;             // of each file dialog
     QStringList offered;             // the folder or name each file dialog started from
+    QStringList fileQuestions;       // each file dialog as "open|title|filter|suffix|offered"
+    QWidget* fileParent = nullptr;   // over which the last file dialog was asked
 };
 
 } // namespace TestSupport

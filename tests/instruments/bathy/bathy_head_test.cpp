@@ -1,6 +1,6 @@
 #include "bathy_fixture.h"
+#include "support/scripted_shell_prompts.h"
 
-#include "widgets/shell_prompts.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -524,33 +524,10 @@ TEST(BathyHead, AppSettingsModesAndRoundTrip)
 
 namespace BathyHeadTest {
 
-// Answers the file questions from a script and keeps what was proposed.
-class FilePrompts : public TShellPrompts
-{
-public:
-    FilePrompts() { InstallPrompts(this); }
-    ~FilePrompts() override { InstallPrompts(nullptr); }
-    bool Ask(QWidget*, const QString&, TKind) override { return false; }
-    void Tell(QWidget*, const QString&, TKind) override {}
-    bool AskText(QWidget*, const QString&, const QString&, QString&) override { return false; }
-    bool AskFolder(QWidget*, const QString&, QString&) override { return false; }
-    bool AskFileName(QWidget*, TFileMode Mode, const QString& Title, const QString& Filter, const QString& Suffix,
-                     QString& FileName) override
-    {
-        asked << QStringLiteral("%1|%2|%3|%4|%5").arg(Mode == fmSave ? "save" : "open", Title, Filter, Suffix, FileName);
-        if (answer.isEmpty())
-            return false;
-        FileName = answer;
-        return true;
-    }
-    QString answer;   // empty: cancel
-    QStringList asked;
-};
-
 TEST(BathyHead, ProfileDialogs)
 {
     MasterRig rig;
-    FilePrompts prompts;
+    TestSupport::TScriptedShellPrompts prompts;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString error = QStringLiteral("stale");
@@ -558,29 +535,29 @@ TEST(BathyHead, ProfileDialogs)
     // An empty profile asks nothing and writes nothing.
     EXPECT_FALSE(rig.master->SaveProfileDialog(&error));
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_TRUE(prompts.fileQuestions.isEmpty());
 
     const QString source = dir.filePath(QStringLiteral("in.BP3"));
     ASSERT_TRUE(writeFile(source, profileText(12)));
-    prompts.answer = source;
+    prompts.fileNames = {source};
     rig.master->ProfileFolder = dir.path();
     EXPECT_TRUE(rig.master->LoadProfileDialog(&error)) << error.toStdString();
-    EXPECT_EQ(prompts.asked.last(), QStringLiteral("open|Select Profile|Profiles (*.BP3)|BP3|") + dir.path());
+    EXPECT_EQ(prompts.fileQuestions.last(), QStringLiteral("open|Select Profile|Profiles (*.BP3)|BP3|") + dir.path());
     EXPECT_EQ(rig.master->ProfileFileName, source);
     EXPECT_EQ(rig.master->ProfileTop(), 12);
     EXPECT_EQ(rig.events.filter(QStringLiteral("ProfileLoaded")).size(), 1);
 
     // The proposed name comes from the console's clock (Friday 1 March 2024, 10:00).
     const QString target = dir.filePath(QStringLiteral("out.BP3"));
-    prompts.answer = target;
+    prompts.fileNames = {target};
     EXPECT_TRUE(rig.master->SaveProfileDialog(&error)) << error.toStdString();
-    EXPECT_EQ(prompts.asked.last(),
+    EXPECT_EQ(prompts.fileQuestions.last(),
               QStringLiteral("save|Save Profile|Profiles (*.BP3)|BP3|") + dir.path() + QStringLiteral("/Fri_1_Mar_10_00"));
     EXPECT_EQ(rig.master->ProfileFileName, target);
     EXPECT_TRUE(QFileInfo::exists(target));
 
     // Cancelled: no error, nothing written, the load dialog forgets the last file.
-    prompts.answer.clear();
+    prompts.fileNames.clear();
     QFile::remove(target);
     EXPECT_FALSE(rig.master->SaveProfileDialog(&error));
     EXPECT_TRUE(error.isEmpty());
@@ -593,7 +570,7 @@ TEST(BathyHead, ProfileDialogs)
     // A file that does not parse: the error names it, the profile stays.
     const QString bad = dir.filePath(QStringLiteral("bad.BP3"));
     ASSERT_TRUE(writeFile(bad, profileText(3).replace("1.020300", "1.02x300")));
-    prompts.answer = bad;
+    prompts.fileNames = {bad};
     EXPECT_FALSE(rig.master->LoadProfileDialog(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("bad.BP3"))) << error.toStdString();
     EXPECT_EQ(rig.master->ProfileTop(), 12);
