@@ -236,23 +236,30 @@ TEST(SimCard, CarriesSeveralHeadsEachOnItsOwnNode)
     for (const TNodes n : {TNodes(2), TNodes(20)})
         c.card.WithHead(n, [&](TSimHead& h) { EXPECT_EQ(h.LinesSent(), 0) << int(n); });
 
-    // One head leaves the LAN; the others go on.
+    // One head leaves the LAN; the others go on. The card may still hold ticks from before the
+    // unplug (as many as the reader fell behind), so a mark queued after it says where they end.
     ASSERT_TRUE(c.card.UnplugHead(20));
     EXPECT_FALSE(c.card.UnplugHead(99));
+    c.card.InjectLan(headRequest(mtSendVersion, 99).view());
+    bool marked = false;
+    for (int i = 0; i < 2000 && !marked; ++i) {
+        const TConMsg m = c.readLan();
+        ASSERT_NE(m.Length(), 0) << "the LAN fell silent before the mark";
+        marked = m.MsgType() == mtSendVersion && m.Rx() == 99;
+    }
+    ASSERT_TRUE(marked);
     std::map<int, int> alives;
-    int sonarAlives = 0, lateFrom20 = 0;
+    int sonarAlives = 0;
     for (int i = 0; i < 60 && sonarAlives < 4; ++i) {
         const TConMsg m = c.readLan();
         if (m.MsgType() != mtAlive)
             continue;
         if (m.Tx() == 2)
             ++sonarAlives;
-        else if (m.Tx() == 20 && sonarAlives >= 2)
-            ++lateFrom20;   // the first ticks may still sit in the card's queue
         ++alives[m.Tx()];
     }
     EXPECT_EQ(sonarAlives, 4);
-    EXPECT_EQ(lateFrom20, 0);
+    EXPECT_EQ(alives[20], 0) << "no tick from the unplugged head";
     EXPECT_GE(alives[21], 3);
     ASSERT_TRUE(c.card.PlugHead(20));
     EXPECT_TRUE(simCardReadWhole(c, 20, mtAlive).Length() > ConMsgHeaderSize) << "back on the LAN";

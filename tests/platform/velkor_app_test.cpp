@@ -42,18 +42,22 @@ protected:
         p.start();
     }
 
+    // A sanitized console on a busy machine may take well over half a minute to start or end;
+    // the waits end as soon as it has.
+    static constexpr int ProcessCeilingMs = 100000;
+
     // Up once it holds the hive's lock (written in full); bounded, and false when it ended first.
     bool startAndWait(QProcess& p)
     {
         start(p);
         return TestSupport::pumpUntil([&] {
             return readBytes(hive + ".lock").contains('\n') || p.state() == QProcess::NotRunning;
-        }, 30000) && p.state() != QProcess::NotRunning;
+        }, ProcessCeilingMs) && p.state() != QProcess::NotRunning;
     }
 
     static bool finished(QProcess& p)
     {
-        return TestSupport::pumpUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+        return TestSupport::pumpUntil([&] { return p.state() == QProcess::NotRunning; }, ProcessCeilingMs);
     }
 
     QTemporaryDir dir;
@@ -109,7 +113,7 @@ TEST_F(VelkorApp, SecondInstanceOnTheSameHiveHandsOver)
 {
     QProcess first;
     ASSERT_TRUE(startAndWait(first)) << first.readAllStandardError().constData();
-    ASSERT_TRUE(TestSupport::pumpUntil([&] { return QFile::exists(hive); }, 30000));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return QFile::exists(hive); }, ProcessCeilingMs));
     const QByteArray lockBefore = readBytes(hive + ".lock");
 
     QProcess second;
@@ -131,7 +135,7 @@ TEST_F(VelkorApp, HiveHeldByAnotherProgramIsRefused)
     holder.setProgram(QStringLiteral(HIVE_WRITER_EXE));
     holder.setArguments({hive, QStringLiteral("Held"), QStringLiteral("yes")});
     holder.start();
-    ASSERT_TRUE(TestSupport::pumpUntil([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, ProcessCeilingMs));
     ASSERT_TRUE(holder.readLine().startsWith("ready"));
     const QByteArray lockBefore = readBytes(hive + ".lock");
 

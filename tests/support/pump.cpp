@@ -10,10 +10,16 @@ namespace TestSupport {
 bool pumpUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // Sleeps between events rather than spinning: on a busy machine a spinning test takes the
+    // processor from the threads and programs it waits for. Some conditions change with no event
+    // here (another thread, a child process, a file), so a short timer wakes the wait as well.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(2);
     while (!cond()) {
         if (deadline.hasExpired())
             return cond();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

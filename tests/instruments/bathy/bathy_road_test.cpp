@@ -81,11 +81,12 @@ protected:
     BathyRoad()
     {
         // A quick dive: down to 30 m in a second of the dive and up to 10 m in the next, one
-        // sample every 10 ms, under the console's own gravity and barometer.
+        // sample every 20 ms (0.56 m apart, one on the bottom), under the console's own gravity
+        // and barometer.
         dive = TSimBathyDive::Default();
         dive.Depth = {{0, 2}, {1, 30}, {2, 10}};
         dive.Repeat = false;
-        dive.SamplePeriod = 0.01;
+        dive.SamplePeriod = 0.02;
         dive.Gravity = globals.Gravity();
         dive.BarometerMbar = globals.ManualBarometer();
     }
@@ -110,9 +111,10 @@ TEST_F(BathyRoad, DiveShowsDepthAndSalinityAndReplaysTheSameTextsAndDepthSeries)
     BathyRoadPane& live = open(road.main, false);
     TConBathy& con = live.form->Pane().BatClient();
 
-    // Down and part of the way up again.
-    constexpr size_t Samples = 150;
-    ASSERT_TRUE(pumpUntil([&] { return live.headTimes.size() >= Samples; }, 20000))
+    // Down and part of the way up again. Each message is drawn as it comes, which a sanitized
+    // build on a busy machine does slowly.
+    constexpr size_t Samples = 75;
+    ASSERT_TRUE(pumpUntil([&] { return live.headTimes.size() >= Samples; }, 90000))
         << live.headTimes.size() << " data messages";
     road.group->SetActive(false);   // the head falls silent: what was logged is what was shown
     pumpUntil([] { return false; }, 100);
