@@ -1,5 +1,6 @@
 #include "instruments/service/service_head_pane.h"
 
+#include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "instruments/service/con_service_head.h"

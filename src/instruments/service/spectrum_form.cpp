@@ -1,5 +1,6 @@
 #include "instruments/service/spectrum_form.h"
 
+#include "core/registry_ctrl.h"
 #include "shell/data_mod.h"
 
 #include <QChart>

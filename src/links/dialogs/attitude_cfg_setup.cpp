@@ -1,5 +1,6 @@
 #include "links/dialogs/attitude_cfg_setup.h"
 
+#include "core/con_head.h"
 #include "core/core_prompts.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"

@@ -1,5 +1,6 @@
 #include "links/dialogs/doppler_cfg_setup.h"
 
+#include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
 

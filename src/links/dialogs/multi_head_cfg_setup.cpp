@@ -1,5 +1,6 @@
 #include "links/dialogs/multi_head_cfg_setup.h"
 
+#include "core/con_head.h"
 #include "core/service_mode.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"

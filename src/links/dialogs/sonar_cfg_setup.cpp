@@ -1,5 +1,6 @@
 #include "links/dialogs/sonar_cfg_setup.h"
 
+#include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_widgets.h"
 
