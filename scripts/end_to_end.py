@@ -8,7 +8,7 @@ give exit 0.
 
 Usage (24-bit display):
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
-      --pty-head <velkor_pty_head> [--cpu-seconds 20] [--keep <folder>]
+      --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--cpu-seconds 20] [--keep <folder>]
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
 held by another program).
@@ -1140,6 +1140,11 @@ TAVIX_DATA_LENGTH = 51
 
 def log_messages(path):
     """(tx, message type, length) of each record of a closed log, found through its index."""
+    return [(tx, t, n) for tx, t, n, _ in log_records(path)]
+
+
+def log_records(path):
+    """(tx, message type, length, the record's bytes) of each record of a closed log."""
     with open(path, 'rb') as f:
         data = f.read()
     if len(data) < 80:
@@ -1153,7 +1158,7 @@ def log_messages(path):
         if pos < 80 or pos + 15 > len(data):
             raise Failure('%s: a record at %d outside the file' % (path, pos))
         length, = struct.unpack_from('<H', data, pos)
-        out.append((data[pos + 10], data[pos + 12], length))
+        out.append((data[pos + 10], data[pos + 12], length, data[pos:pos + length]))
     return out
 
 
@@ -1187,6 +1192,64 @@ def case_tavix(run):
     print('tavix: the sonar shown live and on replay, the pod polled into the log')
 
 
+# --- USBL positioning ----------------------------------------------------------------------------
+
+USBL_HUB_NODE = 90
+MT_QUOR_NAV_DATA, MT_QUOR_NAV_RUVEL_HS_DATA = 52, 77
+USBL_RECORD_LENGTH = 199   # header and the 184-byte navigation record
+USBL_FIX_TYPE_AT = 15 + 4
+USBL_FIX = 30
+
+
+def usbl_log_holds_fixes(name, log):
+    """The hub's raw parts and whole navigation records with fixes, in the log."""
+    records = log_records(log)
+    raw = [n for tx, t, n, _ in records if tx == USBL_HUB_NODE and t == MT_QUOR_NAV_RUVEL_HS_DATA]
+    nav = [(n, r) for tx, t, n, r in records if t == MT_QUOR_NAV_DATA]
+    if not raw:
+        raise Failure('%s: no raw data parts from node %d in %s' % (name, USBL_HUB_NODE, log))
+    cut = sorted(set(n for n, _ in nav if n != USBL_RECORD_LENGTH))
+    if cut:
+        raise Failure('%s: navigation records of %s bytes in the log' % (name, cut))
+    fixes = [r for n, r in nav if r[USBL_FIX_TYPE_AT] == USBL_FIX]
+    if not fixes:
+        raise Failure('%s: none of the %d navigation records in %s holds a fix' % (name, len(nav), log))
+    print('%s: %d raw parts, %d navigation records, %d with a fix' % (name, len(raw), len(nav), len(fixes)))
+
+
+def case_usbl(run):
+    """A log of the positioning road replayed by a console that has never seen the hub.
+
+      1. `velkor_usbl_log <log>` (--usbl-log) pings the simulated hub through two
+         pseudo-terminals and writes a log with the hub's raw parts (node 90) and the positioning
+         node's navigation records: whole 199-byte records, fixes among them.
+      2. `run.sh <log>` on fresh settings opens the replay window titled after the log; unpaused
+         over port 4001 it plays, and the console is still up 10 s later. SIGTERM: exit 0."""
+    if not run.opts.usbl_log:
+        raise Refused('the usbl case needs --usbl-log')
+    target = os.path.join(run.folder, 'usbl.V4LOG')
+    made = subprocess.run([run.opts.usbl_log, target], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+    if made.returncode != 0:
+        raise Failure('usbl: velkor_usbl_log ended with %d: %s' % (made.returncode, made.stderr.decode(errors='replace')[-2000:]))
+    log = made.stdout.decode(errors='replace').strip().splitlines()[-1]
+    if not os.path.isfile(log):
+        raise Failure('usbl: no log at %s' % log)
+    usbl_log_holds_fixes('usbl', log)
+
+    proc = run.start([log])
+    try:
+        run.replay(proc, 'usbl-replay', log)
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            if proc.poll() is not None:
+                raise Failure('usbl-replay: the console ended (exit %d) while replaying' % proc.returncode)
+            time.sleep(0.5)
+        print('usbl-replay: the console is up 10 s into the replay')
+    finally:
+        run.stop(proc, 'usbl-replay')
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
@@ -1196,6 +1259,7 @@ CASES = {
     'bathy': case_bathy,
     'doppler': case_doppler,
     'tavix': case_tavix,
+    'usbl': case_usbl,
 }
 
 
@@ -1214,6 +1278,7 @@ def main():
     ap.add_argument('--exe', default=os.environ.get('VELKOR_EXE'),
                     help='the Velkor program run.sh starts (default: $VELKOR_EXE)')
     ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
+    ap.add_argument('--usbl-log', help='the program that writes a log of the positioning road (velkor_usbl_log)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')

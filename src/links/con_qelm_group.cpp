@@ -189,6 +189,7 @@ void TConQelmGroup::SelectCardDriver()
         simNodes = nodes;
         if (simulated) {
             simCard = std::make_unique<TSimQelmCard>(TNodes(0));
+            simCard->SetHistory(SimCardHistory);
             // A node named twice keeps the first head put on it.
             for (size_t i = 0; i < nodes.size(); ++i)
                 if (nodes[i] != 0)

@@ -111,6 +111,10 @@ public:
     const QList<TConQuorNavScopeHS4*>& Scopes() const { return scopes; }
     const QList<TConQuorNavRuvelHsComms*>& HubLinks() const { return hubs; }
     TSimQelmCard* SimCard() const { return simCard.get(); }   // when "CardDriver" selects it
+    // Whether that card keeps what its heads heard and what was written to it, for tests to
+    // read (TSimQelmCard::SetHistory); set before activation. The console's keeps none: kept,
+    // it would grow with every data request for as long as the console runs.
+    bool SimCardHistory = false;
     TConNode* Route(TNodes nd) const { return route[nd].data(); }
 
     TComQelmErrorEvent OnComError;

@@ -163,7 +163,7 @@ void THS4_Scope::SetResolution(uint8_t Bits)
     fn.GetMaxSampleFrequency(&maxSampleFreq);
     fn.GetMaxRecordLength(&maxRecordLength);
     fn.GetSampleFrequency(&sampleFreq);
-    fn.GetRecordLength(&recordLength);
+    readRecordLength();
     if (OnResolution)
         OnResolution(this);
 }
@@ -183,12 +183,21 @@ void THS4_Scope::SetRecordLength(uint32_t Length)
     if (!opened)
         return;
     fn.SetPostSamples(0);
-    fn.SetRecordLength(Length);
-    fn.GetRecordLength(&recordLength);
-    recordLength = std::min<uint32_t>(recordLength, MaxSamples);   // what our buffers hold
+    fn.SetRecordLength(std::min<uint32_t>(Length, MaxSamples));   // what our buffers hold
+    readRecordLength();
     fn.SetPostSamples(recordLength);
     if (OnSamples)
         OnSamples(this);
+}
+
+void THS4_Scope::readRecordLength()
+{
+    uint32_t n = 0;
+    fn.GetRecordLength(&n);
+    // An instrument that keeps a longer record than asked would write past the channel buffers:
+    // its captures are not read.
+    readable = n <= uint32_t(MaxSamples);
+    recordLength = std::min<uint32_t>(n, MaxSamples);
 }
 
 void THS4_Scope::SetSensitivity(double Volts)
@@ -255,6 +264,11 @@ void THS4_Scope::ReadData()
     readPending = false;
     if (stopped)
         return;   // the watchdog ended this capture first
+    if (!readable) {
+        qCDebug(lcLinks) << "Scope record longer than its buffers: capture not read";
+        WatchdogTick();   // ends as a capture that did not finish
+        return;
+    }
     watchdog.stop();
     for (uint8_t ch = 1; ch <= Channels; ++ch)
         fn.ADC_GetDataCh(ch, data[size_t(ch - 1)].data());

@@ -102,6 +102,7 @@ public:
 private:
     bool load();
     void unload();
+    void readRecordLength();   // the instrument's, cut to MaxSamples
     void captureLoop();
     void ReadData();
     void WatchdogTick();
@@ -112,6 +113,7 @@ private:
     std::atomic<bool> stopped{true};
     uint8_t resolution = 12;
     uint32_t recordLength = 1024;
+    bool readable = true;   // the instrument's record fits the channel buffers
     uint32_t maxSampleFreq = 0;
     uint32_t maxRecordLength = 0;
     uint32_t sampleFreq = 0;

@@ -113,6 +113,8 @@ int16_t TSimHead::CalibrationQuality(int k) { return int16_t(95 - k); }
 
 int TSimHead::PingTimeMs() const
 {
+    if (quickPings)
+        return 0;
     if (bathyType != 0)   // a bathy head samples at its own pace
         return std::max(1, int(std::lround(bathyDive.SamplePeriod * 1000)));
     if (tavix)
@@ -447,6 +449,7 @@ void TSimHead::DropNext(uint8_t msgType) { fault = {FaultKind::Drop, msgType, 0}
 void TSimHead::SkipPartOfNext(int part, uint8_t msgType) { fault = {FaultKind::SkipPart, msgType, part}; }
 void TSimHead::AbortNextAfter(int parts, uint8_t msgType) { fault = {FaultKind::Abort, msgType, parts}; }
 void TSimHead::TruncateNext(uint16_t length, uint8_t msgType) { fault = {FaultKind::Truncate, msgType, length}; }
+void TSimHead::SwapPartsOfNext(int a, int b, uint8_t msgType) { fault = {FaultKind::Swap, msgType, a, b}; }
 
 void TSimHead::receive(const TConMsgView& msg)
 {
@@ -466,6 +469,8 @@ void TSimHead::receive(const TConMsgView& msg)
 
 void TSimHead::handle(const TConMsgView& msg)
 {
+    if (usbl && handleUsbl(msg))
+        return;
     switch (msg.MsgType()) {
     case mtReBoot:
         reboot();
@@ -648,6 +653,8 @@ void TSimHead::queueAlive()
         flags |= TAliveRec::NeedsParamsFlag;
     if (motoringLeft > 0)
         flags |= TAliveRec::MotoringFlag;
+    if (usbl && usbl->TransceiverAnswers)
+        flags |= SimUsbl::TransceiverFlag;
     m.setU8(ConMsgOffset::Payload + 7, flags);
     if (profiler)
         m.setU16(ConMsgOffset::Payload + 5, bearing);
@@ -1075,13 +1082,19 @@ bool TSimHead::faultMatches(uint8_t msgType) const
     return fault.msgType == mtNull ? msgType != mtAlive : msgType == fault.msgType;
 }
 
-void TSimHead::putOut(TConMsg msg)
+TSimHead::Fault TSimHead::takeFault(uint8_t msgType)
 {
     Fault f;
-    if (faultMatches(msg.MsgType())) {
+    if (faultMatches(msgType)) {
         f = fault;
         fault = {};
     }
+    return f;
+}
+
+void TSimHead::putOut(TConMsg msg)
+{
+    const Fault f = takeFault(msg.MsgType());
     if (f.kind == FaultKind::Drop)
         return;
     if (f.kind == FaultKind::Truncate)
@@ -1100,15 +1113,31 @@ void TSimHead::putOut(TConMsg msg)
             out.push_back(std::move(msg));
         return;
     }
-    const int sent = f.kind == FaultKind::Abort ? std::clamp(f.arg, 0, parts - 1) : parts;
+    std::vector<TConMsg> pieces;
+    for (int i = 0; i < parts; ++i) {
+        const uint8_t seq = uint8_t(i == parts - 1 ? (SeqLastBit | i) : i);
+        pieces.push_back(partOf(msg, seq, i * k, std::min(k, payload - i * k)));
+    }
+    queueParts(std::move(pieces), f);
+}
+
+// The parts of one message as a fault leaves them: one left out, two swapped, or the first few
+// followed by an abort.
+void TSimHead::queueParts(std::vector<TConMsg> parts, const Fault& f)
+{
+    const int n = int(parts.size());
+    if (f.kind == FaultKind::Swap && f.arg != f.arg2 && f.arg >= 0 && f.arg < n && f.arg2 >= 0 && f.arg2 < n)
+        std::swap(parts[size_t(f.arg)], parts[size_t(f.arg2)]);
+    const int sent = f.kind == FaultKind::Abort ? std::clamp(f.arg, 0, std::max(n - 1, 0)) : n;
+    const bool abort = f.kind == FaultKind::Abort && n > 0;
+    const TConMsg abortPart = abort ? partOf(parts[0], SeqAbort, 0, 0) : TConMsg();
     for (int i = 0; i < sent; ++i) {
         if (f.kind == FaultKind::SkipPart && f.arg == i)
             continue;
-        const uint8_t seq = uint8_t(i == parts - 1 ? (SeqLastBit | i) : i);
-        out.push_back(partOf(msg, seq, i * k, std::min(k, payload - i * k)));
+        out.push_back(std::move(parts[size_t(i)]));
     }
-    if (f.kind == FaultKind::Abort)
-        out.push_back(partOf(msg, SeqAbort, 0, 0));
+    if (abort)
+        out.push_back(abortPart);
 }
 
 // --- engineering modes ------------------------------------------------------------------------

@@ -45,6 +45,7 @@
 #include "sim/sim_doppler.h"
 #include "sim/sim_head_flash.h"
 #include "sim/sim_tavix.h"
+#include "sim/sim_usbl_hub.h"
 
 #include <array>
 #include <chrono>
@@ -170,6 +171,26 @@ public:
     const SimDoppler::TParams& DopplerParams() const { return dopplerParams; }
     int DopplerSamples() const { return dopplerSamples; }   // records sent: the next is record n
     TConMsg DopplerDataFor(int n) const;
+
+    // ---- as the positioning hub (see sim_usbl_hub.h): image type 15 with hub subtype 13 in its
+    // configuration (19 and 27 through SetUserCfg), firmware revision 6 in the version word's low
+    // byte (SetUsblRevision: 2-4 and 5 send the older block headers), its daughter board's FPGA
+    // version at configuration bytes 55..68 and byte 71 set (addressable transponders usable). Its
+    // alives ask for parameters until an mtQuorNavParams of 95 bytes arrives (kept; a reboot asks
+    // again) and carry SimUsbl::TransceiverFlag while Usbl().TransceiverAnswers. It answers no data
+    // requests: a ping (mtQuorRuvelCmd 2) gets one raw block for the pinged ID from Usbl().Targets,
+    // a modem text (command 4) one block with DataPostTrigLen modem samples (waiting for
+    // parameters that ask for them), each as mtQuorNavRuvelHsData parts of at most 4096 bytes.
+    // The one-shot faults apply to a block's parts (TruncateNext cuts the block to that many bytes);
+    // Usbl() adds faults of the next block's header.
+    // On: that identity and configuration, the hub's state fresh, parameters wanted. Off: the
+    // hub's state goes and it answers as a sonar again; identity and configuration stay.
+    void SetUsblHub(bool on);
+    bool UsblHub() const { return usbl.has_value(); }
+    TSimUsblHub& Usbl() { return *usbl; }   // only in hub mode
+    const TSimUsblHub& Usbl() const { return *usbl; }
+    void SetUsblRevision(int r) { versionWord = (versionWord & ~0xFFu) | uint32_t(r & 0xFF); }
+    int UsblRevision() const { return int(versionWord & 0xFF); }
 
     // ---- as a profiler: one head of a profiler pair. Its identity stays a scanning head's (image
     // type 1, two channels, no tilt): the console makes it a profiler by the block it sends (head
@@ -328,7 +349,7 @@ public:
     void ClearReceived() { log.clear(); }
     int InvalidReceived() const { return invalidCount; }
     static constexpr size_t DefaultLogLimit = 100000;
-    void SetLogLimit(size_t n);
+    void SetLogLimit(size_t n);   // 0 keeps none
 
     // ---- its state
     bool NeedsParams() const { return needsParams; }
@@ -340,8 +361,11 @@ public:
     int LinesSent() const { return linesSent; }
     int Reboots() const { return reboots; }
     // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
-    // answers data requests after it gives lines at a head's pace.
+    // answers data requests after it gives lines at a head's pace. With quick pings: 0.
     int PingTimeMs() const;
+    // Data requests answered as soon as they are heard, whatever the kind: a road test that
+    // sends many lines need not wait out their pings.
+    void SetQuickPings(bool on) { quickPings = on; }
     // When a data request heard at `now` is answered: the head pings once at a time, so a
     // request heard while it pings waits for that ping to end.
     std::chrono::steady_clock::time_point PingDoneAt(std::chrono::steady_clock::time_point now);
@@ -385,15 +409,18 @@ public:
     void SkipPartOfNext(int part, uint8_t msgType = mtNull);
     void AbortNextAfter(int parts, uint8_t msgType = mtNull);    // parts sent, then Seq 255
     void TruncateNext(uint16_t length, uint8_t msgType = mtNull); // Length cut (not below 15)
+    // Parts a and b of the next message sent in parts change places (each keeps its Seq).
+    void SwapPartsOfNext(int a, int b, uint8_t msgType = mtNull);
     bool FaultPending() const { return fault.kind != FaultKind::None; }
 
 private:
-    enum class FaultKind { None, Drop, SkipPart, Abort, Truncate };
+    enum class FaultKind { None, Drop, SkipPart, Abort, Truncate, Swap };
     struct Fault
     {
         FaultKind kind = FaultKind::None;
         uint8_t msgType = mtNull;
         int arg = 0;
+        int arg2 = 0;
     };
 
     void handle(const TConMsgView& msg);
@@ -421,7 +448,12 @@ private:
     TConMsg newMessage(uint16_t length, uint8_t msgType) const;
     // Applies a due fault, splits into parts and queues.
     void putOut(TConMsg msg);
+    // A raw block of the hub: the due fault, then parts of at most SimUsbl::MaxPart bytes.
+    void putOutBlock(std::vector<uint8_t> block);
+    void queueParts(std::vector<TConMsg> parts, const Fault& f);
+    bool handleUsbl(const TConMsgView& msg);   // false: not the hub's to answer
     bool faultMatches(uint8_t msgType) const;
+    Fault takeFault(uint8_t msgType);
 
     TNodes node;
     uint8_t headType = 1;
@@ -483,6 +515,7 @@ private:
     TSimDopplerMotion dopplerMotion;
     SimDoppler::TParams dopplerParams{};
     int dopplerSamples = 0;
+    std::optional<TSimUsblHub> usbl;
 
     uint16_t bearing = 0;
     int sweepPos = 0;    // position inside the sector, 0 .. width
@@ -492,6 +525,7 @@ private:
     int pingsQueued = 0;   // requests a transport holds until their ping ends
     int linesSent = 0;
     std::chrono::steady_clock::time_point pingBusyUntil{};
+    bool quickPings = false;
     int reboots = 0;
 
     Fault fault;

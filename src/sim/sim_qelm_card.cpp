@@ -80,7 +80,8 @@ struct TSimQelmCard::Card
     std::vector<HeadSlot> heads;   // in the order they were added
     std::deque<QByteArray> lanRx;
     std::deque<Request> dataRequests;   // answered one ping later, earliest first
-    std::deque<TConMsg> lanWritten;
+    std::deque<TConMsg> lanWritten;   // while history is kept
+    bool history = true;
     std::deque<std::array<uint8_t, 2>> lanStatus;   // reports not read yet
     std::array<uint8_t, 2> lanStatusNow{};            // the last one read
 
@@ -316,8 +317,9 @@ public:
         }
         case QelmIoctl::Aux1Write:
         case QelmIoctl::Aux2Write:
-            pushBounded(c.aux[Code == QelmIoctl::Aux1Write ? 0 : 1].written,
-                        QByteArray(reinterpret_cast<const char*>(In.data()), qsizetype(In.size())));
+            if (c.history)
+                pushBounded(c.aux[Code == QelmIoctl::Aux1Write ? 0 : 1].written,
+                            QByteArray(reinterpret_cast<const char*>(In.data()), qsizetype(In.size())));
             return true;
         case QelmIoctl::Aux1Status:
         case QelmIoctl::Aux2Status:
@@ -368,7 +370,8 @@ private:
         const TConMsgView m(In.data(), In.size());
         if (!m.valid() || m.Length() != In.size() || In.size() > size_t(TSimQelmCard::MaxLanMessage))
             return fail("bad LAN message");
-        pushBounded(c.lanWritten, TConMsg::copyOf(m));
+        if (c.history)
+            pushBounded(c.lanWritten, TConMsg::copyOf(m));
         // Every head on the LAN hears every message; a data request waits for its head's ping.
         for (TSimQelmCard::Card::HeadSlot& h : c.heads) {
             if (!h.plugged)
@@ -480,6 +483,8 @@ bool TSimQelmCard::AddHead(std::unique_ptr<TSimHead> Head)
             return false;
         // Lines go out in LAN-sized parts.
         Head->SetMaxPartPayload(MaxLanMessage - ConMsgHeaderSize);
+        if (!card->history)
+            Head->SetLogLimit(0);
         card->heads.push_back({std::move(Head), true});
     }
     card->wake.notify_all();
@@ -493,6 +498,21 @@ std::vector<TNodes> TSimQelmCard::HeadNodes() const
     for (const Card::HeadSlot& h : card->heads)
         out.push_back(h.head->Node());
     return out;
+}
+
+void TSimQelmCard::SetHistory(bool On)
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    if (card->history == On)
+        return;
+    card->history = On;
+    for (Card::HeadSlot& h : card->heads)
+        h.head->SetLogLimit(On ? TSimHead::DefaultLogLimit : 0);
+    if (!On) {
+        card->lanWritten = {};
+        for (Card::AuxChannel& a : card->aux)
+            a.written = {};
+    }
 }
 
 TSimQelmCard::~TSimQelmCard()
@@ -590,6 +610,12 @@ std::vector<TConMsg> TSimQelmCard::TakeLanWritten()
                              std::make_move_iterator(card->lanWritten.end()));
     card->lanWritten.clear();
     return out;
+}
+
+bool TSimQelmCard::LanIdle() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->dataRequests.empty() && card->lanRx.empty();
 }
 
 void TSimQelmCard::SetLanStatus(uint8_t Status, uint8_t Extra)

@@ -91,6 +91,10 @@ public:
     // node is 0 or another head has it. A running card ticks it from its next period on.
     bool AddHead(std::unique_ptr<TSimHead> Head);
     std::vector<TNodes> HeadNodes() const;   // in the order they were added
+    // What the heads heard (TSimHead::Received) and what the console wrote (TakeLanWritten,
+    // TakeAuxWritten), kept for tests to read: on by default. Off keeps none of it (and lets go
+    // of what was kept), so a card left running, as the console's is, holds no more over time.
+    void SetHistory(bool On);
 
     // --- the LAN ----------------------------------------------------------------------------
     // Runs f(head) with the card locked (f must not call back into the card); what the heads
@@ -104,6 +108,9 @@ public:
     void InjectLanRaw(const QByteArray& Bytes);
     // What the console wrote to the LAN since the last call.
     std::vector<TConMsg> TakeLanWritten();
+    // Nothing on its way to the console: no data request waiting for its ping and no message
+    // waiting to be read.
+    bool LanIdle() const;
     // A LAN status report (status 9 carries an extra value).
     void SetLanStatus(uint8_t Status, uint8_t Extra = 0);
     // A head leaves the LAN (its alives stop, what is written to it is lost) or joins it again

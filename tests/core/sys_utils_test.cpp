@@ -459,3 +459,47 @@ TEST(SysUtils, KeepPlacementOnScreenAndInsideParent)
         EXPECT_EQ(r, c.out) << c.in.x() << "," << c.in.y();
     }
 }
+
+// ---- comma text
+
+// The one comma-text rule of settings lists, point files and scene files: blanks (characters
+// 1 to 32) and commas separate; quotes group and a doubled quote is one; two commas give an empty
+// item; a comma as the very last character adds one, a comma followed only by blanks none.
+TEST(SysUtils, CommaTextSplitsByOneRule)
+{
+    struct Case { const char* text; std::vector<const char*> items; bool unbalanced; };
+    const Case cases[] = {
+        {"", {}, false},
+        {"  \t ", {}, false},
+        {"a,b", {"a", "b"}, false},
+        {"  a  ,  b  ", {"a", "b"}, false},
+        {"a b\tc", {"a", "b", "c"}, false},
+        {"a,,b", {"a", "", "b"}, false},
+        {"a, ,b", {"a", "", "b"}, false},
+        {",a", {"", "a"}, false},
+        {"a,", {"a", ""}, false},
+        {"a, ", {"a"}, false},
+        {",", {"", ""}, false},
+        {"\"x y\",z", {"x y", "z"}, false},
+        {"\"a,b\" c", {"a,b", "c"}, false},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}, false},
+        {"\"\",x", {"", "x"}, false},
+        {"ab\"c d\"", {"ab\"c", "d\""}, false},      // a quote inside an item is no group
+        {"\"q\"r", {"q", "r"}, false},
+        {"\"open, to the end", {"open, to the end"}, true},
+        {"x\r\n", {"x"}, false},
+        {"\"Pier head\",5030.0,N,00115.0,W,,,", {"Pier head", "5030.0", "N", "00115.0", "W", "", "", ""}, false},
+        {"\"Pier head\",5030.0,N,00115.0,W,,,\r\n", {"Pier head", "5030.0", "N", "00115.0", "W", "", ""}, false},
+        {"\x01" "a\x1f" "b", {"a", "b"}, false},
+        {"caf\xe9,x", {"caf\xe9", "x"}, false},
+    };
+    for (const Case& c : cases) {
+        bool unbalanced = !c.unbalanced;
+        const QStringList got = SplitCommaText(QString::fromLatin1(c.text), &unbalanced);
+        QStringList want;
+        for (const char* item : c.items)
+            want.append(QString::fromLatin1(item));
+        EXPECT_EQ(got, want) << "\"" << c.text << "\" gave " << got.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(unbalanced, c.unbalanced) << c.text;
+    }
+}

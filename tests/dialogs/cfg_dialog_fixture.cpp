@@ -164,6 +164,7 @@ std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExcha
     group->SetConnection(&Main);
     group->TimeNow = &Clock;
     group->TimerList = &Timers;
+    group->SimCardHistory = true;   // tests read what the simulated heads heard
     group->Loaded();
     group->SetActive(true);
     return group;

@@ -111,7 +111,7 @@ public:
 void Connect(TSimHeadNode& Sim, TConHead& Head, TBasicConExchange& Exchange, TTimerList& Timers, TTimeNow& Clock);
 
 // The card group under "System" in Reg on the Main exchange, loaded and active, as the data
-// module makes it.
+// module makes it; its simulated card keeps what its heads heard, for the test to read.
 std::unique_ptr<TConQelmGroup> StartCardGroup(TRegistryCtrl& Reg, TBasicConExchange& Main, TTimeNow& Clock,
                                               TTimerList& Timers);
 

@@ -2,7 +2,7 @@
 
 // The card group as the data module makes it: on exchange Ex, under "System" of the store, with
 // the console's clock and timer list; not yet loaded, so a test can put its event handlers on
-// first. Header only: the support library need not link the links library.
+// first. Its simulated card keeps what its heads heard, for the test to read. Header only: the support library need not link the links library.
 
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
@@ -22,6 +22,7 @@ inline std::unique_ptr<TConQelmGroup> makeCardGroup(TRegistryCtrl& Reg, TBasicCo
     group->SetConnection(&Ex);
     group->TimeNow = &Clock;
     group->TimerList = &Timers;
+    group->SimCardHistory = true;   // tests read what the simulated heads heard
     return group;
 }
 

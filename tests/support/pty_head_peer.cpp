@@ -48,6 +48,68 @@ void PtyHeadPeer::flush()
         pair.write(out);
 }
 
+PtyHubPeer::PtyHubPeer(PtyPair& c, PtyPair& d, TNodes node) : head(node), control(c), data(d)
+{
+    head.SetUsblHub(true);
+    control.onReceive = [this](QByteArrayView chunk) {
+        cutter.Append(chunk);
+        QByteArrayView rec;
+        while (cutter.Next(rec)) {
+            frames.push_back(QByteArray(1, V4Sync) + QByteArray::number(rec.size(), 16).toUpper().rightJustified(4, '0') + rec.toByteArray());
+            TConMsg m;
+            if (RebuildV4Message(rec, m))
+                head.receive(m);
+        }
+        cutter.Compact();
+        flush();
+    };
+}
+
+QByteArray PtyHubPeer::HubFrame(const QByteArray& block)
+{
+    return '!' + QByteArray::number(qulonglong(block.size()), 16).toUpper().rightJustified(8, '0') + block;
+}
+
+void PtyHubPeer::tick()
+{
+    head.tick();
+    flush();
+}
+
+void PtyHubPeer::flush()
+{
+    QByteArray out, f, block, blocks;
+    bool open = false;
+    auto endBlock = [&] {
+        if (open)
+            blocks += HubFrame(block);
+        blocksSent += open ? 1 : 0;
+        block.clear();
+        open = false;
+    };
+    TConMsg m;
+    while (head.TakeOutput(m)) {
+        if (m.MsgType() != mtQuorNavRuvelHsData) {
+            endBlock();
+            BuildV4Frame(m.view(), f);
+            out += f;
+            continue;
+        }
+        // The hub puts a block's parts out together: they run to a last part or an abort.
+        if (!SeqIsAbort(m.Seq())) {
+            open = true;
+            block.append(reinterpret_cast<const char*>(m.data()) + ConMsgHeaderSize, m.Length() - ConMsgHeaderSize);
+        }
+        if (SeqIsAbort(m.Seq()) || SeqIsLast(m.Seq()))
+            endBlock();
+    }
+    endBlock();
+    if (!out.isEmpty())
+        control.write(out);
+    if (!blocks.isEmpty())
+        data.write(blocks);
+}
+
 PtyV3HeadPeer::PtyV3HeadPeer(PtyPair& p, TNodes node) : head(node), pair(p)
 {
     pair.onReceive = [this](QByteArrayView chunk) {

@@ -7,9 +7,16 @@
 // keep-alive spaces) are ignored. tick() is one alive period of the head. With paced set, a data
 // request reaches the head one ping time later (from the event loop), as a head pings.
 //
+// PtyHubPeer: a TSimHead as the positioning hub behind two pseudo-terminals, as a hub is wired:
+// control as "@" frames on one (a Qelm serial channel), its raw blocks as "!" frames on the
+// other (the hub link). A block goes out as one frame: its parts joined in the order the hub put
+// them out, up to its last part or an abort; the eight digits give the joined length, so a block
+// whose parts a fault lost, cut or reordered has a length word that disagrees with its digits
+// (a block whose last part came early goes out as two frames).
+//
 // PtyV3HeadPeer: a TSimV3Head speaking the older protocol: "*" command lines in, "%" replies out.
 //
-// Both keep working across unplug()/replug() of their pair.
+// All keep working across unplug()/replug() of their pairs.
 
 #include "links/v4_frame.h"
 #include "sim/sim_head.h"
@@ -38,6 +45,26 @@ private:
     PtyPair& pair;
     TV4FrameCutter cutter;
     QObject pending;   // owns the paced requests' timers
+};
+
+class PtyHubPeer
+{
+public:
+    PtyHubPeer(PtyPair& control, PtyPair& data, TNodes node = SimUsbl::HubNode);
+
+    TSimHead head;
+    std::vector<QByteArray> frames;   // every "@" frame the hub received, whole
+    int blocksSent = 0;
+    void tick();                      // one alive, then whatever else is due
+    void flush();                     // sends what the hub has queued
+
+    // The "!" frame of a block.
+    static QByteArray HubFrame(const QByteArray& block);
+
+private:
+    PtyPair& control;
+    PtyPair& data;
+    TV4FrameCutter cutter;
 };
 
 class PtyV3HeadPeer

@@ -1,8 +1,8 @@
 #pragma once
 
 // Navigation records shared by the positioning chain, with their images in files: a grid
-// position with attitude (56 bytes) and a position record (104 bytes). Angles in degrees,
-// distances in metres, times as date-time values.
+// position with attitude (56 bytes) and a position record (104 bytes); and a lever arm, which
+// has no image. Angles in degrees, distances in metres, times as date-time values.
 //
 //   TNAVGridAtt: 0 easting, 8 northing, 16 height (f64) | 24 band (char), 3 zeros | 28 zone
 //                (i32) | 32 roll, 40 pitch, 48 heading (f64)
@@ -41,4 +41,12 @@ struct TNAVCoord
     void encode(uint8_t* p) const;               // Size bytes
     std::array<uint8_t, Size> bytes() const;
     static TNAVCoord decode(const uint8_t* p);    // Size bytes; Descr empty
+};
+
+// A lever arm or mounting: X, Y, Z of the offset from the reference point and the roll, pitch
+// and heading (yaw) of the mounting.
+struct TNAVOffset
+{
+    QString Descr;
+    TNAVGridAtt Pos;
 };

@@ -1,0 +1,87 @@
+// Navigation records reaching the positioning node (mtQuorNavData from the hub, a peer or a
+// replayed log), of any length, with the hub's alives and versions between them. The first byte
+// sets the scene: logging, a replay running, the replay recomputing, a ping outstanding.
+//
+// After each message: a record shorter than 199 bytes is neither kept nor passed on, a whole one
+// is kept byte for byte, whatever went on is whole, and any record re-arms the ping timer.
+
+#include "core/registry_ctrl.h"
+#include "fuzz_head.h"
+#include "fuzz_support.h"
+#include "platform/reg_tree.h"
+#include "positioning/node/con_quor_nav.h"
+
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr TNodes QuorNavDataFuzzNode = 90;
+const QString QuorNavDataFuzzKey = QStringLiteral("Apps\\Usbl\\QuorNav");
+
+constexpr uint8_t QuorNavDataFuzzTypes[] = {mtQuorNavData, mtQuorNavData, mtQuorNavData, mtAlive, mtVersionData};
+
+struct QuorNavDataFuzzRig
+{
+    Registry::RegHive hive;
+    TRegistryCtrl reg{nullptr, &hive};
+    Fuzz::ExchangeRig ex;
+    std::unique_ptr<TConQuorNav> node;
+    std::vector<TConMsg> passed;
+
+    explicit QuorNavDataFuzzRig(uint8_t scene)
+    {
+        ex.Begin(scene & 1);
+        ex.logger.replaying = scene & 2;
+        node = std::make_unique<TConQuorNav>();
+        node->RegCtrl = &reg;
+        node->Key = QuorNavDataFuzzKey;
+        node->ReplayRecompute = scene & 4;
+        node->ReplayFresh = scene & 8;
+        node->OnData = [this](TConHead*, TNodes, const TConMsgView& m) { passed.push_back(TConMsg::copyOf(m)); };
+        ex.Attach(*node);
+        node->SetActive(true);
+        FUZZ_CHECK(node->Active());
+        if (scene & 16) {
+            node->ResponderPresent = true;
+            node->BuildSchedule();
+            node->PingTick();
+        }
+    }
+    ~QuorNavDataFuzzRig() { ex.End({node.get()}); }
+
+    void deliver(const uint8_t* p, size_t held)
+    {
+        std::vector<uint8_t> b(p, p + held);
+        uint8_t type = 0;
+        if (b.size() > size_t(ConMsgOffset::MsgType)) {
+            type = QuorNavDataFuzzTypes[b[ConMsgOffset::MsgType] % std::size(QuorNavDataFuzzTypes)];
+            b[ConMsgOffset::MsgType] = type;
+        }
+        const TConMsgView v(b.data(), b.size());
+        const TUSBLNavRec before = node->LastReply();
+        passed.clear();
+        node->Write(v);
+        if (type == mtQuorNavData && v.valid()) {
+            if (v.Length() >= TUSBLNavRec::MsgSize)
+                FUZZ_CHECK(node->LastReply() == TUSBLNavRec::deserialize(v));
+            else
+                FUZZ_CHECK(node->LastReply() == before);
+            FUZZ_CHECK(node->GetPingTimerEnabled() && !node->AwaitingReply());
+        }
+        for (const TConMsg& m : passed)
+            FUZZ_CHECK(m.view().valid() && (m.MsgType() != mtQuorNavData || m.Length() >= TUSBLNavRec::MsgSize));
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::EnsureApp();
+    Fuzz::Input in(data, size);
+    QuorNavDataFuzzRig rig(in.u8());
+    Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) { rig.deliver(p, held); });
+    return 0;
+}
