@@ -8,7 +8,8 @@ give exit 0.
 
 Usage (24-bit display):
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
-      --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--cpu-seconds 20] [--keep <folder>]
+      --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
+      [--cpu-seconds 20] [--keep <folder>]
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
 held by another program).
@@ -1250,6 +1251,228 @@ def case_usbl(run):
         run.stop(proc, 'usbl-replay')
 
 
+# --- the 2-D chart ------------------------------------------------------------------------------
+
+CHART_SIZE = (800, 600)          # velkor_chart_grab's control
+CHART_DPI = 96                   # the offscreen platform's
+CHART_BITMAP = (400, 320)        # pixels, one metre each
+CHART_ORIGIN = (500000, 6000000)
+CHART_SCALE = 2500
+QUADRANTS = {'red': (255, 0, 0), 'lime': (0, 255, 0), 'yellow': (255, 255, 0), 'blue': (0, 0, 255)}
+# name, easting, northing of the features the point file places
+CHART_FEATURES = [('Wreck site', 500100, 6000240), ('Buoy 2', 500300, 6000080)]
+MARKER_SIZE = 15                 # its hot spot: (width div 2, height - 3)
+
+
+def crlf(lines):
+    return ''.join(l + '\r\n' for l in lines).encode('latin-1')
+
+
+def chart_files(folder):
+    """What an operator brings: the chart INI, its bitmap, a point file, the markers."""
+    charts = os.path.join(folder, 'charts')
+    markers = os.path.join(folder, 'Markers')
+    os.makedirs(charts)
+    os.makedirs(markers)
+    w, h = CHART_BITMAP
+    # Four quadrants, a 24-bit BMP.
+    subprocess.run(['convert', '-size', '%dx%d' % (w, h), 'xc:blue',
+                    '-fill', 'red', '-draw', 'rectangle 0,0 %d,%d' % (w // 2 - 1, h // 2 - 1),
+                    '-fill', 'lime', '-draw', 'rectangle %d,0 %d,%d' % (w // 2, w - 1, h // 2 - 1),
+                    '-fill', 'yellow', '-draw', 'rectangle 0,%d %d,%d' % (h // 2, w // 2 - 1, h - 1),
+                    '-type', 'TrueColor', 'BMP3:' + os.path.join(charts, 'quadrants.bmp')], check=True)
+    # The marker: a square of 49 shades of magenta on white, an 8-bit palette BMP (so many
+    # colours need eight bits); white, its bottom-left colour, is transparent.
+    draw = []
+    for k in range(49):
+        c = 255 - k
+        draw += ['-fill', 'rgb(%d,0,%d)' % (c, c), '-draw', 'point %d,%d' % (4 + k % 7, 4 + k // 7)]
+    subprocess.run(['convert', '-size', '%dx%d' % (MARKER_SIZE, MARKER_SIZE), 'xc:white'] + draw +
+                   ['-type', 'Palette', 'BMP3:' + os.path.join(markers, 'wreck.bmp')], check=True)
+    with open(os.path.join(markers, 'wreck.bmp'), 'rb') as f:
+        bpp, = struct.unpack_from('<H', f.read(30), 28)
+    if bpp != 8:
+        raise Refused('convert made a %d-bit marker, not an 8-bit palette one' % bpp)
+    with open(os.path.join(markers, 'MarkerFiles.Ini'), 'wb') as f:
+        f.write(crlf(['MarkerFileV1.0A', 'Markers,1', 'MK,1,"Wreck",wreck.bmp']))
+    with open(os.path.join(folder, 'Sonv3Ch.Ini'), 'wb') as f:
+        f.write(crlf(['; Charts of the harbour survey', '[BMPCHART]', 'CHARTPATH=charts', 'CHARTSETS=1',
+                      'CHARTSET="Harbour Set"', '',
+                      '[Harbour Set]', '; name, bitmap, size X, size Y, origin E, origin N, two reals',
+                      'CHARTS=1', 'CURCHART=1',
+                      'CHART1="Inner Harbour",quadrants.bmp,%d,%d,%d,%d,0,0' % ((w, h) + CHART_ORIGIN)]))
+    long_comment = ';' + ','.join('remark %d' % k for k in range(150))
+    assert len(long_comment) > 1000
+    with open(os.path.join(folder, 'features.txt'), 'wb') as f:
+        f.write(crlf([';*HeaderID,Type,Title', '*POINTFILEA,0,"Harbour features"',
+                      ';Rectypes 0=Null, 1=Snail, 2=Marker, 3=Vectors, 4=Polygon', '*RECTYPE,2',
+                      ';Coordinate types 0=Geog, 1=Grid', '*COORDTYPE,1', long_comment] +
+                     ['"%s",%d,N,%d,E,0' % f for f in CHART_FEATURES]))
+
+
+class ChartGeometry:
+    """Where the chart control puts a bitmap pixel and a grid position, worked out as it does:
+    the chart centred, stretched by the table scale's zoom."""
+
+    def __init__(self):
+        self.w, self.h = CHART_SIZE
+        bw, bh = CHART_BITMAP
+        self.bh = bh
+        screen_mpp = 0.0254 / CHART_DPI
+        native = 1.0 / screen_mpp        # one metre a pixel
+        self.zoom = native / CHART_SCALE
+        self.src_w, self.src_h = math.trunc(self.w / self.zoom), math.trunc(self.h / self.zoom)
+        self.left = bw // 2 - math.trunc(self.w / 2 / self.zoom)
+        self.top = bh // 2 - math.trunc(self.h / 2 / self.zoom)
+        self.view_left_e = self.left + CHART_ORIGIN[0]
+        self.view_bottom_n = (bh - (self.top + self.src_h)) + CHART_ORIGIN[1]
+        self.m_per_pixel = screen_mpp * (native / self.zoom)
+
+    def pixel(self, bx, by):
+        """The screen pixel showing bitmap pixel (bx, by)."""
+        return (int((bx + 0.5 - self.left) * self.w / self.src_w), int((by + 0.5 - self.top) * self.h / self.src_h))
+
+    def grid(self, e, n):
+        return (round((e - self.view_left_e) / self.m_per_pixel),
+                self.h - round((n - self.view_bottom_n) / self.m_per_pixel))
+
+
+def magenta(px):
+    r, g, b = px
+    return g == 0 and r == b and r >= 200
+
+
+def chart_shown(g, geo):
+    """The quadrants where the chart puts them, the markers on the features, nothing else magenta."""
+    bw, bh = CHART_BITMAP
+    # Away from the features, which lie in the quadrants' middles.
+    quads = [('red', bw // 8, bh // 8), ('lime', 7 * bw // 8, bh // 8),
+             ('yellow', bw // 8, 7 * bh // 8), ('blue', 7 * bw // 8, 7 * bh // 8)]
+    for name, bx, by in quads:
+        x, y = geo.pixel(bx, by)
+        for dx in range(-2, 3):
+            for dy in range(-2, 3):
+                if g.pixel(x + dx, y + dy) != QUADRANTS[name]:
+                    raise Failure('chart: the %s quadrant is not at (%d, %d): %s there' %
+                                  (name, x + dx, y + dy, g.pixel(x + dx, y + dy)))
+    # The quadrants meet where the bitmap's middle column and row are.
+    for (bx0, by0, a), (bx1, by1, b) in [((bw // 2 - 2, bh // 4, 'red'), (bw // 2 + 1, bh // 4, 'lime')),
+                                         ((bw // 4, bh // 2 - 2, 'red'), (bw // 4, bh // 2 + 1, 'yellow'))]:
+        for bx, by, name in [(bx0, by0, a), (bx1, by1, b)]:
+            px = g.pixel(*geo.pixel(bx, by))
+            if px != QUADRANTS[name]:
+                raise Failure('chart: bitmap pixel (%d, %d) shows %s, not %s' % (bx, by, px, name))
+    corner = g.pixel(2, 2)
+    if corner in QUADRANTS.values():
+        raise Failure('chart: the chart covers the corner of the view, %s' % (corner,))
+    hot_x, hot_y = MARKER_SIZE // 2, MARKER_SIZE - 3
+    boxes = []
+    for name, e, n in CHART_FEATURES:
+        x, y = geo.grid(e, n)
+        box = (x - hot_x, y - hot_y, x - hot_x + MARKER_SIZE - 1, y - hot_y + MARKER_SIZE - 1)
+        boxes.append(box)
+        # The square is the marker's pixels 4 to 10 each way; a pixel of slack for rounding.
+        square = (box[0] + 3, box[1] + 3, box[0] + 11, box[1] + 11)
+        inside = sum(1 for yy in range(square[1], square[3] + 1) for xx in range(square[0], square[2] + 1)
+                     if magenta(g.pixel(xx, yy)))
+        if inside != 49:
+            raise Failure('chart: %d of the marker\'s 49 pixels in %s for %r' % (inside, square, name))
+        if g.pixel(box[0], box[1]) == (255, 255, 255):
+            raise Failure('chart: the marker\'s white background is drawn for %r' % name)
+        print('chart: marker of %r at (%d, %d)' % (name, x, y))
+    stray = [(xx, yy) for yy in range(g.h) for xx in range(g.w)
+             if magenta(g.pixel(xx, yy)) and not any(b[0] <= xx <= b[2] and b[1] <= yy <= b[3] for b in boxes)]
+    if stray:
+        raise Failure('chart: marker pixels away from the features, first at %s' % (stray[0],))
+
+
+def hive_holds_chart_list(path):
+    with open(path, 'rb') as f:
+        text = f.read().decode('utf-8', errors='replace')
+    charts = r'\[HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Velkor\\NavV4\\NavJobs\\Chart\\Charts'
+    if not re.search(charts + r'\]', text, re.I):
+        raise Failure('chart: the hive %s holds no chart list' % path)
+    if not re.search(charts + r'\\Inner Harbour\][^\[]*"SizeX"=hex:', text, re.I):
+        raise Failure('chart: the hive %s lists no chart "Inner Harbour" with its size' % path)
+    if not re.search(r'"CurrentChart"="Inner Harbour"', text):
+        raise Failure('chart: the hive %s names no current chart' % path)
+    print('chart: the hive holds the chart list')
+
+
+def case_chart(run):
+    """The 2-D chart from an operator's own files, as a text editor and ImageMagick make them.
+
+      1. A folder with a chart INI "Sonv3Ch.Ini" (CR LF, comments, quoted names with blanks)
+         naming a 24-bit BMP of four coloured quadrants in its chart folder, a point file (CR LF,
+         comments, a line over 1000 characters, quoted names with blanks) placing two features in
+         grid metres, and "Markers/MarkerFiles.Ini" with an 8-bit palette BMP marker.
+      2. `velkor_chart_grab <folder> <png> --scale 2500` (--chart-grab) on a fresh VELKOR_HIVE
+         exits 0; its picture shows each quadrant's colour where the chart's georeferencing puts
+         it and the marker, without its background, with its hot spot on each feature; the hive
+         holds the chart list."""
+    if not run.opts.chart_grab:
+        raise Refused('the chart case needs --chart-grab')
+    folder = os.path.join(run.folder, 'chart-files')
+    chart_files(folder)
+    png = os.path.join(run.folder, 'chart.png')
+    made = subprocess.run([run.opts.chart_grab, folder, png, '--scale', str(CHART_SCALE),
+                           '--size', '%dx%d' % CHART_SIZE],
+                          env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    out = made.stdout.decode(errors='replace')
+    if made.returncode != 0:
+        raise Failure('chart: velkor_chart_grab ended with %d: %s%s' %
+                      (made.returncode, out[-1000:], made.stderr.decode(errors='replace')[-2000:]))
+    print(out.strip())
+    if 'features.txt: %d points' % len(CHART_FEATURES) not in out:
+        raise Failure('chart: the point file did not read as %d points' % len(CHART_FEATURES))
+    ppm = os.path.join(run.folder, 'chart.ppm')
+    subprocess.run(['convert', png, '-depth', '8', 'ppm:' + ppm], check=True)
+    g = Grab(ppm, take=False)
+    if (g.w, g.h) != CHART_SIZE:
+        raise Failure('chart: a picture of %dx%d' % (g.w, g.h))
+    chart_shown(g, ChartGeometry())
+    hive_holds_chart_list(run.hive)
+
+
+# --- the 3-D scene engine ------------------------------------------------------------------------
+
+SCENE_BACKGROUND = (0, 0, 0)   # the default fog colour, which the background takes
+SCENE_MIN_SHARE = 0.05
+
+
+def case_scene(run):
+    """The default scene, drawn by the engine on a fresh data folder.
+
+      `velkor_scene_render <png>` (--scene-render), with the run's fresh data folder and settings
+      hive, loads the scene the engine writes when it is missing ("Scenes/SimV4_3.ini" in the
+      data folder) and saves one 800 x 600 frame. Turned into PPM by ImageMagick, at least 5 % of
+      its pixels differ from the background colour."""
+    if not run.opts.scene_render:
+        raise Refused('the scene case needs --scene-render')
+    png = os.path.join(run.folder, 'scene.png')
+    made = subprocess.run([run.opts.scene_render, png], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+    out = made.stdout.decode(errors='replace')
+    if made.returncode != 0:
+        raise Failure('scene: velkor_scene_render ended with %d: %s' % (made.returncode, made.stderr.decode(errors='replace')[-2000:]))
+    scene = os.path.join(run.env['XDG_DATA_HOME'], 'Velkor', 'Scenes', 'SimV4_3.ini')
+    if not os.path.isfile(scene):
+        raise Failure('scene: no default scene written at %s' % scene)
+    ppm = os.path.join(run.folder, 'scene.ppm')
+    subprocess.run(['convert', png, '-depth', '8', 'ppm:' + ppm], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+    picture = Grab(ppm, take=False)
+    if (picture.w, picture.h) != (800, 600):
+        raise Failure('scene: a %d x %d frame, not 800 x 600' % (picture.w, picture.h))
+    background = bytes(SCENE_BACKGROUND)
+    same = sum(1 for i in range(0, len(picture.rgb), 3) if picture.rgb[i:i + 3] == background)
+    share = 1 - same / float(picture.w * picture.h)
+    print('scene: %s%.1f %% of the frame differs from the background' % (out.splitlines()[0] + '; ' if out else '', share * 100))
+    if share < SCENE_MIN_SHARE:
+        raise Failure('scene: only %.1f %% of the frame differs from the background (%s)' % (share * 100, png))
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
@@ -1260,6 +1483,8 @@ CASES = {
     'doppler': case_doppler,
     'tavix': case_tavix,
     'usbl': case_usbl,
+    'chart': case_chart,
+    'scene': case_scene,
 }
 
 
@@ -1279,6 +1504,8 @@ def main():
                     help='the Velkor program run.sh starts (default: $VELKOR_EXE)')
     ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
     ap.add_argument('--usbl-log', help='the program that writes a log of the positioning road (velkor_usbl_log)')
+    ap.add_argument('--chart-grab', help='the program that shows an operator\'s chart files (velkor_chart_grab)')
+    ap.add_argument('--scene-render', help='the program that draws the default scene to a picture (velkor_scene_render)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')

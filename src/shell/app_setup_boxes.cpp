@@ -59,6 +59,16 @@ TfrmPopupAppSetup::TfrmPopupAppSetup(QWidget* Owner, QObject* Data, const QStrin
     column->setContentsMargins(4, CaptionHeight + 4, 4, 4);
 }
 
+TfrmPopupAppSetup::~TfrmPopupAppSetup()
+{
+    if (!paneForm)
+        return;
+    if (storeHints && chkHints)
+        storeHints(chkHints->isChecked());
+    if (menuFlags)
+        menuFlags->WriteBack();
+}
+
 QCheckBox* TfrmPopupAppSetup::Box(const QString& Name) const
 {
     return findChild<QCheckBox*>(Name);

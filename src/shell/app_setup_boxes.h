@@ -6,7 +6,10 @@
 
 #include "widgets/popup.h"
 
+#include <QGroupBox>
+#include <QPointer>
 #include <QString>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <optional>
@@ -15,8 +18,6 @@
 
 class QCheckBox;
 class QGridLayout;
-class QGroupBox;
-class QVBoxLayout;
 class QWidget;
 
 // A box named Name (its object name) showing Caption, ticked as Value says.
@@ -65,13 +66,59 @@ class TfrmPopupAppSetup : public TfrmPopup
 {
     Q_OBJECT
 public:
+    // The hints and menu flags go back to the pane as the popup goes, while its form lives.
+    ~TfrmPopupAppSetup() override;
+
     QCheckBox* Box(const QString& Name) const;   // by object name ("chkHints")
     QGroupBox* MenuVisibility() const { return menuFlags->Group(); }
 
 protected:
     TfrmPopupAppSetup(QWidget* Owner, QObject* Data, const QString& Name);
 
+    // The "Hints" box over the pane of Form (none: ticked, and nothing to apply), applied as it
+    // changes.
+    template <class Form>
+    void AddHintsBox(const QPointer<Form>& F)
+    {
+        const QPointer<Form> form = F;
+        paneForm = F.data();
+        storeHints = [form](bool On) {
+            if (form)
+                form->Pane().ShowHints = On;
+        };
+        chkHints = NewHintsBox(this, form ? form->Pane().ShowHints : true, storeHints);
+        column->addWidget(chkHints);
+    }
+    // The "Menu Visibility" group, named GroupName, under the hints: editable only while the
+    // pane of Form is in service mode. Its boxes follow.
+    template <class Form>
+    void AddMenuGroup(const QPointer<Form>& F, const QString& GroupName)
+    {
+        paneForm = F.data();
+        menuFlags.emplace(this, GroupName);
+        menuFlags->Group()->setEnabled(F && F->Pane().ServiceMode());
+        column->addWidget(menuFlags->Group());
+    }
+    // Both, the group holding a box per store flag of the pane.
+    template <class Form>
+    void AddPaneBoxes(const QPointer<Form>& F, const QString& GroupName, std::span<const TMenuFlagBoxes::TDef> Flags)
+    {
+        AddHintsBox(F);
+        AddMenuGroup(F, GroupName);
+        const QPointer<Form> form = F;
+        menuFlags->AddFlags(
+            Flags, [form](const QString& Flag) { return form && form->Pane().FormEnabled(Flag); },
+            [form](const QString& Flag, bool On) {
+                if (form)
+                    form->Pane().SetFormEnabled(Flag, On);
+            });
+    }
+
     QVBoxLayout* column = nullptr;
     QCheckBox* chkHints = nullptr;
     std::optional<TMenuFlagBoxes> menuFlags;
+
+private:
+    QPointer<QObject> paneForm;
+    std::function<void(bool On)> storeHints;
 };

@@ -14,8 +14,18 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace PaneForm {
+
+QVBoxLayout* NewBarColumn(QWidget* Form, QToolBar* Bar)
+{
+    auto* column = new QVBoxLayout(Form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Bar);
+    return column;
+}
 
 QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void()> Click)
 {
@@ -68,6 +78,18 @@ void ShowMaster(TALed* Led, bool CanSend, bool Paused)
     Led->SetBlinking(Paused);
 }
 
+void SetRangeFormat(THeadSpinPanel* Range, const QString& Format)
+{
+    Range->DispProp.Format = Format;
+    Range->LinkProp();
+}
+
+void ShowAuxData(TImgPanel* Panel, QAction* Item, bool Show, const QString& Text)
+{
+    Panel->SetCaption(Text);
+    Item->setVisible(Show);
+}
+
 TColourMenus AddColourMenus(QMenu* Menu, TBasicColours& Colours, std::function<void(int Index)> Select)
 {
     TColourMenus m;
@@ -90,15 +112,6 @@ void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span
         a->setCheckable(true);
         QObject::connect(a, &QAction::triggered, a, [Click, i] { Click(int(i)); });
         Items[i] = a;
-    }
-}
-
-void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
-                      const std::function<bool(int Index)>& Down)
-{
-    for (size_t i = 0; i < Items.size(); ++i) {
-        Items[i]->setVisible(Shown(int(i)));
-        Items[i]->setChecked(Down(int(i)));
     }
 }
 

@@ -6,15 +6,18 @@
 
 #include "widgets/popup.h"
 
+#include <QAction>
 #include <QPointer>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <span>
 
-class QAction;
 class QEvent;
 class QMenu;
+class QVBoxLayout;
 class QObject;
 class QPoint;
 class QString;
@@ -23,6 +26,7 @@ class QToolButton;
 class QWidget;
 class TALed;
 class THeadBooImgPanel;
+class THeadSpinPanel;
 class TImgPanel;
 class TBasicColours;
 class TRegistryCtrl;
@@ -30,6 +34,9 @@ class TTimerClient;
 class TTimerList;
 
 namespace PaneForm {
+
+// Form's layout: Bar on top, without margins or spacing; what follows takes the rest.
+QVBoxLayout* NewBarColumn(QWidget* Form, QToolBar* Bar);
 
 // "Setup" at the head of Bar, named Name; Click runs when it is pressed.
 QToolButton* AddSetupButton(QToolBar* Bar, const char* Name, std::function<void()> Click);
@@ -46,6 +53,12 @@ TImgPanel* AddAuxPanel(QToolBar* Bar, QAction*& Item);
 
 // The LED lit while the pane may send to its head (lime as master), blinking while paused.
 void ShowMaster(TALed* Led, bool CanSend, bool Paused);
+
+// The range read-out shows its value in Format ("%dM").
+void SetRangeFormat(THeadSpinPanel* Range, const QString& Format);
+
+// The aux read-out Panel, its tool-bar item Item, showing Text, or hidden.
+void ShowAuxData(TImgPanel* Panel, QAction* Item, bool Show, const QString& Text);
 
 struct TColourMenus
 {
@@ -65,9 +78,21 @@ void AttachStoredScheme(TBasicColours& Colours, TRegistryCtrl* Reg, bool HasRegi
 // goes to Click(i).
 void AddPopupItems(QMenu* Menu, std::span<const char* const> Captions, std::span<QAction*> Items,
                    const std::function<void(int Index)>& Click);
-// Each item shown and ticked as the pane says, as the menu opens.
-void UpdatePopupItems(std::span<QAction* const> Items, const std::function<bool(int Index)>& Shown,
-                      const std::function<bool(int Index)>& Down);
+// Each item shown, enabled (where the pane rules on that) and ticked as the pane says, as the
+// menu opens: item i stands for the pane's TPopupItem i.
+template <class Pane, size_t N>
+void UpdatePopupItems(const std::array<QAction*, N>& Items, const Pane& P)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const auto item = static_cast<typename Pane::TPopupItem>(i);
+        QAction* a = Items[i];
+        a->setVisible(P.ItemShown(item));
+        if constexpr (requires { P.ItemEnabled(item); })
+            a->setEnabled(P.ItemEnabled(item));
+        if (a->isCheckable())
+            a->setChecked(P.ItemDown(item));
+    }
+}
 
 // The hand controller's panel: shown over Picture's top-left corner, on top of it.
 void ShowVuskPanel(QWidget* Panel, const QWidget* Picture, bool Show);

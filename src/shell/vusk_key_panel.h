@@ -39,6 +39,25 @@ struct TVuskKeyDef
 };
 using TVuskKeyDefs = std::array<TVuskKeyDef, VuskKeyCount>;
 
+// The keys of a head pane: the hints of the four directions and the F6 key are the pane's own; the
+// centre and the other function keys do the same on every head pane.
+constexpr TVuskKeyDefs HeadVuskKeys(const char* Left, const char* Down, const char* Right, const char* Up,
+                                    TVuskKeyDef F6)
+{
+    return {{{"panVuskLeft", Left},
+             {"panVuskDown", Down},
+             {"panVuskRight", Right},
+             {"panVuskUp", Up},
+             {"panVuskCentre", "Centre Display"},
+             F6,
+             {"panVuskF5_Freq", "Toggle Frequency"},
+             {"panVuskF4_Res", "Change Resolution"},
+             {"panVuskF3_Zoom", "Toggle Zoom"},
+             {"panVuskF2", "Expand Application"},
+             {"panVuskF1", "Cycle Application"},
+             {"panVuskF7", ""}}};
+}
+
 // "panVusk" in Parent: ReadOuts, then the keys of Defs (made into Keys), hidden.
 QWidget* NewVuskPanel(QWidget* Parent, std::initializer_list<QWidget*> ReadOuts, const TVuskKeyDefs& Defs,
                       const std::function<void(int)>& Click, std::array<QWidget*, VuskKeyCount>& Keys);

@@ -3,7 +3,6 @@
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "sensors/con_globals.h"
-#include "shell/data_mod.h"
 #include "shell/main_window_host.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
@@ -19,7 +18,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,73 +25,45 @@
 
 namespace {
 
-constexpr TVuskKeyDefs SonarVuskKeys = {{{"panVuskLeft", "Look Left"},
-                                        {"panVuskDown", "Look Down"},
-                                        {"panVuskRight", "Look Right"},
-                                        {"panVuskUp", "Look Up"},
-                                        {"panVuskCentre", "Centre Display"},
-                                        {"panVuskF6_Rev", "Reverse Scan"},
-                                        {"panVuskF5_Freq", "Toggle Frequency"},
-                                        {"panVuskF4_Res", "Change Resolution"},
-                                        {"panVuskF3_Zoom", "Toggle Zoom"},
-                                        {"panVuskF2", "Expand Application"},
-                                        {"panVuskF1", "Cycle Application"},
-                                        {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs SonarVuskKeys =
+    HeadVuskKeys("Look Left", "Look Down", "Look Right", "Look Up", {"panVuskF6_Rev", "Reverse Scan"});
 
 } // namespace
 
 void TbaSonarForm::Register()
 {
-    SetAppFormClass(atSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSonarForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSonarForm>(atSonar);
 }
 
 TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : THeadPaneForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaSonarForm"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
-    RegCtrl = Args.RegCtrl;
 
     sonarColours = std::make_unique<TSonCols>();
     sonPlotter = new TSonPlotWidget(this);
     sonPlotter->setObjectName(QStringLiteral("SonPlotter"));
     sonPlotter->Plot().Colours = sonarColours.get();
-    colBar = new THeadColBar(this);
-    colBar->setObjectName(QStringLiteral("ColBar"));
-    colBar->setToolTip(QStringLiteral("Move(Left Button), Stretch(Right Button)"));
-    colBar->AdLowProp.IntParam = QStringLiteral("AdLow");
-    colBar->AdSpanProp.IntParam = QStringLiteral("AdSpan");
-    sonPlotter->ColBar = colBar;
+    controls.AddColBar(sonPlotter, this, QStringLiteral("Move(Left Button), Stretch(Right Button)"));
 
     buildToolBar();
     buildMenus();
-    buildVuskPanel();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    AddVuskPanel({controls.spWidth, controls.spDir}, SonarVuskKeys);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(sonPlotter, 1);
-    row->addWidget(colBar);
+    row->addWidget(controls.colBar);
     layout->addLayout(row, 1);
 
     // 1-3: the bar, the head key and the store, the colours with the stored scheme.
-    AppBar = bar;
-    pane = std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
-    pane->PopupParent = sonPlotter;
-    OnActivated = [this] { pane->Activated(); };
+    SetPane(std::make_unique<TSonarPane>(sonPlotter->Plot(), *sonarColours, *this, parts), sonPlotter, *sonarColours);
     pane->FindZoomDock = []() -> QWidget* {
         const TMainWindowHost* host = MainWindowHost();
         const TAppList* panes = host ? host->Panes() : nullptr;
         return panes ? LastAcoZoomDock(*panes) : nullptr;
     };
-    PaneForm::AttachStoredScheme(*sonarColours, RegCtrl, HasRegistry(), RegPath());
-    sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
     sonPlotter->Plot().Loaded();
     sonPlotter->Plot().OnRebuild = [this](QObject*) { pane->PlotRebuild(radius()); };
 
@@ -102,61 +72,33 @@ TbaSonarForm::TbaSonarForm(const TAppFormArgs& Args, const TSonarPaneParts& Part
     bindControls();
     ledMaster->setToolTip(pane->PauseHint);
 
-    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+    StartTicker();
 }
 
 TbaSonarForm::~TbaSonarForm()
 {
-    if (timerClient)
-        timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    StopTicksAndPopups();
     sonPlotter->Plot().OnRebuild = nullptr;
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
-}
-
-TRegistryCtrl* TbaSonarForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -----------------------------------------------------------------------------------
 
 void TbaSonarForm::buildToolBar()
 {
-    tbMain = new QToolBar(QStringLiteral("Sonar"), this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
+    AddToolBar(QStringLiteral("Sonar"), "tbMain", "sbSetup", [this] { pane->SetPaused(!pane->SonClient().Paused); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->SetPaused(!pane->SonClient().Paused); });
 
-    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
-    tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
-    spDynRange = NewHeadSpinPanel(tbMain, "spDynRange", QStringLiteral("Dyn Range"), "DynRange", QStringLiteral("%ddB"));
-    tbMain->addWidget(spDynRange)->setText(QStringLiteral("Dynamic Range"));
-    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
-    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
-    spResolution->DispProp.DispString = true;
-    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
-
-    wdScan = new THeadPanelWidDir(tbMain);
-    wdScan->setObjectName(QStringLiteral("wdScan"));
-    wdScan->setToolTip(QStringLiteral("Toggle Scan Direction"));
-    wdScan->WidProp.IntParam = QStringLiteral("ScanWidth");
-    wdScan->DirProp.IntParam = QStringLiteral("ScanDir");
-    wdScan->OnClick = [this](QObject*) {
+    controls.AddTo(tbMain, true, QStringLiteral("Dyn Range"), [this] {
         if (!Replaying())
             pane->SonClient().ReverseScan();
-    };
-    tbMain->addWidget(wdScan)->setText(QStringLiteral("Scan Width"));
+    });
+    spRange = controls.spRange;
 
-    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
+    AddAuxPanel();
 
-    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
-
-    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
-    ciTilt = tbMain->addWidget(spTilt);
+    ciTilt = tbMain->addWidget(controls.spTilt);
     ciTilt->setText(QStringLiteral("Tilt"));
     ciTilt->setVisible(false);
 
@@ -174,21 +116,14 @@ void TbaSonarForm::buildToolBar()
 
 void TbaSonarForm::buildMenus()
 {
-    bar = new QMenuBar(this);
-    bar->hide();   // its actions merge into the main window's bar
-    mnuSonar = bar->addMenu(QStringLiteral("Sonar"));
-    const PaneForm::TColourMenus colours =
-        PaneForm::AddColourMenus(mnuSonar, *sonarColours, [this](int Index) { pane->SelectScheme(Index); });
-    mnuColours = colours.Colours;
-    mnuColourSetup = colours.Setup;
+    mnuSonar = AddPaneMenu(QStringLiteral("Sonar"), *sonarColours);
     mnuSonar->addSeparator();
     mnuVBeam = mnuSonar->addAction(QStringLiteral("VBeam"));
     mnuVBeam->setCheckable(true);
     mnuVBeam->setVisible(false);
     connect(mnuVBeam, &QAction::triggered, this, [this](bool On) { pane->SetVBeam(On); });
 
-    pmuMain = new QMenu(this);
-    pmuMain->setObjectName(QStringLiteral("pmuMain"));
+    AddPopupMenu(false);
     for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
         const auto item = TSonarPane::TPopupItem(i);
         const QString caption = QLatin1String(TSonarPane::PopupCaptions[size_t(i)]);
@@ -209,72 +144,27 @@ void TbaSonarForm::buildMenus()
         connect(a, &QAction::triggered, this, [this, item] { pane->ItemClick(item); });
         pmItems[size_t(i)] = a;
     }
-    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
-}
-
-void TbaSonarForm::buildVuskPanel()
-{
-    spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
-    spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    panVusk = NewVuskPanel(this, {spWidth, spDir}, SonarVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); },
-                           vuskKeys);
 }
 
 void TbaSonarForm::bindControls()
 {
     TConSonar& s = pane->SonClient();
-    for (THeadSpinPanel* p : {spGain, spDynRange, spRange, spResolution, spTilt, spWidth, spDir}) {
-        p->DispProp.SetControl(&s);
-        p->Loaded();
-    }
-    wdScan->WidProp.SetControl(&s);
-    wdScan->DirProp.SetControl(&s);
-    wdScan->Loaded();
-    bpFrequency->DispProp.SetControl(&s);
-    bpFrequency->Loaded();
+    controls.Bind(s);
     ck_Phase3D->DispProp.SetControl(&s);
     ck_Phase3D->Loaded();
-    colBar->AdLowProp.SetControl(&s);
-    colBar->AdSpanProp.SetControl(&s);
-    colBar->Loaded();
     pane->SonClientMaster();
 }
 
 // --- TSonarPaneView ----------------------------------------------------------------------------
 
-void TbaSonarForm::ShowVuskPanel(bool Show)
-{
-    PaneForm::ShowVuskPanel(panVusk, sonPlotter, Show);
-}
-
-void TbaSonarForm::ShowAuxData(bool Show, const QString& Text)
-{
-    ipAuxData->SetCaption(Text);
-    ciAuxData->setVisible(Show);
-}
-
-void TbaSonarForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSonarForm::EnableHeadControls(bool Value, bool Frequency)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
-                                                      spTilt})
-        w->setEnabled(Value);
-    bpFrequency->setEnabled(Frequency);
-}
-
-void TbaSonarForm::SetRangeFormat(const QString& Format)
-{
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
+    controls.Enable(Value, Frequency);
 }
 
 void TbaSonarForm::RefreshFrequency()
 {
-    bpFrequency->DispProp.Update();
+    controls.bpFrequency->DispProp.Update();
 }
 
 void TbaSonarForm::ShowTilt(bool Show)
@@ -296,7 +186,7 @@ void TbaSonarForm::ShowVBeamItem()
 
 bool TbaSonarForm::FrequencyEnabled() const
 {
-    return bpFrequency->isEnabled();
+    return controls.bpFrequency->isEnabled();
 }
 
 // --- operations ------------------------------------------------------------------------------------
@@ -306,111 +196,32 @@ int TbaSonarForm::radius() const
     return sonPlotter->Plot().RadiusPixels();
 }
 
-void TbaSonarForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint(radius());
-}
-
-void TbaSonarForm::SaveSettings()
-{
-    TBasicAppForm::SaveSettings();
-    pane->SaveSettings();
-}
-
-void TbaSonarForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key, radius());
-}
-
 void TbaSonarForm::Activate()
 {
-    TBasicAppForm::Activate();
-    highlightHeadControls(true);
+    THeadPaneForm::Activate();
     if (TSonarHandTool* hand = pane ? pane->Hand() : nullptr)
         hand->TakeControl();
 }
 
-void TbaSonarForm::Deactivate()
+void TbaSonarForm::HighlightHeadControls(bool On)
 {
-    TBasicAppForm::Deactivate();
-    highlightHeadControls(false);
-}
-
-void TbaSonarForm::highlightHeadControls(bool On)
-{
-    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
-                                                          bpFrequency, spTilt})
-        if (p)
-            p->SetHighlight(On);
-}
-
-void TbaSonarForm::SetColour(int Scheme)
-{
-    sonarColours->SelectScheme(Scheme);
-}
-
-void TbaSonarForm::GetColours(QString& Names)
-{
-    Names = sonarColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaSonarForm::GetColour()
-{
-    return sonarColours->CurrentIndex();
+    controls.Highlight(On);
 }
 
 void TbaSonarForm::UpdatePopupMenu()
 {
-    for (int i = 0; i < TSonarPane::PopupItemCount; ++i) {
-        const auto item = TSonarPane::TPopupItem(i);
-        QAction* a = pmItems[size_t(i)];
-        a->setVisible(pane->ItemShown(item));
-        a->setEnabled(pane->ItemEnabled(item));
-        if (a->isCheckable())
-            a->setChecked(pane->ItemDown(item));
-    }
+    THeadPaneForm::UpdatePopupMenu();
     for (int m = 0; m < TSonarPane::MarkerMenus; ++m) {
         pmMarkerItems[size_t(m)]->setVisible(pane->MarkerItemShown(m));
         pmMarkerItems[size_t(m)]->setChecked(pane->MarkerItemDown(m));
     }
 }
 
-void TbaSonarForm::popupAtCursor()
+bool TbaSonarForm::MouseOverHeadControls() const
 {
-    pmuMain->popup(QCursor::pos());
-}
-
-void TbaSonarForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, sonPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaSonarForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupSonarAppSetup* TbaSonarForm::AppSetupForm() const
-{
-    return appSetupForm.data();
-}
-
-bool TbaSonarForm::mouseOverHeadControls() const
-{
-    return PaneForm::CursorOnAny({spGain, spDynRange, spRange, spResolution, bpFrequency})
-           || (ciTilt->isVisible() && PaneForm::CursorOn(spTilt, QCursor::pos()));
-}
-
-void TbaSonarForm::TimerTick()
-{
-    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
-}
-
-void TbaSonarForm::TimerTick(bool Over, bool InPanel)
-{
-    pane->Tick(Over, InPanel);
+    return PaneForm::CursorOnAny(
+               {controls.spGain, controls.spDynRange, controls.spRange, controls.spResolution, controls.bpFrequency})
+           || (ciTilt->isVisible() && PaneForm::CursorOn(controls.spTilt, QCursor::pos()));
 }
 
 void TbaSonarForm::resizeEvent(QResizeEvent* e)
@@ -422,12 +233,9 @@ void TbaSonarForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
 {
-    // Hints off: no tool tip anywhere in the pane.
-    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
-        return true;
     if (watched == sonPlotter) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-            popupAtCursor();
+            PopupAtCursor();
             return true;
         }
         if (e->type() == QEvent::MouseButtonDblClick) {
@@ -435,5 +243,5 @@ bool TbaSonarForm::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return TBasicAppForm::eventFilter(watched, e);
+    return THeadPaneForm::eventFilter(watched, e);
 }

@@ -5,33 +5,24 @@
 // right-button menu, an on-screen picture of the hand controller and the aux read-out. What it
 // does lives in TSonarPane; this class holds the widgets and shows what the pane asks.
 
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/head_pane_form.h"
+#include "sonar/sonar_head_controls.h"
 #include "sonar/sonar_pane.h"
-
-#include <QPointer>
 
 #include <array>
 #include <memory>
 
 class QAction;
 class QMenu;
-class QMenuBar;
-class QToolBar;
-class QToolButton;
-class TALed;
 class THeadBitCheckbox;
 class THeadBooImgPanel;
-class THeadColBar;
 class THeadPanelWidDir;
 class THeadSpinPanel;
-class TImgPanel;
 class TSonCols;
 class TSonPlotWidget;
-class TTimerClient;
 class TfrmPopupSonarAppSetup;
 
-class TbaSonarForm : public TBasicAppForm, public TSonarPaneView
+class TbaSonarForm : public THeadPaneForm<TSonarPaneView, TSonarPane, TfrmPopupSonarAppSetup>
 {
     Q_OBJECT
 public:
@@ -43,66 +34,32 @@ public:
     static void Register();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
-    void AfterFirstPaint() override;
-    void SaveSettings() override;
-    void VuskKey(QObject* Sender, uint8_t Key) override;
     // Active: the head controls highlighted, the hand controller sends here.
     void Activate() override;
-    void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
-    TSonarPane& Pane() { return *pane; }
     TSonPlotWidget& PlotWidget() { return *sonPlotter; }
     TSonCols& Colours() { return *sonarColours; }
-    QToolBar* ToolBar() const { return tbMain; }
-    QMenu* PopupMenu() const { return pmuMain; }
     QMenu* SonarMenu() const { return mnuSonar; }
     QAction* VBeamItem() const { return mnuVBeam; }
-    QAction* PopupItem(TSonarPane::TPopupItem Item) const { return pmItems[Item]; }
     QAction* MarkerItem(int Index) const { return pmMarkerItems[size_t(Index)]; }
-    TALed* MasterLed() const { return ledMaster; }
-    QWidget* VuskPanel() const { return panVusk; }
-    QWidget* VuskKeyPanel(int Key) const { return vuskKeys[size_t(Key)]; }
-    TImgPanel* AuxPanel() const { return ipAuxData; }
-    QAction* AuxItem() const { return ciAuxData; }
     QAction* TiltItem() const { return ciTilt; }
     QAction* Phase3DItem() const { return ciPhase3D; }
-    THeadSpinPanel* GainPanel() const { return spGain; }
-    THeadSpinPanel* RangePanel() const { return spRange; }
-    THeadBooImgPanel* FrequencyPanel() const { return bpFrequency; }
-    THeadPanelWidDir* ScanPanel() const { return wdScan; }
+    THeadSpinPanel* GainPanel() const { return controls.spGain; }
+    THeadBooImgPanel* FrequencyPanel() const { return controls.bpFrequency; }
+    THeadPanelWidDir* ScanPanel() const { return controls.wdScan; }
 
-    // The right-button menu as it would open now (visibility and Down states applied).
-    void UpdatePopupMenu();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupSonarAppSetup* AppSetupForm() const;
-
-    // One second of the shared timer list; Over and InPanel stand for the mouse position.
-    void TimerTick();
-    void TimerTick(bool Over, bool InPanel);
+    // With the markers' submenu.
+    void UpdatePopupMenu() override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool MouseOverHeadControls() const override;
+    void HighlightHeadControls(bool On) override;
 
 private:
     // TSonarPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void PaneCursorReport(const TAppCmdCursor& Report) override { SendCursorReport(Report); }
-    void PaneAux(const TAppCmdAuxString& Aux) override { SendAux(Aux); }
-    void ShowVuskPanel(bool Show) override;
-    void ShowAuxData(bool Show, const QString& Text) override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void EnableHeadControls(bool Value, bool Frequency) override;
-    void SetRangeFormat(const QString& Format) override;
     void RefreshFrequency() override;
     void ShowTilt(bool Show) override;
     void ShowPhase3D(bool Show) override;
@@ -111,50 +68,19 @@ private:
 
     void buildToolBar();
     void buildMenus();
-    void buildVuskPanel();
     void bindControls();
-    void popupAtCursor();
-    void highlightHeadControls(bool On);
-    bool mouseOverHeadControls() const;
     int radius() const;
 
-    TSonarPaneParts parts;
     TSonPlotWidget* sonPlotter = nullptr;
-    THeadColBar* colBar = nullptr;
     std::unique_ptr<TSonCols> sonarColours;
-    std::unique_ptr<TSonarPane> pane;
-    TTimerClient* timerClient = nullptr;
 
-    QMenuBar* bar = nullptr;
     QMenu* mnuSonar = nullptr;
-    QMenu* mnuColours = nullptr;
-    QAction* mnuColourSetup = nullptr;
     QAction* mnuVBeam = nullptr;
-    QMenu* pmuMain = nullptr;
     QMenu* pmMarkers = nullptr;
-    std::array<QAction*, TSonarPane::PopupItemCount> pmItems{};
     std::array<QAction*, TSonarPane::MarkerMenus> pmMarkerItems{};
 
-    QToolBar* tbMain = nullptr;
-    QToolButton* sbSetup = nullptr;
-    TALed* ledMaster = nullptr;
-    THeadSpinPanel* spGain = nullptr;
-    THeadSpinPanel* spDynRange = nullptr;
-    THeadSpinPanel* spRange = nullptr;
-    THeadSpinPanel* spResolution = nullptr;
-    THeadPanelWidDir* wdScan = nullptr;
-    THeadBooImgPanel* bpFrequency = nullptr;
-    TImgPanel* ipAuxData = nullptr;
-    THeadSpinPanel* spTilt = nullptr;
+    TSonarHeadControls controls;
     THeadBitCheckbox* ck_Phase3D = nullptr;
-    QAction* ciAuxData = nullptr;
     QAction* ciTilt = nullptr;
     QAction* ciPhase3D = nullptr;
-
-    QWidget* panVusk = nullptr;
-    THeadSpinPanel* spWidth = nullptr;
-    THeadSpinPanel* spDir = nullptr;
-    std::array<QWidget*, 12> vuskKeys{};
-
-    QPointer<TfrmPopupSonarAppSetup> appSetupForm;
 };

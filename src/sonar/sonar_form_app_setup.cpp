@@ -38,19 +38,7 @@ TfrmPopupSonarAppSetup::TfrmPopupSonarAppSetup(QWidget* Owner, QObject* Data)
       Form(qobject_cast<TbaSonarForm*>(Data))
 {
     TSonarPane* pane = Form ? &Form->Pane() : nullptr;
-
-    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
-        if (Form)
-            Form->Pane().ShowHints = On;
-    });
-    column->addWidget(chkHints);
-
-    menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
-    menuFlags->AddFlags(
-        SonarAppSetupFlags, [pane](const QString& Flag) { return pane && pane->FormEnabled(Flag); },
-        [this](const QString& Flag, bool On) { Form->Pane().SetFormEnabled(Flag, On); });
-    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    column->addWidget(menuFlags->Group());
+    AddPaneBoxes(Form, QStringLiteral("grpMenuVisibility"), SonarAppSetupFlags);
 
     chkIsGlobalCompass = NewSetupBox(this, QStringLiteral("chkIsGlobalCompass"),
                                      QStringLiteral("SonarAux is Global Compass"), pane && pane->SubCompassIsGlobal);
@@ -92,8 +80,6 @@ void TfrmPopupSonarAppSetup::writeBack()
     if (!Form)
         return;
     TSonarPane& pane = Form->Pane();
-    pane.ShowHints = chkHints->isChecked();
-    menuFlags->WriteBack();
     pane.SubCompassIsGlobal = chkIsGlobalCompass->isChecked();
     pane.AttitudeIsGlobal = chkIsGlobalAttitude->isChecked();
     pane.CTDIsGlobal = chkIsGlobalCTD->isChecked();

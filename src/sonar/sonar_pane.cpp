@@ -201,6 +201,11 @@ void TSonarPane::Start()
     SonClientMaster();
 }
 
+void TSonarPane::AfterFirstPaint()
+{
+    AfterFirstPaint(plot.RadiusPixels());
+}
+
 void TSonarPane::AfterFirstPaint(int RadiusPixels)
 {
     if (view.PaneSettings()) {
@@ -345,6 +350,11 @@ void TSonarPane::setVBeamFromPing(const TConMsgView& Msg)
 }
 
 // --- keys, knobs, holds ------------------------------------------------------------------------
+
+void TSonarPane::VuskKey(uint8_t Key)
+{
+    VuskKey(Key, plot.RadiusPixels());
+}
 
 void TSonarPane::VuskKey(uint8_t Key, int RadiusPixels)
 {

@@ -82,6 +82,7 @@ public:
     // Where the head's and the tools' popups open: the picture's window.
     QPointer<QWidget> PopupParent;
     void AfterFirstPaint(int RadiusPixels);
+    void AfterFirstPaint();   // at the picture's radius now
     // The pane became the active one: its hand controller takes the card's data, a dock pane
     // for the acoustic zoom popup is taken.
     void Activated();
@@ -96,6 +97,7 @@ public:
     // --- keys, knobs, holds ---------------------------------------------------------------
     // After the base's handling of 9, 10 and 11.
     void VuskKey(uint8_t Key, int RadiusPixels);
+    void VuskKey(uint8_t Key);   // at the picture's radius now
     void VuskKnob(uint8_t Knob, int Change);
     void ShowVuskPanel();
     // Over: the mouse is over one of the head's panels; InPanel: over the on-screen panel.

@@ -1,19 +1,26 @@
 #include "nav_files_support.h"
 #include "support/log_capture.h"
 
+#include "positioning/chart/chart_file_boxes.h"
 #include "positioning/files/bar_range.h"
 #include "positioning/files/chart_ini.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/files/map_scales.h"
 #include "positioning/files/marker_files.h"
+#include "shell/main_window_host.h"
+#include "widgets/shell_prompts.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -422,4 +429,104 @@ TEST_F(ChartFiles, ScaleListsAndScrollBars)
     EXPECT_EQ(bar.Position, 250) << "kept inside the range";
     SetBarPos(bar, INT_MIN);
     EXPECT_EQ(bar.Position, 250);
+}
+
+namespace {
+
+// Answers the file question from a script and keeps how it was asked.
+class ChartIniPrompts : public TShellPrompts
+{
+public:
+    ChartIniPrompts() { InstallPrompts(this); }
+    ~ChartIniPrompts() override { InstallPrompts(nullptr); }
+    bool Ask(QWidget*, const QString&, TKind) override { return false; }
+    void Tell(QWidget*, const QString&, TKind) override {}
+    bool AskText(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    bool AskFolder(QWidget*, const QString&, QString&) override { return false; }
+    bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
+                     const QString& Suffix, QString& FileName) override
+    {
+        parent = Parent;
+        asked << QStringLiteral("%1|%2|%3|%4|%5").arg(Mode == fmOpen ? "open" : "save", Title, Filter, Suffix, FileName);
+        if (answer.isEmpty())
+            return false;
+        FileName = answer;
+        return true;
+    }
+    QString answer;   // empty: cancel
+    QStringList asked;
+    QWidget* parent = nullptr;
+};
+
+class DialogHost : public TMainWindowHost
+{
+public:
+    explicit DialogHost(QWidget* W) : window(W) { InstallMainWindowHost(this); }
+    ~DialogHost() override { InstallMainWindowHost(nullptr); }
+    QWidget* DialogParent() override { return window; }
+    void HandleVuskKey(uint8_t) override {}
+    void ShowAppMessage(const QString&) override {}
+
+private:
+    QWidget* window;
+};
+
+} // namespace
+
+TEST_F(ChartFiles, SelectChartIniThroughTheFileQuestion)
+{
+    const QString f = iniFile("[BMPCHART]\r\nCHARTSET=Solent\r\n[Solent]\r\nCHARTS=3\r\nCURCHART=2\r\n"
+                              "CHART1=Approach,approach.bmp,2000,1500,600000,5600000,0,0\r\n"
+                              "CHART2=\"Inner Basin\",basin.bmp,500,400,601000,5601000,0,0\r\n"
+                              "CHART3=Pier,pier.bmp,100,80,612000,5630000,0,0\r\n");
+    ChartIniPrompts prompts;
+    QWidget owner;
+    QComboBox box;
+    box.addItems({QStringLiteral("old")});
+    TCharts charts;
+    charts.IniFile = QStringLiteral("old.Ini");
+    charts.Count = 1;
+    charts.CurChart = 1;
+    charts.Charts.resize(1);
+
+    // Cancelled: the charts are emptied all the same, the box keeps its items.
+    EXPECT_FALSE(SelectChartIni(&owner, dir.path(), &box, charts));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0], QStringLiteral("open|Select Chart INI File To Load|Chart INI files (*.Ini)|Ini|") +
+                                    file(QStringLiteral("Sonv3Ch.Ini")));
+    EXPECT_EQ(prompts.parent, &owner);
+    EXPECT_TRUE(charts.IniFile.isEmpty());
+    EXPECT_EQ(charts.Count, 0);
+    EXPECT_EQ(charts.CurChart, 0);
+    EXPECT_TRUE(charts.Charts.empty());
+    EXPECT_EQ(box.count(), 1);
+
+    // Chosen, without an owner: asked over the main window; the box lists the file's charts
+    // with its current chart selected.
+    QWidget mainWindow;
+    DialogHost host(&mainWindow);
+    prompts.answer = f;
+    EXPECT_TRUE(SelectChartIni(nullptr, dir.path(), &box, charts));
+    EXPECT_EQ(prompts.parent, &mainWindow);
+    EXPECT_EQ(charts.IniFile, f);
+    EXPECT_EQ(charts.Count, 3);
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.itemText(1), QStringLiteral("Inner Basin"));
+    EXPECT_EQ(box.currentIndex(), 1);
+
+    // A file without a current chart selects nothing.
+    prompts.answer = iniFile("[BMPCHART]\r\nCHARTSET=S\r\n[S]\r\nCHARTS=1\r\nCHART1=A,a.bmp,1,1,0,0,0,0\r\n");
+    EXPECT_TRUE(SelectChartIni(&owner, QString(), &box, charts));
+    EXPECT_EQ(box.count(), 1);
+    EXPECT_EQ(box.currentIndex(), -1);
+
+    // The scale box: the chart's seventeen scales, an index past them selects none.
+    FillScaleList(&box, 7);
+    ASSERT_EQ(box.count(), 17);
+    EXPECT_EQ(box.currentText(), QStringLiteral("1:2500"));
+    FillScaleList(&box, 17);
+    EXPECT_EQ(box.count(), 17);
+    EXPECT_EQ(box.currentIndex(), -1);
+    FillScaleList(&box, -1);
+    EXPECT_EQ(box.currentIndex(), -1);
 }

@@ -75,7 +75,7 @@ TEST_F(PositioningNode, APingBecomesAFixOnItsNodeList)
     EXPECT_EQ(keys.loggedOf(mtQuorNavData), 2u);
     EXPECT_GT(keys.loggedOf(mtQuorNavRuvelHsData), 2u) << "raw parts logged";
     EXPECT_TRUE(n.FixValid());
-    EXPECT_NEAR(n.TargetPos()[2], -250, 3.0) << "the stand-in calculation passes PosLocal on";
+    EXPECT_NEAR(n.TargetPos()[2], -250, 3.0) << "from a ship at the origin the target lies at its local position";
 }
 
 

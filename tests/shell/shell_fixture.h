@@ -12,6 +12,7 @@
 #include "shell/registry_ctrl_v4.h"
 #include "shell/velkor_main_form.h"
 #include "support/hive_test_util.h"
+#include "support/scripted_shell_prompts.h"
 #include "support/scoped_env.h"
 #include "widgets/shell_prompts.h"
 
@@ -25,53 +26,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include <deque>
 #include <memory>
 
 namespace ShellTest {
-
-// Answers questions from a script and keeps what was asked.
-class ScriptedPrompts : public TShellPrompts
-{
-public:
-    ScriptedPrompts() { InstallPrompts(this); }
-    ~ScriptedPrompts() override { InstallPrompts(nullptr); }
-
-    bool Ask(QWidget*, const QString& Text, TKind) override
-    {
-        asked << Text;
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void Tell(QWidget*, const QString& Text, TKind) override { told << Text; }
-    bool AskText(QWidget*, const QString&, const QString& Prompt, QString& Value) override
-    {
-        asked << Prompt;
-        if (texts.empty())
-            return false;
-        Value = texts.front();
-        texts.pop_front();
-        return true;
-    }
-    bool AskFolder(QWidget*, const QString& Title, QString& Folder) override
-    {
-        asked << Title;
-        if (folders.empty())
-            return false;
-        Folder = folders.front();
-        folders.pop_front();
-        return true;
-    }
-
-    std::deque<bool> answers;
-    std::deque<QString> texts;      // none left: the input is cancelled
-    std::deque<QString> folders;
-    QStringList asked;
-    QStringList told;
-};
 
 class ShellFixture : public ::testing::Test
 {

@@ -70,7 +70,7 @@ TEST_F(WindowPlacement, ALaterStartDoesNotMoveTheWindow)
 
 TEST_F(WindowPlacement, ChangingApplicationWhileLoggingAsksFirst)
 {
-    ScriptedPrompts prompts;
+    TestSupport::TScriptedShellPrompts prompts;
     start();
     ASSERT_TRUE(data->Logger->LogOnFile(dir.filePath(QStringLiteral("a.V4LOG")), true));
     prompts.answers = {false};

@@ -14,6 +14,7 @@
 #include "shell/app_list.h"
 #include "shell/data_mod.h"
 #include "shell/main_window_host.h"
+#include "shell/pane_form_kit.h"
 #include "widgets/aled.h"
 
 #include <QChart>
@@ -94,30 +95,23 @@ void RegisterBathyApp()
 
 void TbaBathyForm::Register()
 {
-    SetAppFormClass(atBathy, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaBathyForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaBathyForm>(atBathy);
 }
 
 TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(PartsWithFormStore(Parts, Args))
 {
     setObjectName(QStringLiteral("TbaBathyForm"));
     setWindowTitle(QStringLiteral("Bathy Form"));
-    RegCtrl = Args.RegCtrl;
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
 
     pane = std::make_unique<TBathyPane>(*this, parts);
+    PlaceAppSetup(this, &appSetupPosn);
     buildToolBar();
     panBack = new QWidget(this);
     panBack->setObjectName(QStringLiteral("panBack"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbBathy);
     // The split pane decides the size; what does not fit is cut, and narrow panes drop the charts.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(tbBathy);
     layout->addWidget(panBack, 1);
     auto* row = new QHBoxLayout(panBack);
     row->setContentsMargins(2, 2, 2, 2);
@@ -159,9 +153,7 @@ TbaBathyForm::TbaBathyForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     ShowScreenMode(pane->ScreenMode);
     appSetupPosn = pane->AppSetupFormPosn;
 
-    timerClient = new TTimerClient(this, [this](QObject*) { pane->Tick(); });
-    timerClient->SetTimerList(parts.Timers);
-    timerClient->SetEnabled(parts.Timers != nullptr);
+    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { pane->Tick(); });
 }
 
 TbaBathyForm::~TbaBathyForm()
@@ -171,7 +163,7 @@ TbaBathyForm::~TbaBathyForm()
     // The settings written on the way out say whether the popup was open.
     pane->AppSetupFormVisible = AppSetupFormVisible();
     pane->AppSetupFormPosn = appSetupPosn;
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     pane.reset();
 }
 
@@ -440,7 +432,7 @@ void TbaBathyForm::mainMenuAboutToShow()
 void TbaBathyForm::AfterFirstPaint()
 {
     pane->AfterFirstPaint();
-    if (pane->AppSetupFormVisible && !appSetupForm)
+    if (pane->AppSetupFormVisible && !AppSetupForm())
         ToggleAppSetupForm();
 }
 
@@ -455,24 +447,6 @@ void TbaBathyForm::VuskKey(QObject* Sender, uint8_t Key)
     TBasicAppForm::VuskKey(Sender, Key);
     if (Key == 3 && !ciVusk->isVisible())
         ciVusk->setVisible(true);
-}
-
-void TbaBathyForm::ToggleAppSetupForm()
-{
-    if (appSetupForm)
-        appSetupForm->Release();
-    else
-        TfrmPopup::OpenPopup<TfrmPopupBathyAppSetup>(this, this, &appSetupPosn, appSetupForm, true);
-}
-
-bool TbaBathyForm::AppSetupFormVisible() const
-{
-    return appSetupForm && appSetupForm->isVisible();
-}
-
-TfrmPopupBathyAppSetup* TbaBathyForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 void TbaBathyForm::resizeEvent(QResizeEvent* e)
@@ -526,12 +500,6 @@ bool TbaBathyForm::PaneReplayAtStart() const
 bool TbaBathyForm::PaneServiceMode() const
 {
     return ServiceModeOn();
-}
-
-void TbaBathyForm::ShowMaster(bool CanSend, bool Paused)
-{
-    SetMasterLed(ledMaster, CanSend);
-    ledMaster->SetBlinking(Paused);
 }
 
 void TbaBathyForm::ShowDisplayConductivity(bool Conductivity)

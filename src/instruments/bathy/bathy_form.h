@@ -6,10 +6,7 @@
 // What it does lives in TBathyPane; this class holds the widgets and shows what the pane asks.
 
 #include "instruments/bathy/bathy_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <functional>
@@ -35,7 +32,7 @@ class TfrmPopupBathyAppSetup;
 // first pane is made.
 void RegisterBathyApp();
 
-class TbaBathyForm : public TBasicAppForm, public TBathyPaneView
+class TbaBathyForm : public TAppSetupPaneForm<TBathyPaneView, TfrmPopupBathyAppSetup>
 {
     Q_OBJECT
 public:
@@ -51,9 +48,6 @@ public:
 
     TBathyPane& Pane() { return *pane; }
     void ApplyHints();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupBathyAppSetup* AppSetupForm() const;
 
     // --- widgets, for the tests ---------------------------------------------------------------
     QLabel* Panel(BathyPane::TPanel P) const { return panels[P]; }
@@ -80,13 +74,8 @@ public:
 
     // --- TBathyPaneView -----------------------------------------------------------------------
     TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
     bool PaneReplayAtStart() const override;
     bool PaneServiceMode() const override;
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void ShowMaster(bool CanSend, bool Paused) override;
     void ShowDisplayConductivity(bool Conductivity) override;
     void ShowPanel(BathyPane::TPanel Panel, const QString& Text, BathyPane::TFrame Frame) override;
     void GreyPanels() override;
@@ -131,7 +120,6 @@ private:
     QAction* zoomOut = nullptr;
     QAction* zoomIn = nullptr;
     QAction* scroll = nullptr;
-    TALed* ledMaster = nullptr;
     QWidget* panVusk = nullptr;
     QAction* ciVusk = nullptr;
     QToolButton* cxSplitter1 = nullptr;
@@ -161,6 +149,5 @@ private:
     QLabel* panProfileInfo = nullptr;
     QLabel* panProfileStatus = nullptr;
     TTimerClient* timerClient = nullptr;
-    QPointer<TfrmPopupBathyAppSetup> appSetupForm;
     QPoint appSetupPosn;
 };

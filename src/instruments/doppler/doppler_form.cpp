@@ -3,7 +3,6 @@
 #include "core/registry_ctrl.h"
 #include "instruments/common/logical_panel.h"
 #include "instruments/doppler/con_doppler.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "widgets/aled.h"
 
@@ -44,27 +43,19 @@ void RegisterDopplerApp()
 
 void TbaDopplerForm::Register()
 {
-    SetAppFormClass(atDoppler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaDopplerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaDopplerForm>(atDoppler);
 }
 
 TbaDopplerForm::TbaDopplerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TPaneForm(Args), parts(PartsWithFormStore(Parts, Args))
 {
     setObjectName(QStringLiteral("TbaDopplerForm"));
     setWindowTitle(QStringLiteral("Basic Doppler"));
-    RegCtrl = Args.RegCtrl;
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
 
     pane = std::make_unique<TDopplerPane>(*this, parts);
     buildToolBar();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbDoppler);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(tbDoppler);
     // A pane smaller than the grids and charts need scrolls rather than squeezing them.
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("sbBack"));
@@ -272,11 +263,6 @@ void TbaDopplerForm::SaveSettings()
 TRegistryCtrl* TbaDopplerForm::PaneSettings() const
 {
     return HasRegistry() ? RegCtrl.data() : nullptr;
-}
-
-void TbaDopplerForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
 }
 
 void TbaDopplerForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)

@@ -6,8 +6,7 @@
 // dead-reckoned track. What it does lives in TDopplerPane; this class holds the widgets.
 
 #include "instruments/doppler/doppler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -27,7 +26,7 @@ class TLogicalPanel;
 // made.
 void RegisterDopplerApp();
 
-class TbaDopplerForm : public TBasicAppForm, public TDopplerPaneView
+class TbaDopplerForm : public TPaneForm<TDopplerPaneView>
 {
     Q_OBJECT
 public:
@@ -55,17 +54,11 @@ public:
     QLabel* PositionScaleLabel() const { return lbl_PositionScale; }
     QLabel* FiltPos() const { return pan_FiltPos; }
     QLabel* FiltAcc() const { return pan_FiltAcc; }
-    TALed* MasterLed() const { return ledMaster; }
     QToolBar* ToolBar() const { return tbDoppler; }
     QMenu* DopplerMenu() const { return mnuDoppler; }
 
     // --- TDopplerPaneView ---------------------------------------------------------------------
     TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void ShowMaster(bool CanSend, bool Paused) override;
     void ShowCell(DopplerPane::TGrid Grid, int Col, int Row, const QString& Text) override;
     void ShowHeading(DopplerPane::TGrid Grid, int Col, const QString& Text) override;
     void ShowBar(int Beam, int Value) override;
@@ -87,7 +80,6 @@ private:
     std::unique_ptr<TDopplerPane> pane;
     QToolBar* tbDoppler = nullptr;
     QMenu* mnuDoppler = nullptr;
-    TALed* ledMaster = nullptr;
     std::array<QTableWidget*, DopplerPane::GridCount> grids{};
     std::array<QProgressBar*, TDopplerPane::BeamCount> bars{};
     std::array<QCheckBox*, TDopplerPane::BeamCount> plotBoxes{};

@@ -2,7 +2,6 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/pod/popup_tavix_app_setup.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/tools/video_tool.h"
 #include "shell/vusk_key_panel.h"
@@ -76,20 +75,17 @@ QLabel* tavixFormPanel(QWidget* Parent, const QString& Name)
 
 void RegisterTavixApp()
 {
-    SetAppFormClass(atTavix, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaTavixForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaTavixForm>(atTavix);
     RegisterSonarTools();
     RegisterSonarHeadPopups();
     RegisterSonarPlotPopups();
 }
 
 TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts, TVideoDevices* Devices)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaTavixForm"));
     setWindowTitle(QStringLiteral("Basic Tavix"));
-    RegCtrl = Args.RegCtrl;
 
     sonarColours = std::make_unique<TSonCols>();
     panSonar = new QWidget(this);
@@ -98,17 +94,12 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     sonPlotter->setObjectName(QStringLiteral("SonPlotter"));
     sonPlotter->Plot().Colours = sonarColours.get();
     sonPlotter->installEventFilter(this);
-    colBar = new THeadColBar(panSonar);
-    colBar->setObjectName(QStringLiteral("ColBar"));
-    colBar->setToolTip(QStringLiteral("Move(lLeft Button), Stretch(Right Button)"));
-    colBar->AdLowProp.IntParam = QStringLiteral("AdLow");
-    colBar->AdSpanProp.IntParam = QStringLiteral("AdSpan");
-    sonPlotter->ColBar = colBar;
+    controls.AddColBar(sonPlotter, panSonar, QStringLiteral("Move(lLeft Button), Stretch(Right Button)"));
     auto* sonarRow = new QHBoxLayout(panSonar);
     sonarRow->setContentsMargins(0, 0, 0, 0);
     sonarRow->setSpacing(0);
     sonarRow->addWidget(sonPlotter, 1);
-    sonarRow->addWidget(colBar);
+    sonarRow->addWidget(controls.colBar);
 
     videoTool1 = new TVideoTool(this, Devices);
     videoTool1->setObjectName(QStringLiteral("VideoTool1"));
@@ -139,10 +130,7 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     cams->addLayout(users, 1);
     cams->addWidget(buildCameraGroup(2));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(buildPodPanel(1));
@@ -155,10 +143,8 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     pane = std::make_unique<TTavixPane>(sonPlotter->Plot(), *sonarColours, *this, parts);
     pane->PopupParent = this;
     OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*sonarColours, RegCtrl, HasRegistry(), RegPath());
-    sonarColours->FillSchemeMenu(mnuColours, [this](int Index) { sonarColours->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    AttachColours(*sonarColours, mnuColours, [this](int Index) { sonarColours->SelectScheme(Index); });
+    HookAppSetup(*pane, this);
     sonPlotter->Plot().Loaded();
     pane->Start();
     if (!videoTool1->DeviceNames().isEmpty())
@@ -168,14 +154,9 @@ TbaTavixForm::TbaTavixForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
 
 TbaTavixForm::~TbaTavixForm()
 {
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     pane.reset();
     sonPlotter->Plot().Colours = nullptr;
-}
-
-TRegistryCtrl* TbaTavixForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 // --- widgets -------------------------------------------------------------------------------------
@@ -194,32 +175,11 @@ void TbaTavixForm::buildToolBar()
     connect(sbToggleDisplay, &QToolButton::clicked, this, [this] { ToggleDisplay(); });
     tbMain->addWidget(sbToggleDisplay);
 
-    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
-    tbMain->addWidget(spGain);
-    spDynRange = NewHeadSpinPanel(tbMain, "spDynRange", QStringLiteral("DynRange"), "DynRange", QStringLiteral("%ddB"));
-    tbMain->addWidget(spDynRange);
-    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    tbMain->addWidget(spRange);
-    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
-    spResolution->DispProp.DispString = true;
-    tbMain->addWidget(spResolution);
-    wdScan = new THeadPanelWidDir(tbMain);
-    wdScan->setObjectName(QStringLiteral("wdScan"));
-    wdScan->setToolTip(QStringLiteral("Toggle Scan Direction"));
-    wdScan->WidProp.IntParam = QStringLiteral("ScanWidth");
-    wdScan->DirProp.IntParam = QStringLiteral("ScanDir");
-    wdScan->OnClick = [this](QObject*) { pane->ReverseScan(); };
-    tbMain->addWidget(wdScan);
-    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
-    bpFrequency->setToolTip(QStringLiteral("Frequency Toggle"));
-    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1, -90);
-    ciTilt = tbMain->addWidget(spTilt);
+    controls.AddTo(tbMain, false, QStringLiteral("DynRange"), [this] { pane->ReverseScan(); });
+    ciTilt = tbMain->addWidget(controls.spTilt);
     ciTilt->setVisible(false);
-    // The hints of these two are swapped; their bindings are right.
-    spWidth = NewHeadSpinPanel(tbMain, "spWidth", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
-    tbMain->addWidget(spWidth);
-    spDir = NewHeadSpinPanel(tbMain, "spDir", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    tbMain->addWidget(spDir);
+    tbMain->addWidget(controls.spWidth);
+    tbMain->addWidget(controls.spDir);
 }
 
 void TbaTavixForm::buildMenus()
@@ -390,19 +350,7 @@ QGroupBox* TbaTavixForm::buildCameraGroup(int P)
 
 void TbaTavixForm::bindControls()
 {
-    TConSonar& s = pane->SonClient();
-    for (THeadSpinPanel* p : {spGain, spDynRange, spRange, spResolution, spTilt, spWidth, spDir}) {
-        p->DispProp.SetControl(&s);
-        p->Loaded();
-    }
-    wdScan->WidProp.SetControl(&s);
-    wdScan->DirProp.SetControl(&s);
-    wdScan->Loaded();
-    bpFrequency->DispProp.SetControl(&s);
-    bpFrequency->Loaded();
-    colBar->AdLowProp.SetControl(&s);
-    colBar->AdSpanProp.SetControl(&s);
-    colBar->Loaded();
+    controls.Bind(pane->SonClient());
     pane->SonClientMaster();
     for (int p : {1, 2})
         ShowCameras(p, pane->CameraLook(p));
@@ -410,15 +358,9 @@ void TbaTavixForm::bindControls()
 
 // --- TTavixPaneView ------------------------------------------------------------------------------
 
-void TbaTavixForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaTavixForm::SetRangeFormat(const QString& Format)
 {
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
+    PaneForm::SetRangeFormat(controls.spRange, Format);
 }
 
 void TbaTavixForm::ShowReadout(int Pod, TReadout Readout, const QString& Text)
@@ -501,17 +443,12 @@ int TbaTavixForm::LineGlyph(int Pod) const
 
 void TbaTavixForm::EnableSonarControls(bool Value, bool Frequency)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth, wdScan,
-                                                      spTilt})
-        w->setEnabled(Value);
-    bpFrequency->setEnabled(Frequency);
+    controls.Enable(Value, Frequency);
 }
 
 void TbaTavixForm::HighlightSonarControls(bool Value)
 {
-    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
-                                                          bpFrequency, spTilt})
-        p->SetHighlight(Value);
+    controls.Highlight(Value);
 }
 
 void TbaTavixForm::ShowTilt(bool Show)
@@ -521,7 +458,7 @@ void TbaTavixForm::ShowTilt(bool Show)
 
 void TbaTavixForm::RefreshFrequency()
 {
-    bpFrequency->DispProp.Update();
+    controls.bpFrequency->DispProp.Update();
 }
 
 void TbaTavixForm::EnableHeadMenus(bool Sonar, bool Bathy1, bool Bathy2)
@@ -558,11 +495,7 @@ QToolButton* TbaTavixForm::CamEnableButton(int Pod, int Camera) const
 
 void TbaTavixForm::UpdatePopupMenu()
 {
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int i) { return pane->ItemShown(TTavixPane::TPopupItem(i)); },
-        [this](int i) { return pane->ItemDown(TTavixPane::TPopupItem(i)); });
-    for (int i = 0; i < TTavixPane::PopupItemCount; ++i)
-        pmItems[size_t(i)]->setEnabled(pane->ItemEnabled(TTavixPane::TPopupItem(i)));
+    PaneForm::UpdatePopupItems(pmItems, *pane);
 }
 
 void TbaTavixForm::ToggleDisplay()
@@ -577,21 +510,6 @@ void TbaTavixForm::ToggleDisplay()
 void TbaTavixForm::popupAtCursor()
 {
     pmuMain->popup(QCursor::pos());
-}
-
-void TbaTavixForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, this, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaTavixForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupTavixAppSetup* TbaTavixForm::AppSetupForm() const
-{
-    return appSetupForm.data();
 }
 
 // --- TBasicAppForm -------------------------------------------------------------------------------
@@ -621,21 +539,6 @@ void TbaTavixForm::Deactivate()
     HighlightSonarControls(false);
 }
 
-void TbaTavixForm::SetColour(int Scheme)
-{
-    sonarColours->SelectScheme(Scheme);
-}
-
-void TbaTavixForm::GetColours(QString& Names)
-{
-    Names = sonarColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaTavixForm::GetColour()
-{
-    return sonarColours->CurrentIndex();
-}
-
 void TbaTavixForm::resizeEvent(QResizeEvent* e)
 {
     TBasicAppForm::resizeEvent(e);
@@ -646,7 +549,7 @@ void TbaTavixForm::resizeEvent(QResizeEvent* e)
 
 bool TbaTavixForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip && !showHints && (watched == this || isAncestorOf(qobject_cast<QWidget*>(watched))))
+    if (PaneForm::HintSuppressed(this, watched, e, showHints))
         return true;
     if (watched == sonPlotter && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)

@@ -7,10 +7,8 @@
 // this class holds the widgets and shows what they ask.
 
 #include "instruments/pod/tavix_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
+#include "sonar/sonar_head_controls.h"
 
 #include <array>
 #include <memory>
@@ -28,9 +26,6 @@ class QToolBar;
 class QToolButton;
 class TALed;
 class TAttitudeDisplay;
-class THeadBooImgPanel;
-class THeadColBar;
-class THeadPanelWidDir;
 class THeadSpinPanel;
 class TSonCols;
 class TSonPlotWidget;
@@ -38,7 +33,7 @@ class TVideoDevices;
 class TVideoTool;
 class TfrmPopupTavixAppSetup;
 
-class TbaTavixForm : public TBasicAppForm, public TTavixPaneView
+class TbaTavixForm : public TAppSetupPaneForm<TTavixPaneView, TfrmPopupTavixAppSetup>
 {
     Q_OBJECT
 public:
@@ -53,9 +48,6 @@ public:
     void SaveSettings() override;
     void Activate() override;
     void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
     TTavixPane& Pane() { return *pane; }
     TSonPlotWidget& PlotWidget() { return *sonPlotter; }
@@ -68,8 +60,7 @@ public:
     QAction* PopupItem(TTavixPane::TPopupItem Item) const { return pmItems[Item]; }
     // "Video Format", "Video Source", "Video Display".
     QAction* VideoItem(int Index) const { return videoItems[size_t(Index)]; }
-    TALed* MasterLed() const { return ledMaster; }
-    THeadSpinPanel* RangePanel() const { return spRange; }
+    THeadSpinPanel* RangePanel() const { return controls.spRange; }
 
     // Pod 1 or 2.
     QToolButton* CamEnableButton(int Pod, int Camera) const;
@@ -88,9 +79,6 @@ public:
 
     void UpdatePopupMenu();
     void ToggleDisplay();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupTavixAppSetup* AppSetupForm() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -118,13 +106,7 @@ private:
     };
 
     // TTavixPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void ShowVuskPanel(bool) override {}
-    void ShowMaster(bool CanSend, bool Paused) override;
     void SetRangeFormat(const QString& Format) override;
     void ShowReadout(int Pod, TavixReadouts::TReadout Readout, const QString& Text) override;
     void ShowAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red) override;
@@ -154,7 +136,6 @@ private:
     TConsoleParts parts;
     std::unique_ptr<TSonCols> sonarColours;
     TSonPlotWidget* sonPlotter = nullptr;
-    THeadColBar* colBar = nullptr;
     QWidget* panSonar = nullptr;
     TVideoTool* videoTool1 = nullptr;
     std::unique_ptr<TTavixPane> pane;
@@ -171,20 +152,9 @@ private:
     std::array<QAction*, TTavixPane::PopupItemCount> pmItems{};
 
     QToolBar* tbMain = nullptr;
-    TALed* ledMaster = nullptr;
     QToolButton* sbToggleDisplay = nullptr;
-    THeadSpinPanel* spGain = nullptr;
-    THeadSpinPanel* spDynRange = nullptr;
-    THeadSpinPanel* spRange = nullptr;
-    THeadSpinPanel* spResolution = nullptr;
-    THeadPanelWidDir* wdScan = nullptr;
-    THeadBooImgPanel* bpFrequency = nullptr;
-    THeadSpinPanel* spTilt = nullptr;
+    TSonarHeadControls controls;
     QAction* ciTilt = nullptr;
-    THeadSpinPanel* spWidth = nullptr;
-    THeadSpinPanel* spDir = nullptr;
-
-    QPointer<TfrmPopupTavixAppSetup> appSetupForm;
 };
 
 // The Tavix application's pane in the form-class table, with its App Setup popup and the popups

@@ -5,35 +5,21 @@
 #include "instruments/profiler/prf_cols.h"
 #include "instruments/profiler/prf_plot_widget.h"
 #include "instruments/profiler/profiler_form_app_setup.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr TVuskKeyDefs ProfilerVuskKeys = {{{"panVuskLeft", "Display Left"},
-                                            {"panVuskDown", "Display Down"},
-                                            {"panVuskRight", "Display Right"},
-                                            {"panVuskUp", "Display Up"},
-                                            {"panVuskCentre", "Centre Display"},
-                                            {"panVuskF6_Rev", ""},
-                                            {"panVuskF5_Freq", "Toggle Frequency"},
-                                            {"panVuskF4_Res", "Change Resolution"},
-                                            {"panVuskF3_Zoom", "Toggle Zoom"},
-                                            {"panVuskF2", "Expand Application"},
-                                            {"panVuskF1", "Cycle Application"},
-                                            {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs ProfilerVuskKeys =
+    HeadVuskKeys("Display Left", "Display Down", "Display Right", "Display Up", {"panVuskF6_Rev", ""});
 
 struct ProfilerFormScanDef
 {
@@ -52,18 +38,15 @@ constexpr std::array<ProfilerFormScanDef, PlotHeadCount> ProfilerFormScans = {{
 
 void TbaProfilerForm::Register()
 {
-    SetAppFormClass(atProfiler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaProfilerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaProfilerForm>(atProfiler);
 }
 
 TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : THeadPaneForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaProfilerForm"));
     setWindowTitle(QStringLiteral("Basic Profiler"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole pane
-    RegCtrl = Args.RegCtrl;
 
     profilerColours = std::make_unique<TPrfCols>();
     prfPlotter = new TPrfPlotWidget(nullptr, this);
@@ -71,7 +54,7 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
     Plot().Colours = profilerColours.get();
     Plot().OnMouseDown = [this](TPrfPlot*, Qt::MouseButton Button, QPoint) {
         if (Button == Qt::RightButton)
-            popupAtCursor();
+            PopupAtCursor();
     };
     if (parts.Globals)
         Plot().SetGlobals(parts.Globals);
@@ -80,23 +63,12 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
     buildMenus();
     spDir = NewHeadSpinPanel(this, "spDir", QStringLiteral("Direction"), "ScanDir", QStringLiteral("%d\u00B0"));
     spWidth = NewHeadSpinPanel(this, "spWidth", QStringLiteral("Width"), "ScanWidth", QStringLiteral("%d\u00B0"));
-    panVusk = NewVuskPanel(this, {spDir, spWidth}, ProfilerVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); },
-                           vuskKeys);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbProfiler);
+    AddVuskPanel({spDir, spWidth}, ProfilerVuskKeys);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     layout->addWidget(prfPlotter, 1);
 
     // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
-    AppBar = bar;
-    pane = std::make_unique<TProfilerPane>(Plot(), *profilerColours, *this, parts);
-    pane->PopupParent = prfPlotter;
-    OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*profilerColours, RegCtrl, HasRegistry(), RegPath());
-    profilerColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    SetPane(std::make_unique<TProfilerPane>(Plot(), *profilerColours, *this, parts), prfPlotter, *profilerColours);
     Plot().Loaded();
     bindScanPanels();
     pane->Start();
@@ -105,14 +77,12 @@ TbaProfilerForm::TbaProfilerForm(const TAppFormArgs& Args, const TConsoleParts& 
         p->Loaded();
     }
 
-    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+    StartTicker();
 }
 
 TbaProfilerForm::~TbaProfilerForm()
 {
-    if (timerClient)
-        timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    StopTicksAndPopups();
     Plot().OnMouseDown = nullptr;
     pane.reset();
     Plot().Colours = nullptr;
@@ -123,35 +93,27 @@ TPrfPlot& TbaProfilerForm::Plot()
     return *prfPlotter->Plot();
 }
 
-TRegistryCtrl* TbaProfilerForm::PaneSettings() const
-{
-    return RegCtrl.data();
-}
-
 // --- widgets -----------------------------------------------------------------------------------
 
 void TbaProfilerForm::buildToolBar()
 {
-    tbProfiler = new QToolBar(QStringLiteral("Profiler"), this);
-    tbProfiler->setObjectName(QStringLiteral("tbProfiler"));
-    bbSetup = PaneForm::AddSetupButton(tbProfiler, "bbSetup", [this] { popupAtCursor(); });
-    ledMaster = PaneForm::AddMasterLed(tbProfiler, parts.Timers, [this] { pane->TogglePause(); });
+    AddToolBar(QStringLiteral("Profiler"), "tbProfiler", "bbSetup", [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);   // a tool bar sizes its widgets by their hints, which it has none of
 
-    spGain = NewHeadSpinPanel(tbProfiler, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
+    spGain = NewHeadSpinPanel(tbMain, "spGain", QStringLiteral("Gain"), "Gain", QStringLiteral("%d%%"), 1);
     spGain->SetIncrement(1);
     spGain->SetAccelIncrement(5);
-    tbProfiler->addWidget(spGain)->setText(QStringLiteral("Gain"));
-    spRange = NewHeadSpinPanel(tbProfiler, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    tbProfiler->addWidget(spRange)->setText(QStringLiteral("Range"));
-    spResolution = NewHeadSpinPanel(tbProfiler, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
+    tbMain->addWidget(spGain)->setText(QStringLiteral("Gain"));
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    tbMain->addWidget(spRange)->setText(QStringLiteral("Range"));
+    spResolution = NewHeadSpinPanel(tbMain, "spResolution", QStringLiteral("Resolution"), "Resolution", QString());
     spResolution->DispProp.DispString = true;
-    tbProfiler->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
+    tbMain->addWidget(spResolution)->setText(QStringLiteral("Resolution"));
 
     for (int h = 0; h < PlotHeadCount; ++h) {
         const ProfilerFormScanDef& d = ProfilerFormScans[size_t(h)];
-        auto* w = new THeadPanelWidDir(tbProfiler);
+        auto* w = new THeadPanelWidDir(tbMain);
         w->setObjectName(QLatin1String(d.name));
         w->setToolTip(QLatin1String(d.caption));
         w->WidProp.IntParam = QStringLiteral("ScanWidth");
@@ -159,47 +121,36 @@ void TbaProfilerForm::buildToolBar()
         w->SetBearOn(true);
         w->setFixedSize(25, 25);
         wdScans[size_t(h)] = w;
-        ciScans[size_t(h)] = tbProfiler->addWidget(w);
+        ciScans[size_t(h)] = tbMain->addWidget(w);
         ciScans[size_t(h)]->setText(QLatin1String(d.caption));
     }
     scanFill = wdScans[phPriMaster]->Look().Color;
     ciScans[phSecMaster]->setVisible(false);
     ciScans[phSecSlave]->setVisible(false);
 
-    bpFrequency = PaneForm::AddFrequencyPanel(tbProfiler);
+    bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
 
-    spTilt = NewHeadSpinPanel(tbProfiler, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1);
+    spTilt = NewHeadSpinPanel(tbMain, "spTilt", QString(), "TiltAngle", QStringLiteral("%d\u00B0"), 1);
     spTilt->SetIncrement(1);
     spTilt->SetAccelIncrement(5);
-    ciTilt = tbProfiler->addWidget(spTilt);
+    ciTilt = tbMain->addWidget(spTilt);
     ciTilt->setText(QStringLiteral("Tilt"));
     ciTilt->setVisible(false);
 
-    bbMainPair = new QToolButton(tbProfiler);
+    bbMainPair = new QToolButton(tbMain);
     bbMainPair->setObjectName(QStringLiteral("bbMainPair"));
     bbMainPair->setText(QStringLiteral("Pri"));
     bbMainPair->setToolTip(QStringLiteral("Toggle Active Profiler Pair"));
     connect(bbMainPair, &QToolButton::clicked, this, [this] { pane->SwitchPair(); });
-    ciMainPair = tbProfiler->addWidget(bbMainPair);
+    ciMainPair = tbMain->addWidget(bbMainPair);
     ciMainPair->setText(QStringLiteral("Pair"));
     ciMainPair->setVisible(false);
 }
 
 void TbaProfilerForm::buildMenus()
 {
-    bar = new QMenuBar(this);
-    bar->hide();   // its actions merge into the main window's bar
-    mnuProfiler = bar->addMenu(QStringLiteral("Profiler"));
-    const PaneForm::TColourMenus colours =
-        PaneForm::AddColourMenus(mnuProfiler, *profilerColours, [this](int Index) { pane->SelectScheme(Index); });
-    mnuColours = colours.Colours;
-    mnuColourSetup = colours.Setup;
-
-    pmuMain = new QMenu(this);
-    pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    PaneForm::AddPopupItems(pmuMain, TProfilerPane::PopupCaptions, pmItems,
-                            [this](int Item) { pane->ItemClick(TProfilerPane::TPopupItem(Item)); });
-    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+    mnuProfiler = AddPaneMenu(QStringLiteral("Profiler"), *profilerColours);
+    AddPopupMenu();
 }
 
 // The width panels each show their own head, whichever pair is active.
@@ -216,27 +167,11 @@ void TbaProfilerForm::bindScanPanels()
 
 // --- TProfilerPaneView -------------------------------------------------------------------------
 
-void TbaProfilerForm::ShowVuskPanel(bool Show)
-{
-    PaneForm::ShowVuskPanel(panVusk, prfPlotter, Show);
-}
-
-void TbaProfilerForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaProfilerForm::EnableHeadControls(bool Value, bool Frequency)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain, spResolution, spDir, spWidth, spTilt})
         w->setEnabled(Value);
     bpFrequency->setEnabled(Frequency);
-}
-
-void TbaProfilerForm::SetRangeFormat(const QString& Format)
-{
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
 }
 
 void TbaProfilerForm::ShowTilt(bool Show)
@@ -253,7 +188,7 @@ void TbaProfilerForm::ShowSecondaryPair(bool Show)
 
 void TbaProfilerForm::ShowActivePair(bool Primary, TConProfiler& Active)
 {
-    tbProfiler->setUpdatesEnabled(false);
+    tbMain->setUpdatesEnabled(false);
     bbMainPair->setText(Primary ? QStringLiteral("Pri") : QStringLiteral("Sec"));
     for (THeadSpinPanel* p : {spRange, spGain, spResolution, spDir, spWidth}) {
         p->DispProp.SetControl(&Active);
@@ -261,7 +196,7 @@ void TbaProfilerForm::ShowActivePair(bool Primary, TConProfiler& Active)
     }
     bpFrequency->DispProp.SetControl(&Active);
     bpFrequency->Loaded();
-    tbProfiler->setUpdatesEnabled(true);
+    tbMain->setUpdatesEnabled(true);
 }
 
 void TbaProfilerForm::SetBearMark(TPlotHeads Head, int Degrees)
@@ -281,104 +216,15 @@ bool TbaProfilerForm::FrequencyEnabled() const
 
 // --- operations --------------------------------------------------------------------------------
 
-void TbaProfilerForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint();
-}
-
-void TbaProfilerForm::SaveSettings()
-{
-    TBasicAppForm::SaveSettings();
-    pane->SaveSettings();
-}
-
-void TbaProfilerForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key);
-}
-
-void TbaProfilerForm::Activate()
-{
-    TBasicAppForm::Activate();
-    highlightHeadControls(true);
-}
-
-void TbaProfilerForm::Deactivate()
-{
-    TBasicAppForm::Deactivate();
-    highlightHeadControls(false);
-}
-
-void TbaProfilerForm::highlightHeadControls(bool On)
+void TbaProfilerForm::HighlightHeadControls(bool On)
 {
     for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spResolution, spDir, spWidth, bpFrequency,
                                                           spTilt})
         p->SetHighlight(On);
 }
 
-void TbaProfilerForm::SetColour(int Scheme)
-{
-    profilerColours->SelectScheme(Scheme);
-}
-
-void TbaProfilerForm::GetColours(QString& Names)
-{
-    Names = profilerColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaProfilerForm::GetColour()
-{
-    return profilerColours->CurrentIndex();
-}
-
-void TbaProfilerForm::UpdatePopupMenu()
-{
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int Item) { return pane->ItemShown(TProfilerPane::TPopupItem(Item)); },
-        [this](int Item) { return pane->ItemDown(TProfilerPane::TPopupItem(Item)); });
-}
-
-void TbaProfilerForm::popupAtCursor()
-{
-    pmuMain->popup(QCursor::pos());
-}
-
-void TbaProfilerForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, prfPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaProfilerForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupProfilerAppSetup* TbaProfilerForm::AppSetupForm() const
-{
-    return appSetupForm.data();
-}
-
-bool TbaProfilerForm::mouseOverHeadControls() const
+bool TbaProfilerForm::MouseOverHeadControls() const
 {
     return PaneForm::CursorOnAny({spGain, spRange, spResolution, bpFrequency, spTilt});
 }
 
-void TbaProfilerForm::TimerTick()
-{
-    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
-}
-
-void TbaProfilerForm::TimerTick(bool Over, bool InPanel)
-{
-    pane->Tick(Over, InPanel);
-}
-
-bool TbaProfilerForm::eventFilter(QObject* watched, QEvent* e)
-{
-    // Hints off: no tool tip anywhere in the pane.
-    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
-        return true;
-    return TBasicAppForm::eventFilter(watched, e);
-}

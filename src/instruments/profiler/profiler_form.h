@@ -6,30 +6,22 @@
 // lives in TProfilerPane; this class holds the widgets and shows what the pane asks.
 
 #include "instruments/profiler/profiler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/head_pane_form.h"
 
 #include <array>
 #include <memory>
 
 class QAction;
 class QMenu;
-class QMenuBar;
-class QToolBar;
 class QToolButton;
-class TALed;
 class THeadBooImgPanel;
 class THeadPanelWidDir;
 class THeadSpinPanel;
-class TImgPanel;
 class TPrfCols;
 class TPrfPlotWidget;
-class TTimerClient;
 class TfrmPopupProfilerAppSetup;
 
-class TbaProfilerForm : public TBasicAppForm, public TProfilerPaneView
+class TbaProfilerForm : public THeadPaneForm<TProfilerPaneView, TProfilerPane, TfrmPopupProfilerAppSetup>
 {
     Q_OBJECT
 public:
@@ -41,30 +33,14 @@ public:
     static void Register();
 
     // --- TBasicAppForm ----------------------------------------------------------------------
-    void AfterFirstPaint() override;
-    void SaveSettings() override;
-    void VuskKey(QObject* Sender, uint8_t Key) override;
     bool GetNodePos(TAppCmdNodePos& Pos) override { return pane->GetNodePos(Pos); }
     bool SetNodePos(const TAppCmdNodePos& Pos) override { return pane->SetNodePos(Pos); }
-    void Activate() override;
-    void Deactivate() override;
-    void SetColour(int Scheme) override;
-    void GetColours(QString& Names) override;
-    int GetColour() override;
 
-    TProfilerPane& Pane() { return *pane; }
     TPrfPlotWidget& PlotWidget() { return *prfPlotter; }
     TPrfPlot& Plot();
     TPrfCols& Colours() { return *profilerColours; }
-    QToolBar* ToolBar() const { return tbProfiler; }
-    QMenu* PopupMenu() const { return pmuMain; }
     QMenu* ProfilerMenu() const { return mnuProfiler; }
-    QAction* PopupItem(TProfilerPane::TPopupItem Item) const { return pmItems[Item]; }
-    TALed* MasterLed() const { return ledMaster; }
-    QWidget* VuskPanel() const { return panVusk; }
-    QWidget* VuskKeyPanel(int Key) const { return vuskKeys[size_t(Key)]; }
     THeadSpinPanel* GainPanel() const { return spGain; }
-    THeadSpinPanel* RangePanel() const { return spRange; }
     THeadSpinPanel* ResolutionPanel() const { return spResolution; }
     THeadBooImgPanel* FrequencyPanel() const { return bpFrequency; }
     THeadPanelWidDir* ScanPanel(TPlotHeads Head) const { return wdScans[Head]; }
@@ -73,32 +49,13 @@ public:
     QAction* PairItem() const { return ciMainPair; }
     QToolButton* PairButton() const { return bbMainPair; }
 
-    // The right-button menu as it would open now (visibility and Down states applied).
-    void UpdatePopupMenu();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupProfilerAppSetup* AppSetupForm() const;
-
-    // One second of the shared timer list; Over and InPanel stand for the mouse position.
-    void TimerTick();
-    void TimerTick(bool Over, bool InPanel);
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool MouseOverHeadControls() const override;
+    void HighlightHeadControls(bool On) override;
 
 private:
     // TProfilerPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneKeyPressed(uint8_t Key) override { VuskKey(this, Key); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
-    void PaneNodePos(const TAppCmdNodePos& Pos) override { SendNodePos(Pos); }
-    void ShowVuskPanel(bool Show) override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void EnableHeadControls(bool Value, bool Frequency) override;
-    void SetRangeFormat(const QString& Format) override;
     void ShowTilt(bool Show) override;
     void ShowSecondaryPair(bool Show) override;
     void ShowActivePair(bool Primary, TConProfiler& Active) override;
@@ -109,28 +66,13 @@ private:
     void buildToolBar();
     void buildMenus();
     void bindScanPanels();
-    void popupAtCursor();
-    void highlightHeadControls(bool On);
-    bool mouseOverHeadControls() const;
 
-    TConsoleParts parts;
     TPrfPlotWidget* prfPlotter = nullptr;
     std::unique_ptr<TPrfCols> profilerColours;
-    std::unique_ptr<TProfilerPane> pane;
-    TTimerClient* timerClient = nullptr;
 
-    QMenuBar* bar = nullptr;
     QMenu* mnuProfiler = nullptr;
-    QMenu* mnuColours = nullptr;
-    QAction* mnuColourSetup = nullptr;
-    QMenu* pmuMain = nullptr;
-    std::array<QAction*, TProfilerPane::PopupItemCount> pmItems{};
 
-    QToolBar* tbProfiler = nullptr;
-    QToolButton* bbSetup = nullptr;
-    TALed* ledMaster = nullptr;
     THeadSpinPanel* spGain = nullptr;
-    THeadSpinPanel* spRange = nullptr;
     THeadSpinPanel* spResolution = nullptr;
     std::array<THeadPanelWidDir*, PlotHeadCount> wdScans{};
     std::array<QAction*, PlotHeadCount> ciScans{};
@@ -141,10 +83,6 @@ private:
     QAction* ciMainPair = nullptr;
     QColor scanFill;   // the pie colour of a head that takes no part
 
-    QWidget* panVusk = nullptr;
     THeadSpinPanel* spWidth = nullptr;
     THeadSpinPanel* spDir = nullptr;
-    std::array<QWidget*, 12> vuskKeys{};
-
-    QPointer<TfrmPopupProfilerAppSetup> appSetupForm;
 };

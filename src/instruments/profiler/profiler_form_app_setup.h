@@ -8,8 +8,6 @@
 
 #include <QPointer>
 
-
-class QCheckBox;
 class TbaProfilerForm;
 
 class TfrmPopupProfilerAppSetup : public TfrmPopupAppSetup
@@ -17,11 +15,6 @@ class TfrmPopupProfilerAppSetup : public TfrmPopupAppSetup
     Q_OBJECT
 public:
     TfrmPopupProfilerAppSetup(QWidget* Owner, QObject* Data);
-    ~TfrmPopupProfilerAppSetup() override;
 
     QPointer<TbaProfilerForm> Form;
-
-private:
-    void writeBack();
-
 };

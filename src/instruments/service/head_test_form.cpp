@@ -2,7 +2,6 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/service/spectrum_form.h"
-#include "shell/data_mod.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -27,30 +26,15 @@ void RegisterHeadTestApps()
 
 void TbaTestForm::Register()
 {
-    SetAppFormClass(atTestSonar, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaTestForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaTestForm>(atTestSonar);
 }
 
 TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TServiceHeadForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaTestForm"));
     setWindowTitle(QStringLiteral("Test Form"));
-    RegCtrl = Args.RegCtrl;
-    TConsoleParts parts = Parts;
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
-    pane = std::make_unique<THeadTestPane>(*this, parts);
-
-    auto* top = new QHBoxLayout;
-    cbNode = new QComboBox(this);
-    cbNode->setObjectName(QStringLiteral("cbNode"));
-    panCursor = new QLabel(this);
-    panCursor->setObjectName(QStringLiteral("panCursor"));
-    panCursor->setMinimumWidth(150);
-    chkChan2 = new QCheckBox(QStringLiteral("Chan2"), this);
-    chkChan2->setObjectName(QStringLiteral("chkChan2"));
+    QHBoxLayout* top = MakePane();
     sbFrequency = new QSpinBox(this);
     sbFrequency->setObjectName(QStringLiteral("sbFrequency"));
     sbFrequency->setRange(HeadTestPane::MinKHz, HeadTestPane::MaxKHz);
@@ -60,10 +44,8 @@ TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     chkTvgOn->setObjectName(QStringLiteral("chkTvgOn"));
     chkTxOn = new QCheckBox(QStringLiteral("Tx On"), this);
     chkTxOn->setObjectName(QStringLiteral("chkTxOn"));
-    for (QWidget* w : std::initializer_list<QWidget*>{cbNode, panCursor, chkChan2, sbFrequency, panFrequency, chkTvgOn,
-                                                      chkTxOn})
+    for (QWidget* w : std::initializer_list<QWidget*>{sbFrequency, panFrequency, chkTvgOn, chkTxOn})
         top->addWidget(w);
-    top->addStretch(1);
 
     auto* gains = new QVBoxLayout;
     Panel1 = new QLabel(QStringLiteral("GL, GR"), this);
@@ -86,16 +68,8 @@ TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     panGain->installEventFilter(this);
 
     buildChart();
-    auto* body = new QHBoxLayout;
-    body->addWidget(chtTest, 1);
-    body->addLayout(gains);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
+    LayOut(top, chtTest, gains);
 
-    connect(cbNode, &QComboBox::activated, this, [this](int i) { pane->NodeChosen(i); });
-    connect(chkChan2, &QCheckBox::clicked, this, [this](bool on) { pane->Chan2Clicked(on); });
     connect(sbFrequency, &QSpinBox::valueChanged, this, [this](int kHz) {
         panFrequency->setText(QStringLiteral("%1KHz").arg(kHz));
         if (!filling)
@@ -109,11 +83,6 @@ TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
                 pane->GainsMoved(scrlGainL->value(), scrlGainR->value());
         });
     pane->Start();
-}
-
-TbaTestForm::~TbaTestForm()
-{
-    pane->Stop();
 }
 
 void TbaTestForm::buildChart()
@@ -180,9 +149,6 @@ void TbaTestForm::MouseAt(const QPointF& Pos)
     pane->MouseAt(v.x(), v.y());
 }
 
-void TbaTestForm::AddNode(int Node) { cbNode->addItem(QString::number(Node), Node); }
-void TbaTestForm::SelectNode(int Index) { cbNode->setCurrentIndex(Index); }
-
 void TbaTestForm::ShowFrequency(int KHz)
 {
     filling = true;
@@ -210,4 +176,3 @@ void TbaTestForm::ShowGains(int GainL, int GainR)
 
 void TbaTestForm::ShowDb(const QVector<QPointF>& Points) { dbSeries->replace(Points); }
 void TbaTestForm::ShowDetects(const QVector<QPointF>& Points) { detectSeries->replace(Points); }
-void TbaTestForm::ShowCursor(const QString& Text) { panCursor->setText(Text); }

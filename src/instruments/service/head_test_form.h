@@ -5,8 +5,7 @@
 // and the calibration marks. What it does lives in THeadTestPane.
 
 #include "instruments/service/head_test_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "instruments/service/service_head_form.h"
 
 #include <memory>
 
@@ -25,20 +24,14 @@ class QValueAxis;
 // before the first pane is made.
 void RegisterHeadTestApps();
 
-class TbaTestForm : public TBasicAppForm, public THeadTestPaneView
+class TbaTestForm : public TServiceHeadForm<THeadTestPaneView, THeadTestPane>
 {
     Q_OBJECT
 public:
     explicit TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
-    ~TbaTestForm() override;
     static void Register();
 
-    THeadTestPane& Pane() { return *pane; }
-
     // --- widgets, for the tests ---------------------------------------------------------------
-    QComboBox* NodeBox() const { return cbNode; }
-    QLabel* CursorPanel() const { return panCursor; }
-    QCheckBox* Chan2Box() const { return chkChan2; }
     QSpinBox* FrequencyBox() const { return sbFrequency; }
     QLabel* FrequencyPanel() const { return panFrequency; }
     QCheckBox* TvgBox() const { return chkTvgOn; }
@@ -56,15 +49,12 @@ public:
     void MouseAt(const QPointF& Pos);
 
     // --- THeadTestPaneView --------------------------------------------------------------------
-    void AddNode(int Node) override;
-    void SelectNode(int Index) override;
     void ShowFrequency(int KHz) override;
     void EnableChan2(bool Enabled, bool Checked) override;
     void EnableGainR(bool Enabled) override;
     void ShowGains(int GainL, int GainR) override;
     void ShowDb(const QVector<QPointF>& Points) override;
     void ShowDetects(const QVector<QPointF>& Points) override;
-    void ShowCursor(const QString& Text) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
@@ -72,10 +62,6 @@ protected:
 private:
     void buildChart();
 
-    std::unique_ptr<THeadTestPane> pane;
-    QComboBox* cbNode = nullptr;
-    QLabel* panCursor = nullptr;
-    QCheckBox* chkChan2 = nullptr;
     QSpinBox* sbFrequency = nullptr;
     QLabel* panFrequency = nullptr;
     QCheckBox* chkTvgOn = nullptr;
@@ -89,5 +75,4 @@ private:
     QScatterSeries* detectSeries = nullptr;
     QCategoryAxis* timeAxis = nullptr;
     QValueAxis* dbAxis = nullptr;
-    bool filling = false;   // widgets set by the pane do not call it back
 };

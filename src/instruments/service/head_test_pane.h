@@ -45,7 +45,6 @@ public:
     virtual void ShowGains(int GainL, int GainR) = 0;   // the bars (255 - gain) and "%d,%d"
     virtual void ShowDb(const QVector<QPointF>& Points) = 0;
     virtual void ShowDetects(const QVector<QPointF>& Points) = 0;
-    virtual void ShowCursor(const QString& Text) = 0;
 };
 
 class THeadTestPane

@@ -5,6 +5,8 @@
 
 #include "shell/console_parts.h"
 
+#include <QString>
+
 #include <vector>
 
 class TConServiceHead;
@@ -15,6 +17,8 @@ public:
     virtual ~TServiceHeadPaneView() = default;
     virtual void AddNode(int Node) = 0;   // to the head list
     virtual void SelectNode(int Index) = 0;
+    // The axis values under the mouse.
+    virtual void ShowCursor(const QString& Text) = 0;
 };
 
 class TServiceHeadNodes

@@ -1,7 +1,5 @@
 #include "instruments/service/spectrum_form.h"
 
-#include "core/registry_ctrl.h"
-#include "shell/data_mod.h"
 
 #include <QChart>
 #include <QChartView>
@@ -41,36 +39,19 @@ private:
 
 void TbaSpectrumForm::Register()
 {
-    SetAppFormClass(atSpectrum, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSpectrumForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSpectrumForm>(atSpectrum);
 }
 
 TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TServiceHeadForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaSpectrumForm"));
     setWindowTitle(QStringLiteral("Spectrum"));
-    RegCtrl = Args.RegCtrl;
-    TConsoleParts parts = Parts;
-    if (!parts.RegCtrl)
-        parts.RegCtrl = Args.RegCtrl;
-    pane = std::make_unique<TSpectrumPane>(*this, parts);
-
-    auto* top = new QHBoxLayout;
-    cbNode = new QComboBox(this);
-    cbNode->setObjectName(QStringLiteral("cbNode"));
-    panCursor = new QLabel(this);
-    panCursor->setObjectName(QStringLiteral("panCursor"));
-    panCursor->setMinimumWidth(150);
-    chkChan2 = new QCheckBox(QStringLiteral("Chan2"), this);
-    chkChan2->setObjectName(QStringLiteral("chkChan2"));
+    QHBoxLayout* top = MakePane();
     pbFrequency = new QProgressBar(this);
     pbFrequency->setObjectName(QStringLiteral("pbFrequency"));
     pbFrequency->setRange(10, 2000);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbNode, panCursor, chkChan2, pbFrequency})
-        top->addWidget(w);
-    top->addStretch(1);
+    top->addWidget(pbFrequency);
 
     auto* gain = new QVBoxLayout;
     scrlGain = new QScrollBar(Qt::Vertical, this);
@@ -82,27 +63,14 @@ TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& 
     gain->addWidget(panGain);
 
     buildChart();
-    auto* body = new QHBoxLayout;
-    body->addWidget(chtSpectrum, 1);
-    body->addLayout(gain);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
+    LayOut(top, chtSpectrum, gain);
 
-    connect(cbNode, &QComboBox::activated, this, [this](int i) { pane->NodeChosen(i); });
-    connect(chkChan2, &QCheckBox::clicked, this, [this](bool on) { pane->Chan2Clicked(on); });
     connect(scrlGain, &QScrollBar::valueChanged, this, [this](int v) {
         if (!filling)
             pane->GainMoved(v);
     });
     pane->Start();
     scrlGain->setValue(SpectrumPane::StartGainPosition);
-}
-
-TbaSpectrumForm::~TbaSpectrumForm()
-{
-    pane->Stop();
 }
 
 void TbaSpectrumForm::buildChart()
@@ -170,9 +138,6 @@ void TbaSpectrumForm::MouseAt(const QPointF& Pos)
     pane->MouseAt(v.x(), v.y());
 }
 
-void TbaSpectrumForm::AddNode(int Node) { cbNode->addItem(QString::number(Node), Node); }
-void TbaSpectrumForm::SelectNode(int Index) { cbNode->setCurrentIndex(Index); }
-
 void TbaSpectrumForm::ShowGain(int Percent)
 {
     panGain->setText(QString::number(Percent));
@@ -194,5 +159,3 @@ void TbaSpectrumForm::ShowLevels(const QVector<SpectrumPane::TLevel>& Levels)
     levels = Levels;
     overlay->update();
 }
-
-void TbaSpectrumForm::ShowCursor(const QString& Text) { panCursor->setText(Text); }

@@ -5,9 +5,8 @@
 // levels sit in an overlay on the plot area; a new plot size or axis range, or a double click,
 // clears them and asks for a sweep of the plot as it is now. What it does lives in TSpectrumPane.
 
+#include "instruments/service/service_head_form.h"
 #include "instruments/service/spectrum_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
 
 #include <memory>
 
@@ -19,20 +18,14 @@ class QProgressBar;
 class QScrollBar;
 class QValueAxis;
 
-class TbaSpectrumForm : public TBasicAppForm, public TSpectrumPaneView
+class TbaSpectrumForm : public TServiceHeadForm<TSpectrumPaneView, TSpectrumPane>
 {
     Q_OBJECT
 public:
     explicit TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
-    ~TbaSpectrumForm() override;
     static void Register();
 
-    TSpectrumPane& Pane() { return *pane; }
-
     // --- widgets, for the tests ---------------------------------------------------------------
-    QComboBox* NodeBox() const { return cbNode; }
-    QLabel* CursorPanel() const { return panCursor; }
-    QCheckBox* Chan2Box() const { return chkChan2; }
     QProgressBar* FrequencyBar() const { return pbFrequency; }
     QScrollBar* GainBar() const { return scrlGain; }
     QLabel* GainPanel() const { return panGain; }
@@ -48,13 +41,10 @@ public:
     void PlotLaidOut();
 
     // --- TSpectrumPaneView --------------------------------------------------------------------
-    void AddNode(int Node) override;
-    void SelectNode(int Index) override;
     void ShowGain(int Percent) override;
     void ShowStartKHz(int KHz) override;
     void ClearLevels() override;
     void ShowLevels(const QVector<SpectrumPane::TLevel>& Levels) override;
-    void ShowCursor(const QString& Text) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
@@ -63,10 +53,6 @@ private:
     class TLevelOverlay;
     void buildChart();
 
-    std::unique_ptr<TSpectrumPane> pane;
-    QComboBox* cbNode = nullptr;
-    QLabel* panCursor = nullptr;
-    QCheckBox* chkChan2 = nullptr;
     QProgressBar* pbFrequency = nullptr;
     QScrollBar* scrlGain = nullptr;
     QLabel* panGain = nullptr;
@@ -75,5 +61,4 @@ private:
     QValueAxis* dbAxis = nullptr;
     QWidget* overlay = nullptr;
     QVector<SpectrumPane::TLevel> levels;
-    bool filling = false;
 };

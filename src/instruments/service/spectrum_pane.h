@@ -44,7 +44,6 @@ public:
     virtual void ShowStartKHz(int KHz) = 0;   // the progress bar
     virtual void ClearLevels() = 0;
     virtual void ShowLevels(const QVector<SpectrumPane::TLevel>& Levels) = 0;   // replaces the last
-    virtual void ShowCursor(const QString& Text) = 0;
 };
 
 class TSpectrumPane

@@ -13,14 +13,8 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
       Form(qobject_cast<TbaSBProfilerForm*>(Data))
 {
     TSBProfilerPane* pane = Form ? &Form->Pane() : nullptr;
-
-    chkHints = NewHintsBox(this, pane ? pane->ShowHints : true, [this](bool On) {
-        if (Form)
-            Form->Pane().ShowHints = On;
-    });
-    column->addWidget(chkHints);
-
-    menuFlags.emplace(this, QStringLiteral("grpMenuVisibility"));
+    AddHintsBox(Form);
+    AddMenuGroup(Form, QStringLiteral("grpMenuVisibility"));
     if (Form) {
         TSidePlot& hf = Form->Plot(sbHF);
         TSidePlot& lf = Form->Plot(sbLF);
@@ -40,8 +34,6 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
             menuFlags->Add(QStringLiteral("chk") + name, caption, *flag, [flag = flag](bool On) { *flag = On; });
         }
     }
-    menuFlags->Group()->setEnabled(pane && pane->ServiceMode());
-    column->addWidget(menuFlags->Group());
 
     auto* global = NewSetupBox(this, QStringLiteral("chkIsGlobalAltimeter"), QStringLiteral("SBP Is Global Altimeter"),
                               pane && pane->IsGlobalAltimeter);
@@ -64,17 +56,4 @@ TfrmPopupSBProfilerAppSetup::TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject
     for (QWidget* w : std::initializer_list<QWidget*>{global, echoHF, echoLF})
         column->addWidget(w);
     SetClientSize(QSize(169, 188));
-}
-
-TfrmPopupSBProfilerAppSetup::~TfrmPopupSBProfilerAppSetup()
-{
-    writeBack();
-}
-
-void TfrmPopupSBProfilerAppSetup::writeBack()
-{
-    if (!Form)
-        return;
-    Form->Pane().ShowHints = chkHints->isChecked();
-    menuFlags->WriteBack();
 }

@@ -18,11 +18,6 @@ class TfrmPopupSBProfilerAppSetup : public TfrmPopupAppSetup
     Q_OBJECT
 public:
     TfrmPopupSBProfilerAppSetup(QWidget* Owner, QObject* Data);
-    ~TfrmPopupSBProfilerAppSetup() override;
 
     QPointer<TbaSBProfilerForm> Form;
-
-private:
-    void writeBack();
-
 };

@@ -12,6 +12,7 @@
 #include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/registry_ctrl_v4.h"
+#include "shell/vusk_key_panel.h"
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
 #include "widgets/son_cols.h"
@@ -33,21 +34,6 @@
 
 namespace {
 
-THeadSpinPanel* sbFormSpin(QWidget* parent, const char* Name, const QString& Hint, const char* Param,
-                           const QString& Format, float Scale = 0)
-{
-    auto* p = new THeadSpinPanel(parent);
-    p->setObjectName(QLatin1String(Name));
-    p->setToolTip(Hint);
-    p->setFixedSize(72, 22);
-    p->DispProp.IntParam = QLatin1String(Param);
-    p->DispProp.Format = Format;
-    p->DispProp.Scale = Scale;
-    if (DataMod)
-        p->SetImageList(DataMod->SpinImages);
-    return p;
-}
-
 const QString SbFormSub[2] = {QStringLiteral("\\LF"), QStringLiteral("\\HF")};
 
 } // namespace
@@ -56,18 +42,15 @@ void RegisterSBProfilerApp()
 {
     RegisterSidePlotPopups();
     RegisterSidescanPrinterPopups();
-    SetAppFormClass(atSBProfiler, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSBProfilerForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSBProfilerForm>(atSBProfiler);
 }
 
 TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : TAppSetupPaneForm(Args), parts(Parts)
 {
     setObjectName(QStringLiteral("TbaSBProfilerForm"));
     setWindowTitle(QStringLiteral("Sub-Bottom Profiler"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the displays cover the pane
-    RegCtrl = Args.RegCtrl;
 
     sidescanColours = std::make_unique<TSonCols>();
     printer = std::make_unique<TSidescanPrinter>();
@@ -79,8 +62,7 @@ TbaSBProfilerForm::TbaSBProfilerForm(const TAppFormArgs& Args, const TConsolePar
     pane = std::make_unique<TSBProfilerPane>(*this, parts);
     pane->PopupParent = plotWidgets[sbLF];
     pane->ExternalFormEnabled = [this](const QString& Flag) { return formEnabled(Flag); };
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    HookAppSetup(*pane, plotWidgets[sbLF]);
     printer->Plot = &Plot(sbLF);
     printer->PopupParent = plotWidgets[sbLF];
     PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
@@ -107,7 +89,7 @@ TbaSBProfilerForm::~TbaSBProfilerForm()
 {
     if (timerClient)
         timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    CloseAppSetupForm();
     sidescanColours->OnChanged = nullptr;
     for (TSBChannel c : {sbLF, sbHF}) {
         TSidePlot& p = Plot(c);
@@ -119,11 +101,6 @@ TbaSBProfilerForm::~TbaSBProfilerForm()
     printer->SetEnabled(false);
     printer->Plot = nullptr;
     pane.reset();
-}
-
-TRegistryCtrl* TbaSBProfilerForm::PaneSettings() const
-{
-    return RegCtrl.data();
 }
 
 TSidePlot& TbaSBProfilerForm::Plot(TSBChannel Chan) const
@@ -212,15 +189,17 @@ void TbaSBProfilerForm::buildToolBar()
     ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
 
-    spGainLF = sbFormSpin(tbMain, "spGainLF", QStringLiteral("LF Gain"), "Gain0", QStringLiteral("%d%%"));
-    spAdLowLF = sbFormSpin(tbMain, "spAdLowLF", QStringLiteral("LF Sensitivity"), "Sensitivity0", QStringLiteral("%ddB"));
-    spDynRangeLF = sbFormSpin(tbMain, "spDynRangeLF", QStringLiteral("LF Dynamic Range"), "DynRange0",
-                              QStringLiteral("%ddB"));
-    spRange = sbFormSpin(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
-    spGainHF = sbFormSpin(tbMain, "spGainHF", QStringLiteral("HF Gain"), "Gain1", QStringLiteral("%d%%"));
-    spAdLowHF = sbFormSpin(tbMain, "spAdLowHF", QStringLiteral("HF Sensitivity"), "Sensitivity1", QStringLiteral("%ddB"));
-    spDynRangeHF = sbFormSpin(tbMain, "spDynRangeHF", QStringLiteral("HF Dynamic Range"), "DynRange1",
-                              QStringLiteral("%ddB"));
+    spGainLF = NewHeadSpinPanel(tbMain, "spGainLF", QStringLiteral("LF Gain"), "Gain0", QStringLiteral("%d%%"));
+    spAdLowLF = NewHeadSpinPanel(tbMain, "spAdLowLF", QStringLiteral("LF Sensitivity"), "Sensitivity0",
+                                 QStringLiteral("%ddB"));
+    spDynRangeLF = NewHeadSpinPanel(tbMain, "spDynRangeLF", QStringLiteral("LF Dynamic Range"), "DynRange0",
+                                    QStringLiteral("%ddB"));
+    spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
+    spGainHF = NewHeadSpinPanel(tbMain, "spGainHF", QStringLiteral("HF Gain"), "Gain1", QStringLiteral("%d%%"));
+    spAdLowHF = NewHeadSpinPanel(tbMain, "spAdLowHF", QStringLiteral("HF Sensitivity"), "Sensitivity1",
+                                 QStringLiteral("%ddB"));
+    spDynRangeHF = NewHeadSpinPanel(tbMain, "spDynRangeHF", QStringLiteral("HF Dynamic Range"), "DynRange1",
+                                    QStringLiteral("%ddB"));
     for (THeadSpinPanel* p : {spGainLF, spAdLowLF, spDynRangeLF, spRange})
         tbMain->addWidget(p)->setText(p->toolTip());
     int i = 0;
@@ -389,11 +368,6 @@ void TbaSBProfilerForm::SetScaleCursor(TSBChannel Chan, double Pos)
     scales[Chan]->SetCursorPos(Pos);
 }
 
-void TbaSBProfilerForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSBProfilerForm::EnableHeadControls(bool Value)
 {
     for (THeadSpinPanel* p : headPanels())
@@ -402,8 +376,7 @@ void TbaSBProfilerForm::EnableHeadControls(bool Value)
 
 void TbaSBProfilerForm::SetRangeFormat(const QString& Format)
 {
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
+    PaneForm::SetRangeFormat(spRange, Format);
 }
 
 void TbaSBProfilerForm::ShowVuskPanel(bool Show)
@@ -550,21 +523,6 @@ void TbaSBProfilerForm::UpdatePopupMenus()
                       : item == TSBProfilerPane::hfDisplay ? Plot(sbHF).DisplayFormVisible()
                                                            : pane->HeadPopupOpen(TSBProfilerPane::lfOffsets));
     }
-}
-
-void TbaSBProfilerForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, plotWidgets[sbLF], &pane->AppSetupFormPosn, appSetupForm);
-}
-
-TfrmPopupSBProfilerAppSetup* TbaSBProfilerForm::AppSetupForm() const
-{
-    return appSetupForm.data();
-}
-
-bool TbaSBProfilerForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
 }
 
 void TbaSBProfilerForm::TimerTick()

@@ -7,10 +7,7 @@
 // holds the widgets and shows what the pane asks.
 
 #include "instruments/sidescan/sb_profiler_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
-
-#include <QPointer>
+#include "shell/pane_form.h"
 
 #include <array>
 #include <memory>
@@ -39,7 +36,7 @@ class TfrmPopupSBProfilerAppSetup;
 // The form-class table's entry for atSBProfiler, and the popups the pane's plots and printer use.
 void RegisterSBProfilerApp();
 
-class TbaSBProfilerForm : public TBasicAppForm, public TSBProfilerPaneView
+class TbaSBProfilerForm : public TAppSetupPaneForm<TSBProfilerPaneView, TfrmPopupSBProfilerAppSetup>
 {
     Q_OBJECT
 public:
@@ -68,7 +65,6 @@ public:
     QMenu* PopupMenu(TSBChannel Chan) const { return Chan == sbHF ? pmuMainHF : pmuMainLF; }
     QAction* LFItem(TSBProfilerPane::TLFItem Item) const { return lfItems[Item]; }
     QAction* HFItem(TSBProfilerPane::THFItem Item) const { return hfItems[Item]; }
-    TALed* MasterLed() const { return ledMaster; }
     TImgPanel* AltitudePanel() const { return ipAltitude; }
     QCheckBox* ShowHFBox() const { return ck_ShowHF; }
     QToolButton* ShowHFButton() const { return bbShowHF; }
@@ -78,9 +74,6 @@ public:
 
     // Both menus as they would open now (visibility and check states applied).
     void UpdatePopupMenus();
-    void ToggleAppSetupForm();
-    bool AppSetupFormVisible() const;
-    TfrmPopupSBProfilerAppSetup* AppSetupForm() const;
     // Lays the displays out under the tool bar (HF on top while shown).
     void Layout();
     // One second of the shared timer list.
@@ -92,11 +85,6 @@ protected:
 
 private:
     // TSBProfilerPaneView
-    TRegistryCtrl* PaneSettings() const override;
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void PlotLine(TSBChannel Chan, const TConMsgView& Line) override;
     void PlotEcho(TSBChannel Chan, const TConMsgView& Line) override;
     bool ZoomShown() const override;
@@ -105,7 +93,6 @@ private:
     bool PlotShowsMs(TSBChannel Chan) const override;
     void SetScale(TSBChannel Chan, const QString& Suffix, double Span, const QString& Hint) override;
     void SetScaleCursor(TSBChannel Chan, double Pos) override;
-    void ShowMaster(bool CanSend, bool Paused) override;
     void EnableHeadControls(bool Value) override;
     void SetRangeFormat(const QString& Format) override;
     void ShowVuskPanel(bool Show) override;
@@ -147,7 +134,6 @@ private:
 
     QToolBar* tbMain = nullptr;
     QToolButton* sbSetup = nullptr;
-    TALed* ledMaster = nullptr;
     THeadSpinPanel* spGainLF = nullptr;
     THeadSpinPanel* spAdLowLF = nullptr;
     THeadSpinPanel* spDynRangeLF = nullptr;
@@ -162,6 +148,4 @@ private:
     QWidget* panVusk = nullptr;
     QAction* ciVusk = nullptr;
     bool severalPanes = false;
-
-    QPointer<TfrmPopupSBProfilerAppSetup> appSetupForm;
 };

@@ -6,7 +6,6 @@
 #include "instruments/sidescan/side_plot_widget.h"
 #include "instruments/sidescan/sidescan_form_app_setup.h"
 #include "instruments/sidescan/sidescan_printer_popups.h"
-#include "shell/data_mod.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/sonar_head_popups.h"
@@ -15,11 +14,9 @@
 #include "widgets/son_cols.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,38 +26,25 @@
 
 namespace {
 
-constexpr TVuskKeyDefs SidescanVuskKeys = {{{"panVuskLeft", "Look Left"},
-                                           {"panVuskDown", "Centre Display"},
-                                           {"panVuskRight", "Look Right"},
-                                           {"panVuskUp", "Centre Display"},
-                                           {"panVuskCentre", "Centre Display"},
-                                           {"panVuskF6", ""},
-                                           {"panVuskF5_Freq", "Toggle Frequency"},
-                                           {"panVuskF4_Res", "Change Resolution"},
-                                           {"panVuskF3_Zoom", "Toggle Zoom"},
-                                           {"panVuskF2", "Expand Application"},
-                                           {"panVuskF1", "Cycle Application"},
-                                           {"panVuskF7", ""}}};
+constexpr TVuskKeyDefs SidescanVuskKeys =
+    HeadVuskKeys("Look Left", "Centre Display", "Look Right", "Centre Display", {"panVuskF6", ""});
 
 } // namespace
 
 void RegisterSidescanApp()
 {
-    SetAppFormClass(atSidescan, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaSidescanForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaSidescanForm>(atSidescan);
     RegisterSidePlotPopups();
     RegisterSidescanPrinterPopups();
     RegisterSonarHeadPopups();
 }
 
 TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying), parts(Parts)
+    : THeadPaneForm(Args, Parts)
 {
     setObjectName(QStringLiteral("TbaSidescanForm"));
     setWindowTitle(QStringLiteral("Basic Sidescan"));
     setAttribute(Qt::WA_OpaquePaintEvent);   // the waterfall and the bars cover the whole pane
-    RegCtrl = Args.RegCtrl;
 
     sidescanColours = std::make_unique<TSonCols>();
     if (parts.Globals)
@@ -94,11 +78,8 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
 
     buildToolBar();
     buildMenus();
-    panVusk = NewVuskPanel(this, {}, SidescanVuskKeys, [this](int Key) { VuskKey(this, uint8_t(Key)); }, vuskKeys);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbMain);
+    AddVuskPanel({}, SidescanVuskKeys);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbMain);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addWidget(colBarL);
@@ -107,26 +88,17 @@ TbaSidescanForm::TbaSidescanForm(const TAppFormArgs& Args, const TConsoleParts& 
     layout->addLayout(row, 1);
 
     // The bar that merges, the colours with the stored scheme, then the pane's creation steps.
-    AppBar = bar;
-    pane = std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts);
-    pane->PopupParent = sidescanPlotter;
-    OnActivated = [this] { pane->Activated(); };
-    PaneForm::AttachStoredScheme(*sidescanColours, RegCtrl, HasRegistry(), RegPath());
-    sidescanColours->FillSchemeMenu(mnuColours, [this](int Index) { pane->SelectScheme(Index); });
+    SetPane(std::make_unique<TSidescanPane>(plot, *sidescanColours, *this, parts), sidescanPlotter, *sidescanColours);
     plot.SetColours(sidescanColours.get());
-    pane->OnToggleAppSetup = [this] { ToggleAppSetupForm(); };
-    pane->AppSetupVisible = [this] { return AppSetupFormVisible(); };
     pane->Start();
     bindControls();
 
-    timerClient = PaneForm::NewTicker(this, parts.Timers, [this] { TimerTick(); });
+    StartTicker();
 }
 
 TbaSidescanForm::~TbaSidescanForm()
 {
-    if (timerClient)
-        timerClient->SetEnabled(false);
-    delete appSetupForm.data();
+    StopTicksAndPopups();
     for (auto& f : plot.ColBarPeak)
         f = nullptr;
     for (THeadColBar* b : {colBarL, colBarR})
@@ -135,20 +107,12 @@ TbaSidescanForm::~TbaSidescanForm()
     plot.SetColours(nullptr);
 }
 
-TRegistryCtrl* TbaSidescanForm::PaneSettings() const
-{
-    return RegCtrl.data();
-}
-
 // --- widgets -----------------------------------------------------------------------------------
 
 void TbaSidescanForm::buildToolBar()
 {
-    tbMain = new QToolBar(QStringLiteral("Sidescan"), this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    sbSetup = PaneForm::AddSetupButton(tbMain, "sbSetup", [this] { popupAtCursor(); });
+    AddToolBar(QStringLiteral("Sidescan"), "tbMain", "sbSetup", [this] { pane->TogglePause(); });
     sbSetup->setToolTip(QStringLiteral("Change Settings"));
-    ledMaster = PaneForm::AddMasterLed(tbMain, parts.Timers, [this] { pane->TogglePause(); });
     ledMaster->setToolTip(QStringLiteral("Pause"));
     ledMaster->setFixedSize(16, 16);
 
@@ -171,24 +135,13 @@ void TbaSidescanForm::buildToolBar()
     bpFrequency = PaneForm::AddFrequencyPanel(tbMain);
     bpFrequency->setEnabled(false);
 
-    ipAuxData = PaneForm::AddAuxPanel(tbMain, ciAuxData);
+    AddAuxPanel();
 }
 
 void TbaSidescanForm::buildMenus()
 {
-    bar = new QMenuBar(this);
-    bar->hide();   // its actions merge into the main window's bar
-    mnuSidescan = bar->addMenu(QStringLiteral("Sidescan"));
-    const PaneForm::TColourMenus colours =
-        PaneForm::AddColourMenus(mnuSidescan, *sidescanColours, [this](int Index) { pane->SelectScheme(Index); });
-    mnuColours = colours.Colours;
-    mnuColourSetup = colours.Setup;
-
-    pmuMain = new QMenu(this);
-    pmuMain->setObjectName(QStringLiteral("pmuMain"));
-    PaneForm::AddPopupItems(pmuMain, TSidescanPane::PopupCaptions, pmItems,
-                            [this](int Item) { pane->ItemClick(TSidescanPane::TPopupItem(Item)); });
-    connect(pmuMain, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
+    mnuSidescan = AddPaneMenu(QStringLiteral("Sidescan"), *sidescanColours);
+    AddPopupMenu();
 }
 
 void TbaSidescanForm::bindControls()
@@ -211,32 +164,10 @@ void TbaSidescanForm::bindControls()
 
 // --- TSidescanPaneView -------------------------------------------------------------------------
 
-void TbaSidescanForm::ShowVuskPanel(bool Show)
-{
-    PaneForm::ShowVuskPanel(panVusk, sidescanPlotter, Show);
-}
-
-void TbaSidescanForm::ShowAuxData(bool Show, const QString& Text)
-{
-    ipAuxData->SetCaption(Text);
-    ciAuxData->setVisible(Show);
-}
-
-void TbaSidescanForm::ShowMaster(bool CanSend, bool Paused)
-{
-    PaneForm::ShowMaster(ledMaster, CanSend, Paused);
-}
-
 void TbaSidescanForm::EnableHeadControls(bool Value)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1, spResolution})
         w->setEnabled(Value);
-}
-
-void TbaSidescanForm::SetRangeFormat(const QString& Format)
-{
-    spRange->DispProp.Format = Format;
-    spRange->LinkProp();
 }
 
 int TbaSidescanForm::ColBarWidth() const
@@ -253,98 +184,16 @@ void TbaSidescanForm::SetColBarWidth(int Width)
 
 // --- operations --------------------------------------------------------------------------------
 
-void TbaSidescanForm::AfterFirstPaint()
-{
-    TBasicAppForm::AfterFirstPaint();
-    pane->AfterFirstPaint();
-}
-
-void TbaSidescanForm::SaveSettings()
-{
-    TBasicAppForm::SaveSettings();
-    pane->SaveSettings();
-}
-
-void TbaSidescanForm::VuskKey(QObject* Sender, uint8_t Key)
-{
-    TBasicAppForm::VuskKey(Sender, Key);
-    pane->VuskKey(Key);
-}
-
-void TbaSidescanForm::Activate()
-{
-    TBasicAppForm::Activate();
-    highlightHeadControls(true);
-}
-
-void TbaSidescanForm::Deactivate()
-{
-    TBasicAppForm::Deactivate();
-    highlightHeadControls(false);
-}
-
-void TbaSidescanForm::highlightHeadControls(bool On)
+void TbaSidescanForm::HighlightHeadControls(bool On)
 {
     for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain0, spGain1, spDynRange0, spDynRange1,
                                                           spResolution, bpFrequency})
         p->SetHighlight(On);
 }
 
-void TbaSidescanForm::SetColour(int Scheme)
-{
-    sidescanColours->SelectScheme(Scheme);
-}
-
-void TbaSidescanForm::GetColours(QString& Names)
-{
-    Names = sidescanColours->SchemeNames().join(QLatin1Char(','));
-}
-
-int TbaSidescanForm::GetColour()
-{
-    return sidescanColours->CurrentIndex();
-}
-
-void TbaSidescanForm::UpdatePopupMenu()
-{
-    PaneForm::UpdatePopupItems(
-        pmItems, [this](int Item) { return pane->ItemShown(TSidescanPane::TPopupItem(Item)); },
-        [this](int Item) { return pane->ItemDown(TSidescanPane::TPopupItem(Item)); });
-}
-
-void TbaSidescanForm::popupAtCursor()
-{
-    pmuMain->popup(QCursor::pos());
-}
-
-void TbaSidescanForm::ToggleAppSetupForm()
-{
-    PaneForm::ToggleAppSetup(this, sidescanPlotter, &pane->AppSetupFormPosn, appSetupForm);
-}
-
-bool TbaSidescanForm::AppSetupFormVisible() const
-{
-    return PaneForm::PopupShown(appSetupForm);
-}
-
-TfrmPopupSidescanAppSetup* TbaSidescanForm::AppSetupForm() const
-{
-    return appSetupForm.data();
-}
-
-bool TbaSidescanForm::mouseOverHeadControls() const
+bool TbaSidescanForm::MouseOverHeadControls() const
 {
     return PaneForm::CursorOnAny({spGain0, spDynRange0, spGain1, spDynRange1, spRange, spResolution, bpFrequency});
-}
-
-void TbaSidescanForm::TimerTick()
-{
-    TimerTick(mouseOverHeadControls(), PaneForm::CursorOn(panVusk, QCursor::pos()));
-}
-
-void TbaSidescanForm::TimerTick(bool Over, bool InPanel)
-{
-    pane->Tick(Over, InPanel);
 }
 
 void TbaSidescanForm::resizeEvent(QResizeEvent* e)
@@ -356,11 +205,8 @@ void TbaSidescanForm::resizeEvent(QResizeEvent* e)
 
 bool TbaSidescanForm::eventFilter(QObject* watched, QEvent* e)
 {
-    // Hints off: no tool tip anywhere in the pane.
-    if (pane && PaneForm::HintSuppressed(this, watched, e, pane->ShowHints))
-        return true;
     if (watched == sidescanPlotter && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
-        popupAtCursor();   // the plot still takes the press for its cursor
-    return TBasicAppForm::eventFilter(watched, e);
+        PopupAtCursor();   // the plot still takes the press for its cursor
+    return THeadPaneForm::eventFilter(watched, e);
 }

@@ -8,8 +8,6 @@
 
 #include <QPointer>
 
-
-class QCheckBox;
 class TbaSidescanForm;
 
 class TfrmPopupSidescanAppSetup : public TfrmPopupAppSetup
@@ -19,11 +17,6 @@ public:
     static constexpr int ClientWidth = 169, ClientHeight = 121;
 
     TfrmPopupSidescanAppSetup(QWidget* Owner, QObject* Data);
-    ~TfrmPopupSidescanAppSetup() override;
 
     QPointer<TbaSidescanForm> Form;
-
-private:
-    void writeBack();
-
 };

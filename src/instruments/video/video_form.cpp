@@ -29,20 +29,19 @@ void RegisterVideoApp()
 
 void TbaVideoForm::Register()
 {
-    SetAppFormClass(atVideo, [](const TAppFormArgs& Args) -> TBasicAppForm* {
-        return new TbaVideoForm(Args, DataMod ? DataMod->Parts() : TConsoleParts());
-    });
+    SetPaneFormClass<TbaVideoForm>(atVideo);
 }
 
 // --- the pane --------------------------------------------------------------------------------
 
 TbaVideoForm::TbaVideoForm(const TAppFormArgs& Args, const TConsoleParts& Parts, TLogger* Logger,
                            TVideoDevices* Devices)
-    : TBasicAppForm(Args.Owner, Args.RegCtrl, Args.RegPath, Args.AppKey, Args.Replaying)
+    : TPaneForm(Args)
 {
     setObjectName(QStringLiteral("TbaVideoForm"));
     setWindowTitle(QStringLiteral("Video Form"));
-    RegCtrl = Parts.RegCtrl ? Parts.RegCtrl : Args.RegCtrl;
+    if (Parts.RegCtrl)
+        RegCtrl = Parts.RegCtrl;
     OnBeep = [] { QApplication::beep(); };
     if (!Logger && DataMod)
         Logger = DataMod->Logger;
@@ -62,10 +61,7 @@ TbaVideoForm::TbaVideoForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
     picture->SetPreview(false);
     picture->SetVideoDisplay(TDisplayMethod::dmFitToArea);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbVideo);
+    QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbVideo);
     layout->addWidget(picture, 1);
 
     pmuVideo = new QMenu(this);

@@ -7,8 +7,7 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/video/video_pane.h"
-#include "shell/app_form_classes.h"
-#include "shell/basic_app_form.h"
+#include "shell/pane_form.h"
 #include "widgets/popup.h"
 
 #include <QPointer>
@@ -55,7 +54,7 @@ public:
     QComboBox* cmbLogRes;
 };
 
-class TbaVideoForm : public TBasicAppForm, public TVideoPaneView
+class TbaVideoForm : public TPaneForm<TVideoPaneView>
 {
     Q_OBJECT
 public:
@@ -90,11 +89,6 @@ public:
     std::function<void()> OnBeep;
 
     // --- TVideoPaneView -----------------------------------------------------------------------
-    TRegistryCtrl* PaneSettings() const override { return RegCtrl.data(); }
-    QString PaneKey() const override { return RegPath(); }
-    QString PaneHeadKey() const override { return HeadKey(); }
-    bool PaneReplaying() const override { return Replaying(); }
-    void PaneMessage(const QString& Text) override { DoAppMessage(Text); }
     void ShowPicture(const QImage& Image) override;
     void Beep() override;
 

@@ -94,9 +94,7 @@ TfrmAttSensCfgSetup::TfrmAttSensCfgSetup(TConHead* Head, QWidget* parent) : TBas
     ck_ForceDefaults = CfgWidgets::Check(output, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
     ck_AutoRun = CfgWidgets::Check(output, "ck_AutoRun", QStringLiteral("AutoRun"));
     ck_Inverted = CfgWidgets::Check(output, "ck_Inverted", QStringLiteral("Unit Inverted"));
-    cb_OpFormat = new QComboBox(output);
-    cb_OpFormat->setObjectName(QStringLiteral("cb_OpFormat"));
-    cb_OpFormat->addItems(TAttSensCfg::OpFormats());
+    cb_OpFormat = CfgWidgets::List(output, QStringLiteral("cb_OpFormat"), TAttSensCfg::OpFormats());
     se_SerialNumber = CfgWidgets::Spin(output, "se_SerialNumber", 0, 10000000);
     se_IntervalTime = CfgWidgets::Spin(output, "se_IntervalTime", 50, 500);
     auto* ol = new QFormLayout(output);
@@ -147,7 +145,7 @@ void TfrmAttSensCfgSetup::CfgToControls()
     ck_ForceDefaults->setChecked(f.ForceDefaults);
     ck_AutoRun->setChecked(f.AutoRun);
     ck_Inverted->setChecked(f.Inverted);
-    cb_OpFormat->setCurrentIndex(f.OpFormat < cb_OpFormat->count() ? f.OpFormat : -1);
+    CfgWidgets::SelectStored(cb_OpFormat, f.OpFormat);
     CfgWidgets::SetClamped(se_SerialNumber, f.SerialNumber);
     CfgWidgets::SetClamped(se_IntervalTime, f.IntervalTime);
     const bool service = ServiceModeOn();
@@ -259,8 +257,7 @@ void TfrmAttSensCfgSetup::ControlsToCfg()
     f.ForceDefaults = ck_ForceDefaults->isChecked();
     f.AutoRun = ck_AutoRun->isChecked();
     f.Inverted = ck_Inverted->isChecked();
-    if (cb_OpFormat->currentIndex() >= 0)   // a stored index the list lacks stays as it was
-        f.OpFormat = uint8_t(cb_OpFormat->currentIndex());
+    f.OpFormat = CfgWidgets::SelectedOr(cb_OpFormat, f.OpFormat);
     f.SerialNumber = uint32_t(se_SerialNumber->value());
     f.IntervalTime = uint16_t(se_IntervalTime->value());
     TCfgInputCheck check;   // the base refuses to store while a cell is refused

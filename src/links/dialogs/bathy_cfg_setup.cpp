@@ -3,6 +3,7 @@
 #include "core/con_head.h"
 #include "links/dialogs/cfg_fields.h"
 #include "links/dialogs/cfg_print.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,7 +219,7 @@ void TfrmBathyV4CfgSetup::CfgToControls()
     cbComputeSal->setChecked(fields.ComputeSal);
     cbComputeVos->setChecked(fields.ComputeVos);
     // A stored format beyond the list shows no item and stays as stored.
-    cbOutputFormat->setCurrentIndex(fields.OutputFormat < cbOutputFormat->count() ? int(fields.OutputFormat) : -1);
+    CfgWidgets::SelectStored(cbOutputFormat, int(fields.OutputFormat));
     seSlot->setValue(std::min<int>(fields.Slot, seSlot->maximum()));
 }
 
@@ -238,8 +239,7 @@ QString TfrmBathyV4CfgSetup::read(TBathyV4Cfg& C) const
     C.StandAlone = cbStandAlone->isChecked();
     C.ComputeSal = cbComputeSal->isChecked();
     C.ComputeVos = cbComputeVos->isChecked();
-    if (cbOutputFormat->currentIndex() >= 0)
-        C.OutputFormat = uint8_t(cbOutputFormat->currentIndex());
+    C.OutputFormat = CfgWidgets::SelectedOr(cbOutputFormat, C.OutputFormat);
     C.Slot = uint8_t(seSlot->value());
     return r.Error();
 }

@@ -53,6 +53,16 @@ QLabel* Panel(QWidget* Parent, const QString& Name)
     return l;
 }
 
+QDoubleSpinBox* Alpha(QWidget* Parent, const QString& Name, double Step)
+{
+    auto* e = new QDoubleSpinBox(Parent);
+    e->setObjectName(Name);
+    e->setRange(0, 1);
+    e->setDecimals(3);
+    e->setSingleStep(Step);
+    return e;
+}
+
 void SetClamped(QSpinBox* Spin, int64_t Value)
 {
     Spin->setValue(int(std::clamp<int64_t>(Value, Spin->minimum(), Spin->maximum())));

@@ -28,6 +28,8 @@ QCheckBox* Check(QWidget* Parent, const QString& Name, const QString& Caption);
 QComboBox* List(QWidget* Parent, const QString& Name, const QStringList& Items);
 // A sunken panel label for read-only values.
 QLabel* Panel(QWidget* Parent, const QString& Name);
+// A receive filter's alpha: 0 to 1 in thousandths, stepped by Step.
+QDoubleSpinBox* Alpha(QWidget* Parent, const QString& Name, double Step);
 
 // A stored value outside the edit's range shows at the nearest bound (it may not fit an int).
 void SetClamped(QSpinBox* Spin, int64_t Value);

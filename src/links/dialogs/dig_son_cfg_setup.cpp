@@ -33,9 +33,7 @@ constexpr int DigSonAlphaScale = 10000;
 QSpinBox* digSonSpin(QWidget* Parent, QFormLayout* Form, const QString& Name, const QString& Caption, int Lo,
                      int Hi)
 {
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(Name);
-    s->setRange(Lo, Hi);
+    QSpinBox* s = CfgWidgets::Spin(Parent, Name, Lo, Hi);
     Form->addRow(Caption, s);
     return s;
 }
@@ -84,8 +82,7 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
     auto* general = new QWidget(pcPages);
     general->setObjectName(QStringLiteral("tsGeneral"));
     auto* gl = new QVBoxLayout(general);
-    chkHasMotor = new QCheckBox(QStringLiteral("HasMotor"), general);
-    chkHasMotor->setObjectName(QStringLiteral("chkHasMotor"));
+    chkHasMotor = CfgWidgets::Check(general, QStringLiteral("chkHasMotor"), QStringLiteral("HasMotor"));
     gl->addWidget(chkHasMotor);
     grAxis = new QTableWidget(2, DigSonAxisCols, general);
     grAxis->setObjectName(QStringLiteral("grAxis"));
@@ -105,13 +102,10 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
     cbCommsModeAux->setObjectName(QStringLiteral("cbCommsModeAux"));
     form->addRow(QStringLiteral("Aux"), cbCommsModeAux);
     gl->addWidget(gbCommsMode);
-    chkHalfDuplex = new QCheckBox(QStringLiteral("Half Duplex"), general);
-    chkHalfDuplex->setObjectName(QStringLiteral("chkHalfDuplex"));
+    chkHalfDuplex = CfgWidgets::Check(general, QStringLiteral("chkHalfDuplex"), QStringLiteral("Half Duplex"));
     gl->addWidget(chkHalfDuplex);
     auto* rateForm = new QFormLayout;
-    seAuxCommRate = new QSpinBox(general);
-    seAuxCommRate->setObjectName(QStringLiteral("seAuxCommRate"));
-    seAuxCommRate->setRange(0, 10000);
+    seAuxCommRate = CfgWidgets::Spin(general, QStringLiteral("seAuxCommRate"), 0, 10000);
     rateForm->addRow(QStringLiteral("Aux Rate"), seAuxCommRate);
     gl->addLayout(rateForm);
 
@@ -126,8 +120,7 @@ TfrmDigSonV4CfgSetup::TfrmDigSonV4CfgSetup(TConHead* AHead, QWidget* parent) : T
         rl->addWidget(rb);
     }
     gl->addWidget(rgTxDrive);
-    chkDualFilter = new QCheckBox(QStringLiteral("Dual Filter"), general);
-    chkDualFilter->setObjectName(QStringLiteral("chkDualFilter"));
+    chkDualFilter = CfgWidgets::Check(general, QStringLiteral("chkDualFilter"), QStringLiteral("Dual Filter"));
     gl->addWidget(chkDualFilter);
 
     auto* fileButtons = new QHBoxLayout;
@@ -196,12 +189,8 @@ QWidget* TfrmDigSonV4CfgSetup::buildChannelPage(int Ch)
     c.seRxFStart = digSonSpin(rx, f, name("seRxFStart"), QStringLiteral("Start Freq"), 1000, 2000000);
     c.seRxFEnd = digSonSpin(rx, f, name("seRxFEnd"), QStringLiteral("End Freq"), 1000, 2000000);
     c.seRxFiltLen = digSonSpin(rx, f, name("seRxFiltLen"), QStringLiteral("Filter Length"), 10, 100000);
-    c.seRxFiltAlpha = new QDoubleSpinBox(rx);
-    c.seRxFiltAlpha->setObjectName(name("seRxFiltAlpha"));
+    c.seRxFiltAlpha = CfgWidgets::Alpha(rx, name("seRxFiltAlpha"), 0.01);
     c.seRxFiltAlpha->setLocale(QLocale::c());
-    c.seRxFiltAlpha->setRange(0, 1);
-    c.seRxFiltAlpha->setDecimals(3);
-    c.seRxFiltAlpha->setSingleStep(0.01);
     f->addRow(QStringLiteral("Alpha"), c.seRxFiltAlpha);
     c.seTvgSlope = digSonSpin(rx, f, name("seTvgSlope"), QStringLiteral("TVG Slope"), 10, 300);
     c.panRxFrequency = digSonPanel(rx, f, name("panRxFrequency"), QStringLiteral("Sample Rate"));
@@ -501,8 +490,7 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
         if (c.SecondChannel())
             storeChannel(1, c.Chan[1]);
         for (int i = 0; i < 2; ++i)
-            if (ch[size_t(i)].cbADC8100->currentIndex() >= 0)
-                c.AdcGain[size_t(i)] = uint8_t(ch[size_t(i)].cbADC8100->currentIndex());
+            c.AdcGain[size_t(i)] = CfgWidgets::SelectedOr(ch[size_t(i)].cbADC8100, c.AdcGain[size_t(i)]);
     }
     c.HalfDuplex = chkHalfDuplex->isChecked();
     c.HasMotor = chkHasMotor->isChecked();
@@ -518,10 +506,8 @@ void TfrmDigSonV4CfgSetup::ControlsToCfg()
             if (const auto v = check.Cell(grAxis, r, col, 0, std::numeric_limits<uint16_t>::max()))
                 *fields[col - 1] = uint16_t(*v);
     }
-    if (cbCommsModeMain->currentIndex() >= 0)
-        c.CommsModeMain = uint8_t(cbCommsModeMain->currentIndex());
-    if (cbCommsModeAux->currentIndex() >= 0)
-        c.CommsModeAux = uint8_t(cbCommsModeAux->currentIndex());
+    c.CommsModeMain = CfgWidgets::SelectedOr(cbCommsModeMain, c.CommsModeMain);
+    c.CommsModeAux = CfgWidgets::SelectedOr(cbCommsModeAux, c.CommsModeAux);
     if (txDriveButtons->checkedId() >= 0)
         c.TxDrive = uint8_t(txDriveButtons->checkedId());
     c.AuxRate = uint16_t(seAuxCommRate->value());

@@ -37,11 +37,7 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
 
     auto* rx = new QGroupBox(QStringLiteral("Receiver"), c);
     seRxFiltLen = CfgWidgets::Spin(rx, "seRxFiltLen", 10, 100000);
-    seRxFiltAlpha = new QDoubleSpinBox(rx);
-    seRxFiltAlpha->setObjectName(QStringLiteral("seRxFiltAlpha"));
-    seRxFiltAlpha->setRange(0, 1);
-    seRxFiltAlpha->setDecimals(3);
-    seRxFiltAlpha->setSingleStep(0.01);
+    seRxFiltAlpha = CfgWidgets::Alpha(rx, QStringLiteral("seRxFiltAlpha"), 0.01);
     se_RxTvgSlope = CfgWidgets::Spin(rx, "se_RxTvgSlope", 50, 200);
     se_RxGain = CfgWidgets::Spin(rx, "se_RxGain", 0, 50);
     seRssiOffset = CfgWidgets::Spin(rx, "seRssiOffset", 0, 200);

@@ -13,10 +13,8 @@ void TGenTransponderCfg::Load(const TUserCfg& Cfg)
     TxPulseLen = LE::get32(b + 55);
     TxDuty = b[59];
     TxVoltage = b[60];
-    for (int k = 0; k < Receivers; ++k) {
-        const uint8_t* t = b + TimingAt[size_t(k)];
-        Timing[size_t(k)] = {LE::get32(t), LE::get32(t + 4), LE::get32(t + 8)};
-    }
+    for (int k = 0; k < Receivers; ++k)
+        Timing[size_t(k)] = TTransponderTiming::Load(b + TimingAt[size_t(k)]);
     TxPulseInterval = LE::get32(b + 160);
     NTxPulses = b[164];
     RxGain1 = b[199] != 0;
@@ -48,10 +46,7 @@ void TGenTransponderCfg::Store(TUserCfg& Cfg) const
         b[60] = TxVoltage;
     for (int k = 0; k < Receivers; ++k) {
         uint8_t* t = b + TimingAt[size_t(k)];
-        const TGenTransponderTiming& tm = Timing[size_t(k)];
-        LE::put32(t, tm.TurnAroundTime);
-        LE::put32(t + 4, tm.LockoutTime);
-        LE::put32(t + 8, tm.ResponderTMOTime);
+        Timing[size_t(k)].Store(t);
         if (k == 0) {
             LE::put32(t + 12, TxPulseInterval);
             t[16] = NTxPulses;

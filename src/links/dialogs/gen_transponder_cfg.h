@@ -6,15 +6,10 @@
 
 #include "core/head_records.h"
 #include "links/dialogs/channel_record.h"
+#include "links/dialogs/transponder_cfg.h"
 
 #include <array>
 #include <cstdint>
-
-struct TGenTransponderTiming {
-    uint32_t TurnAroundTime = 0;    // us
-    uint32_t LockoutTime = 0;       // us
-    uint32_t ResponderTMOTime = 0;  // us
-};
 
 struct TGenTransponderCfg {
     static constexpr int Receivers = 3;   // DDS, LUT 0, LUT 1
@@ -32,7 +27,7 @@ struct TGenTransponderCfg {
     uint32_t TxPulseLen = 0;              // us
     uint8_t TxDuty = 0;                   // n/16
     uint8_t TxVoltage = 0;                // list index
-    std::array<TGenTransponderTiming, Receivers> Timing{};
+    std::array<TTransponderTiming, Receivers> Timing{};
     uint32_t TxPulseInterval = 0;         // us between pulse starts (DDS)
     uint8_t NTxPulses = 0;                // DDS
     bool RxGain1 = false;

@@ -54,25 +54,16 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     pgRxCfg->setObjectName(QStringLiteral("pgRxCfg"));
     for (int k = 0; k < TGenTransponderCfg::Receivers; ++k) {
         const QString sfx = QLatin1String(GenTransPageSuffix[k]);
-        auto* page = new QWidget(pgRxCfg);
-        page->setObjectName(QStringLiteral("ts") + sfx);
         TRxPage& p = RxPages[size_t(k)];
-        p.seRxFStart = CfgWidgets::Spin(page, "seRxFStart" + sfx, 1000, 300000);
-        p.seRxFEnd = CfgWidgets::Spin(page, "seRxFEnd" + sfx, 1000, 300000);
+        QWidget* page = TransponderCommon::NewRxPage(pgRxCfg, p, sfx);
         p.seRxFiltLen = CfgWidgets::Spin(page, "seRxFiltLen" + sfx, 10, 100000);
-        p.seRxFiltAlpha = new QDoubleSpinBox(page);
-        p.seRxFiltAlpha->setObjectName("seRxFiltAlpha" + sfx);
-        p.seRxFiltAlpha->setRange(0, 1);
-        p.seRxFiltAlpha->setDecimals(3);
-        p.seRxFiltAlpha->setSingleStep(0.001);
+        p.seRxFiltAlpha = CfgWidgets::Alpha(page, "seRxFiltAlpha" + sfx, 0.001);
         p.seRssiOffset = CfgWidgets::Spin(page, "seRssiOffset" + sfx, 0, 200);
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 200);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65000);
         p.seRxDetectOffset = CfgWidgets::Spin(page, "seRxDetectOffset" + sfx, -1000, 1000);
         TransponderCommon::NewTimingEdits(p, page, sfx);
-        auto* l = new QFormLayout(page);
-        l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
-        l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
+        QFormLayout* l = TransponderCommon::AddRxBandRows(page, p);
         l->addRow(QStringLiteral("Filter Len (us)"), p.seRxFiltLen);
         l->addRow(QStringLiteral("Alpha"), p.seRxFiltAlpha);
         l->addRow(QStringLiteral("RSSI Offset"), p.seRssiOffset);
@@ -97,19 +88,13 @@ TfrmGenTransponderV4CfgSetup::TfrmGenTransponderV4CfgSetup(TConHead* head, QWidg
     dl->addRow(QStringLiteral("MAC Blocks"), panMAC_Blocks);
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), area);
-    seTxFStart = CfgWidgets::Spin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
-    seTxFEnd = CfgWidgets::Spin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
-    seTxPulseLen = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
+    QFormLayout* tl = TransponderCommon::NewTxBand(*this, tx);
     seTxDuty = CfgWidgets::Spin(tx, QStringLiteral("seTxDuty"), 1, 16);
     cmbTxVoltage = CfgWidgets::List(tx, QStringLiteral("cmbTxVoltage"), {"Off", "2V", "3V", "6V", "12V", "20V"});
     lblTxVoltage = new QLabel(QStringLiteral("Voltage"), tx);
     seTxPulseInterval = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
     seNTxPulses = CfgWidgets::Spin(tx, QStringLiteral("seNTxPulses"), 0, 10);
     cmbTxMode = CfgWidgets::List(tx, QStringLiteral("cmbTxMode"), {"DDS", "LUT0", "LUT1"});
-    auto* tl = new QFormLayout(tx);
-    tl->addRow(QStringLiteral("Start (Hz)"), seTxFStart);
-    tl->addRow(QStringLiteral("End (Hz)"), seTxFEnd);
-    tl->addRow(QStringLiteral("Pulse Len (us)"), seTxPulseLen);
     tl->addRow(QStringLiteral("Duty (n/16)"), seTxDuty);
     tl->addRow(lblTxVoltage, cmbTxVoltage);
     tl->addRow(QStringLiteral("Pulse Interval (us)"), seTxPulseInterval);
@@ -158,9 +143,7 @@ void TfrmGenTransponderV4CfgSetup::CfgToControls()
         CfgWidgets::ShowChannel(genTransChannelEdits(p), r);
         TransponderCommon::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
-    CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
-    CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
-    CfgWidgets::SetClamped(seTxPulseLen, cfg.TxPulseLen);
+    TransponderCommon::ShowTxBand(*this, cfg);
     CfgWidgets::SetClamped(seTxDuty, cfg.TxDuty);
     CfgWidgets::SelectOrLast(cmbTxVoltage, cfg.TxVoltage);
     CfgWidgets::SetClamped(seTxPulseInterval, cfg.TxPulseInterval);
@@ -199,11 +182,9 @@ void TfrmGenTransponderV4CfgSetup::ControlsToCfg()
         const TRxPage& p = RxPages[size_t(k)];
         TChannelRecord& r = cfg.Rx[size_t(k)];
         CfgWidgets::TakeChannel(genTransChannelEdits(p), r);
-        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TGenTransponderTiming>(p);
+        cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TTransponderTiming>(p);
     }
-    cfg.TxFStart = uint32_t(seTxFStart->value());
-    cfg.TxFEnd = uint32_t(seTxFEnd->value());
-    cfg.TxPulseLen = uint32_t(seTxPulseLen->value());
+    TransponderCommon::TakeTxBand(*this, cfg);
     cfg.TxDuty = uint8_t(seTxDuty->value());
     cfg.TxVoltage = uint8_t(std::max(cmbTxVoltage->currentIndex(), 0));
     cfg.TxPulseInterval = uint32_t(seTxPulseInterval->value());

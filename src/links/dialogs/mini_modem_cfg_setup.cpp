@@ -43,12 +43,9 @@ TfrmMiniModemV2CfgSetup::TfrmMiniModemV2CfgSetup(TConHead* Head, QWidget* parent
     Settings()->setParent(tsMiniModem);
     (new QVBoxLayout(tsMiniModem))->addWidget(Settings());
 
-    ck_Master = new QCheckBox(QStringLiteral("Master"), Settings());
-    ck_Master->setObjectName(QStringLiteral("ck_Master"));
+    ck_Master = CfgWidgets::Check(Settings(), QStringLiteral("ck_Master"), QStringLiteral("Master"));
     SettingsLayout()->insertRow(2, ck_Master);   // after the transmitter power, as in the block
-    seNodeSlotTime = new QSpinBox(Settings());
-    seNodeSlotTime->setObjectName(QStringLiteral("seNodeSlotTime"));
-    seNodeSlotTime->setRange(0, 10000);
+    seNodeSlotTime = CfgWidgets::Spin(Settings(), QStringLiteral("seNodeSlotTime"), 0, 10000);
     seNodeSlotTime->setSuffix(QStringLiteral(" ms"));
     SettingsLayout()->addRow(QStringLiteral("Node Slot Time"), seNodeSlotTime);
 

@@ -1,5 +1,7 @@
 #include "links/dialogs/modem_cfg_setup.h"
 
+#include "links/dialogs/cfg_widgets.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,13 +16,6 @@ QComboBox* modemCfgCombo(QWidget* Parent, const char* Name)
     b->setObjectName(QLatin1String(Name));
     b->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // the lists come at show time
     return b;
-}
-
-QCheckBox* modemCfgCheck(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* c = new QCheckBox(Caption, Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
 }
 
 void modemCfgFill(QComboBox* Box, const QStringList& Items)
@@ -47,9 +42,9 @@ TModemCfgSetupForm::TModemCfgSetupForm(const TModemKind& Kind, QWidget* parent)
     cb_IDBits = modemCfgCombo(settings, "cb_IDBits");
     cb_PktBits = modemCfgCombo(settings, "cb_PktBits");
     cb_UnitID = modemCfgCombo(settings, "cb_UnitID");
-    ck_ForceV4Mode = modemCfgCheck(settings, "ck_ForceV4Mode", QStringLiteral("Force V4 Mode"));
-    ck_ForceDefaults = modemCfgCheck(settings, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
-    ck_ComRxTMO = modemCfgCheck(settings, "ck_ComRxTMO", QStringLiteral("COM Rx Timeout"));
+    ck_ForceV4Mode = CfgWidgets::Check(settings, "ck_ForceV4Mode", QStringLiteral("Force V4 Mode"));
+    ck_ForceDefaults = CfgWidgets::Check(settings, "ck_ForceDefaults", QStringLiteral("Force Defaults"));
+    ck_ComRxTMO = CfgWidgets::Check(settings, "ck_ComRxTMO", QStringLiteral("COM Rx Timeout"));
     cb_AuxPortMode = modemCfgCombo(settings, "cb_AuxPortMode");
 
     settingsLayout->addRow(QStringLiteral("PSU Type"), cb_PSUType);

@@ -29,24 +29,6 @@
 
 namespace {
 
-QComboBox* morvelCombo(QWidget* Parent, const char* Name, const QStringList& Items)
-{
-    auto* cb = new QComboBox(Parent);
-    cb->setObjectName(QLatin1String(Name));
-    cb->addItems(Items);
-    return cb;
-}
-
-// A stored index the list does not hold shows no item and is kept.
-void morvelShowIndex(QComboBox* Cb, uint8_t Index)
-{
-    Cb->setCurrentIndex(Index < Cb->count() ? int(Index) : -1);
-}
-uint8_t morvelIndex(const QComboBox* Cb, uint8_t Kept)
-{
-    return Cb->currentIndex() >= 0 ? uint8_t(Cb->currentIndex()) : Kept;
-}
-
 QString morvelCellText(const QTableWidget* Grid, int Row, int Col)
 {
     const QTableWidgetItem* item = Grid->item(Row, Col);
@@ -95,11 +77,11 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
     auto* hub = new QVBoxLayout(tsMorvel);
     auto* ports = new QGroupBox(QStringLiteral("Port Modes"), tsMorvel);
     auto* portForm = new QFormLayout(ports);
-    cbPortAMode = morvelCombo(ports, "cbPortAMode", {QStringLiteral("RS232"), QStringLiteral("RS485")});
-    cbPortBMode = morvelCombo(ports, "cbPortBMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("RS422")});
-    cbPortCMode = morvelCombo(ports, "cbPortCMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("ARCNET")});
-    cbPortDMode = morvelCombo(ports, "cbPortDMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("ARCNET")});
-    cbAvrAuxMode = morvelCombo(ports, "cbAvrAuxMode", {QStringLiteral("VUSK"), QStringLiteral("AUX-USB")});
+    cbPortAMode = CfgWidgets::List(ports, "cbPortAMode", {QStringLiteral("RS232"), QStringLiteral("RS485")});
+    cbPortBMode = CfgWidgets::List(ports, "cbPortBMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("RS422")});
+    cbPortCMode = CfgWidgets::List(ports, "cbPortCMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("ARCNET")});
+    cbPortDMode = CfgWidgets::List(ports, "cbPortDMode", {QStringLiteral("RS232"), QStringLiteral("RS485"), QStringLiteral("ARCNET")});
+    cbAvrAuxMode = CfgWidgets::List(ports, "cbAvrAuxMode", {QStringLiteral("VUSK"), QStringLiteral("AUX-USB")});
     portForm->addRow(QStringLiteral("Port A"), cbPortAMode);
     portForm->addRow(QStringLiteral("Port B"), cbPortBMode);
     portForm->addRow(QStringLiteral("Port C"), cbPortCMode);
@@ -109,13 +91,10 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
 
     auto* panel = new QHBoxLayout;
     auto* brightness = new QFormLayout;
-    seBrightness = new QSpinBox(tsMorvel);
-    seBrightness->setObjectName(QStringLiteral("seBrightness"));
-    seBrightness->setRange(1, 15);
+    seBrightness = CfgWidgets::Spin(tsMorvel, QStringLiteral("seBrightness"), 1, 15);
     brightness->addRow(QStringLiteral("Brightness"), seBrightness);
     panel->addLayout(brightness);
-    cbLedsOn = new QCheckBox(QStringLiteral("Panel Leds On"), tsMorvel);
-    cbLedsOn->setObjectName(QStringLiteral("cbLedsOn"));
+    cbLedsOn = CfgWidgets::Check(tsMorvel, QStringLiteral("cbLedsOn"), QStringLiteral("Panel Leds On"));
     panel->addWidget(cbLedsOn);
     hub->addLayout(panel);
 
@@ -150,10 +129,9 @@ TfrmMorvelV4CfgSetup::TfrmMorvelV4CfgSetup(TConHead* head, QWidget* parent) : TB
     panRuvelBoardRev = new QLabel(tsRuvel100);
     panRuvelBoardRev->setObjectName(QStringLiteral("panRuvelBoardRev"));
     ruvel->addWidget(panRuvelBoardRev);
-    chkHasTransmit = new QCheckBox(QStringLiteral("Has Transmit"), tsRuvel100);
-    chkHasTransmit->setObjectName(QStringLiteral("chkHasTransmit"));
+    chkHasTransmit = CfgWidgets::Check(tsRuvel100, QStringLiteral("chkHasTransmit"), QStringLiteral("Has Transmit"));
     ruvel->addWidget(chkHasTransmit);
-    cb_AttSenFit = morvelCombo(tsRuvel100, "cb_AttSenFit",
+    cb_AttSenFit = CfgWidgets::List(tsRuvel100, "cb_AttSenFit",
                                {QStringLiteral("No Att Sensor"), QStringLiteral("MiniAttSenV1"), QStringLiteral("MiniAttSenV2")});
     ruvel->addWidget(cb_AttSenFit);
     cgReceivers = new QGroupBox(QStringLiteral("Receivers"), tsRuvel100);
@@ -217,11 +195,11 @@ void TfrmMorvelV4CfgSetup::CfgToControls()
     setWindowTitle(zru ? QStringLiteral("Zru Setup") : QStringLiteral("Morvel Setup"));
 
     panRuvelBoardRev->setText(BinFiles::GenericSubtypeName(Head ? Head->RegCtrl.data() : nullptr, fields.DaughterSubtype));
-    morvelShowIndex(cbPortAMode, fields.PortAMode);
-    morvelShowIndex(cbPortBMode, fields.PortBMode);
-    morvelShowIndex(cbPortCMode, fields.PortCMode);
-    morvelShowIndex(cbPortDMode, fields.PortDMode);
-    morvelShowIndex(cbAvrAuxMode, fields.AvrAuxMode);
+    CfgWidgets::SelectStored(cbPortAMode, fields.PortAMode);
+    CfgWidgets::SelectStored(cbPortBMode, fields.PortBMode);
+    CfgWidgets::SelectStored(cbPortCMode, fields.PortCMode);
+    CfgWidgets::SelectStored(cbPortDMode, fields.PortDMode);
+    CfgWidgets::SelectStored(cbAvrAuxMode, fields.AvrAuxMode);
     cbAvrAuxMode->setEnabled(ServiceModeOn());
     seBrightness->setValue(fields.Brightness);
     rbArcnetMode[fields.ArcnetTtl ? 1 : 0]->setChecked(true);
@@ -233,7 +211,7 @@ void TfrmMorvelV4CfgSetup::CfgToControls()
     CalibrationView::FillGrid(grCalibrationData, FpgaCalibration);
     panCalStatus->setText(CalibrationView::Status(FpgaCalibration));
     chkHasTransmit->setChecked(fields.HasTransmit);
-    morvelShowIndex(cb_AttSenFit, fields.AttSensor);
+    CfgWidgets::SelectStored(cb_AttSenFit, fields.AttSensor);
     for (size_t i = 0; i < chkReceivers.size(); ++i)
         chkReceivers[i]->setChecked(fields.Receivers[i]);
     for (int r = 0; r < TMorvelCfg::XdcrCount; ++r)
@@ -272,17 +250,17 @@ void TfrmMorvelV4CfgSetup::ControlsToCfg()
 {
     TMorvelCfg f = fields;
     f.Subtype = Cfg.GenericSubtype();
-    f.PortAMode = morvelIndex(cbPortAMode, fields.PortAMode);
-    f.PortBMode = morvelIndex(cbPortBMode, fields.PortBMode);
-    f.PortCMode = morvelIndex(cbPortCMode, fields.PortCMode);
-    f.PortDMode = morvelIndex(cbPortDMode, fields.PortDMode);
-    f.AvrAuxMode = morvelIndex(cbAvrAuxMode, fields.AvrAuxMode);
+    f.PortAMode = CfgWidgets::SelectedOr(cbPortAMode, fields.PortAMode);
+    f.PortBMode = CfgWidgets::SelectedOr(cbPortBMode, fields.PortBMode);
+    f.PortCMode = CfgWidgets::SelectedOr(cbPortCMode, fields.PortCMode);
+    f.PortDMode = CfgWidgets::SelectedOr(cbPortDMode, fields.PortDMode);
+    f.AvrAuxMode = CfgWidgets::SelectedOr(cbAvrAuxMode, fields.AvrAuxMode);
     f.Brightness = uint8_t(seBrightness->value());
     f.ArcnetTtl = rbArcnetMode[1]->isChecked();
     f.LedsOn = cbLedsOn->isChecked();
     if (f.HasDaughterBoard()) {
         f.HasTransmit = chkHasTransmit->isChecked();
-        f.AttSensor = morvelIndex(cb_AttSenFit, fields.AttSensor);
+        f.AttSensor = CfgWidgets::SelectedOr(cb_AttSenFit, fields.AttSensor);
         for (size_t i = 0; i < chkReceivers.size(); ++i)
             f.Receivers[i] = chkReceivers[i]->isChecked();
         for (int r = 0; r < TMorvelCfg::XdcrCount; ++r)

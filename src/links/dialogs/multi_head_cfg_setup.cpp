@@ -43,17 +43,12 @@ TfrmMultiHeadCfgSetup::TfrmMultiHeadCfgSetup(TConHead* Head, QWidget* parent) : 
         grHeads->fontMetrics().horizontalAdvance(QStringLiteral("Transponder")) + 24);
     grHeads->setItemDelegateForColumn(colClass, new CfgWidgets::TListCellDelegate(TMultiHeadCfg::ClassNames(), grHeads));
 
-    chkShowInfo = new QCheckBox(QStringLiteral("Show Info"), area);
-    chkShowInfo->setObjectName(QStringLiteral("chkShowInfo"));
+    chkShowInfo = CfgWidgets::Check(area, QStringLiteral("chkShowInfo"), QStringLiteral("Show Info"));
 
     gbCommsMode = new QGroupBox(QStringLiteral("Comms Mode"), area);
     gbCommsMode->setObjectName(QStringLiteral("gbCommsMode"));
-    seAuxCommRate = new QSpinBox(gbCommsMode);
-    seAuxCommRate->setObjectName(QStringLiteral("seAuxCommRate"));
-    seAuxCommRate->setRange(TMultiHeadCfg::MinAuxRate, TMultiHeadCfg::MaxAuxRate);
-    cbCommsModeMainTF = new QComboBox(gbCommsMode);
-    cbCommsModeMainTF->setObjectName(QStringLiteral("cbCommsModeMainTF"));
-    cbCommsModeMainTF->addItems(TMultiHeadCfg::CommsModeNames());
+    seAuxCommRate = CfgWidgets::Spin(gbCommsMode, QStringLiteral("seAuxCommRate"), TMultiHeadCfg::MinAuxRate, TMultiHeadCfg::MaxAuxRate);
+    cbCommsModeMainTF = CfgWidgets::List(gbCommsMode, QStringLiteral("cbCommsModeMainTF"), TMultiHeadCfg::CommsModeNames());
     auto* comms = new QHBoxLayout(gbCommsMode);
     comms->addWidget(cbCommsModeMainTF);
     comms->addWidget(new QLabel(QStringLiteral("Aux Rate"), gbCommsMode));

@@ -4,6 +4,7 @@
 #include "core/con_head.h"
 #include "links/con_qelm_group.h"
 #include "links/con_qelm_wdm.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,24 +54,6 @@ uint8_t qelmCheckedItem(const std::array<QRadioButton*, N>& Buttons, uint8_t Kep
     return id >= 0 ? uint8_t(id) : Kept;
 }
 
-QComboBox* qelmCombo(QWidget* Parent, const char* Name, const QStringList& Items)
-{
-    auto* cb = new QComboBox(Parent);
-    cb->setObjectName(QLatin1String(Name));
-    cb->addItems(Items);
-    return cb;
-}
-
-// A stored index the list does not hold shows no item and is kept.
-void qelmShowIndex(QComboBox* Cb, uint8_t Index)
-{
-    Cb->setCurrentIndex(Index < Cb->count() ? int(Index) : -1);
-}
-uint8_t qelmIndex(const QComboBox* Cb, uint8_t Kept)
-{
-    return Cb->currentIndex() >= 0 ? uint8_t(Cb->currentIndex()) : Kept;
-}
-
 } // namespace
 
 TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUserCfgSetupForm(parent)
@@ -84,17 +67,13 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
     gbSplitQelm = new QGroupBox(QStringLiteral("SplitQelm (JBox)"), ClientArea());
     gbSplitQelm->setObjectName(QStringLiteral("gbSplitQelm"));
     auto* split = new QGridLayout(gbSplitQelm);
-    seAuxNode = new QSpinBox(gbSplitQelm);
-    seAuxNode->setObjectName(QStringLiteral("seAuxNode"));
-    seAuxNode->setRange(0, 255);
+    seAuxNode = CfgWidgets::Spin(gbSplitQelm, QStringLiteral("seAuxNode"), 0, 255);
     split->addWidget(new QLabel(QStringLiteral("Aux Node"), gbSplitQelm), 0, 0);
     split->addWidget(seAuxNode, 0, 1);
-    chkAux1Sec = new QCheckBox(QStringLiteral("Aux 1 Sec"), gbSplitQelm);
-    chkAux1Sec->setObjectName(QStringLiteral("chkAux1Sec"));
+    chkAux1Sec = CfgWidgets::Check(gbSplitQelm, QStringLiteral("chkAux1Sec"), QStringLiteral("Aux 1 Sec"));
     split->addWidget(chkAux1Sec, 1, 0, 1, 2);
     card->addWidget(gbSplitQelm);
-    chkEnableBaro = new QCheckBox(QStringLiteral("EnableBaro"), ClientArea());
-    chkEnableBaro->setObjectName(QStringLiteral("chkEnableBaro"));
+    chkEnableBaro = CfgWidgets::Check(ClientArea(), QStringLiteral("chkEnableBaro"), QStringLiteral("EnableBaro"));
     card->addWidget(chkEnableBaro);
     card->addStretch();
     top->addLayout(card);
@@ -117,9 +96,9 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
     const QStringList bauds = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
     const QStringList parities = {"None", "Odd", "Even", "Mark", "Space"};
     const QStringList dataBits = {"8 Bits", "7 Bits"};
-    cbLoBaud0 = qelmCombo(async, "cbLoBaud0", bauds);
-    cbLoParity0 = qelmCombo(async, "cbLoParity0", parities);
-    cbLoData0 = qelmCombo(async, "cbLoData0", dataBits);
+    cbLoBaud0 = CfgWidgets::List(async, "cbLoBaud0", bauds);
+    cbLoParity0 = CfgWidgets::List(async, "cbLoParity0", parities);
+    cbLoData0 = CfgWidgets::List(async, "cbLoData0", dataBits);
     // The high-speed lists take the low-speed lists' items.
     auto sameItems = [](const QComboBox* From) {
         QStringList items;
@@ -127,9 +106,9 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
             items << From->itemText(i);
         return items;
     };
-    cbHiBaud0 = qelmCombo(async, "cbHiBaud0", sameItems(cbLoBaud0));
-    cbHiParity0 = qelmCombo(async, "cbHiParity0", sameItems(cbLoParity0));
-    cbHiData0 = qelmCombo(async, "cbHiData0", sameItems(cbLoData0));
+    cbHiBaud0 = CfgWidgets::List(async, "cbHiBaud0", sameItems(cbLoBaud0));
+    cbHiParity0 = CfgWidgets::List(async, "cbHiParity0", sameItems(cbLoParity0));
+    cbHiData0 = CfgWidgets::List(async, "cbHiData0", sameItems(cbLoData0));
     for (QComboBox* cb : {cbLoParity0, cbHiParity0, cbLoData0, cbHiData0})
         cb->setEnabled(false);
     lists->addWidget(new QLabel(QStringLiteral("Lo Speed"), async), 0, 1);
@@ -155,8 +134,7 @@ TfrmQelmCfgSetup::TfrmQelmCfgSetup(TConHead* head, QWidget* parent) : TBasicUser
     gbPciSettings = new QGroupBox(QStringLiteral("PCI Settings"), ClientArea());
     gbPciSettings->setObjectName(QStringLiteral("gbPciSettings"));
     auto* settings = new QVBoxLayout(gbPciSettings);
-    chkPciAutoBaud = new QCheckBox(QStringLiteral("Auto Baud"), gbPciSettings);
-    chkPciAutoBaud->setObjectName(QStringLiteral("chkPciAutoBaud"));
+    chkPciAutoBaud = CfgWidgets::Check(gbPciSettings, QStringLiteral("chkPciAutoBaud"), QStringLiteral("Auto Baud"));
     settings->addWidget(chkPciAutoBaud);
     static const char* const lanItems[] = {"AUX 1 232, AUX 2 232", "AUX 1 485, AUX 2 232", "AUX 1 232, AUX 2 485",
                                            "AUX 1 485, AUX 2 485", "AUX 1 422, AUX 2 N/A"};
@@ -200,12 +178,12 @@ void TfrmQelmCfgSetup::CfgToControls()
     seAuxNode->setValue(fields.AuxNode);
     chkAux1Sec->setChecked(fields.Aux1Sec);
     chkEnableBaro->setChecked(fields.EnableBaro);
-    qelmShowIndex(cbLoBaud0, fields.LoBaud);
-    qelmShowIndex(cbHiBaud0, fields.HiBaud);
-    qelmShowIndex(cbLoParity0, fields.LoParity);
-    qelmShowIndex(cbHiParity0, fields.HiParity);
-    qelmShowIndex(cbLoData0, fields.LoData);
-    qelmShowIndex(cbHiData0, fields.HiData);
+    CfgWidgets::SelectStored(cbLoBaud0, fields.LoBaud);
+    CfgWidgets::SelectStored(cbHiBaud0, fields.HiBaud);
+    CfgWidgets::SelectStored(cbLoParity0, fields.LoParity);
+    CfgWidgets::SelectStored(cbHiParity0, fields.HiParity);
+    CfgWidgets::SelectStored(cbLoData0, fields.LoData);
+    CfgWidgets::SelectStored(cbHiData0, fields.HiData);
     qelmCheckItem(rbSerialLan, fields.SerialLan);
     // Without the PCI card's groups the dialog is only as wide as what it still shows.
     adjustSize();
@@ -220,12 +198,12 @@ void TfrmQelmCfgSetup::ControlsToCfg()
     f.Aux1Sec = chkAux1Sec->isChecked();
     f.EnableBaro = chkEnableBaro->isChecked();
     f.HiSpeed = rbCommsSpeed[1]->isChecked();
-    f.LoBaud = qelmIndex(cbLoBaud0, fields.LoBaud);
-    f.HiBaud = qelmIndex(cbHiBaud0, fields.HiBaud);
-    f.LoParity = qelmIndex(cbLoParity0, fields.LoParity);
-    f.HiParity = qelmIndex(cbHiParity0, fields.HiParity);
-    f.LoData = qelmIndex(cbLoData0, fields.LoData);
-    f.HiData = qelmIndex(cbHiData0, fields.HiData);
+    f.LoBaud = CfgWidgets::SelectedOr(cbLoBaud0, fields.LoBaud);
+    f.HiBaud = CfgWidgets::SelectedOr(cbHiBaud0, fields.HiBaud);
+    f.LoParity = CfgWidgets::SelectedOr(cbLoParity0, fields.LoParity);
+    f.HiParity = CfgWidgets::SelectedOr(cbHiParity0, fields.HiParity);
+    f.LoData = CfgWidgets::SelectedOr(cbLoData0, fields.LoData);
+    f.HiData = CfgWidgets::SelectedOr(cbHiData0, fields.HiData);
     f.SerialLan = qelmCheckedItem(rbSerialLan, fields.SerialLan);
     f.Store(Cfg);
 }

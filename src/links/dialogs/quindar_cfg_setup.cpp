@@ -63,11 +63,7 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     seRxFStart1 = CfgWidgets::Spin(rx, "seRxFStart1", 1000, 1000000);
     seRxFEnd1 = CfgWidgets::Spin(rx, "seRxFEnd1", 1000, 1000000);
     seRxFiltLen1 = CfgWidgets::Spin(rx, "seRxFiltLen1", 10, 100000);
-    seRxFiltAlpha1 = new QDoubleSpinBox(rx);
-    seRxFiltAlpha1->setObjectName(QStringLiteral("seRxFiltAlpha1"));
-    seRxFiltAlpha1->setRange(0, 1);
-    seRxFiltAlpha1->setDecimals(3);
-    seRxFiltAlpha1->setSingleStep(0.001);
+    seRxFiltAlpha1 = CfgWidgets::Alpha(rx, QStringLiteral("seRxFiltAlpha1"), 0.001);
     seTvgSlope1 = CfgWidgets::Spin(rx, "seTvgSlope1", 10, 300);
     seRssiOffset1 = CfgWidgets::Spin(rx, "seRssiOffset1", 0, 200);
     seRxThreshold1 = CfgWidgets::Spin(rx, "seRxThreshold1", 0, 100);
@@ -98,8 +94,7 @@ TfrmDigQuindarV4CfgSetup::TfrmDigQuindarV4CfgSetup(TConHead* head, QWidget* pare
     seTxFEnd1 = CfgWidgets::Spin(tx, "seTxFEnd1", 10000, 1000000);
     seTxPulseLen1 = CfgWidgets::Spin(tx, "seTxPulseLen1", 10, 10000);
     seTxDuty1 = CfgWidgets::Spin(tx, "seTxDuty1", 1, 16);
-    chkHalfDuplex = new QCheckBox(QStringLiteral("Half Duplex"), tx);
-    chkHalfDuplex->setObjectName(QStringLiteral("chkHalfDuplex"));
+    chkHalfDuplex = CfgWidgets::Check(tx, QStringLiteral("chkHalfDuplex"), QStringLiteral("Half Duplex"));
     auto* txl = new QFormLayout(tx);
     txl->addRow(QStringLiteral("Start (Hz)"), seTxFStart1);
     txl->addRow(QStringLiteral("End (Hz)"), seTxFEnd1);

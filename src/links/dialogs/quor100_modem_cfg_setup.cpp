@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/con_head.h"
 #include "core/service_mode.h"
+#include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -10,17 +11,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QCheckBox* quor100Check(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* c = new QCheckBox(Caption, Parent);
-    c->setObjectName(QLatin1String(Name));
-    return c;
-}
-
-} // namespace
 
 TfrmQuor100ModemCfgSetup::TfrmQuor100ModemCfgSetup(TConHead* Head, QWidget* parent)
     : TModemCfgSetupForm({ModemCfg::Quor100IdBitsCount, ModemCfg::Quor100UnitModes(), &ModemCfg::Quor100MaxUnitId,
@@ -34,9 +24,9 @@ TfrmQuor100ModemCfgSetup::TfrmQuor100ModemCfgSetup(TConHead* Head, QWidget* pare
     Settings()->setParent(grModemSettings);
     (new QVBoxLayout(grModemSettings))->addWidget(Settings());
 
-    ck_EnableSTM = quor100Check(Settings(), "ck_EnableSTM", QStringLiteral("Test Msg (STM)"));
-    ck_EnableRNG = quor100Check(Settings(), "ck_EnableRNG", QStringLiteral(" Ranging (RNG)"));
-    ck_EnablePNG = quor100Check(Settings(), "ck_EnablePNG", QStringLiteral(" Responder (PNG)"));
+    ck_EnableSTM = CfgWidgets::Check(Settings(), "ck_EnableSTM", QStringLiteral("Test Msg (STM)"));
+    ck_EnableRNG = CfgWidgets::Check(Settings(), "ck_EnableRNG", QStringLiteral(" Ranging (RNG)"));
+    ck_EnablePNG = CfgWidgets::Check(Settings(), "ck_EnablePNG", QStringLiteral(" Responder (PNG)"));
     // After the unit identity, as in the block.
     const int at = SettingsLayout()->rowCount() - 4;
     SettingsLayout()->insertRow(at, ck_EnableSTM);

@@ -70,13 +70,6 @@ void sonTake(TCfgInputCheck& check, const QTableWidget* g, int r, int c, int64_t
         field = T(*v);
 }
 
-QCheckBox* sonNewCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 TfrmSonarCfgSetup::TfrmSonarCfgSetup(TConHead* Head, QWidget* parent) : TBasicUserCfgSetupForm(parent)
@@ -85,24 +78,20 @@ TfrmSonarCfgSetup::TfrmSonarCfgSetup(TConHead* Head, QWidget* parent) : TBasicUs
     setWindowTitle(QStringLiteral("Sonar Setup"));
     QWidget* area = ClientArea();
 
-    chkHasMotor = sonNewCheck(area, "chkHasMotor", QStringLiteral("HasMotor"));
-    chkHasAux = sonNewCheck(area, "chkHasAux", QStringLiteral("Has Aux or Compass"));
-    chkRollSensor = sonNewCheck(area, "chkRollSensor", QStringLiteral("Roll Sensor"));
-    chkPressure = sonNewCheck(area, "chkPressure", QStringLiteral("Pressure/Temp"));
-    chkFireBothChans = sonNewCheck(area, "chkFireBothChans", QStringLiteral("Fire Both Chans"));
-    chkEmuV18 = sonNewCheck(area, "chkEmuV18", QStringLiteral("Emulate V18, Node = "));
-    seV18Node = new QSpinBox(area);
-    seV18Node->setObjectName(QStringLiteral("seV18Node"));
-    seV18Node->setRange(0, 100);
-    chkAux1Sec = sonNewCheck(area, "chkAux1Sec", QStringLiteral("AuxComm 1 Sec Rate"));
-    chkDualAxis = sonNewCheck(area, "chkDualAxis", QStringLiteral("Dual Axis"));
-    chkStabilised = sonNewCheck(area, "chkStabilised", QStringLiteral("Stabilised"));
-    chkHalfDuplex = sonNewCheck(area, "chkHalfDuplex", QStringLiteral("Half Duplex"));
-    chkDualSynth = sonNewCheck(area, "chkDualSynth", QStringLiteral("Dual Synth"));
+    chkHasMotor = CfgWidgets::Check(area, "chkHasMotor", QStringLiteral("HasMotor"));
+    chkHasAux = CfgWidgets::Check(area, "chkHasAux", QStringLiteral("Has Aux or Compass"));
+    chkRollSensor = CfgWidgets::Check(area, "chkRollSensor", QStringLiteral("Roll Sensor"));
+    chkPressure = CfgWidgets::Check(area, "chkPressure", QStringLiteral("Pressure/Temp"));
+    chkFireBothChans = CfgWidgets::Check(area, "chkFireBothChans", QStringLiteral("Fire Both Chans"));
+    chkEmuV18 = CfgWidgets::Check(area, "chkEmuV18", QStringLiteral("Emulate V18, Node = "));
+    seV18Node = CfgWidgets::Spin(area, QStringLiteral("seV18Node"), 0, 100);
+    chkAux1Sec = CfgWidgets::Check(area, "chkAux1Sec", QStringLiteral("AuxComm 1 Sec Rate"));
+    chkDualAxis = CfgWidgets::Check(area, "chkDualAxis", QStringLiteral("Dual Axis"));
+    chkStabilised = CfgWidgets::Check(area, "chkStabilised", QStringLiteral("Stabilised"));
+    chkHalfDuplex = CfgWidgets::Check(area, "chkHalfDuplex", QStringLiteral("Half Duplex"));
+    chkDualSynth = CfgWidgets::Check(area, "chkDualSynth", QStringLiteral("Dual Synth"));
 
-    cbBoardRev = new QComboBox(area);
-    cbBoardRev->setObjectName(QStringLiteral("cbBoardRev"));
-    cbBoardRev->addItems(TSonarCfg::BoardRevNames());
+    cbBoardRev = CfgWidgets::List(area, QStringLiteral("cbBoardRev"), TSonarCfg::BoardRevNames());
 
     edtElScanCode = new QLineEdit(area);
     edtElScanCode->setObjectName(QStringLiteral("edtElScanCode"));
@@ -188,7 +177,7 @@ void TfrmSonarCfgSetup::CfgToControls()
             sonSetNum(grMDO, r, s, son.MDO[s][r]);
     chkFireBothChans->setChecked(son.FireBothChans);
     chkEmuV18->setChecked(son.EmulateV18);
-    cbBoardRev->setCurrentIndex(son.BoardRev < cbBoardRev->count() ? son.BoardRev : -1);
+    CfgWidgets::SelectStored(cbBoardRev, son.BoardRev);
     seV18Node->setValue(son.V18Node);   // the spin box shows it at the nearest bound
     chkAux1Sec->setChecked(son.Aux1Sec);
     chkDualAxis->setChecked(son.DualAxis);
@@ -235,8 +224,7 @@ void TfrmSonarCfgSetup::ReadControls(TSonarCfg& Son, TCfgInputCheck& Check) cons
             sonTake(Check, grMDO, r, s, SonI16Lo, SonI16Hi, Son.MDO[s][r]);
     Son.FireBothChans = chkFireBothChans->isChecked();
     Son.EmulateV18 = chkEmuV18->isChecked();
-    if (cbBoardRev->currentIndex() >= 0)   // a stored revision outside the list stays
-        Son.BoardRev = uint8_t(cbBoardRev->currentIndex());
+    Son.BoardRev = CfgWidgets::SelectedOr(cbBoardRev, Son.BoardRev);
     Son.V18Node = int16_t(seV18Node->value());
     Son.Aux1Sec = chkAux1Sec->isChecked();
     Son.DualAxis = chkDualAxis->isChecked();

@@ -20,6 +20,18 @@ double TTransponderCfg::BandwidthOf(uint32_t FilterLength)
     return FilterLength == 0 ? 0.0 : 1000000.0 / FilterLength;
 }
 
+TTransponderTiming TTransponderTiming::Load(const uint8_t* At)
+{
+    return {LE::get32(At), LE::get32(At + 4), LE::get32(At + 8)};
+}
+
+void TTransponderTiming::Store(uint8_t* At) const
+{
+    LE::put32(At, TurnAroundTime);
+    LE::put32(At + 4, LockoutTime);
+    LE::put32(At + 8, ResponderTMOTime);
+}
+
 void TTransponderCfg::Load(const TUserCfg& Cfg)
 {
     const uint8_t* b = Cfg.Bytes.data();
@@ -33,8 +45,7 @@ void TTransponderCfg::Load(const TUserCfg& Cfg)
         r.RxFiltAlpha = LE::get16(p + 16);
         r.RxThreshold = LE::get16(p + 18);
         r.RxDetectWidth = LE::get16(p + 20);
-        const uint8_t* t = b + TimingAt + k * TimingSize;
-        Timing[size_t(k)] = {LE::get32(t), LE::get32(t + 4), LE::get32(t + 8)};
+        Timing[size_t(k)] = TTransponderTiming::Load(b + TimingAt + k * TimingSize);
     }
     TxFStart = LE::get32(b + 216);
     TxFEnd = LE::get32(b + 220);
@@ -72,11 +83,7 @@ void TTransponderCfg::Store(TUserCfg& Cfg) const
         LE::put16(p + 16, r.RxFiltAlpha);
         LE::put16(p + 18, r.RxThreshold);
         LE::put16(p + 20, r.RxDetectWidth);
-        uint8_t* t = b + TimingAt + k * TimingSize;
-        const TTransponderTiming& tm = Timing[size_t(k)];
-        LE::put32(t, tm.TurnAroundTime);
-        LE::put32(t + 4, tm.LockoutTime);
-        LE::put32(t + 8, tm.ResponderTMOTime);
+        Timing[size_t(k)].Store(b + TimingAt + k * TimingSize);
     }
     LE::put32(b + 216, TxFStart);
     LE::put32(b + 220, TxFEnd);

@@ -21,10 +21,14 @@ struct TTransponderRxCfg {
     uint16_t RxDetectWidth = 0;   // us
 };
 
+// A receiver's timing, three 32-bit words in the block; the generic transponders keep the same.
 struct TTransponderTiming {
     uint32_t TurnAroundTime = 0;    // us
     uint32_t LockoutTime = 0;       // us
     uint32_t ResponderTMOTime = 0;  // us
+
+    static TTransponderTiming Load(const uint8_t* At);
+    void Store(uint8_t* At) const;
 };
 
 struct TTransponderCfg {

@@ -39,23 +39,14 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     pgRxCfg->setObjectName(QStringLiteral("pgRxCfg"));
     for (int k = 0; k < TTransponderCfg::Receivers; ++k) {
         const QString sfx = QLatin1String(TransponderPageSuffix[k]);
-        auto* page = new QWidget(pgRxCfg);
-        page->setObjectName(QStringLiteral("ts") + sfx);
         TRxPage& p = RxPages[size_t(k)];
-        p.seRxFStart = CfgWidgets::Spin(page, "seRxFStart" + sfx, 1000, 300000);
-        p.seRxFEnd = CfgWidgets::Spin(page, "seRxFEnd" + sfx, 1000, 300000);
+        QWidget* page = TransponderCommon::NewRxPage(pgRxCfg, p, sfx);
         p.seRxFiltBW = CfgWidgets::Spin(page, "seRxFiltBW" + sfx, 100, 100000);
-        p.seRxFiltAlpha = new QDoubleSpinBox(page);
-        p.seRxFiltAlpha->setObjectName("seRxFiltAlpha" + sfx);
-        p.seRxFiltAlpha->setRange(0, 1);
-        p.seRxFiltAlpha->setDecimals(3);
-        p.seRxFiltAlpha->setSingleStep(0.001);
+        p.seRxFiltAlpha = CfgWidgets::Alpha(page, "seRxFiltAlpha" + sfx, 0.001);
         p.seRxThreshold = CfgWidgets::Spin(page, "seRxThreshold" + sfx, 0, 65535);
         p.seRxDetectWidth = CfgWidgets::Spin(page, "seRxDetectWidth" + sfx, 0, 65535);
         TransponderCommon::NewTimingEdits(p, page, sfx);
-        auto* l = new QFormLayout(page);
-        l->addRow(QStringLiteral("Rx Start (Hz)"), p.seRxFStart);
-        l->addRow(QStringLiteral("Rx End (Hz)"), p.seRxFEnd);
+        QFormLayout* l = TransponderCommon::AddRxBandRows(page, p);
         l->addRow(QStringLiteral("Filter BW (Hz)"), p.seRxFiltBW);
         l->addRow(QStringLiteral("Alpha"), p.seRxFiltAlpha);
         l->addRow(QStringLiteral("Threshold"), p.seRxThreshold);
@@ -79,18 +70,12 @@ TfrmTransponderV4CfgSetup::TfrmTransponderV4CfgSetup(TConHead* head, QWidget* pa
     dl->addRow(QStringLiteral("Filter Time"), panRxTime);
 
     auto* tx = new QGroupBox(QStringLiteral("Transmitter"), area);
-    seTxFStart = CfgWidgets::Spin(tx, QStringLiteral("seTxFStart"), 10000, 300000);
-    seTxFEnd = CfgWidgets::Spin(tx, QStringLiteral("seTxFEnd"), 10000, 300000);
-    seTxPulseLen = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseLen"), 10, 250000);
+    QFormLayout* tl = TransponderCommon::NewTxBand(*this, tx);
     seTxPulseInterval = CfgWidgets::Spin(tx, QStringLiteral("seTxPulseInterval"), 10, 50000);
     seNTxPulses = CfgWidgets::Spin(tx, QStringLiteral("seNTxPulses"), 0, 10);
     cmbTxVoltage = CfgWidgets::List(tx, "cmbTxVoltage", {"Off", "2V", "3V", "6 V", "12 V", "20V"});
     seTxDuty = CfgWidgets::Spin(tx, QStringLiteral("seTxDuty"), 1, 16);
     cmbTxMode = CfgWidgets::List(tx, "cmbTxMode", {"DDS", "LUT0", "LUT1", "LUT2", "LUT3"});
-    auto* tl = new QFormLayout(tx);
-    tl->addRow(QStringLiteral("Start (Hz)"), seTxFStart);
-    tl->addRow(QStringLiteral("End (Hz)"), seTxFEnd);
-    tl->addRow(QStringLiteral("Pulse Len (us)"), seTxPulseLen);
     tl->addRow(QStringLiteral("Pulse Interval (us)"), seTxPulseInterval);
     tl->addRow(QStringLiteral("Pulses"), seNTxPulses);
     tl->addRow(QStringLiteral("Voltage"), cmbTxVoltage);
@@ -134,9 +119,7 @@ void TfrmTransponderV4CfgSetup::CfgToControls()
         CfgWidgets::SetClamped(p.seRxDetectWidth, r.RxDetectWidth);
         TransponderCommon::ShowTiming(p, cfg.Timing[size_t(k)]);
     }
-    CfgWidgets::SetClamped(seTxFStart, cfg.TxFStart);
-    CfgWidgets::SetClamped(seTxFEnd, cfg.TxFEnd);
-    CfgWidgets::SetClamped(seTxPulseLen, cfg.TxPulseLen);
+    TransponderCommon::ShowTxBand(*this, cfg);
     CfgWidgets::SetClamped(seTxPulseInterval, cfg.TxPulseInterval);
     CfgWidgets::SetClamped(seNTxPulses, cfg.NTxPulses);
     CfgWidgets::SelectStored(cmbTxVoltage, cfg.TxVoltage);
@@ -173,9 +156,7 @@ void TfrmTransponderV4CfgSetup::ControlsToCfg()
         r.RxDetectWidth = uint16_t(p.seRxDetectWidth->value());
         cfg.Timing[size_t(k)] = TransponderCommon::TakeTiming<TTransponderTiming>(p);
     }
-    cfg.TxFStart = uint32_t(seTxFStart->value());
-    cfg.TxFEnd = uint32_t(seTxFEnd->value());
-    cfg.TxPulseLen = uint32_t(seTxPulseLen->value());
+    TransponderCommon::TakeTxBand(*this, cfg);
     cfg.TxPulseInterval = uint32_t(seTxPulseInterval->value());
     cfg.NTxPulses = uint8_t(seNTxPulses->value());
     cfg.TxVoltage = CfgWidgets::SelectedOr(cmbTxVoltage, cfg.TxVoltage);

@@ -7,8 +7,10 @@
 #include "links/dialogs/cfg_widgets.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <cstdint>
 #include <initializer_list>
@@ -17,6 +19,59 @@ class QLabel;
 class QLayout;
 
 namespace TransponderCommon {
+
+// A receiver page of Pages, named "ts" + Sfx, with its band's edits seRxFStart and seRxFEnd (their
+// names ending in Sfx); the page's own edits follow.
+template <class Page>
+QWidget* NewRxPage(QTabWidget* Pages, Page& P, const QString& Sfx)
+{
+    auto* page = new QWidget(Pages);
+    page->setObjectName(QStringLiteral("ts") + Sfx);
+    P.seRxFStart = CfgWidgets::Spin(page, "seRxFStart" + Sfx, 1000, 300000);
+    P.seRxFEnd = CfgWidgets::Spin(page, "seRxFEnd" + Sfx, 1000, 300000);
+    return page;
+}
+
+// The page's form, its band's rows first.
+template <class Page>
+QFormLayout* AddRxBandRows(QWidget* PageWidget, const Page& P)
+{
+    auto* l = new QFormLayout(PageWidget);
+    l->addRow(QStringLiteral("Rx Start (Hz)"), P.seRxFStart);
+    l->addRow(QStringLiteral("Rx End (Hz)"), P.seRxFEnd);
+    return l;
+}
+
+// The transmitter's band: seTxFStart, seTxFEnd and seTxPulseLen in Tx, and Tx's form with their
+// rows first; the dialog's own transmit edits follow.
+template <class Dialog>
+QFormLayout* NewTxBand(Dialog& D, QWidget* Tx)
+{
+    D.seTxFStart = CfgWidgets::Spin(Tx, QStringLiteral("seTxFStart"), 10000, 300000);
+    D.seTxFEnd = CfgWidgets::Spin(Tx, QStringLiteral("seTxFEnd"), 10000, 300000);
+    D.seTxPulseLen = CfgWidgets::Spin(Tx, QStringLiteral("seTxPulseLen"), 10, 250000);
+    auto* l = new QFormLayout(Tx);
+    l->addRow(QStringLiteral("Start (Hz)"), D.seTxFStart);
+    l->addRow(QStringLiteral("End (Hz)"), D.seTxFEnd);
+    l->addRow(QStringLiteral("Pulse Len (us)"), D.seTxPulseLen);
+    return l;
+}
+
+template <class Dialog, class Cfg>
+void ShowTxBand(const Dialog& D, const Cfg& C)
+{
+    CfgWidgets::SetClamped(D.seTxFStart, C.TxFStart);
+    CfgWidgets::SetClamped(D.seTxFEnd, C.TxFEnd);
+    CfgWidgets::SetClamped(D.seTxPulseLen, C.TxPulseLen);
+}
+
+template <class Dialog, class Cfg>
+void TakeTxBand(const Dialog& D, Cfg& C)
+{
+    C.TxFStart = uint32_t(D.seTxFStart->value());
+    C.TxFEnd = uint32_t(D.seTxFEnd->value());
+    C.TxPulseLen = uint32_t(D.seTxPulseLen->value());
+}
 
 // seTurnAroundTime, seLockoutTime and seResponderTMOTime of a page, their names ending in Sfx.
 template <class Page>

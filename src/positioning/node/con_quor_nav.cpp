@@ -5,6 +5,7 @@
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 #include "links/link_hooks.h"
+#include "positioning/calc/quor_nav_calc_processor.h"
 #include "positioning/usbl/usbl_nav_fill.h"
 
 #include <QLocale>
@@ -43,7 +44,7 @@ int quorNavListValue(const std::vector<int>& List, int Index, int Fallback)
 
 } // namespace
 
-TConQuorNav::TConQuorNav(QObject* owner) : TConHead(owner), calc(std::make_unique<TQuorNavPassCalc>())
+TConQuorNav::TConQuorNav(QObject* owner) : TConHead(owner), calc(std::make_unique<TQUORNAVCalcProcessor>())
 {
     ConClass = atQuorNav;
     RemoteConnectType = 7;
@@ -87,7 +88,7 @@ void TConQuorNav::buildMessages()
 
 void TConQuorNav::SetQuorNavCalcProc(std::unique_ptr<TQuorNavCalc> Calc)
 {
-    calc = Calc ? std::move(Calc) : std::make_unique<TQuorNavPassCalc>();
+    calc = Calc ? std::move(Calc) : std::make_unique<TQUORNAVCalcProcessor>();
 }
 
 bool TConQuorNav::replaying() const

@@ -162,7 +162,7 @@ public:
     const TUSBLProcessor& USBLProc() const { return usblProc; }
     TModemRxProcessor& ModemRx() { return modemRx; }
     TQuorNavCalc& QuorNavCalcProc() { return *calc; }
-    void SetQuorNavCalcProc(std::unique_ptr<TQuorNavCalc> Calc);   // owned; null: the stand-in
+    void SetQuorNavCalcProc(std::unique_ptr<TQuorNavCalc> Calc);   // owned; null: a fresh calculation
 
     // Set by the application.
     bool LogRaw = false;

@@ -133,7 +133,7 @@ protected:
 
     FakeSysfs sys;
     TComPortTable ports;
-    ShellTest::ScriptedPrompts prompts;
+    TestSupport::TScriptedShellPrompts prompts;
 };
 
 } // namespace

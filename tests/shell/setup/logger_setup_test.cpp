@@ -79,7 +79,7 @@ TEST_F(LoggerSetup, EveryEditGoesToTheLoggerAtOnce)
 
 TEST_F(LoggerSetup, AutoLogOnAsksForAFolderWhenThereIsNone)
 {
-    ScriptedPrompts prompts;
+    TestSupport::TScriptedShellPrompts prompts;
     data->Logger->SetLogPath(dir.filePath(QStringLiteral("gone")));
     TfrmLoggerSetup d(nullptr, data->Logger);
     d.chkAutoLogOn->click();   // cancelled: the current folder stays

@@ -29,7 +29,7 @@ protected:
             names << a->text();
         return names;
     }
-    ScriptedPrompts prompts;
+    TestSupport::TScriptedShellPrompts prompts;
 };
 
 } // namespace

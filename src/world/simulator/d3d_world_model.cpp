@@ -1,0 +1,649 @@
+#include "world/simulator/d3d_world_model.h"
+
+#include "core/ini_file.h"
+#include "core/registry_ctrl.h"
+#include "core/sys_utils.h"
+#include "shell/main_window_host.h"
+#include "widgets/shell_prompts.h"
+#include "world/gl/gl_renderer.h"
+#include "world/rm/rm_draw_list.h"
+#include "world/rm/rm_frame.h"
+#include "world/rm/rm_light.h"
+#include "world/scene/item_fields.h"
+#include "world/scene/model_component.h"
+#include "world/scene/model_errors.h"
+#include "world/scene/node_devices.h"
+#include "world/scene/particles.h"
+#include "world/scene/seabed.h"
+#include "world/simulator/default_scene.h"
+#include "world/simulator/sonar_simulator_surface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <cmath>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcWorld, "velkor.world", QtWarningMsg)
+
+namespace {
+
+const QString SettingsKey = QStringLiteral("Simulator");
+// A scene file is a page of text; anything far larger is not one.
+constexpr qint64 MaxSceneFile = 16 * 1024 * 1024;
+
+TD3DWorldModel* renderingWorld = nullptr;
+
+// The scene file as text with sections, or none (unreadable, binary, too large, no sections).
+std::unique_ptr<TIniFile> readScene(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxSceneFile)
+        return nullptr;
+    const QByteArray text = f.readAll();
+    if (text.contains('\0'))
+        return nullptr;
+    auto ini = std::make_unique<TIniFile>(FileName);
+    if (!ini->Loaded() || ini->Sections().isEmpty())
+        return nullptr;
+    return ini;
+}
+
+// Names from a message as they may be shown: control characters as "?", cut short.
+QString printable(const QString& Name)
+{
+    QString s = Name.left(120);
+    for (QChar& c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return s;
+}
+
+} // namespace
+
+TD3DWorldModel::TD3DWorldModel(QObject* Parent) : QObject(Parent)
+{
+    viewport.ForceUpdate(0, 0, surfaceSize.width(), surfaceSize.height());
+    elapsed.start();
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(16);
+    connect(&timer, &QTimer::timeout, this, [this] { IdleRender(); });
+}
+
+TD3DWorldModel::~TD3DWorldModel()
+{
+    timer.stop();
+    Finalize();
+    if (registry)
+        SaveSettings();
+    if (renderingWorld == this)
+        renderingWorld = nullptr;
+}
+
+void TD3DWorldModel::SetView(TD3DWorldView* View)
+{
+    view = View;
+    updateTimer();
+}
+
+QSize TD3DWorldModel::SurfaceSize() const
+{
+    const QSize s = view ? view->SurfaceSize() : surfaceSize;
+    return QSize(std::max(s.width(), 1), std::max(s.height(), 1));
+}
+
+qint64 TD3DWorldModel::now() const
+{
+    return clock ? clock() : elapsed.elapsed();
+}
+
+TD3DWorldModel* TD3DWorldModel::RenderingWorld()
+{
+    return renderingWorld;
+}
+
+void TD3DWorldModel::ShowMessage(const QString& Text)
+{
+    qCInfo(lcWorld).noquote() << Text;
+    Prompts().Tell(MainWindowDialogParent(), Text, TShellPrompts::pkInformation);
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+void TD3DWorldModel::Loaded()
+{
+    LoadSettings();
+}
+
+void TD3DWorldModel::LoadSettings()
+{
+    if (!registry) {
+        qCWarning(lcWorld) << "SimWorld: Registry obj is nil";
+        return;
+    }
+    TRegistryCtrl& r = *registry;
+    const auto finite = [](double v, double def) { return std::isfinite(v) ? float(v) : float(def); };
+    lightIntensity = finite(r.ReadFloat(SettingsKey, QStringLiteral("LightIntensity"), 0.2), 0.2);
+    fogColour = uint32_t(r.ReadInteger(SettingsKey, QStringLiteral("FogColour"), 0));
+    fogEnabled = r.ReadBool(SettingsKey, QStringLiteral("FogEnabled"), true);
+    fogStart = finite(r.ReadFloat(SettingsKey, QStringLiteral("FogStart"), 100), 100);
+    fogEnd = finite(r.ReadFloat(SettingsKey, QStringLiteral("FogEnd"), 500), 500);
+    particleDensity = r.ReadInteger(SettingsKey, QStringLiteral("NParticles"), particleDensity);
+    particlesEnabled = r.ReadBool(SettingsKey, QStringLiteral("ParticlesEnabled"), true);
+    IniFilePath = r.ReadString(SettingsKey, QStringLiteral("IniFilePath"), DefaultScene::Folder());
+    IniFileName = r.ReadString(SettingsKey, QStringLiteral("IniFileName"), DefaultScene::Name());
+}
+
+void TD3DWorldModel::SaveSettings()
+{
+    if (!registry)
+        return;
+    TRegistryCtrl& r = *registry;
+    r.WriteFloat(SettingsKey, QStringLiteral("LightIntensity"), lightIntensity);
+    r.WriteInteger(SettingsKey, QStringLiteral("FogColour"), int(fogColour));
+    r.WriteBool(SettingsKey, QStringLiteral("FogEnabled"), fogEnabled);
+    r.WriteFloat(SettingsKey, QStringLiteral("FogStart"), fogStart);
+    r.WriteFloat(SettingsKey, QStringLiteral("FogEnd"), fogEnd);
+    r.WriteInteger(SettingsKey, QStringLiteral("NParticles"), particleDensity);
+    r.WriteBool(SettingsKey, QStringLiteral("ParticlesEnabled"), particlesEnabled);
+    r.WriteString(SettingsKey, QStringLiteral("IniFilePath"), IniFilePath);
+    r.WriteString(SettingsKey, QStringLiteral("IniFileName"), IniFileName);
+}
+
+void TD3DWorldModel::SetIniFile(const QString& FileName)
+{
+    const QFileInfo f(FileName);
+    QString folder = f.path();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    IniFilePath = folder;
+    IniFileName = f.fileName();
+}
+
+QString TD3DWorldModel::GetIniFile() const
+{
+    return IniFilePath + IniFileName;
+}
+
+QString TD3DWorldModel::ScenesFolder() const
+{
+    return IniFilePath.isEmpty() ? DefaultScene::Folder() : IniFilePath;
+}
+
+// --- properties --------------------------------------------------------------------------------
+
+void TD3DWorldModel::SetParticleDensity(int Value)
+{
+    particleDensity = Value;
+    // New particles only while they are wanted: a density change must not bring back a field
+    // that was switched off.
+    if (Particles && particlesEnabled) {
+        Particles->ClearParticles();
+        Particles->CreateParticles(Value);
+    }
+}
+
+void TD3DWorldModel::SetParticlesEnabled(bool Value)
+{
+    particlesEnabled = Value;
+    if (!Particles)
+        return;
+    Particles->ClearParticles();
+    if (Value)
+        Particles->CreateParticles(particleDensity);
+}
+
+void TD3DWorldModel::SetRenderScene(bool Value)
+{
+    renderScene = Value;
+    updateTimer();
+}
+
+void TD3DWorldModel::SetFogEnabled(bool Value)
+{
+    fogEnabled = Value;
+    if (!sceneFrame)
+        return;
+    sceneFrame->SetSceneFogEnable(Value);
+    sceneFrame->SetSceneBackground(Value ? fogColour : 0);
+}
+
+void TD3DWorldModel::SetFogRange(float Start, float End)
+{
+    if (!std::isfinite(Start) || !std::isfinite(End))
+        return;
+    fogStart = Start;
+    fogEnd = End;
+    if (sceneFrame)
+        sceneFrame->SetSceneFogParams(Start, End, 0.5f);
+}
+
+void TD3DWorldModel::SetFogColour(uint32_t Colour)
+{
+    fogColour = Colour;
+    if (!sceneFrame)
+        return;
+    sceneFrame->SetSceneFogColor(Colour);
+    if (sceneFrame->GetSceneFogEnable())
+        sceneFrame->SetSceneBackground(Colour);
+}
+
+void TD3DWorldModel::SetLightIntensity(float Value)
+{
+    if (!std::isfinite(Value))
+        return;
+    lightIntensity = Value;
+    if (worldLight)
+        worldLight->SetColorRGB(Value, Value, Value);
+}
+
+// --- vehicles and cameras ----------------------------------------------------------------------
+
+TMobile* TD3DWorldModel::GetCurrentMobile() const
+{
+    if (CurrentVehicle < 0 || CurrentVehicle >= int(Mobiles.size()))
+        return nullptr;
+    return Mobiles[size_t(CurrentVehicle)].get();
+}
+
+void TD3DWorldModel::SetVehicle(int Index)
+{
+    CurrentVehicle = std::max(0, std::min(Index, int(Mobiles.size()) - 1));
+    if (GetCurrentMobile()) {
+        UpdateCamera();
+        CaptionTime = 0;
+    }
+}
+
+void TD3DWorldModel::UpdateCamera()
+{
+    TMobile* m = GetCurrentMobile();
+    if (!m)
+        return;
+    try {
+        TCamera* c = m->GetCamera(m->CameraIndex);
+        viewport.SetCamera(c->Frame);
+        c->ApplyClipping();
+    } catch (const EPropertyReadError&) {
+    }
+}
+
+void TD3DWorldModel::SetCamera(int Index)
+{
+    TMobile* m = GetCurrentMobile();
+    if (!m) {
+        CaptionTime = 0;
+        return;
+    }
+    if (m->GetCameraCount() == 0)
+        return;
+    try {
+        m->CameraIndex = std::max(0, std::min(Index, m->GetCameraCount() - 1));
+        TCamera* c = m->GetCamera(m->CameraIndex);
+        viewport.SetCamera(c->Frame);
+        c->ApplyClipping();
+        c->ApplyViewField();
+        CaptionTime = 0;
+    } catch (const EPropertyReadError&) {
+    }
+}
+
+// --- the surface -------------------------------------------------------------------------------
+
+void TD3DWorldModel::Initialize()
+{
+    if (initialized)
+        Finalize();
+    if (InitializeWorld(true))
+        InitializeViewport();
+}
+
+void TD3DWorldModel::Finalize()
+{
+    if (initialized || sceneFrame)
+        FinalizeWorld();
+}
+
+bool TD3DWorldModel::LoadNamedScene(const QString& Name, QString& Status)
+{
+    const auto refuse = [&] {
+        Status = QStringLiteral("Scene refused: \"%1\"").arg(printable(Name));
+        qCWarning(lcWorld).noquote() << Status;
+        return false;
+    };
+    if (Name.isEmpty() || Name.size() > 255 || Name.contains(QLatin1String("..")) || Name.contains(u'/')
+        || Name.contains(u'\\') || !Name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+        return refuse();
+    for (const QChar c : Name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return refuse();
+    const QString folder = ScenesFolder();
+    if (QDir(folder) == QDir(DefaultScene::Folder()) && Name == DefaultScene::Name())
+        DefaultScene::WriteIfMissing(folder);
+    const QFileInfo file(QDir(folder).filePath(Name));
+    if (!file.isFile() || file.isSymLink())
+        return refuse();
+    SetIniFile(file.filePath());
+    if (initialized)
+        Finalize();
+    if (InitializeWorld(false))
+        InitializeViewport();
+    Visible = true;
+    Status = initialized ? QStringLiteral("Scene loaded: %1").arg(Name) : QStringLiteral("Scene not loaded: %1").arg(Name);
+    return initialized;
+}
+
+bool TD3DWorldModel::InitializeWorld(bool AskForFile)
+{
+    const QString file = GetIniFile();
+    if (!IniFilePath.isEmpty() && !IniFileName.isEmpty() && QDir(IniFilePath) == QDir(DefaultScene::Folder())
+        && IniFileName == DefaultScene::Name() && !DefaultScene::WriteIfMissing(IniFilePath))
+        qCWarning(lcWorld).noquote() << "the default scene could not be written to" << IniFilePath;
+    if (IniFilePath.isEmpty() || IniFileName.isEmpty() || !QFileInfo(file).isFile()) {
+        if (!AskForFile)
+            return false;
+        QString chosen = IniFilePath.isEmpty() ? DefaultScene::Folder() : IniFilePath;
+        if (Prompts().AskFileName(MainWindowDialogParent(), TShellPrompts::fmOpen, QStringLiteral("Open"),
+                                  QStringLiteral("Ini Files (*.ini)"), QStringLiteral("ini"), chosen))
+            SetIniFile(chosen);
+        else
+            ShowMessage(QStringLiteral("Invalid ini file."));
+        return false;
+    }
+    renderFailed = false;
+    notice.clear();
+    iniFile = readScene(file);
+    if (!iniFile) {
+        ShowMessage(QStringLiteral("Invalid ini file."));
+        return false;
+    }
+    try {
+        sceneFrame = TRmFrame::Create();
+        cameraFrame = TRmFrame::Create(sceneFrame);
+        viewport.SetCamera(cameraFrame);
+        viewport.SetProjection(TRmProjection::Perspective);
+        searchPath.Clear();
+        MediaFilePath = ItemFields::MediaPath(*iniFile);
+        searchPath.Add(MediaFilePath);
+
+        LoadModelItems();
+        LoadTransponders();
+        LoadVehicles();
+        SonarScene = TRmFrame::Create();
+
+        Particles = std::make_unique<TParticleFactory>(this, random);
+        SetParticlesEnabled(particlesEnabled);
+
+        worldLight = std::make_shared<TRmLight>(TRmLightType::Directional, lightIntensity, lightIntensity, lightIntensity);
+        lightFrame = TRmFrame::Create(sceneFrame);
+        lightFrame->SetOrientation(sceneFrame.get(), {0, -1, 0}, {0, 0, 1});
+        lightFrame->AddLight(worldLight);
+
+        SetFogRange(fogStart, fogEnd);
+        SetFogColour(fogColour);
+        SetFogEnabled(fogEnabled);
+
+        renderingWorld = this;
+        initialized = true;
+        lastIdle = now();
+
+        SonarSurface = std::make_unique<TSonarSimulatorRenderDXDraw>();
+        SonarSurface->OnInitialize = [this] { SonarSurfaceInitialized(); };
+        SonarSurface->Visible = false;
+        AttachSonarSurfaces();
+        SonarSurface->Initialize();
+    } catch (const std::exception& e) {
+        // Nothing leaves the loading: what failed is told and the scene given up.
+        qCWarning(lcWorld).noquote() << "scene" << file << "failed:" << e.what();
+        ShowMessage(QStringLiteral("Invalid .ini file. Could not read: %1").arg(file));
+        FinalizeWorld();
+        return false;
+    }
+    updateTimer();
+    return true;
+}
+
+void TD3DWorldModel::InitializeViewport()
+{
+    UpdateCamera();
+}
+
+void TD3DWorldModel::LoadModelItems()
+{
+    const QString model = QStringLiteral("MODEL");
+    const QStringList names = SplitCommaText(iniFile->ReadString(model, QStringLiteral("MODELITEMS"), QString()));
+    for (int j = 0; j < names.size(); ++j) {
+        const QString& name = names[j];
+        try {
+            // An item whose reading fails is told and not kept half read.
+            if (name.compare(QLatin1String("SEABED"), Qt::CaseInsensitive) == 0) {
+                auto seabed = std::make_unique<TSeabed>(j, sceneFrame, this, 0);
+                seabed->ReadIni(*iniFile, model, name);
+                Seabed = std::move(seabed);
+                SeabedGrid = &Seabed->Grid;
+            } else {
+                auto item = std::make_unique<TVisualComponent>(j, sceneFrame, this, 0);
+                item->ReadIni(*iniFile, model, name);
+                ModelItems.push_back(std::move(item));
+            }
+        } catch (const EReadModelError& e) {
+            ShowMessage(e.Message());
+        } catch (const std::exception& e) {
+            qCWarning(lcWorld).noquote() << model << name << e.what();
+            ShowMessage(ItemFields::CouldNotRead(model, name));
+        }
+    }
+    if (!SeabedGrid)
+        ShowMessage(QStringLiteral("Invalid .ini file. No Seabed defined. %1").arg(GetIniFile()));
+}
+
+void TD3DWorldModel::LoadVehicles()
+{
+    const QStringList names = SplitCommaText(iniFile->ReadString(QStringLiteral("MODEL"), QStringLiteral("VEHICLES"), QString()));
+    Mobiles.clear();
+    Mobiles.resize(size_t(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString cls = iniFile->ReadString(names[i], QStringLiteral("CLASS"), QString()).toUpper();
+        if (cls == QLatin1String("ROV"))
+            Mobiles[size_t(i)] = std::make_unique<TRov>(i, sceneFrame, this);
+        else if (cls == QLatin1String("SHIP"))
+            Mobiles[size_t(i)] = std::make_unique<TShip>(i, sceneFrame, this);
+        else
+            continue;
+        try {
+            Mobiles[size_t(i)]->ReadIni(*iniFile, names[i]);
+            RegisterNodeDevices(*Mobiles[size_t(i)]);
+        } catch (const EReadModelError& e) {
+            ShowMessage(e.Message());
+        } catch (const std::exception& e) {
+            qCWarning(lcWorld).noquote() << names[i] << e.what();
+            ShowMessage(QStringLiteral("Could not read component %1").arg(names[i]));
+        }
+    }
+}
+
+void TD3DWorldModel::LoadTransponders()
+{
+    const QStringList names = SplitCommaText(iniFile->ReadString(QStringLiteral("MODEL"), QStringLiteral("TRANSPONDERS"), QString()));
+    Tethered.clear();
+    for (int i = 0; i < names.size(); ++i) {
+        Tethered.push_back(std::make_unique<TTethered>(i, sceneFrame, this));
+        try {
+            Tethered.back()->ReadIni(*iniFile, names[i]);
+        } catch (const EReadModelError& e) {
+            ShowMessage(e.Message());
+        } catch (const std::exception& e) {
+            qCWarning(lcWorld).noquote() << names[i] << e.what();
+            ShowMessage(QStringLiteral("Could not read tethered %1 .ini file").arg(names[i]));
+        }
+    }
+}
+
+void TD3DWorldModel::RegisterNodeDevices(const TMobile& Vehicle)
+{
+    TNodeTable table{};
+    Vehicle.FillNodeTable(table);
+    for (size_t n = 0; n < table.size(); ++n)
+        if (table[n] && !NodeDevices[n])
+            NodeDevices[n] = table[n];
+}
+
+void TD3DWorldModel::AttachSonarSurfaces()
+{
+    for (TNodeDevice* d : NodeDevices)
+        if (auto* sonar = dynamic_cast<TASNSonar*>(d)) {
+            sonar->SonarSurface = SonarSurface.get();
+            sonar->SonarScene = SonarScene;
+        }
+}
+
+void TD3DWorldModel::SonarSurfaceInitialized()
+{
+    if (SonarSurface)
+        BuildSonarScene();
+    if (OnWorldInit)
+        OnWorldInit(this);
+}
+
+void TD3DWorldModel::BuildSonarScene()
+{
+    const QString model = QStringLiteral("MODEL");
+    SonarSeabed = std::make_unique<TSeabed>(0, SonarScene, this, 0);
+    try {
+        SonarSeabed->ReadIni(*iniFile, model, QStringLiteral("SONARSEABED"));
+    } catch (const EReadModelError& e) {
+        ShowMessage(e.Message());
+    }
+    for (const auto& m : Mobiles)
+        if (m)
+            m->AttachToSonarScene(SonarScene);
+    for (const auto& item : ModelItems)
+        item->AttachToSonarScene(SonarScene);
+    for (const auto& t : Tethered)
+        t->AttachToSonarScene(SonarScene);
+}
+
+void TD3DWorldModel::FinalizeWorld()
+{
+    if (renderingWorld)
+        renderingWorld = nullptr;
+    initialized = false;
+    updateTimer();
+    NodeDevices.fill(nullptr);
+    SonarSurface.reset();
+    Particles.reset();
+    Mobiles.clear();
+    Tethered.clear();
+    ModelItems.clear();
+    SeabedGrid = nullptr;
+    Seabed.reset();
+    SonarSeabed.reset();
+    viewport.SetCamera(nullptr);
+    worldLight.reset();
+    lightFrame.reset();
+    cameraFrame.reset();
+    sceneFrame.reset();
+    SonarScene.reset();
+}
+
+// --- rendering ---------------------------------------------------------------------------------
+
+void TD3DWorldModel::updateTimer()
+{
+    const bool run = initialized && renderingWorld == this && renderScene && view && view->Shown();
+    if (run && !timer.isActive()) {
+        lastIdle = now();
+        timer.start();
+    } else if (!run && timer.isActive()) {
+        timer.stop();
+    }
+}
+
+bool TD3DWorldModel::IdleRender()
+{
+    if (!initialized)
+        return true;
+    if (!renderScene) {
+        updateTimer();
+        return true;
+    }
+    if (renderingWorld != this || (view && !view->Shown())) {
+        updateTimer();
+        return true;
+    }
+    const qint64 t = now();
+    const int ms = int(std::clamp<qint64>(t - lastIdle, 0, 60000));
+    lastIdle = t;
+    RenderFrame(ms);
+    return false;
+}
+
+void TD3DWorldModel::RenderFrame(int Elapsed)
+{
+    if (OnTick)
+        OnTick(this, Elapsed);
+    if (!initialized)
+        return;
+    const QSize size = SurfaceSize();
+    viewport.ForceUpdate(0, 0, size.width(), size.height());
+    for (const auto& m : Mobiles)
+        if (auto* active = dynamic_cast<TActive*>(m.get()))
+            active->StepPings();
+    for (const auto& t : Tethered)
+        t->Tick(Elapsed);
+    if (TMobile* m = GetCurrentMobile(); m && Particles && m->GetCameraCount() > 0) {
+        try {
+            Particles->Animate(*m->GetCamera(m->CameraIndex)->Frame);
+        } catch (const EPropertyReadError&) {
+        }
+    }
+    draw();
+    TCamera* camera = nullptr;
+    if (TMobile* m = GetCurrentMobile(); m && m->CameraIndex >= 0 && m->CameraIndex < m->GetCameraCount())
+        camera = m->GetCamera(m->CameraIndex);
+    if (CaptionTime < 2000 && camera) {
+        if (!lastFrame.isNull()) {
+            QPainter p(&lastFrame);
+            QFont font = p.font();
+            font.setPointSize(12);
+            p.setFont(font);
+            p.setPen(Qt::yellow);
+            p.drawText(QRect(QPoint(0, 0), lastFrame.size()), Qt::AlignLeft | Qt::AlignTop, camera->Caption);
+        }
+        CaptionTime += Elapsed;
+    }
+    if (view) {
+        if (!lastFrame.isNull())
+            view->ShowFrame(lastFrame);
+        view->ShowNotice(notice);
+    }
+}
+
+void TD3DWorldModel::draw()
+{
+    if (renderFailed)
+        return;
+    if (!renderer)
+        renderer = std::make_unique<TGlRenderer>();
+    const QSize size = SurfaceSize();
+    const TRmDrawList list = RmDrawList(*sceneFrame, viewport, size.width(), size.height());
+    QString why;
+    if (renderer->Render(list, lastFrame, &why)) {
+        notice.clear();
+        return;
+    }
+    // No context here: the world goes on without pictures, and the view says why.
+    renderFailed = true;
+    lastFrame = QImage();
+    notice = QStringLiteral("3-D view not drawn: %1").arg(why);
+    qCWarning(lcWorld).noquote() << notice;
+}
+
+QString TD3DWorldModel::RendererName() const
+{
+    return renderer ? renderer->RendererName() : QString();
+}

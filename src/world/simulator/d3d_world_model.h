@@ -1,0 +1,208 @@
+#pragma once
+
+// The simulator world: a scene file loaded into a seabed, static objects, vehicles with their
+// cameras, lights and instruments, and tethered transponders; drawn continuously while it is
+// shown. This class holds the loading, the settings, the setters and the steps of each frame,
+// with no widget: a view (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
+// loads headless ("initialising the surface" needs no OpenGL); meshes go to OpenGL on the first
+// frame drawn, and where the machine has no context the view shows a notice while the world
+// still loads, moves and ticks.
+//
+// Settings under "Simulator" of the settings store: LightIntensity, FogColour, FogEnabled,
+// FogStart, FogEnd, NParticles, ParticlesEnabled, IniFilePath, IniFileName.
+
+#include "core/registry_ctrl.h"
+#include "world/rm/rm_texture.h"
+#include "world/rm/rm_viewport.h"
+#include "world/scene/d3d_scene.h"
+#include "world/scene/mobile.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGlRenderer;
+class TIniFile;
+class TParticleFactory;
+class TRmFrame;
+class TRmLight;
+class TSeabed;
+class TSonarSimulatorRenderDXDraw;
+class TVisualComponent;
+class TNodeDevice;
+struct TD3DENZRec;
+
+// What the world needs of whatever shows it.
+class TD3DWorldView
+{
+public:
+    virtual ~TD3DWorldView() = default;
+    // On screen (frames are drawn only then).
+    virtual bool Shown() const = 0;
+    virtual QSize SurfaceSize() const = 0;
+    virtual void ShowFrame(const QImage& Frame) = 0;
+    // Why no frame is drawn (empty: frames are drawn).
+    virtual void ShowNotice(const QString& Text) = 0;
+};
+
+class TD3DWorldModel : public QObject, public TD3DScene
+{
+    Q_OBJECT
+
+public:
+    explicit TD3DWorldModel(QObject* Parent = nullptr);
+    // Finalises the scene and writes the settings.
+    ~TD3DWorldModel() override;
+
+    void SetView(TD3DWorldView* View);
+    // The view was shown or hidden: frames start or stop.
+    void ViewShownChanged() { updateTimer(); }
+    // Frame size when no view gives one (the render tool, tests).
+    void SetSurfaceSize(const QSize& Size) { surfaceSize = Size; }
+    QSize SurfaceSize() const;
+    // Milliseconds of a monotonic clock, and uniform numbers in [0, 1) for the particles; the
+    // process's own when not set.
+    void SetClock(std::function<qint64()> Clock) { clock = std::move(Clock); }
+    void SetRandom(std::function<double()> Random) { random = std::move(Random); }
+
+    // Published properties.
+    bool Visible = true;
+    std::function<void(TD3DWorldModel* Sender, int LagCount)> OnTick;
+    std::function<void(TD3DWorldModel* Sender)> OnWorldInit;
+    TRegistryCtrl* Registry() const { return registry; }
+    void SetRegistry(TRegistryCtrl* R) { registry = R; }
+    int ParticleDensity() const { return particleDensity; }
+    void SetParticleDensity(int Value);
+    bool ParticlesEnabled() const { return particlesEnabled; }
+    void SetParticlesEnabled(bool Value);
+    bool RenderScene() const { return renderScene; }
+    void SetRenderScene(bool Value);
+
+    // The settings read once the world is set up (the settings store must be set).
+    void Loaded();
+    void LoadSettings();
+    void SaveSettings();
+
+    QString IniFilePath;
+    QString IniFileName;
+    void SetIniFile(const QString& FileName);
+    QString GetIniFile() const;
+
+    // The surface: initialising loads the scene file (or asks for one when it is missing);
+    // finalising frees the scene.
+    void Initialize();
+    void Finalize();
+    bool Initialized() const { return initialized; }
+
+    // The entry for scene names that come in node messages: only a plain ".ini" name (no
+    // control characters, no "..", no folder) of a regular file in the scenes folder loads;
+    // nothing else loads or asks the operator. Status says what happened.
+    bool LoadNamedScene(const QString& Name, QString& Status);
+    // The scenes folder (IniFilePath, or the default one when that is empty).
+    QString ScenesFolder() const;
+
+    void SetVehicle(int Index);
+    void SetCamera(int Index);
+    void UpdateCamera();
+    TMobile* GetCurrentMobile() const;
+    int CurrentVehicle = 0;
+    int CaptionTime = 0;
+
+    void SetFogEnabled(bool Value);
+    void SetFogRange(float Start, float End);
+    void SetFogColour(uint32_t Colour);
+    void SetLightIntensity(float Value);
+    bool FogEnabled() const { return fogEnabled; }
+    float FogStart() const { return fogStart; }
+    float FogEnd() const { return fogEnd; }
+    uint32_t FogColour() const { return fogColour; }
+    float LightIntensity() const { return lightIntensity; }
+
+    // One pass of the render loop: a frame when the world is initialised and RenderScene is on.
+    // True ("done") when no frame was due.
+    bool IdleRender();
+    void RenderFrame(int Elapsed);
+    // The last frame drawn; null before the first or without OpenGL.
+    const QImage& LastFrame() const { return lastFrame; }
+    // Why frames are not drawn (empty while they are).
+    const QString& Notice() const { return notice; }
+    // The OpenGL renderer's name once it has drawn.
+    QString RendererName() const;
+    // The world that renders: the one initialised last; none once any world finalises.
+    static TD3DWorldModel* RenderingWorld();
+
+    // What the scene holds.
+    std::unique_ptr<TSeabed> Seabed;
+    const TD3DENZRec* SeabedGrid = nullptr;
+    std::vector<std::unique_ptr<TVisualComponent>> ModelItems;
+    std::vector<std::unique_ptr<TMobile>> Mobiles;
+    std::vector<std::unique_ptr<TTethered>> Tethered;
+    std::unique_ptr<TSeabed> SonarSeabed;
+    std::array<TNodeDevice*, 256> NodeDevices{};
+    std::unique_ptr<TParticleFactory> Particles;
+    std::unique_ptr<TSonarSimulatorRenderDXDraw> SonarSurface;
+    std::shared_ptr<TRmFrame> SonarScene;
+    QString MediaFilePath;
+
+    // TD3DScene.
+    const std::shared_ptr<TRmFrame>& SceneFrame() const override { return sceneFrame; }
+    const std::shared_ptr<TRmFrame>& CameraFrame() const override { return cameraFrame; }
+    TRmViewport& Viewport() override { return viewport; }
+    const TRmSearchPath& SearchPath() const override { return searchPath; }
+    bool HasScene() const override { return sceneFrame != nullptr; }
+    void ShowMessage(const QString& Text) override;
+
+private:
+    bool InitializeWorld(bool AskForFile);
+    void InitializeViewport();
+    void FinalizeWorld();
+    void LoadModelItems();
+    void LoadVehicles();
+    void LoadTransponders();
+    void RegisterNodeDevices(const TMobile& Vehicle);
+    void AttachSonarSurfaces();
+    void SonarSurfaceInitialized();
+    void BuildSonarScene();
+    void draw();
+    void updateTimer();
+    qint64 now() const;
+
+    TD3DWorldView* view = nullptr;
+    QPointer<TRegistryCtrl> registry;
+    std::unique_ptr<TIniFile> iniFile;
+    qint64 lastIdle = 0;
+    bool initialized = false;
+    int particleDensity = 20;
+    bool particlesEnabled = true;
+    bool renderScene = true;
+    bool fogEnabled = false;
+    float fogStart = 0, fogEnd = 0;
+    uint32_t fogColour = 0;
+    float lightIntensity = 0;
+
+    std::shared_ptr<TRmFrame> sceneFrame;
+    std::shared_ptr<TRmFrame> cameraFrame;
+    std::shared_ptr<TRmFrame> lightFrame;
+    std::shared_ptr<TRmLight> worldLight;
+    TRmViewport viewport;
+    TRmSearchPath searchPath;
+
+    std::unique_ptr<TGlRenderer> renderer;
+    bool renderFailed = false;
+    QImage lastFrame;
+    QString notice;
+    QSize surfaceSize{640, 480};
+    QTimer timer;
+    QElapsedTimer elapsed;
+    std::function<qint64()> clock;
+    std::function<double()> random;
+};

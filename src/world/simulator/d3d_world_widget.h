@@ -1,0 +1,38 @@
+#pragma once
+
+// The simulator world on screen: a thin widget over TD3DWorldModel that paints the last frame the
+// world drew (so grabs hold it on any platform) or, where no frame can be drawn, a line saying
+// why. Frames are drawn only while the widget is shown.
+
+#include "world/simulator/d3d_world_model.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class TD3DWorldWidget : public QWidget, public TD3DWorldView
+{
+    Q_OBJECT
+
+public:
+    explicit TD3DWorldWidget(QWidget* Parent = nullptr);
+    ~TD3DWorldWidget() override;
+
+    TD3DWorldModel& World() { return world; }
+
+    // TD3DWorldView.
+    bool Shown() const override { return isVisible(); }
+    QSize SurfaceSize() const override { return size(); }
+    void ShowFrame(const QImage& Frame) override;
+    void ShowNotice(const QString& Text) override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    TD3DWorldModel world;
+    QImage frame;
+    QString notice;
+};

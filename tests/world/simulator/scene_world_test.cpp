@@ -1,0 +1,433 @@
+#include "core/regedit4.h"
+#include "core/registry_ctrl.h"
+#include "platform/reg_tree.h"
+#include "world/gl/gl_renderer.h"
+#include "world/mesh/model_visual.h"
+#include "world/rm/rm_frame.h"
+#include "world/rm/rm_viewport.h"
+#include "world/scene/model_component.h"
+#include "world/scene/node_devices.h"
+#include "world/scene/particles.h"
+#include "world/scene/seabed.h"
+#include "world/simulator/d3d_world_model.h"
+#include "world/simulator/d3d_world_widget.h"
+#include "world/simulator/default_scene.h"
+#include "world/simulator/sonar_simulator_surface.h"
+
+#include "support/hive_test_util.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
+#include "support/scripted_shell_prompts.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class SceneWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
+    }
+
+    // A world on the test's settings with its clock and random numbers in the test's hands.
+    TD3DWorldModel& world()
+    {
+        if (!w) {
+            w = std::make_unique<TD3DWorldModel>();
+            w->SetRegistry(&settings);
+            w->SetClock([this] { return now; });
+            w->SetRandom([] { return 0.5; });
+            w->Loaded();
+        }
+        return *w;
+    }
+
+    // A scene file of the test's own, with a flat seabed grid in its media folder.
+    QString scene(const QStringList& Lines)
+    {
+        folder.flatGrid(QStringLiteral("Media/bed.ENZ"), 4, 4, 10, -30);
+        return folder.scene(QStringLiteral("test.ini"), QStringList{QStringLiteral("[MODEL]"),
+                                                                    QStringLiteral("MEDIAFILEPATH=Media\\")} + Lines);
+    }
+
+    static QString seabedLine(const QString& Key = QStringLiteral("SEABED"))
+    {
+        return Key + QStringLiteral("=bed.ENZ,0,1,1,1,0,0,0,0,1,0,0,0,1,Bed,0,0,bed.ENZ,FALSE,TRUE");
+    }
+
+    QTemporaryDir dir;
+    TestSupport::ScopedEnv env;
+    WorldTest::TSceneFolder folder;
+    Registry::RegHive hive;
+    TRegistryCtrl settings{nullptr, &hive};
+    TestSupport::TScriptedShellPrompts prompts;
+    qint64 now = 1000;
+    std::unique_ptr<TD3DWorldModel> w;
+};
+
+} // namespace
+
+TEST_F(SceneWorld, TheShippedSceneLoadsHeadless)
+{
+    int inits = 0;
+    world().OnWorldInit = [&](TD3DWorldModel* sender) {
+        ++inits;
+        EXPECT_EQ(sender, w.get());
+        EXPECT_TRUE(sender->Initialized());
+    };
+    EXPECT_EQ(world().IniFilePath, DefaultScene::Folder());
+    EXPECT_EQ(world().IniFileName, QStringLiteral("SimV4_3.ini"));
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized()) << qPrintable(prompts.told.join(u'\n'));
+    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'\n'));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(QFileInfo::exists(DefaultScene::Folder() + QStringLiteral("SimV4_3.ini")));
+    EXPECT_EQ(TD3DWorldModel::RenderingWorld(), w.get());
+
+    // The seabed and its grid.
+    ASSERT_TRUE(world().Seabed);
+    ASSERT_EQ(world().SeabedGrid, &world().Seabed->Grid);
+    EXPECT_EQ(world().SeabedGrid->CountE, 40);
+    EXPECT_EQ(world().Seabed->Ellipsoid, 9);
+    ASSERT_TRUE(world().SonarSeabed);
+    EXPECT_EQ(world().SonarSeabed->Frame->Root(), world().SonarScene.get());
+    // ROV, an empty place, a ship; the empty place keeps the ship's index.
+    ASSERT_EQ(world().Mobiles.size(), 3u);
+    EXPECT_TRUE(dynamic_cast<TRov*>(world().Mobiles[0].get()));
+    EXPECT_EQ(world().Mobiles[1], nullptr);
+    ASSERT_TRUE(dynamic_cast<TShip*>(world().Mobiles[2].get()));
+    EXPECT_EQ(world().Mobiles[2]->Index, 2);
+    // Both vehicles name node 2: the first keeps it. The ship's GPS is the ship's.
+    TMobile& rov = *world().Mobiles[0];
+    ASSERT_EQ(rov.Sonars.size(), 1u);
+    EXPECT_EQ(world().NodeDevices[2], rov.Sonars[0].get());
+    EXPECT_EQ(world().NodeDevices[245], static_cast<TShip*>(world().Mobiles[2].get())->GPS.get());
+    EXPECT_EQ(world().NodeDevices[40], rov.Bathys[0].get());
+    // Acoustic sonars get the sonar surface and scene.
+    EXPECT_EQ(rov.Sonars[0]->SonarSurface, world().SonarSurface.get());
+    EXPECT_EQ(rov.Sonars[0]->SonarScene, world().SonarScene);
+    EXPECT_EQ(world().SonarSurface->Width(), 800);
+    EXPECT_EQ(world().SonarSurface->Height(), 200);
+    EXPECT_EQ(world().SonarSurface->Viewport().Projection(), TRmProjection::Orthographic);
+    EXPECT_FALSE(world().SonarSurface->Visible);
+    // The tethered transponder stands on the seabed.
+    ASSERT_EQ(world().Tethered.size(), 1u);
+    const TTethered& t = *world().Tethered[0];
+    EXPECT_NEAR(t.Body->Position.y, DefaultScene::SeabedHeight(108, 96) + 0.3, 0.2);
+    EXPECT_TRUE(t.Transponder->Visual);
+    // The current vehicle's camera is on the viewport; the particles surround it.
+    EXPECT_EQ(world().Viewport().Camera(), rov.Cameras[0]->Frame);
+    ASSERT_TRUE(world().Particles);
+    EXPECT_TRUE(world().Particles->Ready());
+    EXPECT_EQ(world().Particles->Particles().size(), 20u);
+    // Fog on, black, 100 to 500.
+    EXPECT_TRUE(world().SceneFrame()->GetSceneFogEnable());
+    EXPECT_FLOAT_EQ(world().SceneFrame()->SceneFog().End, 500);
+    EXPECT_EQ(world().SceneFrame()->SceneBackground(), 0u);
+
+    world().Finalize();
+    EXPECT_FALSE(world().Initialized());
+    EXPECT_EQ(TD3DWorldModel::RenderingWorld(), nullptr);
+    EXPECT_TRUE(world().Mobiles.empty());
+    EXPECT_EQ(world().NodeDevices[2], nullptr);
+    // A later initialisation loads the scene again.
+    world().Initialize();
+    EXPECT_TRUE(world().Initialized());
+    EXPECT_EQ(inits, 2);
+}
+
+TEST_F(SceneWorld, SettersClampVehicleAndCamera)
+{
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    world().SetVehicle(99);
+    EXPECT_EQ(world().CurrentVehicle, 2);
+    world().SetVehicle(-5);
+    EXPECT_EQ(world().CurrentVehicle, 0);
+    TMobile& rov = *world().GetCurrentMobile();
+    ASSERT_EQ(rov.GetCameraCount(), 2);
+    world().CaptionTime = 5000;
+    world().SetCamera(7);
+    EXPECT_EQ(rov.CameraIndex, 1);
+    EXPECT_EQ(world().CaptionTime, 0);
+    EXPECT_EQ(world().Viewport().Camera(), rov.Cameras[1]->Frame);
+    // The caption shows for 2000 ms of frames.
+    for (int k = 0; k < 25; ++k)
+        world().RenderFrame(100);
+    EXPECT_EQ(world().CaptionTime, 2000);
+    // The empty place: no current vehicle; a camera change only restarts the caption.
+    world().SetVehicle(1);
+    EXPECT_EQ(world().GetCurrentMobile(), nullptr);
+    world().CaptionTime = 3000;
+    world().SetCamera(0);
+    EXPECT_EQ(world().CaptionTime, 0);
+    EXPECT_EQ(rov.CameraIndex, 1);
+}
+
+TEST_F(SceneWorld, RenderSceneOffDrawsNoFrameAndFiresNoTick)
+{
+    std::vector<int> ticks;
+    world().OnTick = [&](TD3DWorldModel*, int lag) { ticks.push_back(lag); };
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    world().SetRenderScene(false);
+    now += 40;
+    EXPECT_TRUE(world().IdleRender());
+    EXPECT_TRUE(ticks.empty());
+    world().SetRenderScene(true);
+    now += 40;
+    EXPECT_FALSE(world().IdleRender());
+    EXPECT_EQ(ticks, (std::vector<int>{80}));   // the time since the last pass
+    now += 16;
+    world().IdleRender();
+    EXPECT_EQ(ticks.back(), 16);
+    // Not initialised: nothing.
+    world().Finalize();
+    EXPECT_TRUE(world().IdleRender());
+    EXPECT_EQ(ticks.size(), 2u);
+}
+
+TEST_F(SceneWorld, FogAndLightRules)
+{
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    TRmFrame& scene = *world().SceneFrame();
+    world().SetFogEnabled(false);
+    world().SetFogColour(0x00336699);
+    EXPECT_EQ(scene.SceneFog().Colour, 0x00336699u);
+    EXPECT_EQ(scene.SceneBackground(), 0u);   // fog off: the background stays black
+    world().SetFogEnabled(true);
+    EXPECT_EQ(scene.SceneBackground(), 0x00336699u);
+    world().SetFogColour(0x00112233);
+    EXPECT_EQ(scene.SceneBackground(), 0x00112233u);
+    world().SetFogRange(20, 80);
+    EXPECT_FLOAT_EQ(scene.SceneFog().Start, 20);
+    EXPECT_FLOAT_EQ(scene.SceneFog().End, 80);
+    EXPECT_FLOAT_EQ(scene.SceneFog().Density, 0.5f);
+    world().SetFogEnabled(false);
+    EXPECT_EQ(scene.SceneBackground(), 0u);
+    world().SetLightIntensity(0.7f);
+    EXPECT_FLOAT_EQ(world().LightIntensity(), 0.7f);
+    // Particles: a new density only while they are on.
+    world().SetParticleDensity(5);
+    EXPECT_EQ(world().Particles->Particles().size(), 5u);
+    world().SetParticlesEnabled(false);
+    EXPECT_TRUE(world().Particles->Particles().empty());
+    world().SetParticleDensity(8);
+    EXPECT_TRUE(world().Particles->Particles().empty());
+    world().SetParticlesEnabled(true);
+    EXPECT_EQ(world().Particles->Particles().size(), 8u);
+}
+
+TEST_F(SceneWorld, SettingsRoundTripAndTheirGoldenExport)
+{
+    world().SetLightIntensity(0.25f);
+    world().SetFogColour(0x00204060);
+    world().SetFogEnabled(false);
+    world().SetFogRange(50, 400);
+    world().SetParticleDensity(35);
+    world().SetParticlesEnabled(true);
+    world().SetIniFile(QStringLiteral("/srv/scenes/Harbour.ini"));
+    world().SaveSettings();
+    const QString file = dir.filePath(QStringLiteral("simulator.reg"));
+    ASSERT_TRUE(ExportRegEdit4(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Brantel\\Velkor\\Simulator"), file, &hive));
+    EXPECT_EQ(QString::fromLatin1(HiveTest::readBytes(file)),
+              QString::fromLatin1(HiveTest::readBytes(QStringLiteral(TEST_DATA_DIR "/simulator_settings.reg"))));
+
+    TD3DWorldModel other;
+    other.SetRegistry(&settings);
+    other.LoadSettings();
+    EXPECT_FLOAT_EQ(other.LightIntensity(), 0.25f);
+    EXPECT_EQ(other.FogColour(), 0x00204060u);
+    EXPECT_FALSE(other.FogEnabled());
+    EXPECT_FLOAT_EQ(other.FogStart(), 50);
+    EXPECT_FLOAT_EQ(other.FogEnd(), 400);
+    EXPECT_EQ(other.ParticleDensity(), 35);
+    EXPECT_EQ(other.GetIniFile(), QStringLiteral("/srv/scenes/Harbour.ini"));
+    other.SetRegistry(nullptr);
+
+    // Without a settings store nothing is read: particles 20 and on, the rest zero or empty.
+    TestSupport::LogCapture log;
+    TD3DWorldModel bare;
+    bare.LoadSettings();
+    EXPECT_TRUE(log.has(QStringLiteral("SimWorld: Registry obj is nil")));
+    EXPECT_EQ(bare.ParticleDensity(), 20);
+    EXPECT_TRUE(bare.ParticlesEnabled());
+    EXPECT_FALSE(bare.FogEnabled());
+    EXPECT_FLOAT_EQ(bare.LightIntensity(), 0);
+    EXPECT_TRUE(bare.IniFilePath.isEmpty());
+}
+
+TEST_F(SceneWorld, AMissingSceneAsksForOneAndLoadsNothing)
+{
+    world().SetIniFile(folder.path(QStringLiteral("nowhere/none.ini")));
+    world().Initialize();
+    EXPECT_FALSE(world().Initialized());
+    EXPECT_EQ(prompts.filters, QStringList{QStringLiteral("Ini Files (*.ini)")});
+    EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid ini file.")});
+    // A file chosen is the scene of the next initialisation.
+    const QString chosen = scene({seabedLine(), QStringLiteral("MODELITEMS=SEABED")});
+    prompts.fileNames.push_back(chosen);
+    world().SetIniFile(folder.path(QStringLiteral("nowhere/none.ini")));
+    world().Initialize();
+    EXPECT_FALSE(world().Initialized());
+    EXPECT_EQ(world().GetIniFile(), chosen);
+    world().Initialize();
+    EXPECT_TRUE(world().Initialized());
+
+    // Binary, empty of sections: told, nothing loaded, no question.
+    prompts.told.clear();
+    prompts.asked.clear();
+    for (const QByteArray& bytes : {QByteArray("\x00\x01\x02[MODEL]\r\n", 12), QByteArray("no sections here\r\n")}) {
+        world().SetIniFile(folder.write(QStringLiteral("odd.ini"), bytes));
+        world().Initialize();
+        EXPECT_FALSE(world().Initialized());
+    }
+    EXPECT_EQ(prompts.told, (QStringList{QStringLiteral("Invalid ini file."), QStringLiteral("Invalid ini file.")}));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+}
+
+TEST_F(SceneWorld, BadItemsAreToldAndTheNextLoads)
+{
+    folder.box(QStringLiteral("Media/rov.x"), {-1, -0.5f, -1}, {1, 0.5f, 1});
+    const QString file = scene({QStringLiteral("MODELITEMS=ROCK,seabed,BROKEN"), seabedLine(QStringLiteral("seabed")),
+        QStringLiteral("ROCK=,0,1,1,1,5,5,-29,0,1,0,0,0,1,Rock"), QStringLiteral("BROKEN=,0,1,1"),
+        QStringLiteral("VEHICLES=BAD,SUB,GOOD"), QStringLiteral("[BAD]"), QStringLiteral("CLASS=rov"),
+        QStringLiteral("BODY=gone.x,0,1,1,1,0,0,-5,0,1,0,0,0,1,Bad"), QStringLiteral("SONAR1=,0,1,1,1,0,0,0,0,1,0,0,0,1,S,7"),
+        QStringLiteral("[SUB]"), QStringLiteral("CLASS=SUB"), QStringLiteral("[GOOD]"), QStringLiteral("CLASS=ROV"),
+        QStringLiteral("BODY=rov.x,0,1,1,1,20,20,-10,0,1,0,0,0,1,Good"),
+        QStringLiteral("SONAR1=,0,1,1,1,0,0,0,0,1,0,0,0,1,S,7")});
+    world().SetParticlesEnabled(false);
+    world().SetIniFile(file);
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    EXPECT_EQ(prompts.told, (QStringList{QStringLiteral("Invalid .ini file. Could not read: MODEL : BROKEN"),
+                                         QStringLiteral("Unable to load X file '%1' ").arg(folder.path(QStringLiteral("Media/gone.x"))),
+                                         QStringLiteral("Invalid .ini file. Could not read: MODEL : SONARSEABED")}));
+    // "seabed" in lower case is the seabed; the rock loaded; the broken item is not kept.
+    ASSERT_TRUE(world().SeabedGrid);
+    ASSERT_EQ(world().ModelItems.size(), 1u);
+    EXPECT_EQ(world().ModelItems[0]->Caption, QStringLiteral("Rock"));
+    // The failed vehicle keeps its place, its nodes not registered; SUB makes none.
+    ASSERT_EQ(world().Mobiles.size(), 3u);
+    EXPECT_TRUE(world().Mobiles[0]);
+    EXPECT_EQ(world().Mobiles[1], nullptr);
+    ASSERT_TRUE(world().Mobiles[2]);
+    EXPECT_EQ(world().NodeDevices[7], world().Mobiles[2]->Sonars[0].get());
+    EXPECT_EQ(world().Mobiles[0]->GetCameraCount(), 1);   // still a camera
+
+    // No seabed at all: told with the scene file's name; the scene still loads.
+    prompts.told.clear();
+    world().SetIniFile(folder.scene(QStringLiteral("bare.ini"), {QStringLiteral("[MODEL]"), QStringLiteral("MODELITEMS="),
+                                                                  QStringLiteral("MEDIAFILEPATH=Media"),
+                                                                  seabedLine(QStringLiteral("SONARSEABED"))}));
+    world().Initialize();
+    EXPECT_TRUE(world().Initialized());
+    EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid .ini file. No Seabed defined. %1").arg(world().GetIniFile())});
+    world().RenderFrame(16);   // no vehicles: nothing to follow, nothing breaks
+}
+
+TEST_F(SceneWorld, SceneNamesFromMessagesLoadOnlyPlainIniFilesOfTheScenesFolder)
+{
+    const QString scenes = DefaultScene::Folder();
+    QDir().mkpath(scenes + QStringLiteral("dir.ini"));
+    QFile::link(folder.write(QStringLiteral("elsewhere.ini"), "[MODEL]\r\n"), scenes + QStringLiteral("link.ini"));
+    DefaultScene::WriteIfMissing(scenes);
+    folder.write(QStringLiteral("outside.ini"), "[MODEL]\r\n");
+    const QString refused[] = {
+        QString(), QStringLiteral("../outside.ini"), QStringLiteral("..\\outside.ini"), folder.path(QStringLiteral("outside.ini")),
+        QStringLiteral("Media/x.ini"), QStringLiteral("SimV4_3.txt"), QStringLiteral("Sim\x01V4_3.ini"),
+        QStringLiteral("..ini"), QStringLiteral("missing.ini"), QStringLiteral("dir.ini"), QStringLiteral("link.ini"),
+        QString(300, u'a') + QStringLiteral(".ini")};
+    for (const QString& name : refused) {
+        QString status;
+        EXPECT_FALSE(world().LoadNamedScene(name, status)) << qPrintable(name);
+        EXPECT_FALSE(world().Initialized()) << qPrintable(name);
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Scene refused: "))) << qPrintable(status);
+        EXPECT_FALSE(status.contains(u'\x01'));
+    }
+    EXPECT_TRUE(prompts.asked.isEmpty());   // no dialog for a name from a message
+    EXPECT_TRUE(prompts.told.isEmpty());
+    QString status;
+    EXPECT_TRUE(world().LoadNamedScene(QStringLiteral("SimV4_3.ini"), status)) << qPrintable(status);
+    EXPECT_TRUE(world().Initialized());
+    EXPECT_EQ(status, QStringLiteral("Scene loaded: SimV4_3.ini"));
+}
+
+TEST_F(SceneWorld, TheDefaultSceneIsWrittenOnlyWhereItBelongs)
+{
+    // An operator's scene folder gets no scene of ours: the question is asked instead.
+    world().SetIniFile(folder.path(QStringLiteral("mine/SimV4_3.ini")));
+    world().Initialize();
+    EXPECT_FALSE(world().Initialized());
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("mine/SimV4_3.ini"))));
+    EXPECT_EQ(prompts.filters.size(), 1);
+    // Media the operator changed stay as they are when the scene is written again.
+    const QString media = DefaultScene::Folder() + QStringLiteral("Media/");
+    folder.write(QStringLiteral("keep.x"), "mine");
+    QDir().mkpath(media);
+    QFile::copy(folder.path(QStringLiteral("keep.x")), media + QStringLiteral("rov.x"));
+    ASSERT_TRUE(DefaultScene::WriteIfMissing(DefaultScene::Folder()));
+    EXPECT_EQ(HiveTest::readBytes(media + QStringLiteral("rov.x")), QByteArray("mine"));
+}
+
+TEST_F(SceneWorld, TheLastWorldInitialisedRendersUntilAnyFinalises)
+{
+    world().Initialize();
+    TD3DWorldModel second;
+    second.SetRegistry(&settings);
+    second.Loaded();
+    second.Initialize();
+    ASSERT_TRUE(second.Initialized());
+    EXPECT_EQ(TD3DWorldModel::RenderingWorld(), &second);
+    std::vector<int> ticks;
+    world().OnTick = [&](TD3DWorldModel*, int) { ticks.push_back(1); };
+    EXPECT_TRUE(world().IdleRender());   // not the rendering world
+    EXPECT_TRUE(ticks.empty());
+    world().Finalize();
+    EXPECT_EQ(TD3DWorldModel::RenderingWorld(), nullptr);
+    EXPECT_TRUE(second.IdleRender());
+    second.SetRegistry(nullptr);
+}
+
+TEST_F(SceneWorld, TheWidgetSaysWhyWithoutAContextWhileTheWorldTicks)
+{
+    TGlRenderer probe;
+    if (probe.Open())
+        GTEST_SKIP() << "this machine has an OpenGL context: the notice shows only without one";
+    TD3DWorldWidget widget;
+    widget.resize(320, 200);
+    widget.World().SetRegistry(&settings);
+    widget.World().Loaded();
+    widget.World().Initialize();
+    ASSERT_TRUE(widget.World().Initialized());
+    int ticks = 0;
+    widget.World().OnTick = [&](TD3DWorldModel*, int) { ++ticks; };
+    TPingingVisual* ping = widget.World().Tethered[0]->Transponder->PingVisual();
+    ASSERT_TRUE(ping);
+    for (int k = 0; k < 15; ++k)
+        widget.World().RenderFrame(100);
+    EXPECT_EQ(ticks, 15);
+    EXPECT_GT(ping->PingStepNo(), 0);   // the transponder pings without pictures
+    EXPECT_TRUE(widget.World().LastFrame().isNull());
+    EXPECT_TRUE(widget.World().Notice().contains(QLatin1String("no OpenGL context"))) << qPrintable(widget.World().Notice());
+    const QImage shown = widget.grab().toImage();
+    int light = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            light += qGray(shown.pixel(x, y)) > 128;
+    EXPECT_GT(light, 20);   // the line of text
+    EXPECT_EQ(qGray(shown.pixel(300, 190)), 0);
+    widget.World().SetRegistry(nullptr);
+}
