@@ -6,6 +6,7 @@
 // or heading, or feeds a compass, takes this group. Each quantity has its own notify list; a
 // notification carries no value, the subscriber reads the current one. Main thread only.
 
+#include "core/head_records.h"
 #include "core/sonar_environment.h"
 #include "core/sys_utils.h"
 #include "sensors/sensor_records.h"

@@ -6,6 +6,7 @@
 
 #include "widgets/popup.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@
 #include <span>
 #include <vector>
 
-class QCheckBox;
 class QGridLayout;
 class QWidget;
 

@@ -137,8 +137,10 @@ TVelkorMainForm::TVelkorMainForm(TDataMod& Data, const QStringList& Args, TAppPa
     spMain->RegCtrl = data.AppReg;
     spMain->OnFormCreate = [this](TV4SplitterPanel* s, TFormDisplay* d, const QString& k) { spMainFormCreate(s, d, k); };
     spMain->OnLoading = [this](TV4SplitterPanel*, const QString&) { AppList.Clear(); };
+    // The reason stays in view while the application is open: it may have left the window empty.
     spMain->OnLayoutRejected = [this](TV4SplitterPanel*, const QString& App, const QString& Reason) {
-        ShowAppMessage(this, QStringLiteral("Layout of %1 rejected: %2").arg(App, Reason));
+        layoutStatus = QStringLiteral("Layout of %1 rejected: %2").arg(App, Reason);
+        ShowAppMessage(this, layoutStatus);
     };
     spMain->DefaultLayout = [this](const QString& App) { return ShippedLayout ? ShippedLayout(App) : QString(); };
     setCentralWidget(spMain);
@@ -576,6 +578,11 @@ void TVelkorMainForm::CloseApplication()
     AppList.Clear();
     DeactivateMainConnection(*parts);
     openAppName.clear();
+    if (!layoutStatus.isEmpty()) {
+        layoutStatus.clear();
+        if (statusHold == 0)
+            StatusPanels[5]->setText(steadyStatus());
+    }
     if (QAction* a = ApplicationsGroup->checkedAction()) {
         ApplicationsGroup->setExclusive(false);
         a->setChecked(false);
@@ -671,14 +678,23 @@ void TVelkorMainForm::ShowStatusText(const QString& Text)
 {
     stickyStatus = Text;
     if (statusHold == 0)
-        StatusPanels[5]->setText(Text);
+        StatusPanels[5]->setText(steadyStatus());
+}
+
+// A rejected layout's reason comes first while its application is open; the hive's state follows
+// it, so a failed save is not hidden behind it.
+QString TVelkorMainForm::steadyStatus() const
+{
+    if (layoutStatus.isEmpty())
+        return stickyStatus;
+    return stickyStatus.isEmpty() ? layoutStatus : layoutStatus + QStringLiteral("; ") + stickyStatus;
 }
 
 void TVelkorMainForm::TimerClientTimer()
 {
     StatusPanels[0]->setText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")));
     if (statusHold > 0 && --statusHold == 0)
-        StatusPanels[5]->setText(stickyStatus);
+        StatusPanels[5]->setText(steadyStatus());
     reportFormPos();
 }
 

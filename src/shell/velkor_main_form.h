@@ -70,7 +70,8 @@ public:
     void ShowAppMessage(const QString& Text) override { ShowAppMessage(this, Text); }
     const TAppList* Panes() const override { return &AppList; }
 
-    // Panel 5 until another status replaces it (the hive's state).
+    // Panel 5 until another status replaces it (the hive's state); while the open application's
+    // layout stands rejected, after its reason.
     void ShowStatusText(const QString& Text);
     void HandleVuskKey(uint8_t Key) override;
     // A later start's arguments.
@@ -219,6 +220,9 @@ private:
     bool loadingConfig = false;
     int statusHold = 0;
     QString stickyStatus;
+    // Why the open application's stored layout was rejected; empty when it was not.
+    QString layoutStatus;
+    QString steadyStatus() const;
     void buildSidebarItem();
     TSidebarPanes sidebarPanes(TbaBlankDockForm** Blank = nullptr) const;
     QPointer<TfrmPopup> sidebarForm;

@@ -11,6 +11,7 @@
 #include "sonar/sonar_ping.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -33,7 +34,8 @@ public:
     virtual void SetFormEnabled(const QString& Flag, bool Value) { (void)Flag, (void)Value; }
     virtual bool FormVisible(const QString& Flag) const { (void)Flag; return false; }
     virtual void ToggleForm(const QString& Flag) { (void)Flag; }
-    QWidget* PopupParent = nullptr;
+    // Held as the pane holds it, so a pane unit copies it without the widget header.
+    QPointer<QWidget> PopupParent;
 };
 
 using TSonarPingOut = std::function<void(const TSonarPing& Ping, bool DoPaint)>;

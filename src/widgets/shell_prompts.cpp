@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace {
 
@@ -77,6 +78,12 @@ TShellPrompts* installed = nullptr;
 bool TShellPrompts::AskFileName(QWidget*, TFileMode, const QString&, const QString&, const QString&, QString&)
 {
     return false;
+}
+
+bool TShellPrompts::AskFileName(const QPointer<QWidget>& Parent, TFileMode Mode, const QString& Title,
+                                const QString& Filter, const QString& Suffix, QString& FileName)
+{
+    return AskFileName(Parent.data(), Mode, Title, Filter, Suffix, FileName);
 }
 
 TShellPrompts& Prompts()

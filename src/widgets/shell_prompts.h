@@ -3,6 +3,7 @@
 // The questions and notices the shell puts to the operator, behind one interface so tests can
 // answer them. The default asks with message boxes and dialogs.
 
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -28,6 +29,10 @@ public:
     enum TFileMode { fmOpen, fmSave };
     virtual bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
                              const QString& Suffix, QString& FileName);
+    // The same for a parent that a controller holds: the widget is resolved here, so a unit
+    // without the widget header can ask.
+    bool AskFileName(const QPointer<QWidget>& Parent, TFileMode Mode, const QString& Title, const QString& Filter,
+                     const QString& Suffix, QString& FileName);
 };
 
 // The prompts in use (message boxes unless replaced); Install(nullptr) restores them.

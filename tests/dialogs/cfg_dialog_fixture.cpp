@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/con_exchange.h"
 #include "core/con_msg.h"
+#include "core/registry_ctrl.h"
 #include "core/service_mode.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"

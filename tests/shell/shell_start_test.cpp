@@ -7,6 +7,7 @@
 #include "shell/v4_splitter_panel.h"
 #include "links/app_command_records.h"
 #include "links/generic_data_msg.h"
+#include "support/log_capture.h"
 #include "support/recording_node.h"
 #include "support/tcp_test_client.h"
 
@@ -61,6 +62,44 @@ TEST_F(ShellStart, ARejectedLayoutFallsBackToTheShippedOne)
     EXPECT_EQ(form->AppList.GetApp(0)->AppKey(), QStringLiteral("Sonar"));
     form->CloseApplication();
     EXPECT_EQ(layoutOf(QStringLiteral("Sonar")), bad + u',') << "the stored layout is kept";
+}
+
+// An application of the operator's own has no shipped layout to fall back on: its window stays
+// empty, and the status bar keeps saying why while it is open, after passing messages and ahead of
+// the hive's state, which is not hidden either.
+TEST_F(ShellStart, ARejectedLayoutWithoutAShippedOneStaysInTheStatusBar)
+{
+    makeData();
+    const QString stored = QStringLiteral("3,2,33,66,Sonar,Profiler,Sidescan,,");
+    addApp(QStringLiteral("Three"), stored,
+           {{QStringLiteral("Sonar"), atSonar}, {QStringLiteral("Profiler"), atProfiler}, {QStringLiteral("Sidescan"), atSidescan}});
+    reg().SetCurrentApp(QStringLiteral("Three"));
+    const QString why = QStringLiteral("Layout of Three rejected: 9 items where 3 panes need 10");
+    TestSupport::LogCapture log;
+    start();
+    ASSERT_EQ(form->OpenAppName(), QStringLiteral("Three"));
+    EXPECT_EQ(form->AppList.Count(), 0);
+    EXPECT_TRUE(log.has(QStringLiteral("layout of \"Three\" rejected: \"9 items where 3 panes need 10\"")))
+        << qPrintable(log.warnings().join(u'\n'));
+    const auto panel = [&] { return form->StatusPanels[5]->text(); };
+    // Start-up shows the hive's state next, as the program does; ticks pass.
+    form->ShowStatusText(QStringLiteral("Settings loaded from here"));
+    EXPECT_EQ(panel(), why);
+    for (int tick = 0; tick < 3; ++tick)
+        form->TimerClientTimer();
+    EXPECT_EQ(panel(), why + QStringLiteral("; Settings loaded from here")) << qPrintable(panel());
+    form->ShowAppMessage(QStringLiteral("Help file x not found"));
+    EXPECT_EQ(panel(), QStringLiteral("Help file x not found")) << qPrintable(panel());
+    for (int tick = 0; tick < 2; ++tick)
+        form->TimerClientTimer();
+    EXPECT_EQ(panel(), why + QStringLiteral("; Settings loaded from here")) << qPrintable(panel());
+    form->ShowStatusText(QStringLiteral("Cannot save settings to here"));
+    EXPECT_EQ(panel(), why + QStringLiteral("; Cannot save settings to here")) << qPrintable(panel());
+    // Another application: the reason goes, the hive's state stays.
+    form->OpenApplication(QStringLiteral("Sonar"));
+    EXPECT_EQ(form->AppList.Count(), 1);
+    EXPECT_EQ(panel(), QStringLiteral("Cannot save settings to here")) << qPrintable(panel());
+    EXPECT_EQ(layoutOf(QStringLiteral("Three")), stored) << "the stored layout is kept";
 }
 
 // A log named on the command line that cannot be replayed still leaves the application open.

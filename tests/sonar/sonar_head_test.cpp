@@ -7,6 +7,7 @@
 #include "core/sys_utils.h"
 #include "sim/seabed_scene.h"
 #include "support/head_line.h"
+#include "widgets/popup.h"
 
 #include <gtest/gtest.h>
 

@@ -690,7 +690,7 @@ bool TConBathy::LoadProfileDialog(QString* Error)
         Error->clear();
     ProfileFileName.clear();
     QString name = ProfileFolder;
-    if (!Prompts().AskFileName(PopupParent.data(), TShellPrompts::fmOpen, QStringLiteral("Select Profile"),
+    if (!Prompts().AskFileName(PopupParent, TShellPrompts::fmOpen, QStringLiteral("Select Profile"),
                                QStringLiteral("Profiles (*.BP3)"), QStringLiteral("BP3"), name) ||
         name.isEmpty())
         return false;
@@ -708,7 +708,7 @@ bool TConBathy::SaveProfileDialog(QString* Error)
     // The proposed name from the current time, in the C locale whatever the system's.
     const QString proposed = QLocale::c().toString(DoubleToDateTime(GetNow()), QStringLiteral("ddd_d_MMM_hh_mm"));
     QString name = ProfileFolder.isEmpty() ? proposed : QDir(ProfileFolder).filePath(proposed);
-    if (!Prompts().AskFileName(PopupParent.data(), TShellPrompts::fmSave, QStringLiteral("Save Profile"),
+    if (!Prompts().AskFileName(PopupParent, TShellPrompts::fmSave, QStringLiteral("Save Profile"),
                                QStringLiteral("Profiles (*.BP3)"), QStringLiteral("BP3"), name) ||
         name.isEmpty())
         return false;

@@ -1,5 +1,6 @@
 #include "instruments/doppler/doppler_form.h"
 
+#include "core/registry_ctrl.h"
 #include "instruments/common/logical_panel.h"
 #include "instruments/doppler/con_doppler.h"
 #include "shell/pane_form_kit.h"

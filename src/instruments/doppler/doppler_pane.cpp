@@ -1,8 +1,10 @@
 #include "instruments/doppler/doppler_pane.h"
 
 #include "core/date_time.h"
+#include "core/registry_ctrl.h"
 #include "core/sonar_units.h"
 #include "core/time_now.h"
+#include "core/timer_list.h"
 #include "instruments/doppler/con_doppler.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "instruments/pod/popup_tavix_setup.h"
 
+#include "core/con_head.h"
+
 TfrmPopupTavixSetup::TfrmPopupTavixSetup(QWidget* Owner, QObject* Data) : TfrmPopupHead(Owner, Data)
 {
     setObjectName(QStringLiteral("frmPopupTavixSetup"));

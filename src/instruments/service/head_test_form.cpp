@@ -1,5 +1,6 @@
 #include "instruments/service/head_test_form.h"
 
+#include "core/registry_ctrl.h"
 #include "instruments/service/spectrum_form.h"
 
 #include <QCategoryAxis>

@@ -5,6 +5,7 @@
 // log options. What it does lives in TVideoPane; this class holds the widgets.
 // TfrmPopupVideoSetup: the "Log Options" popup.
 
+#include "core/registry_ctrl.h"
 #include "instruments/video/video_pane.h"
 #include "shell/pane_form.h"
 #include "widgets/popup.h"
