@@ -13,9 +13,10 @@
 
 namespace {
 
+// Multiplied first, so whole degrees come out whole: the turn counter truncates to degrees.
 double conTavixSteps(int16_t Steps)
 {
-    return double(Steps) / 6400.0 * 360.0;
+    return double(Steps) * 360.0 / 6400.0;
 }
 
 double conTavixVolts(double Raw, double Vref)

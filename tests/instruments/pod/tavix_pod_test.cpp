@@ -294,6 +294,15 @@ TEST(TavixPod, DecodeTable)
              EXPECT_DOUBLE_EQ(p.Roll(), -45.0);
              EXPECT_DOUBLE_EQ(p.Heading(), 180.0);
          }},
+        // Whole degrees decode whole: the turn counter takes whole degrees and would count 126
+        // degrees (2240 steps) decoded as 125.99.. a degree short.
+        {"attitude in whole degrees", RecordBytes().u8(16, 1).u16(18, 2240).u16(20, uint16_t(-2240)).u16(22, 6240),
+         [](const TConTavix& p) {
+             EXPECT_EQ(p.Pitch(), 126.0);
+             EXPECT_EQ(p.Roll(), -126.0);
+             EXPECT_EQ(p.Heading(), 351.0);
+             EXPECT_EQ(std::trunc(p.Pitch()), 126.0);
+         }},
         {"attitude not valid", RecordBytes().u8(16, 0).u16(18, 1600).u16(20, 800).u16(22, 3200),
          [](const TConTavix& p) {
              EXPECT_EQ(p.Pitch(), 0.0);

@@ -117,12 +117,10 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
     EXPECT_EQ(live.text(roWaterAl), QStringLiteral("90"));
     EXPECT_EQ(live.text(roCpAdc), QStringLiteral("-0.900"));
     EXPECT_EQ(live.text(roWallThickness), QStringLiteral("125.0"));
-    // Clockwise through north at 9 degrees a message: a turn every 40 messages. The counter
-    // takes whole degrees of the decoded heading, which may sit a hair below its whole degree
-    // (126 degrees decodes as 125.99..), so it may be a degree short; more messages than asked
-    // for may have come by now.
+    // Clockwise through north at 9 degrees a message: a turn every 40 messages (more messages
+    // than asked for may have come by now).
     const double turns = (live.records.size() - 1) * 9 / 360.0;
-    EXPECT_NEAR(live.form->TurnsEdit(1)->value(), turns, 1.5 / 360) << live.records.size() << " messages";
+    EXPECT_NEAR(live.form->TurnsEdit(1)->value(), turns, 1e-4) << live.records.size() << " messages";
 
     std::array<QString, ReadoutCount> shown;
     for (int r = 0; r < ReadoutCount; ++r)
