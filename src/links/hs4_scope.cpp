@@ -250,11 +250,15 @@ void THS4_Scope::captureLoop()
         bool ready = false;
         while (!stopped && !(ready = fn.ADC_Ready() == 1))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Waiting again before the main thread hears of the capture: a start that follows its
+        // read at once must find the thread ready, not be dropped.
         if (ready && !stopped) {
             readPending = true;
+            waiting = true;
             QMetaObject::invokeMethod(this, [this] { ReadData(); }, Qt::QueuedConnection);
+        } else {
+            waiting = true;
         }
-        waiting = true;
     }
     qCDebug(lcLinks) << "TDrvThread Finished";
 }
