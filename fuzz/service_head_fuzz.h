@@ -8,7 +8,7 @@
 #include "core/byte_order.h"
 #include "fuzz_head.h"
 #include "fuzz_support.h"
-#include "instruments/service/con_spectrum.h"
+#include "instruments/service/con_band_sweep.h"
 #include "instruments/service/con_test.h"
 
 #include <iterator>

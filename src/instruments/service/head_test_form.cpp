@@ -1,7 +1,7 @@
 #include "instruments/service/head_test_form.h"
 
 #include "core/registry_ctrl.h"
-#include "instruments/service/spectrum_form.h"
+#include "instruments/service/band_sweep_form.h"
 
 #include <QCategoryAxis>
 #include <QChart>

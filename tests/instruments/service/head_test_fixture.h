@@ -8,7 +8,7 @@
 #include "core/con_exchange.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
-#include "instruments/service/con_spectrum.h"
+#include "instruments/service/con_band_sweep.h"
 #include "instruments/service/con_test.h"
 #include "support/head_fixture.h"
 #include "support/recording_node.h"

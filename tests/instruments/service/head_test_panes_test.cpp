@@ -7,7 +7,7 @@
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
 #include "instruments/service/head_test_form.h"
-#include "instruments/service/spectrum_form.h"
+#include "instruments/service/band_sweep_form.h"
 #include "sim/sim_head.h"
 #include "support/card_road.h"
 #include "support/pump.h"

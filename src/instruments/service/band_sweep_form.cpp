@@ -1,4 +1,4 @@
-#include "instruments/service/spectrum_form.h"
+#include "instruments/service/band_sweep_form.h"
 
 
 #include <QChart>

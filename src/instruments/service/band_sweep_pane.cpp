@@ -1,8 +1,8 @@
-#include "instruments/service/spectrum_pane.h"
+#include "instruments/service/band_sweep_pane.h"
 
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "instruments/service/con_spectrum.h"
+#include "instruments/service/con_band_sweep.h"
 
 #include <algorithm>
 #include <cmath>

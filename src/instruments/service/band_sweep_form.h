@@ -6,7 +6,7 @@
 // clears them and asks for a sweep of the plot as it is now. What it does lives in TSpectrumPane.
 
 #include "instruments/service/service_head_form.h"
-#include "instruments/service/spectrum_pane.h"
+#include "instruments/service/band_sweep_pane.h"
 
 #include <memory>
 

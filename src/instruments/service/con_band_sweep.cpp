@@ -1,4 +1,4 @@
-#include "instruments/service/con_spectrum.h"
+#include "instruments/service/con_band_sweep.h"
 
 #include "core/sys_utils.h"
 
