@@ -6,8 +6,8 @@
 
 #include "instruments/doppler/con_doppler.h"
 #include "instruments/doppler/doppler_pane.h"
-#include "instruments/pane_console_fixture.h"
 #include "sim/sim_doppler.h"
+#include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 
 #include <map>

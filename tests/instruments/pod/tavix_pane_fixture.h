@@ -7,12 +7,12 @@
 
 #include "core/con_vusk.h"
 #include "instruments/bathy/con_bathy.h"
-#include "instruments/pane_console_fixture.h"
 #include "instruments/pod/tavix_pane.h"
 #include "sim/sim_head_node.h"
 #include "sim/sim_qelm_card.h"
 #include "sonar/son_plot.h"
 #include "support/link_hook_capture.h"
+#include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 #include "widgets/son_cols.h"
 

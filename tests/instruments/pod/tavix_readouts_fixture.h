@@ -5,11 +5,11 @@
 // captured; and pod records made from a few values.
 
 #include "core/registry_ctrl.h"
-#include "instruments/pane_console_fixture.h"
 #include "instruments/pod/con_tavix.h"
 #include "instruments/pod/tavix_readouts.h"
 #include "platform/reg_tree.h"
 #include "support/link_hook_capture.h"
+#include "support/pane_console_fixture.h"
 
 #include <QString>
 #include <QStringList>

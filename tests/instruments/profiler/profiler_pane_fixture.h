@@ -5,12 +5,12 @@
 // own: a primary pair on nodes 20 and 21 (a secondary pair on 22 and 23 when asked), a stand-in
 // for the links on list 255 that keeps what the heads are sent and hands on what they say.
 
-#include "instruments/pane_console_fixture.h"
 #include "instruments/profiler/prf_cols.h"
 #include "instruments/profiler/prf_plot.h"
 #include "instruments/profiler/profiler_form.h"
 #include "instruments/profiler/profiler_pane.h"
 #include "support/head_fixture.h"
+#include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 
 #include <QString>

@@ -2,12 +2,12 @@
 // a Test pane on the simulated card beside a head that sends data nobody asked for.
 
 #include "head_test_fixture.h"
-#include "instruments/pane_console_fixture.h"
+#include "support/pane_console_fixture.h"
 
 #include "core/sonar_units.h"
 #include "core/sys_utils.h"
-#include "instruments/service/head_test_form.h"
 #include "instruments/service/band_sweep_form.h"
+#include "instruments/service/head_test_form.h"
 #include "sim/sim_head.h"
 #include "support/card_road.h"
 #include "support/pump.h"

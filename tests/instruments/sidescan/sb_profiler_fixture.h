@@ -3,9 +3,9 @@
 // An SB profiler pane's view that keeps what the pane showed, so the pane's logic runs without
 // its form; a rig with the settings in a hive of its own; and the lines the pane is fed.
 
-#include "instruments/pane_console_fixture.h"
 #include "instruments/sidescan/sb_profiler_pane.h"
 #include "support/head_line.h"
+#include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 
 #include <QString>

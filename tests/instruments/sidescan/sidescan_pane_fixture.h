@@ -4,12 +4,12 @@
 // without its form; and a rig that runs a pane on an exchange with its settings in a hive of its
 // own: the sidescan head on node 30, a stand-in for the links on list 255, a 40 x 20 waterfall.
 
-#include "instruments/pane_console_fixture.h"
 #include "instruments/sidescan/side_plot.h"
 #include "instruments/sidescan/sidescan_form.h"
 #include "instruments/sidescan/sidescan_pane.h"
 #include "side_line_fixture.h"
 #include "support/head_fixture.h"
+#include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 #include "widgets/son_cols.h"
 
