@@ -1,5 +1,6 @@
 #include "positioning/attitude/attitude_pane.h"
 
+#include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "sensors/con_attitude.h"
