@@ -7,7 +7,12 @@
 #include "positioning/popups/chart_display_setup.h"
 #include "positioning/popups/popup_chart_display.h"
 #include "positioning/popups/popup_quor_nav_app_setup.h"
+#include "shell/pane_form.h"
+#include "support/pane_console_fixture.h"
 #include "../chart/chart_rig.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,6 +165,58 @@ TEST(PositioningPopups, ChartPopupShowsAndSetsSnailLengthAndZoomClamp)
     }
     p.ZoomClampBox()->click();
     EXPECT_FALSE(v.ClampZoom);
+}
+
+} // namespace
+
+namespace {
+
+// A pane form as the positioning window will be one: on the pane kit's App Setup form, and the
+// popup's host.
+class TTestNavPaneView : public TAppPaneView
+{
+};
+
+class TTestNavPaneForm : public TAppSetupPaneForm<TTestNavPaneView, TfrmPopupQuorNavAppSetup>,
+                         public PopupsRig::TTestAppSetupHost
+{
+public:
+    TTestNavPaneForm(const TAppFormArgs& Args, const TConsoleParts&) : TAppSetupPaneForm(Args)
+    {
+        PlaceAppSetup(this, &Posn);
+    }
+    ~TTestNavPaneForm() override { CloseAppSetupForm(); }
+    QPoint Posn{12, 34};
+};
+
+TEST(PositioningPopups, NavSetupToggledByThePaneKitWritesBackAsTheFormGoes)
+{
+    PaneConsoleFixture::PaneConsole console;
+    TConQuorNav node;
+    node.ResponderPresent = true;
+    node.SetParams(PopupsRig::ParamsWith(0, {0}));
+    node.SetTransponderMode(true);
+    auto form = console.showForm<TTestNavPaneForm>(QStringLiteral("Apps\\Positioning\\Nav"),
+                                                   QStringLiteral("Positioning"), 500, 400);
+    form->Node = &node;
+    form->ToggleAppSetupForm();
+    ASSERT_TRUE(form->AppSetupFormVisible());
+    EXPECT_EQ(form->AppSetupForm()->pos(), QPoint(12, 34));
+    form->AppSetupForm()->TransponderBoxes()[2]->click();
+
+    // Toggled off: released once its events are handled, and only then written back.
+    QPointer<TfrmPopupQuorNavAppSetup> popup = form->AppSetupForm();
+    form->ToggleAppSetupForm();
+    EXPECT_FALSE(form->AppSetupFormVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(PopupsRig::IdsOf(node.Params()), (std::vector<int>{0, 3}));
+
+    // Open as the form goes: the popup writes back before the form's parts go.
+    form->ToggleAppSetupForm();
+    form->AppSetupForm()->ResponderBox()->click();
+    form.reset();
+    EXPECT_EQ(PopupsRig::IdsOf(node.Params()), (std::vector<int>{3}));
 }
 
 } // namespace
