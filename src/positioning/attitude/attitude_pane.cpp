@@ -24,8 +24,6 @@ QString AngleText(double Degrees)
 
 } // namespace AttitudePane
 
-using namespace AttitudePane;
-
 TAttitudePane::TAttitudePane(TAttitudePaneView& View, const TConsoleParts& Parts)
     : view(View), parts(Parts), client(std::make_unique<TConAttitudeClient>())
 {
@@ -58,10 +56,10 @@ void TAttitudePane::Stop()
 
 void TAttitudePane::AttitudeData(const TAttData& Data)
 {
-    const double pitch = PitchOf(Data), roll = RollOf(Data);
+    const double pitch = AttitudePane::PitchOf(Data), roll = AttitudePane::RollOf(Data);
     view.ShowAttitude(pitch, roll, 0);
-    view.ShowPitch(AngleText(pitch));
-    view.ShowRoll(AngleText(roll));
+    view.ShowPitch(AttitudePane::AngleText(pitch));
+    view.ShowRoll(AttitudePane::AngleText(roll));
 }
 
 void TAttitudePane::AttitudeClientAlive(int Node)

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-using namespace ChartDisplaySetup;
-
 TChartDisplaySetup::TChartDisplaySetup(TChartDisplayView& View, TChartView* Chart) : view(View), chart(Chart) {}
 
 void TChartDisplaySetup::Refresh()
@@ -20,7 +18,7 @@ void TChartDisplaySetup::SnailPointsClicked(int Points, bool Ready)
 {
     if (!Ready || !chart)
         return;
-    chart->SetMaxNavPoints(std::clamp(Points, MinSnailPoints, MaxSnailPoints));
+    chart->SetMaxNavPoints(std::clamp(Points, ChartDisplaySetup::MinSnailPoints, ChartDisplaySetup::MaxSnailPoints));
     Refresh();
 }
 

@@ -40,11 +40,9 @@ int TransponderColumns(int N)
 
 } // namespace QuorNavAppSetup
 
-using namespace QuorNavAppSetup;
-
 namespace {
 
-constexpr size_t IdSetBytes = (MaxId + 1) / 8;
+constexpr size_t appSetupIdSetBytes = (QuorNavAppSetup::MaxId + 1) / 8;
 
 } // namespace
 
@@ -63,10 +61,10 @@ void TQuorNavAppSetup::Create()
 void TQuorNavAppSetup::setupControls()
 {
     QStringList names;
-    for (int i = 0; i < OfferedIdCodes; ++i)
-        names << IdCodeName(i);
-    params.Bytes[TQuorNavParams::At::IDCodeIdx] = uint8_t(ForcedIdCodeIdx);
-    view.ShowIdCodes(names, ForcedIdCodeIdx, false);
+    for (int i = 0; i < QuorNavAppSetup::OfferedIdCodes; ++i)
+        names << QuorNavAppSetup::IdCodeName(i);
+    params.Bytes[TQuorNavParams::At::IDCodeIdx] = uint8_t(QuorNavAppSetup::ForcedIdCodeIdx);
+    view.ShowIdCodes(names, QuorNavAppSetup::ForcedIdCodeIdx, false);
 
     buildTransponderList(TransponderCount());
     showSelection();
@@ -87,7 +85,7 @@ void TQuorNavAppSetup::setupControls()
 void TQuorNavAppSetup::buildTransponderList(int N)
 {
     listCount = N;
-    view.ShowTransponderList(N != 0, TransponderColumns(N), TransponderNames(N));
+    view.ShowTransponderList(N != 0, QuorNavAppSetup::TransponderColumns(N), QuorNavAppSetup::TransponderNames(N));
 }
 
 void TQuorNavAppSetup::showSelection()
@@ -106,7 +104,7 @@ void TQuorNavAppSetup::HintsClicked(bool On)
 
 void TQuorNavAppSetup::IdCodeChanged(int Index)
 {
-    if (Index < 0 || Index >= OfferedIdCodes)
+    if (Index < 0 || Index >= QuorNavAppSetup::OfferedIdCodes)
         return;
     params.Bytes[TQuorNavParams::At::IDCodeIdx] = uint8_t(Index);
     buildTransponderList(TransponderCount());
@@ -120,7 +118,7 @@ void TQuorNavAppSetup::ResponderClicked(bool On)
 
 void TQuorNavAppSetup::TransponderToggled(int Item, bool On)
 {
-    if (Item < 0 || Item + 1 > MaxId)
+    if (Item < 0 || Item + 1 > QuorNavAppSetup::MaxId)
         return;
     params.SetInIDSet(Item + 1, On);
 }
@@ -136,7 +134,7 @@ void TQuorNavAppSetup::Close()
         TQuorNavParams p = node->Params();
         p.Bytes[TQuorNavParams::At::IDCodeIdx] = params.IDCodeIdx();
         std::memcpy(p.Bytes.data() + TQuorNavParams::At::IDSet, params.Bytes.data() + TQuorNavParams::At::IDSet,
-                    IdSetBytes);
+                    appSetupIdSetBytes);
         node->SetParams(p);
     }
     host->SetBeepOnPingOk(beepOnPingOk);
