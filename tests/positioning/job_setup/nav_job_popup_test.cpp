@@ -3,9 +3,26 @@
 #include "positioning/files/chart_registry.h"
 #include "positioning/job_setup/job_setup_rules.h"
 #include "positioning/job_setup/nav_grid_binding.h"
+#include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "sensors/mercator.h"
 
+#include <QAbstractItemDelegate>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QValidator>
+#include <QWidget>
 
 #include <cmath>
 #include <numbers>
@@ -608,6 +625,125 @@ TEST_F(NavJobPopup, FailedChartRegistryWriteIsReported)
     EXPECT_EQ(prompts.told, QStringList{"Chart Registry Write Failed!"});
     EXPECT_TRUE(p->ChartChangesPending()) << "the changes are not lost";
     EXPECT_EQ(view.Last.RegisteredCharts.size(), 1);
+}
+
+// --- the form, offscreen -------------------------------------------------------------------------
+
+class FormRig
+{
+public:
+    QWidget owner;
+    QPointer<TfrmPopupQuorNavSetup> form;
+    explicit FormRig(TQuorNavJobSetupHost& Host) { TfrmPopupQuorNavSetup::Open(Host, &owner, nullptr, form); }
+    ~FormRig() { delete form.data(); }
+    // Types Text into cell (Row, Col) of a grid (from 0, as the widget counts) and leaves it.
+    void type(QTableWidget* Grid, int Row, int Col, const QString& Text)
+    {
+        const QModelIndex at = Grid->model()->index(Row, Col);
+        QAbstractItemDelegate* d = Grid->itemDelegate();
+        QWidget* editor = d->createEditor(Grid->viewport(), QStyleOptionViewItem(), at);
+        qobject_cast<QLineEdit*>(editor)->setText(Text);
+        d->setModelData(editor, Grid->model(), at);
+        delete editor;
+    }
+    static QString cell(QTableWidget* Grid, int Row, int Col)
+    {
+        return Grid->item(Row, Col) ? Grid->item(Row, Col)->text() : QString();
+    }
+};
+
+TEST_F(NavJobPopup, FormShowsTheJobAndSavesOnExit)
+{
+    TNavJobRec j = fixedJob();
+    j.AcoNav.AcoType = 1;
+    writeJob(QStringLiteral("Harbour"), j);
+    FormRig rig(host);
+    TfrmPopupQuorNavSetup* f = rig.form;
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Nav Setup"));
+    EXPECT_EQ(f->pgMain->count(), int(PageCount));
+    const std::array<bool, PageCount> visible{true, true, false, false, true, true};
+    for (int i = 0; i < PageCount; ++i)
+        EXPECT_EQ(f->pgMain->isTabVisible(i), visible[size_t(i)]) << i;
+    EXPECT_EQ(f->cb_Jobs->currentText(), QStringLiteral("Harbour"));
+    EXPECT_TRUE(f->pgMain->isEnabled());
+    EXPECT_FALSE(f->btSave->isEnabled());
+    EXPECT_TRUE(f->se_Variation->isEnabled() && f->se_GridAngle->isEnabled());
+
+    f->se_Variation->setValue(-2.5);
+    f->se_GridAngle->setValue(1.0);
+    EXPECT_EQ(f->lbl_Variation->text(), QStringLiteral("°West (-ve)"));
+    EXPECT_DOUBLE_EQ(f->se_MagToGrid->value(), -1.5);
+    EXPECT_EQ(f->lbl_MagToGrid->text(), QStringLiteral("°West (-ve)"));
+    EXPECT_TRUE(f->btSave->isEnabled() && f->bt_Ok->isEnabled());
+
+    f->cb_Quor100System->setCurrentIndex(0);
+    emit f->cb_Quor100System->activated(0);
+    EXPECT_FALSE(f->pgMain->isTabVisible(pgAcoUSBL));
+
+    f->bt_Ok->click();
+    EXPECT_EQ(host.Closed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rig.form.isNull()) << "closing frees it";
+    const TNavJobRec back = stored(QStringLiteral("Harbour"));
+    EXPECT_DOUBLE_EQ(back.Platform.MagneticVariation, -2.5);
+    EXPECT_EQ(back.AcoNav.AcoType, 0);
+}
+
+TEST_F(NavJobPopup, FormCellsEditThroughTheirMasks)
+{
+    writeJob(QStringLiteral("Harbour"), fixedJob());
+    FormRig rig(host);
+    TfrmPopupQuorNavSetup* f = rig.form;
+    QTableWidget* ll = f->Grids[grDatumLL];
+    ASSERT_TRUE(ll);
+    EXPECT_EQ(FormRig::cell(ll, 0, 0), QStringLiteral("Latitude"));
+    EXPECT_FALSE(ll->item(0, 0)->flags() & Qt::ItemIsEditable);
+
+    QWidget* editor = ll->itemDelegate()->createEditor(ll->viewport(), QStyleOptionViewItem(), ll->model()->index(0, 1));
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_TRUE(line && line->validator());
+    QString typed = QStringLiteral("5x");
+    int pos = 0;
+    EXPECT_EQ(line->validator()->validate(typed, pos), QValidator::Invalid);
+    delete editor;
+
+    rig.type(ll, 0, 1, QStringLiteral("53"));
+    rig.type(ll, 0, 2, QStringLiteral("30.5"));
+    rig.type(ll, 0, 3, QStringLiteral("S"));
+    EXPECT_EQ(FormRig::cell(ll, 0, 2), QStringLiteral("30.50000"));
+    EXPECT_NEAR(f->Logic().JobRec.Platform.Datum.Geog.Lat, -53.508333333, 1e-9);
+    rig.type(ll, 0, 3, QStringLiteral("E"));   // not a latitude's letter
+    EXPECT_TRUE(FormRig::cell(ll, 0, 3).isEmpty());
+    EXPECT_NEAR(f->Logic().JobRec.Platform.Datum.Geog.Lat, -53.508333333, 1e-9);
+    EXPECT_TRUE(f->btSave->isEnabled());
+}
+
+TEST_F(NavJobPopup, FormMakesANewJob)
+{
+    reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentPath"), folder());
+    FormRig rig(host);
+    TfrmPopupQuorNavSetup* f = rig.form;
+    EXPECT_TRUE(f->btNew->isEnabled());
+    EXPECT_FALSE(f->gb_NewJob->isVisibleTo(f));
+    f->btNew->click();
+    EXPECT_TRUE(f->gb_NewJob->isVisibleTo(f));
+    EXPECT_EQ(f->ed_NewJobName->text(), QStringLiteral("New"));
+    f->ed_NewJobName->setText(QStringLiteral("Survey"));
+    f->bt_NewJobOk->click();
+    EXPECT_FALSE(f->gb_NewJob->isVisibleTo(f));
+    EXPECT_EQ(f->cb_Jobs->currentText(), QStringLiteral("Survey"));
+    EXPECT_TRUE(f->cb_Jobs->isEnabled() && f->pgMain->isEnabled());
+    EXPECT_TRUE(stored(QStringLiteral("Survey")).Valid);
+
+    f->cbPlatform->setCurrentIndex(1);
+    emit f->cbPlatform->activated(1);
+    EXPECT_TRUE(f->pgMain->isTabVisible(pgMobilePlatform));
+    EXPECT_EQ(FormRig::cell(f->gr_Vessel, 3, 1), QStringLiteral("90°"));
+    EXPECT_EQ(f->sb_Vessel[0]->value(), 70);
+    f->sb_Vessel[3]->setValue(170);
+    EXPECT_DOUBLE_EQ(f->Logic().JobRec.Platform.Ship.VesselBowAngle, 170.0);
+    EXPECT_EQ(FormRig::cell(f->gr_Vessel, 3, 1), QStringLiteral("170°"));
 }
 
 } // namespace
