@@ -284,6 +284,15 @@ TfrmPopupQuorNavSetup* TfrmPopupQuorNavSetup::Open(TQuorNavJobSetupHost& Host, Q
     return f;
 }
 
+TPopupSlot::TOpener TfrmPopupQuorNavSetup::Opener(TQuorNavJobSetupHost& Host)
+{
+    return [&Host](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
+        QPointer<TfrmPopupQuorNavSetup> f;
+        Open(Host, Owner, Posn, f);
+        Form = f.data();
+    };
+}
+
 QTableWidget* TfrmPopupQuorNavSetup::makeGrid(int Index, QWidget* Parent, const QStringList& Headings, int Rows)
 {
     auto* g = new QTableWidget(Rows, int(Headings.size()), Parent);

@@ -7,6 +7,7 @@
 #include "positioning/job_setup/quor_nav_job_setup.h"
 #include "positioning/job_setup/quor_nav_job_setup_view.h"
 #include "widgets/popup.h"
+#include "widgets/popup_holder.h"
 
 #include <QPointer>
 
@@ -37,6 +38,8 @@ public:
     // Made, created (the current job read and shown), placed at Posn and shown.
     static TfrmPopupQuorNavSetup* Open(TQuorNavJobSetupHost& Host, QWidget* Owner, QPoint* Posn,
                                        QPointer<TfrmPopupQuorNavSetup>& Form);
+    // The same as a popup slot's opener, for a window that holds the popup in a TPopupSlot.
+    static TPopupSlot::TOpener Opener(TQuorNavJobSetupHost& Host);
 
     TQuorNavJobSetup& Logic() { return *logic; }
 

@@ -5,6 +5,7 @@
 #include "positioning/job_setup/nav_grid_binding.h"
 #include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "sensors/mercator.h"
+#include "widgets/popup_holder.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -744,6 +745,22 @@ TEST_F(NavJobPopup, FormMakesANewJob)
     f->sb_Vessel[3]->setValue(170);
     EXPECT_DOUBLE_EQ(f->Logic().JobRec.Platform.Ship.VesselBowAngle, 170.0);
     EXPECT_EQ(FormRig::cell(f->gr_Vessel, 3, 1), QStringLiteral("170°"));
+}
+
+TEST_F(NavJobPopup, FormOpensFromAPopupSlot)
+{
+    writeJob(QStringLiteral("Harbour"), fixedJob());
+    QWidget owner;
+    TPopupSlot slot(QStringLiteral("NavSetup"));
+    slot.Open = TfrmPopupQuorNavSetup::Opener(host);
+    slot.Show(true, &owner);
+    auto* f = qobject_cast<TfrmPopupQuorNavSetup*>(slot.Form());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cb_Jobs->currentText(), QStringLiteral("Harbour"));
+    f->bt_Cancel->click();
+    EXPECT_EQ(host.Closed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(slot.Form()) << "freed once closed";
 }
 
 } // namespace
