@@ -90,14 +90,16 @@ void TQuorNavJobSetup::bindGrids()
         g.Rows.assign(1, QStringList(i == grDatumGrid ? 5 : 4, QString()));
     }
     TGridShown& ll = screen.Grids[grDatumLL];
-    ll.Rows = {QStringList{QStringLiteral("Latitude"), {}, {}, {}}, QStringList{QStringLiteral("Longitude"), {}, {}, {}}};
+    ll.Rows = {QStringList{QStringLiteral("Latitude"), {}, {}, {}},
+               QStringList{QStringLiteral("Longitude"), {}, {}, {}}};
 }
 
 QStringList TQuorNavJobSetup::jobNames()
 {
     QStringList names;
     if (RegCtrl)
-        ListRegKeys(RegCtrl->RootKey(), RegCtrl->RegPath() + QStringLiteral("\\NavV4\\NavJobs"), names, &RegCtrl->Hive());
+        ListRegKeys(RegCtrl->RootKey(), RegCtrl->RegPath() + QStringLiteral("\\NavV4\\NavJobs"), names,
+                    &RegCtrl->Hive());
     return names;
 }
 
@@ -106,7 +108,8 @@ void TQuorNavJobSetup::FormCreate()
     DatumFromLatLon = true;
     bindGrids();
     screen.HubBoxesEnabled = host.JobServiceMode();
-    JobRec.JobPath = RegCtrl ? storedPath(RegCtrl->ReadString(NavKey, QStringLiteral("CurrentPath"), QString())) : QString();
+    JobRec.JobPath =
+        RegCtrl ? storedPath(RegCtrl->ReadString(NavKey, QStringLiteral("CurrentPath"), QString())) : QString();
     jobFolder = JobRec.JobPath;
     if (!JobRec.JobPath.isEmpty()) {
         JobRec.JobName = RegCtrl->ReadString(NavKey, QStringLiteral("CurrentJob"), QString());
@@ -129,7 +132,9 @@ void TQuorNavJobSetup::FormCreate()
 
 void TQuorNavJobSetup::setJob()
 {
-    loadJob(JobRec.JobKey);
+    // A current job that does not read shows the record's own values until one is chosen.
+    if (!loadJob(JobRec.JobKey))
+        showJob();
     screen.JobPathText = JobRec.JobPath;
     screen.Jobs = jobNames();
     screen.JobIndex = indexOf(screen.Jobs, JobRec.JobName);
@@ -601,9 +606,11 @@ void TQuorNavJobSetup::showDatum()
     LatLonToDms(dms, d.Geog);
     TGridShown& ll = screen.Grids[grDatumLL];
     ll.Rows = {QStringList{QStringLiteral("Latitude"), QString::asprintf("%1.0f", dms.LatDeg),
-                           QString::asprintf("%1.5f", dms.LatMin), dms.LatSouth ? QStringLiteral("S") : QStringLiteral("N")},
+                           QString::asprintf("%1.5f", dms.LatMin),
+                           dms.LatSouth ? QStringLiteral("S") : QStringLiteral("N")},
                QStringList{QStringLiteral("Longitude"), QString::asprintf("%1.0f", dms.LonDeg),
-                           QString::asprintf("%1.5f", dms.LonMin), dms.LonWest ? QStringLiteral("W") : QStringLiteral("E")}};
+                           QString::asprintf("%1.5f", dms.LonMin),
+                           dms.LonWest ? QStringLiteral("W") : QStringLiteral("E")}};
     const int ell = JobRec.GPS.Ellipsoid;
     showVectorRow(grDatumGrid, QStringLiteral("Datum Grid"), d.Grid, false, EllipsoidItems().value(ell));
     QStringList& row = screen.Grids[grDatumGrid].Rows[0];

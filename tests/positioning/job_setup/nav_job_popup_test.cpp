@@ -604,7 +604,8 @@ TEST_F(NavJobPopup, ChartFolderGoneIsForgotten)
 
     // A folder that is there lists its INI's charts, stored with either separator.
     chartIni();
-    reg.WriteString(chartsKey("Harbour"), "ChartPath", QDir::toNativeSeparators(QDir(folder()).filePath("charts")).replace('/', '\\'));
+    const QString backslashed = QDir(folder()).filePath("charts").replace('/', '\\');
+    reg.WriteString(chartsKey("Harbour"), "ChartPath", backslashed);
     auto q = open();
     EXPECT_EQ(view.Last.AvailableCharts.size(), 4);
     EXPECT_EQ(view.Last.AvailableCurrent, 0);
