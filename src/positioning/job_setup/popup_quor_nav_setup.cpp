@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace JobSetup;
@@ -135,9 +136,17 @@ QGroupBox* group(QWidget* Parent, const QString& Name, const QString& Title)
     return g;
 }
 
+// Steps of 0.1 degrees; a page step is 10 degrees.
+class TAngleEdit : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    void stepBy(int Steps) override { QDoubleSpinBox::stepBy(std::abs(Steps) == 10 ? Steps * 10 : Steps); }
+};
+
 QDoubleSpinBox* angleEdit(QWidget* Parent, const QString& Name)
 {
-    auto* s = new QDoubleSpinBox(Parent);
+    auto* s = new TAngleEdit(Parent);
     s->setObjectName(Name);
     s->setRange(-50, 50);
     s->setDecimals(2);

@@ -672,6 +672,9 @@ TEST_F(NavJobPopup, FormShowsTheJobAndSavesOnExit)
     EXPECT_FALSE(f->btSave->isEnabled());
     EXPECT_TRUE(f->se_Variation->isEnabled() && f->se_GridAngle->isEnabled());
 
+    f->se_Variation->stepBy(10);   // a page
+    f->se_Variation->stepBy(-1);
+    EXPECT_DOUBLE_EQ(f->Logic().JobRec.Platform.MagneticVariation, 9.9);
     f->se_Variation->setValue(-2.5);
     f->se_GridAngle->setValue(1.0);
     EXPECT_EQ(f->lbl_Variation->text(), QStringLiteral("°West (-ve)"));
