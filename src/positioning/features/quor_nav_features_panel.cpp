@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTableWidgetItem>

@@ -333,7 +333,11 @@ TEST_F(ChartFeatures, UserFileLivesInTheLogFolderWhileReplaying)
 
 TEST_F(ChartFeatures, ExistingUserFileIsReadAndAppended)
 {
+    // Without a file yet the switch still decides whether user features are drawn.
+    features.SetUserOptions(false, false);
     load();
+    EXPECT_FALSE(features.UserFeatures().Visible);
+    features.SetUserOptions(true, false);
     click(Qt::LeftButton);
     click(Qt::LeftButton);
     const QByteArray first = NavFilesTest::readAll(userFile());
