@@ -422,12 +422,8 @@ void TQuorNavTestPanel::SensorData(const TConMsgView& Msg)
         qCDebug(lcQuorNavTestPanel) << "attitude sensor record too short:" << (Msg.valid() ? Msg.PayloadSize() : 0);
         return;
     }
-    TConQuorNav& node = host.Node();
-    // The exchange logs only while a log is recorded.
-    if (!node.LogRaw)
-        if (TBasicConExchange* ex = sensor.Connection())
-            ex->LogMsg(Msg);
-
+    // The sensor's node has logged the record as it came (while a log is recorded): logging it
+    // here again would put it in the log twice.
     std::array<uint8_t, TConMiniAttSen::DataRecSize> payload{};
     std::copy_n(Msg.data() + ConMsgHeaderSize, payload.size(), payload.begin());
     gyroHold.Apply(payload);

@@ -235,7 +235,7 @@ TEST_F(PositioningTestPanel, CalibrationModesTrackTheirChannelsAndHandTheSensorT
         }
     }
     // The magnetic calibration was finished when it was left: offsets in the middle.
-    EXPECT_EQ(p.Processor().Channel(3).Offset, 0);
+    EXPECT_EQ(p.Processor().Channel(3).Offset, (-300 + 303) / 2);
     EXPECT_NE(p.Processor().Channel(3).Scale, 1.0f);
 }
 
@@ -337,12 +337,12 @@ TEST_F(PositioningTestPanel, GyroChannelsAreHeldForThreeRecordsAfterATransponder
     sensorRecord(2, rec(400));
     EXPECT_EQ(gyro(), (std::array<int, 3>{400, 401, 402}));
 
-    // Logged unchanged (the node logs its own raw parts only while "Test" is on).
-    int held = 0;
+    // The log holds each record once, as it came.
+    std::vector<int> logged;
     for (const TConMsg& m : keys.logger.logged)
-        if (m.MsgType() == mtMiniAtt_Data && LE::getI16(m.data() + 32) == 301)
-            ++held;
-    EXPECT_EQ(held, 1);
+        if (m.MsgType() == mtMiniAtt_Data)
+            logged.push_back(LE::getI16(m.data() + 32));
+    EXPECT_EQ(logged, (std::vector<int>{100, 200, 300, 301, 302, 400}));
 }
 
 TEST_F(PositioningTestPanel, ASensorRecordTooShortChangesNothing)
@@ -418,6 +418,7 @@ TEST_F(PositioningTestPanel, ARawBlockShowsItsHeaderAndTickedChannels)
         s[k] = {int16_t(k), int16_t(1000 + k), int16_t(2000 + k), int16_t(-int(k))};
     UsblSynth::BlockSpec spec;
     spec.trigPos = 123;
+    spec.dataPostTrigLen = 3;
     const QByteArray raw = UsblSynth::rawBlock(spec, s, {7, -7, 9});
     nav->OnRawHsData = [&](TConQuorNav*, const TQuorNavRawBlock& Hdr, const uint8_t*) { p.RawHsData(Hdr); };
     deliverBlock(std::vector<uint8_t>(raw.begin(), raw.end()));
@@ -435,8 +436,7 @@ TEST_F(PositioningTestPanel, ARawBlockShowsItsHeaderAndTickedChannels)
 
     p.FixReadouts();
     const QString readout = view.text(TLabel::RawHsData);
-    if (nav->GetPeakDetect() > 0)
-        EXPECT_TRUE(readout.contains(QStringLiteral("  CalcThr "))) << readout.toStdString();
+    EXPECT_EQ(readout.contains(QStringLiteral("  CalcThr ")), nav->GetPeakDetect() > 0) << readout.toStdString();
     EXPECT_TRUE(view.text(TLabel::RecSDv).startsWith(QStringLiteral("RMS ")));
     // A second reply's read-outs start again from its own header.
     p.FixReadouts();
@@ -457,7 +457,7 @@ TEST(PositioningTestPanelUnits, ReadOutTexts)
               QStringLiteral("X  CalcThr 0.250  CalcDet 0.500 PeakDet0.250"));
     EXPECT_EQ(FixReadoutText(QStringLiteral("X"), 0.25, 0.5, 2.0, false),
               QStringLiteral("X  CalcThr 0.250  CalcDet 0.500 PeakDet0.250 No Fix"));
-    EXPECT_EQ(FixQualityText(1.25, 0.5, 0.125), QStringLiteral("RMS 1.2 Rq0.50 Aq0.12"));
+    EXPECT_EQ(FixQualityText(1.26, 0.5, 0.126), QStringLiteral("RMS 1.3 Rq0.50 Aq0.13"));
 }
 
 // --- the USBL debug file -----------------------------------------------------------------------
