@@ -9,6 +9,9 @@
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/nav_files_support.h"
 #include "positioning/usbl_synth.h"
+#include "positioning/chart/chart_rig.h"
+#include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -568,6 +571,53 @@ TEST_F(PositioningTestPanel, WithoutAResponderPictureNoSnapshotIsDrawn)
     EXPECT_FALSE(view.scopeShown);
     p.ModemChartDoubleClicked();
     EXPECT_TRUE(view.scopeShown);
+}
+
+// The responder's sonar picture over the chart: a circle of its range at the chart's scale,
+// centred on the target.
+TEST_F(PositioningTestPanel, TheSonarOverlaySitsOnTheTargetAtTheChartsScale)
+{
+    TQuorNavTestPanel& p = start();
+    ChartTest::ChartRig charts;
+    TChartView chart(ChartTest::DpiFor2m);   // zoom 2: a screen pixel is a metre
+    charts.attach(chart);
+    chart.SetClientSize(160, 120);
+    charts.addChart(QStringLiteral("C"), ChartTest::pixelCoded(200, 150), 400, 300, 500000, 6000000);
+    ASSERT_TRUE(chart.LoadChart(QStringLiteral("C")));
+    chart.ClampZoom = false;
+    chart.SetZoom(2);
+    TSonPlot sonar;
+    sonar.SetRange(200);   // 20 m
+    constexpr TNodes Responder = 5;
+    SetNodeSonPlot(Responder, &sonar);
+    host.responder = Responder;
+    host.chart = &chart;
+    host.chartOrigin = QPoint(30, 40);
+
+    p.SnapTestClicked();
+    const int r = int(std::lround(chart.GridDistToScreen(20.0)));
+    ASSERT_EQ(r, 20);
+    const int x = chart.GridXToScreen(nav->TargetPos()[0]) + 30, y = chart.GridYToScreen(nav->TargetPos()[1]) + 40;
+    EXPECT_EQ(view.snapshotPanel, QRect(x - r - 1, y - r - 1, 2 * r + 2, 2 * r + 2));
+    EXPECT_EQ(view.snapshot.size(), QSize(2 * r, 2 * r));
+    EXPECT_EQ(view.text(TLabel::Snap2), QString::asprintf("%d, %d", x - r, y - r));
+
+    p.SnapshotDoubleClicked(QSize(64, 48));
+    EXPECT_EQ(view.snapshot.size(), QSize(64, 48));
+    EXPECT_EQ(view.snapshot.format(), QImage::Format_RGB888);
+
+    p.ChartTestClicked();
+    const TChartView::TBounds& b = chart.ViewBounds;
+    EXPECT_EQ(view.text(TLabel::Test1),
+              QString::asprintf("Org: %1.0f %1.0f Size: %1.0f %1.0f", b.Left, b.Bottom, b.Right, b.Top));
+
+    // A picture that would not fit the screen many times over is not drawn.
+    sonar.SetRange(100000);
+    view.snapshotPanel = QRect();
+    p.SnapTestClicked();
+    EXPECT_TRUE(view.snapshotPanel.isNull());
+    EXPECT_EQ(host.statuses.size(), 1);
+    SetNodeSonPlot(Responder, nullptr);
 }
 
 } // namespace
