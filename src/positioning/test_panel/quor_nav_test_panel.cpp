@@ -391,8 +391,7 @@ void TQuorNavTestPanel::ModemEvent()
 {
     TConQuorNav& node = host.Node();
     QString text;
-    node.ModemRx().Decode(node.USBLProc().Modem(), int(node.Params().SampleRate()), text, node.GetSyncDetectPos(),
-                          ModemBits);
+    node.ModemRx().Decode(node.USBLProc().Modem(), node.HdrSampleRate(), text, node.GetSyncDetectPos(), ModemBits);
     node.SetModemRxText(text);
     view.SetText(TLabel::ModemRx, node.GetModemRxText());
 }

@@ -179,6 +179,28 @@ TEST_F(PositioningTestPanel, LeavingModemModeRestoresTheNavigationBand)
     EXPECT_TRUE(host.masterLed.back());
 }
 
+// A transponder's modem reply through the simulated hub: decoded into the read-out, which the
+// node keeps too.
+TEST_F(PositioningTestPanel, AModemReplyShowsItsDecodedText)
+{
+    TQuorNavTestPanel& p = start();
+    TQuorNavParams params = TQuorNavParams::Default();
+    params.SetInIDSet(4, true);
+    params.Bytes[PAt::TransponderMode] = 1;
+    nav->SetParams(params);
+    nav->SendParams();
+    makeHub().Usbl().Targets = {{4, Eigen::Vector3d(50, 0, -90), 20, 4}};
+    ASSERT_TRUE(handshake());
+    hub->Head().Usbl().ModemId = 4;
+    p.PingClicked(QStringLiteral("abcd"));
+    ASSERT_EQ(hub->Head().Usbl().ModemText(), "abcd");
+    for (int i = 0; i < 10 && fixes().empty(); ++i)
+        hub->tick();   // the lengthened recording goes with the next alive's parameters
+    ASSERT_EQ(fixes().size(), 1u);
+    EXPECT_EQ(view.text(TLabel::ModemRx), QStringLiteral("abcd"));
+    EXPECT_EQ(nav->GetModemRxText(), QStringLiteral("abcd"));
+}
+
 TEST_F(PositioningTestPanel, ModemDataGoesToADumpInTheCurrentFolder)
 {
     TQuorNavTestPanel& p = start();
@@ -254,6 +276,23 @@ TEST_F(PositioningTestPanel, TheCompassCalibrationShowsItsLimitsTwoBlanksApart)
     const auto block = p.Processor().CalibrationBlock();
     EXPECT_EQ(LE::getI16(block.data() + 170), -17);
     EXPECT_EQ(LE::getI16(block.data() + 176), 14);
+}
+
+// The sensor's alive blinks the LED; its configuration's calibration goes to the processor.
+TEST_F(PositioningTestPanel, TheSensorsAliveAndCalibrationReachThePanel)
+{
+    TQuorNavTestPanel& p = start();
+    keys.deliver(HeadFixture::alive(0, 0, SensorNr));
+    keys.deliver(HeadFixture::alive(0, 0, SensorNr));
+    EXPECT_EQ(view.ledToggles, 2);
+    keys.deliver(HeadFixture::version(TConMiniAttSen::BoardType, 5, SensorNr));
+    std::vector<uint8_t> cfg = HeadFixture::userCfgBytes(250, TConMiniAttSen::BoardType, TConMiniAttSen::AttSenSubtype);
+    LE::put16(cfg.data() + 62 + 2 * 4, uint16_t(-1234));   // minimum of channel 4
+    LE::put16(cfg.data() + 86 + 2 * 4, uint16_t(2345));    // maximum of channel 4
+    keys.deliver(HeadFixture::fromHead(mtBBUserData, cfg, SeqSingle, SensorNr));
+    ASSERT_TRUE(p.Sensor().HasUserCfg);
+    EXPECT_EQ(p.Processor().Channel(4).Min, -1234);
+    EXPECT_EQ(p.Processor().Channel(4).Max, 2345);
 }
 
 TEST(PositioningTestPanelUnits, AttitudeCorrectionsWrapOneStepEach)
