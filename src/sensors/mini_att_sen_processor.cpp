@@ -334,6 +334,20 @@ void TMiniAttSenProcessor::FinishAllCal()
     FinishCompassCal();
 }
 
+std::array<uint8_t, TMiniAttSenProcessor::CalibrationSize> TMiniAttSenProcessor::CalibrationBlock() const
+{
+    std::array<uint8_t, CalibrationSize> b = calBlock;
+    for (int i = 0; i < TMiniAttRawRec::ChannelCount; ++i) {
+        LE::put16(b.data() + MinimaAt + 2 * i, uint16_t(cal[size_t(i)].Min));
+        LE::put16(b.data() + MaximaAt + 2 * i, uint16_t(cal[size_t(i)].Max));
+    }
+    LE::put16(b.data() + CompXMinAt, uint16_t(compXMin));
+    LE::put16(b.data() + CompYMinAt, uint16_t(compYMin));
+    LE::put16(b.data() + CompXMaxAt, uint16_t(compXMax));
+    LE::put16(b.data() + CompYMaxAt, uint16_t(compYMax));
+    return b;
+}
+
 bool TMiniAttSenProcessor::LoadCalibration(std::span<const uint8_t, CalibrationSize> Block)
 {
     std::copy(Block.begin(), Block.end(), calBlock.begin());

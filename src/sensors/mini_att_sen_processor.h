@@ -61,11 +61,19 @@ public:
     void FinishCompassCal();
     void FinishAllCal();
 
+    // The calibration block as loaded, with the minima, maxima and compass limits as tracked
+    // since: what a finished calibration hands the sensor.
+    std::array<uint8_t, CalibrationSize> CalibrationBlock() const;
+    void SetCalMode(uint8_t Mode) { calMode = Mode; }
+
     // Takes a CalibrationSize block; returns whether it holds a gyro calibration.
     bool LoadCalibration(std::span<const uint8_t, CalibrationSize> Block);
     // A file shorter than the block leaves the sensor as it was.
     bool LoadCalibrationFile(const QString& FileName);
 
+    // The last sample; SetRawRec keeps one without processing it (for TempCompensate).
+    const TMiniAttRawRec& RawRec() const { return raw; }
+    void SetRawRec(const TMiniAttRawRec& Raw) { raw = Raw; }
     // The twelve channels of the last sample, moved by the temperature coefficients.
     std::array<int, TMiniAttRawRec::ChannelCount> TempCompensate(bool Enabled) const;
     void SmoothChannel(int First, int Last, double Factor);
@@ -98,6 +106,11 @@ public:
         float Scale = 1.0f;
     };
     const TChannelCal& Channel(int i) const { return cal[size_t(i)]; }
+    // Compass limits as tracked or loaded.
+    int16_t CompassXMin() const { return compXMin; }
+    int16_t CompassXMax() const { return compXMax; }
+    int16_t CompassYMin() const { return compYMin; }
+    int16_t CompassYMax() const { return compYMax; }
     // Compass scale and offset found by FinishCompassCal.
     double CompassSx() const { return sx; }
     double CompassSy() const { return sy; }

@@ -52,6 +52,8 @@ public:
     std::array<uint8_t, CurrentHeaderSize> Header() const;
     // The first sample (channel 0, sample 0).
     const uint8_t* SampleData() const { return data ? data + samplesAt : nullptr; }
+    // The bytes held from the first sample on.
+    size_t SampleBytes() const { return data && size > size_t(samplesAt) ? size - size_t(samplesAt) : 0; }
     int16_t Sample(int Channel, int i) const;   // channel 0..3, i < SampleCount
     int16_t ModemSample(int i) const;           // i < DataPostTrigLen
 
