@@ -1,6 +1,7 @@
 #include "positioning/register_positioning.h"
 
 #include "links/con_quor_nav_scope_hs4.h"
+#include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/scope/scope_processing.h"
 
 TScopeProcessing& ScopeProcessing()
@@ -13,4 +14,5 @@ void RegisterPositioning()
 {
     TConQuorNavScopeHS4::SetFixHook(
         [](const TChanReals& Samples, int N, int Fs) { return ScopeProcessing().Fix(Samples, N, Fs); });
+    RegisterQuorNavApp();
 }

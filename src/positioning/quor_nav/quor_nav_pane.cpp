@@ -45,6 +45,7 @@ TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, con
 {
     if (!parts.Globals && (!parts.Environment || !parts.Navigation))
         ownGlobals = std::make_unique<TConGlobals>();
+    parts_[ptPPI] = true;   // the PPI shows until the display mode applies
 
     TConQuorNav& n = *node;
     n.setObjectName(QStringLiteral("ConQuorNav1"));
@@ -603,7 +604,7 @@ bool TQuorNavPane::ItemShown(TPopupItem Item) const
         return false;
     switch (Item) {
     case piPPIDisplay:
-        return parts_[ptPPI] || !loading;
+        return parts_[ptPPI];
     case piMarkers:
         return s->PopupEnable[TSonPlotSettings::ppMarkersAB] || s->PopupEnable[TSonPlotSettings::ppMarkersCD] ||
                s->PopupEnable[TSonPlotSettings::ppMarkersEF] || s->PopupEnable[TSonPlotSettings::ppMarkersGH];
@@ -623,6 +624,8 @@ bool TQuorNavPane::ItemDown(TPopupItem Item) const
 {
     if (Item == piChartDisplay)
         return Hooks.ChartDisplayVisible && Hooks.ChartDisplayVisible();
+    if (Item == piPPIDisplay)
+        return PPIDisplayShown && PPIDisplayShown();
     if (Item == piMarkers || Item == piChartOverlays)
         return false;
     TSonPlotSettings* s = display.PPISettings();
@@ -635,6 +638,10 @@ void TQuorNavPane::PopupItemClick(TPopupItem Item)
     case piChartDisplay:
         if (Hooks.ToggleChartDisplay)
             Hooks.ToggleChartDisplay();
+        return;
+    case piPPIDisplay:
+        if (OnTogglePPIDisplay)
+            OnTogglePPIDisplay();
         return;
     case piMarkers:
     case piChartOverlays:

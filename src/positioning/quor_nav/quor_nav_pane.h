@@ -198,6 +198,9 @@ public:
     // Main popup menu items whose rule the pane keeps.
     enum TPopupItem : uint8_t { piCursor, piMarkers, piMarkersAB, piMarkersCD, piMarkersEF, piMarkersGH, piPPIDisplay,
                                 piChartDisplay, piChartOverlays, PopupItemCount };
+    // The PPI display popup is the window's own: how it toggles and whether it is open.
+    std::function<void()> OnTogglePPIDisplay;
+    std::function<bool()> PPIDisplayShown;
     bool ItemShown(TPopupItem Item) const;
     bool ItemEnabled(TPopupItem Item) const;
     bool ItemDown(TPopupItem Item) const;
