@@ -306,6 +306,15 @@ QWidget* TbaQuorNavForm::buildDisplay()
     scales->setObjectName(QStringLiteral("cb_UserMapScale"));
     FillScaleList(scales, DefaultMapScaleIdx);
     sh->addWidget(scales);
+    auto* grid = new QCheckBox(QStringLiteral("Grid"), strip);
+    grid->setObjectName(QStringLiteral("ck_ChartGrid"));
+    connect(grid, &QCheckBox::toggled, this, [this](bool On) { pane->SetShowGrid(On); });
+    sh->addWidget(grid);
+    auto* shown = new QCheckBox(QStringLiteral("Chart"), strip);
+    shown->setObjectName(QStringLiteral("ck_ShowChart"));
+    shown->setChecked(true);
+    connect(shown, &QCheckBox::toggled, this, [this](bool On) { pane->SetShowChart(On); });
+    sh->addWidget(shown);
     auto* geog = new QCheckBox(QStringLiteral("Geog"), strip);
     geog->setObjectName(QStringLiteral("ck_CursorGeog"));
     geog->setChecked(pane->Settings.CursorGeog);

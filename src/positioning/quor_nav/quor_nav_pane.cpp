@@ -252,8 +252,8 @@ void TQuorNavPane::Stop()
     noReplyTimer.stop();
     setupTimer.stop();
     node->Reboot();
-    if (Hooks.Closing)
-        Hooks.Closing();
+    if (Hooks.CloseDebugFile)
+        Hooks.CloseDebugFile();
     attSensor->SetActive(false);
     node->SetActive(false);
     SaveSettings();
@@ -373,6 +373,12 @@ void TQuorNavPane::SetTrackedPosType(int Index)
     if (loading)
         return;
     updateTrackedPosType();
+    if (Index == 1 && !worldPosition) {
+        // World positions need a heading source: the box goes back.
+        Settings.TrackedPosType = 0;
+        view.ShowTrackedPosType(0);
+        updateTrackedPosType();
+    }
 }
 
 void TQuorNavPane::SetTrackPosStab(int Index)
@@ -561,6 +567,20 @@ void TQuorNavPane::SetCursorGeog(bool On)
     Settings.CursorGeog = On;
     if (TChartView* c = display.Chart())
         c->SetShowGeoGrid(On);
+}
+
+void TQuorNavPane::SetShowGrid(bool On)
+{
+    if (TChartView* c = display.Chart())
+        c->SetShowGrid(On);
+    job.Charts.ShowGrid = On;
+}
+
+void TQuorNavPane::SetShowChart(bool On)
+{
+    if (TChartView* c = display.Chart())
+        c->SetShowChart(On);
+    job.Charts.ShowChart = On;
 }
 
 void TQuorNavPane::SetDms(bool On)
@@ -915,8 +935,8 @@ void TQuorNavPane::FreshnessTick()
 
 void TQuorNavPane::LoadJob()
 {
-    if (Hooks.Closing)
-        Hooks.Closing();   // the debug record file follows the job
+    if (Hooks.CloseDebugFile)
+        Hooks.CloseDebugFile();   // the debug record file follows the job
     TRegistryCtrl* reg = view.PaneSettings();
     TNavJobRec j;
     ClearNavJob(j);

@@ -115,8 +115,8 @@ struct TQuorNavPieceHooks
     std::function<void(bool On)> ServiceModeChanged;
     // A transponder ping holds the attitude sensor's gyro for three records.
     std::function<void(int ID)> PingSent;
-    // Before the pane closes (debug files, dumps).
-    std::function<void()> Closing;
+    // The USBL debug record file closed: a job is loaded, the pane closes.
+    std::function<void()> CloseDebugFile;
 };
 
 class TQuorNavPane : public QObject
@@ -190,6 +190,9 @@ public:
     void ChartScrScale(double Scale, int Index);
     void ChartCursor(double E, double N);
     void SetCursorGeog(bool On);
+    // "Grid" and "Chart" of the chart strip; the job's chart list keeps them.
+    void SetShowGrid(bool On);
+    void SetShowChart(bool On);
     void SetDms(bool On);
     void SetLSQFilter(bool On);
     // A group's double click (minimise rule), by the group's setting.

@@ -333,3 +333,26 @@ TEST(PositioningJob, ReplayingPaneDoesNotAgeHeading)
         rig.pane->FreshnessTick();
     EXPECT_TRUE(rig.pane->PartShown(QuorNavPane::ptCompass));
 }
+
+TEST(PositioningJob, WorldPositionsNeedAHeadingSource)
+{
+    PaneRig rig;
+    TNavJobRec job = fixedDatumJob();
+    makeCurrent(rig, job, QStringLiteral("Harbour"));
+    rig.start();
+    TQuorNavPane& p = *rig.pane;
+    p.AfterFirstPaint();
+    ASSERT_TRUE(p.ControlEnabled(QuorNavPane::ctTrackedPosType));
+    p.SetTrackedPosType(1);
+    EXPECT_EQ(p.TrackedPosIndex(), 0);
+    EXPECT_FALSE(p.WorldPosition());
+    EXPECT_EQ(p.Cell(QuorNavPane::grPosQuorNav, 1, 0), QStringLiteral("Transducer Relative"));
+
+    job.AcoNav.AcoAttSensor = 1;
+    makeCurrent(rig, job, QStringLiteral("Harbour"));
+    p.LoadJob();
+    p.SetTrackedPosType(1);
+    EXPECT_EQ(p.TrackedPosIndex(), 1);
+    EXPECT_TRUE(p.WorldPosition());
+    EXPECT_EQ(p.Cell(QuorNavPane::grPosQuorNav, 1, 0), QStringLiteral("Datum Relative"));
+}
