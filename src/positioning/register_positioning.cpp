@@ -2,6 +2,7 @@
 
 #include "links/con_quor_nav_scope_hs4.h"
 #include "positioning/attitude/attitude_form.h"
+#include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/scope/scope_processing.h"
 
 TScopeProcessing& ScopeProcessing()
@@ -15,4 +16,5 @@ void RegisterPositioning()
     TConQuorNavScopeHS4::SetFixHook(
         [](const TChanReals& Samples, int N, int Fs) { return ScopeProcessing().Fix(Samples, N, Fs); });
     RegisterAttitudeApp();
+    RegisterQuorNavApp();
 }

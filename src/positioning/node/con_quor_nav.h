@@ -122,6 +122,8 @@ public:
     const TQuor100PingArray& Schedule() const { return schedule; }
     int ScheduleIdx() const { return scheduleIdx; }
     bool AwaitingReply() const { return awaitingReply; }
+    // The owner gives a reply up as lost: the next alive record may start pinging again.
+    void ClearAwaitingReply() { awaitingReply = false; }
     int GetPingInterval() const { return pingTimer.interval(); }
     bool GetPingTimerEnabled() const { return pingTimer.isActive(); }
     void SetPingTimerEnabled(bool B);
@@ -154,6 +156,7 @@ public:
     int SampleCount() const { return sampleCount; }
     int HdrSampleRate() const { return hdrSampleRate; }
     bool FixValid() const { return fixValid; }
+    void ClearFixValid() { fixValid = false; }
     const std::array<double, 3>& RelPos() const { return relPos; }
     const std::array<double, 3>& TargetPos() const { return targetPos; }
     const TQuorNavRawJoin& RawJoin() const { return rawJoin; }

@@ -1,0 +1,160 @@
+#pragma once
+
+// TbaQuorNavForm: the pane of the USBL positioning application: the PPI or the chart, the status
+// and ping LED, the range, bearing and depth read-outs, the tracked-position and ship-position
+// grids, the compass strip and attitude picture, the VOS group, and places for the window's other
+// pieces (user features, sonar snapshots, chart overlays, the test panel). What it does lives in
+// TQuorNavPane; this class holds the widgets.
+
+#include "positioning/quor_nav/quor_nav_pane.h"
+#include "shell/pane_form.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+class TALed;
+class TAttitudeDisplay;
+class TChartTrack;
+class TCompassDisplay;
+class TQuorNavPlotDisplay;
+class TSonCols;
+class TSonPlotSettings;
+class TSonPlotWidget;
+class TfrmPopupPPIDisplay;
+class THeadSpinPanel;
+
+// Registers the positioning application's form for atQuorNav. Call once before the first pane
+// is made.
+void RegisterQuorNavApp();
+
+class TbaQuorNavForm : public TPaneForm<TQuorNavPaneView>
+{
+    Q_OBJECT
+public:
+    explicit TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
+    ~TbaQuorNavForm() override;
+
+    static void Register();
+
+    // --- TBasicAppForm ------------------------------------------------------------------------
+    void AfterFirstPaint() override;
+    void SaveSettings() override;
+    void Activate() override;
+    void Deactivate() override;
+
+    TQuorNavPane& Pane() { return *pane; }
+
+    // --- widgets, for the tests and the window's other pieces ---------------------------------
+    QLabel* Label(QuorNavPane::TText Which) const { return labels[Which]; }
+    QTableWidget* Grid(QuorNavPane::TGrid Which) const { return grids[Which]; }
+    QWidget* PartWidget(QuorNavPane::TPart Which) const { return partWidgets[Which]; }
+    TSonPlotWidget* PPI() const { return ppi; }
+    TChartTrack* Chart() const { return chart; }
+    TALed* PingLed() const { return led_Ping; }
+    QProgressBar* SignalBar() const { return pb_Signal; }
+    QToolBar* ToolBar() const { return tbQuorNav; }
+    QMenu* MainMenu() const { return pmuMain; }
+    QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
+    QDoubleSpinBox* VOSEdit() const { return se_VOS; }
+    QCheckBox* JobVOSBox() const { return ck_JobVOS; }
+    QCheckBox* DisplayChartBox() const { return ck_Display; }
+    THeadSpinPanel* RangePanel() const { return spRange; }
+    THeadSpinPanel* RatePanel() const { return spRate; }
+    // Empty places where the other pieces go: user features, sonar snapshots, chart overlays and
+    // the test panel.
+    QGroupBox* FeaturesGroup() const { return gb_Features; }
+    QGroupBox* SnapshotsGroup() const { return gb_Snapshots; }
+    QGroupBox* OverlaysGroup() const { return gb_ChartMark; }
+    QGroupBox* TestGroup() const { return gb_RawData; }
+    // A group's double click (the minimise rule).
+    void ToggleGroup(TQuorNavPane::TGroup Which);
+    QGroupBox* Group(TQuorNavPane::TGroup Which) const { return groups[Which]; }
+
+    // --- TQuorNavPaneView ---------------------------------------------------------------------
+    void ShowText(QuorNavPane::TText Which, const QString& Text) override;
+    void ShowCell(QuorNavPane::TGrid Grid, int Col, int Row, const QString& Text) override;
+    void ShowPart(QuorNavPane::TPart Which, bool Show) override;
+    void EnableControl(QuorNavPane::TControl Which, bool Enable) override;
+    void ShowPingLed(const QuorNavStatus::TStatusOut& Led) override;
+    void ShowSignalBar(int Position) override;
+    void ShowCompass(double Heading) override;
+    void ShowAttitude(double Pitch, double Roll) override;
+    void ShowVOS(double Value) override;
+    void ShowJobVOS(bool Checked) override;
+    void ShowPanelColours(QRgb Background, QRgb Text) override;
+    void ShowDisplayChart(bool Checked) override;
+    void ShowTrackedPosType(int Index) override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildToolBar();
+    void buildMenu();
+    QWidget* buildDisplay();
+    QWidget* buildSide();
+    QWidget* buildAttitude();
+    QLabel* newLabel(QuorNavPane::TText Which, const char* Name, QWidget* Parent);
+    QTableWidget* newGrid(QuorNavPane::TGrid Which, const char* Name, QWidget* Parent);
+    QGroupBox* newGroup(TQuorNavPane::TGroup Which, const char* Name, const QString& Caption, QWidget* Parent);
+    void togglePPIDisplay();
+    void showSettings();
+    void syncSettings();
+    void applyGroupSettings();
+
+    TConsoleParts parts;
+    std::unique_ptr<TSonCols> colours;
+    TSonPlotWidget* ppi = nullptr;
+    std::unique_ptr<TSonPlotSettings> ppiSettings;
+    TChartTrack* chart = nullptr;
+    std::unique_ptr<TQuorNavPlotDisplay> display;
+    std::unique_ptr<TQuorNavPane> pane;
+    QPointer<TfrmPopupPPIDisplay> ppiDisplayForm;
+
+    QToolBar* tbQuorNav = nullptr;
+    QMenu* pmuMain = nullptr;
+    std::array<QAction*, TQuorNavPane::PopupItemCount> popupItems{};
+    THeadSpinPanel* spRange = nullptr;
+    THeadSpinPanel* spRate = nullptr;
+    TALed* led_Ping = nullptr;
+    QProgressBar* pb_Signal = nullptr;
+    QCheckBox* ck_Display = nullptr;
+    QCheckBox* ck_JobVOS = nullptr;
+    QDoubleSpinBox* se_VOS = nullptr;
+    QComboBox* cb_TrackedPosType = nullptr;
+    QComboBox* cb_TrackPosStabilised = nullptr;
+    QComboBox* cb_AutoCentre = nullptr;
+    QCheckBox* ck_PPIShowShip = nullptr;
+    QCheckBox* ck_DMS = nullptr;
+    QCheckBox* ck_SnailOn = nullptr;
+    QCheckBox* ck_SnailSub = nullptr;
+    QCheckBox* ck_SnailShip = nullptr;
+    QCheckBox* ck_LSQFilt = nullptr;
+    QCheckBox* ck_ShowRawData = nullptr;
+    TCompassDisplay* AttComp = nullptr;
+    TAttitudeDisplay* AttDisp = nullptr;
+    QGroupBox* gb_Features = nullptr;
+    QGroupBox* gb_Snapshots = nullptr;
+    QGroupBox* gb_ChartMark = nullptr;
+    QGroupBox* gb_RawData = nullptr;
+    bool vosGuard = false;
+    std::array<QLabel*, QuorNavPane::TextCount> labels{};
+    std::array<QTableWidget*, QuorNavPane::GridCount> grids{};
+    std::array<QWidget*, QuorNavPane::PartCount> partWidgets{};
+    std::array<QAction*, QuorNavPane::PartCount> partItems{};
+    std::array<QWidget*, QuorNavPane::ControlCount> controlWidgets{};
+    std::array<QGroupBox*, TQuorNavPane::GroupCount> groups{};
+};
