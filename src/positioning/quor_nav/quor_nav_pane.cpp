@@ -43,8 +43,8 @@ TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, con
     : view(View), display(Display), parts(Parts), node(std::make_unique<TConQuorNav>()),
       responder(std::make_unique<TConResponder>()), attSensor(std::make_unique<TConMiniAttSen>())
 {
-    if (!parts.Globals && (!parts.Environment || !parts.Navigation))
-        ownGlobals = std::make_unique<TConGlobals>();
+    if (!parts.Globals)
+        ownGlobals = std::make_unique<TConGlobals>();   // a console of the pane's own
     parts_[ptPPI] = true;   // the PPI shows until the display mode applies
 
     TConQuorNav& n = *node;
@@ -123,7 +123,7 @@ bool TQuorNavPane::Replaying() const
 
 bool TQuorNavPane::ServiceMode() const
 {
-    return (parts.Globals || ownGlobals) && Globals().ServiceMode();
+    return Globals().ServiceMode();
 }
 
 void TQuorNavPane::wireNode()
@@ -874,10 +874,7 @@ void TQuorNavPane::updateNavStatus()
     in.LastPingID = lastPingID;
     const TStatusOut o = QuorNavStatus::UpdateNavStatus(in);
     show(txNavHub, o.NavHub);
-    if (in.Replaying || !nodeAlive || !usblConnected || !o.HS4.isEmpty())
-        show(txHS4, o.HS4);
-    else
-        show(txHS4, QString());
+    show(txHS4, o.HS4);
     if (o.FalseColour != QuorNavStatus::lcNone)
         led.FalseColour = o.FalseColour;
     if (o.BlinkColour != QuorNavStatus::lcNone)
