@@ -1356,11 +1356,34 @@ def ppi_colours(text):
     return entries[PPI_BACKGROUND_ENTRY], entries[FIX_MARKER_ENTRY]
 
 
+def ppi_box(g, background):
+    """The PPI: the bounding box of the tallest band of rows holding its background colour (the
+    status panel above it, in the same colour, is a band of its own), or None."""
+    c = bytes(background)
+    bands, start = [], None
+    for y in range(g.h + 1):
+        row = g.rgb[y * g.w * 3:(y + 1) * g.w * 3] if y < g.h else b''
+        at = row.find(c)
+        while at >= 0 and at % 3:
+            at = row.find(c, at + 1)
+        if at >= 0 and start is None:
+            start = y
+        elif at < 0 and start is not None:
+            bands.append((start, y - 1))
+            start = None
+    if not bands:
+        return None
+    y0, y1 = max(bands, key=lambda b: b[1] - b[0])
+    band = Grab.__new__(Grab)
+    band.w, band.h, band.rgb = g.w, y1 - y0 + 1, g.rgb[y0 * g.w * 3:(y1 + 1) * g.w * 3]
+    x0, _, x1, _ = band.bounding_box(background)
+    return x0, y0, x1, y1
+
+
 def positioning_markers(g, colours):
-    """The fix-marker pixels inside the PPI (the bounding box of its background colour), or
-    None without a PPI on the screen."""
+    """The fix-marker pixels inside the PPI, or None without a PPI on the screen."""
     background, marker = colours
-    box = g.bounding_box(background)
+    box = ppi_box(g, background)
     return None if box is None else g.count(marker, box)
 
 
@@ -1446,11 +1469,15 @@ def case_positioning(run):
     print('positioning-none: PPI background %s, %d fix-marker pixels %s' % (colours[0], baseline, colours[1]))
 
     control, data = os.path.join(run.root, 'hub-control'), os.path.join(run.root, 'hub-data')
-    hub = subprocess.Popen([run.opts.pty_head, control, '--hub', data], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Its error output goes to a file: a full pipe would stall it.
+    hub_err = open(os.path.join(run.folder, 'hub.stderr'), 'w+b')
+    hub = subprocess.Popen([run.opts.pty_head, control, '--hub', data], stdout=subprocess.PIPE, stderr=hub_err)
     try:
         ready = hub.stdout.readline().decode(errors='replace')
         if not ready.startswith('ready'):
-            raise Failure('the pseudo-terminal hub did not start: %s' % hub.stderr.read().decode(errors='replace'))
+            hub.wait(timeout=10)
+            hub_err.seek(0)
+            raise Failure('the pseudo-terminal hub did not start: %s' % hub_err.read().decode(errors='replace'))
         to_positioning_hub(run.hive, run.folder, control, data)
 
         def before(proc, name):
@@ -1466,8 +1493,17 @@ def case_positioning(run):
 
         log = live_and_replay(run, 'Positioning', 'positioning', shown, before, grow=POSITIONING_LOG_GROWTH)
     finally:
+        # A write to a terminal nobody reads any more holds its loop for a while before it
+        # sees the signal.
         hub.terminate()
-        hub.wait(timeout=10)
+        try:
+            hub.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            hub.kill()
+            hub.wait()
+            raise Failure('the pseudo-terminal hub still ran 30 s after SIGTERM')
+        finally:
+            hub_err.close()
     transponder_fixes('positioning', log)
     print('positioning: transponder fixes shown live and on replay')
 
