@@ -1475,7 +1475,6 @@ def case_positioning(run):
     try:
         ready = hub.stdout.readline().decode(errors='replace')
         if not ready.startswith('ready'):
-            hub.wait(timeout=10)
             hub_err.seek(0)
             raise Failure('the pseudo-terminal hub did not start: %s' % hub_err.read().decode(errors='replace'))
         to_positioning_hub(run.hive, run.folder, control, data)
