@@ -166,9 +166,63 @@ def set_values(text, key, values):
     end = at
     while end < len(lines) and lines[end].strip() and not lines[end].startswith('['):
         end += 1
-    body = [l for l in lines[at:end] if l.split('=', 1)[0] not in ['"%s"' % n for n in values]]
+    # A value goes with its continuation lines (a hex value ends each but its last with "\\").
+    body, k = [], at
+    while k < end:
+        first = k
+        while k < end - 1 and lines[k].rstrip().endswith('\\'):
+            k += 1
+        k += 1
+        if lines[first].split('=', 1)[0] not in ['"%s"' % n for n in values]:
+            body += lines[first:k]
     body += ['"%s"=%s' % (n, v) for n, v in values.items()]
     return '\n'.join(lines[:at] + body + lines[end:])
+
+
+def hive_value(text, key, name):
+    """The text of a value under key (continuation lines joined), or None."""
+    header = '[%s\\%s]' % (ROOT_KEY, key)
+    lines = text.replace('\r\n', '\n').split('\n')
+    if header not in lines:
+        return None
+    k = lines.index(header) + 1
+    while k < len(lines) and not lines[k].startswith('['):
+        line = lines[k]
+        k += 1
+        while line.rstrip().endswith('\\') and k < len(lines):
+            line = line.rstrip()[:-1] + lines[k].strip()
+            k += 1
+        if line.split('=', 1)[0] == '"%s"' % name:
+            return line.split('=', 1)[1]
+    return None
+
+
+def hive_names(text, key):
+    """The value names under key, in the file's order."""
+    header = '[%s\\%s]' % (ROOT_KEY, key)
+    lines = text.replace('\r\n', '\n').split('\n')
+    if header not in lines:
+        return []
+    names = []
+    for line in lines[lines.index(header) + 1:]:
+        if line.startswith('['):
+            break
+        m = re.match(r'"((?:[^"\\]|\\.)*)"=', line)
+        if m:
+            names.append(m.group(1))
+    return names
+
+
+def hex_bytes(value):
+    """The bytes of a hex: value, or None for any other form."""
+    if value is None or not value.startswith('hex:'):
+        return None
+    digits = value[4:].replace(' ', '').strip(',')
+    return bytes(int(b, 16) for b in digits.split(',')) if digits else b''
+
+
+def hex_value(data):
+    return 'hex:' + ','.join('%02x' % b for b in data)
 
 
 # --- what every case shares -------------------------------------------------------------------
@@ -1251,6 +1305,208 @@ def case_usbl(run):
         run.stop(proc, 'usbl-replay')
 
 
+# --- Positioning --------------------------------------------------------------------------------
+
+POSITIONING_PANE_KEY = 'Apps\\Positioning\\Positioning'
+POSITIONING_HEAD_KEY = 'Heads\\QuorNav 90'
+POSITIONING_JOB = 'Quay'
+POSITIONING_JOB_FILE = os.path.join(os.path.dirname(SCRIPTS), 'tests', 'positioning', 'data', 'fixed_datum_job.reg')
+SHIPPED_DEFAULTS = os.path.join(os.path.dirname(SCRIPTS), 'apps', 'velkor', 'defaults')
+# The hub's channels as channel setup stores them: its control on a serial channel, its raw
+# blocks on the hub link with the hub's node; each port mapped to one of the hub's terminals.
+HUB_CONTROL_COM, HUB_DATA_COM = 17, 18
+# The node's stored parameters: their size, the transponder-mode byte and the ID set's bits.
+PARAMS_SIZE, PARAMS_TRANSPONDER_MODE, PARAMS_ID_SET = 95, 43, 59
+HUB_TRANSPONDERS = (3, 5)          # velkor_pty_head --hub answers these and the responder (0)
+PPI_BACKGROUND_ENTRY, FIX_MARKER_ENTRY = 5, 128
+FIX_MARKER_MORE = 30               # fix-marker pixels beyond those of the PPI without the hub
+POSITIONING_WINDOW = (1200, 900)
+USBL_PING_ID_AT = 15 + 70
+POSITIONING_LOG_GROWTH = 4000     # bytes: a few dozen navigation records
+
+
+def read_hive(path):
+    with open(path, 'r', encoding='latin-1') as f:
+        return f.read()
+
+
+def write_hive(path, text):
+    with open(path, 'w', encoding='latin-1', newline='\r\n') as f:
+        f.write(text)
+
+
+def shipped_settings():
+    """The shipped default settings as one text (their fragments in name order)."""
+    return '\n'.join(read_hive(p) for p in sorted(glob.glob(os.path.join(SHIPPED_DEFAULTS, '*.reg'))))
+
+
+def ppi_colours(text):
+    """(PPI background, fix marker): entries 5 and 128 of the "Colours\\Sonar" scheme the
+    pane's key selects ("ColourScheme"; the first scheme without it)."""
+    names = hive_names(text, 'Colours\\Sonar')
+    chosen = hive_value(text, POSITIONING_PANE_KEY, 'ColourScheme')
+    index = int(chosen[6:], 16) if chosen and chosen.startswith('dword:') else 0
+    if not 0 <= index < len(names):
+        raise Failure('positioning: no colour scheme %d among %s' % (index, names))
+    data = hex_bytes(hive_value(text, 'Colours\\Sonar', names[index])) or b''
+    entries = {data[k]: tuple(data[k + 1:k + 4]) for k in range(0, len(data) - 3, 4)}
+    if PPI_BACKGROUND_ENTRY not in entries or FIX_MARKER_ENTRY not in entries:
+        raise Failure('positioning: the scheme %s sets no entry %d or %d'
+                      % (names[index], PPI_BACKGROUND_ENTRY, FIX_MARKER_ENTRY))
+    return entries[PPI_BACKGROUND_ENTRY], entries[FIX_MARKER_ENTRY]
+
+
+def ppi_box(g, background):
+    """The PPI: the bounding box of the tallest band of rows holding its background colour (the
+    status panel above it, in the same colour, is a band of its own), or None."""
+    c = bytes(background)
+    bands, start = [], None
+    for y in range(g.h + 1):
+        row = g.rgb[y * g.w * 3:(y + 1) * g.w * 3] if y < g.h else b''
+        at = row.find(c)
+        while at >= 0 and at % 3:
+            at = row.find(c, at + 1)
+        if at >= 0 and start is None:
+            start = y
+        elif at < 0 and start is not None:
+            bands.append((start, y - 1))
+            start = None
+    if not bands:
+        return None
+    y0, y1 = max(bands, key=lambda b: b[1] - b[0])
+    band = Grab.__new__(Grab)
+    band.w, band.h, band.rgb = g.w, y1 - y0 + 1, g.rgb[y0 * g.w * 3:(y1 + 1) * g.w * 3]
+    x0, _, x1, _ = band.bounding_box(background)
+    return x0, y0, x1, y1
+
+
+def positioning_markers(g, colours):
+    """The fix-marker pixels inside the PPI, or None without a PPI on the screen."""
+    background, marker = colours
+    box = ppi_box(g, background)
+    return None if box is None else g.count(marker, box)
+
+
+def to_positioning_hub(hive, folder, control, data):
+    """The settings plus a fixed-datum job made current, the hub's two channels on its
+    terminals and the node pinging the hub's transponders in transponder mode."""
+    text = read_hive(hive)
+    params = hex_bytes(hive_value(text, POSITIONING_HEAD_KEY, 'Params'))
+    if params is None or len(params) != PARAMS_SIZE:
+        raise Failure('positioning: the first start stored no %d-byte "Params" under %s'
+                      % (PARAMS_SIZE, POSITIONING_HEAD_KEY))
+    params = bytearray(params)
+    params[PARAMS_TRANSPONDER_MODE] = 1
+    params[PARAMS_ID_SET:PARAMS_ID_SET + 32] = bytes(32)
+    for k in HUB_TRANSPONDERS:
+        params[PARAMS_ID_SET + k // 8] |= 1 << (k % 8)
+    text = set_values(text, POSITIONING_HEAD_KEY, {'Params': hex_value(params)})
+
+    # The job exactly as the job store writes it (the job store's tests hold it to this file).
+    job = read_hive(POSITIONING_JOB_FILE).replace('\r\n', '\n')
+    if not job.startswith('REGEDIT4\n'):
+        raise Failure('positioning: %s is not a REGEDIT4 file' % POSITIONING_JOB_FILE)
+    text = text.replace('\r\n', '\n').rstrip('\n') + '\n' + job[len('REGEDIT4'):]
+    quoted = lambda p: '"%s"' % p.replace('\\', '\\\\')
+    text = set_values(text, 'NavV4', {'CurrentPath': quoted(folder), 'CurrentJob': quoted(POSITIONING_JOB)})
+
+    text = set_values(text, 'Comms', {'COM%d' % HUB_CONTROL_COM: quoted(control),
+                                      'COM%d' % HUB_DATA_COM: quoted(data)})
+    text = set_values(text, 'Comms\\UsblHub', {'ComDevice': 'hex:01', 'Enabled': 'hex:01',
+                                               'Port': 'dword:%08x' % HUB_CONTROL_COM})
+    text = set_values(text, 'Comms\\UsblHubHs', {'ComDevice': 'hex:08', 'Enabled': 'hex:01',
+                                                 'Port': 'dword:%08x' % HUB_DATA_COM,
+                                                 'Node': 'dword:%08x' % USBL_HUB_NODE})
+    write_hive(hive, text)
+
+
+def transponder_fixes(name, log):
+    """Whole navigation records in the log, with fixes of the hub's transponders and none of
+    the responder: what the status "USBL Xpdr Ok" stands for."""
+    nav = [(n, r) for tx, t, n, r in log_records(log) if t == MT_QUOR_NAV_DATA]
+    cut = sorted(set(n for n, _ in nav if n != USBL_RECORD_LENGTH))
+    if cut:
+        raise Failure('%s: navigation records of %s bytes in %s' % (name, cut, log))
+    fixes = [r for _, r in nav if r[USBL_FIX_TYPE_AT] == USBL_FIX]
+    pinged = sorted(set(struct.unpack_from('<H', r, USBL_PING_ID_AT)[0] for r in fixes))
+    if not fixes or not set(pinged) <= set(HUB_TRANSPONDERS):
+        raise Failure('%s: %d navigation records, %d fixes of IDs %s in %s; wanted fixes of transponders %s only'
+                      % (name, len(nav), len(fixes), pinged, log, list(HUB_TRANSPONDERS)))
+    print('%s: %d navigation records, %d fixes of transponders %s' % (name, len(nav), len(fixes), pinged))
+
+
+def case_positioning(run):
+    """The Positioning application on the simulated hub in transponder mode, logged and replayed.
+
+      1. Fresh settings installed by a first start of `run.sh Positioning`, whose hub channels
+         are not set up: at 1200 x 900 the count of fix-marker pixels (scheme entry 128) inside
+         the PPI background (entry 5), the colours read from the "Colours\\Sonar" scheme the pane
+         uses.
+      2. A fixed-datum job as the job store writes it (tests/positioning/data) made current; the
+         hub's control (ComDevice 1) and raw-block (ComDevice 8, node 90) channels on the two
+         terminals of `velkor_pty_head --hub`; the node's "Params" in transponder mode on the
+         hub's transponders 3 and 5, without the responder.
+      3. `run.sh Positioning`: at least 30 fix-marker pixels more inside the PPI; a log started and
+         stopped over port 4001 (ops 33 and 35) holds whole navigation records with fixes of the
+         transponders only.
+      4. That log replayed (the replay window moved aside, unpaused over port 4001): the markers
+         again. SIGTERM ends each run with exit 0."""
+    if not run.opts.pty_head:
+        raise Refused('the positioning case needs --pty-head')
+    shipped = ppi_colours(shipped_settings())
+    proc = run.start(['Positioning'])
+    try:
+        run.resize(proc, 'positioning-none', *POSITIONING_WINDOW)
+        g = run.wait_for_grab(proc, 'positioning-none', lambda g: positioning_markers(g, shipped) is not None and g,
+                              60, 'PPI background')
+    finally:
+        run.stop(proc, 'positioning-none')
+    wait_for(lambda: os.path.exists(run.hive), 10, 'positioning: no settings hive after the first start')
+    colours = ppi_colours(read_hive(run.hive))
+    baseline = positioning_markers(g, colours)
+    if baseline is None:
+        raise Failure('positioning-none: no PPI background %s in %s' % (colours[0], g.path))
+    print('positioning-none: PPI background %s, %d fix-marker pixels %s' % (colours[0], baseline, colours[1]))
+
+    control, data = os.path.join(run.root, 'hub-control'), os.path.join(run.root, 'hub-data')
+    # Its error output goes to a file: a full pipe would stall it.
+    hub_err = open(os.path.join(run.folder, 'hub.stderr'), 'w+b')
+    hub = subprocess.Popen([run.opts.pty_head, control, '--hub', data], stdout=subprocess.PIPE, stderr=hub_err)
+    try:
+        ready = hub.stdout.readline().decode(errors='replace')
+        if not ready.startswith('ready'):
+            hub_err.seek(0)
+            raise Failure('the pseudo-terminal hub did not start: %s' % hub_err.read().decode(errors='replace'))
+        to_positioning_hub(run.hive, run.folder, control, data)
+
+        def before(proc, name):
+            heard(hub, name)
+            run.resize(proc, name, *POSITIONING_WINDOW)
+
+        def shown(proc, name):
+            def markers(g):
+                n = positioning_markers(g, colours)
+                return n if n is not None and n >= baseline + FIX_MARKER_MORE else None
+            n = run.wait_for_grab(proc, name, markers, 60, 'fix markers in the PPI')
+            print('%s: %d fix-marker pixels in the PPI' % (name, n))
+
+        log = live_and_replay(run, 'Positioning', 'positioning', shown, before, grow=POSITIONING_LOG_GROWTH)
+    finally:
+        # A write to a terminal nobody reads any more holds its loop for a while before it
+        # sees the signal.
+        hub.terminate()
+        try:
+            hub.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            hub.kill()
+            hub.wait()
+            raise Failure('the pseudo-terminal hub still ran 30 s after SIGTERM')
+        finally:
+            hub_err.close()
+    transponder_fixes('positioning', log)
+    print('positioning: transponder fixes shown live and on replay')
+
+
 # --- the 2-D chart ------------------------------------------------------------------------------
 
 CHART_SIZE = (800, 600)          # velkor_chart_grab's control
@@ -1483,6 +1739,7 @@ CASES = {
     'doppler': case_doppler,
     'tavix': case_tavix,
     'usbl': case_usbl,
+    'positioning': case_positioning,
     'chart': case_chart,
     'scene': case_scene,
 }

@@ -405,3 +405,27 @@ TEST_F(NavJobStore, JobListAndKeyDeletion)
     DeleteRegKey(HKEY_CURRENT_USER, jobs + QStringLiteral("\\Missing"), &hive);
     EXPECT_TRUE(keyExists(QStringLiteral("NavV4\\NavJobs\\Gamma")));
 }
+
+// The fixed-datum job the whole-program positioning run merges into its fresh settings: the
+// golden file is what the store writes, so the run meets a job exactly as an operator saved it.
+TEST_F(NavJobStore, FixedDatumJobAsTheStoreWritesIt)
+{
+    const QString key = QStringLiteral("NavV4\\NavJobs\\Quay");
+    TNavJobRec job;
+    ClearNavJob(job);
+    job.GPS.Ellipsoid = 9;
+    job.GPS.LLtoEN = true;
+    job.GPS.IsUTM = true;
+    job.Platform.PlatformType = 0;
+    job.Platform.Datum.Geog = {50.0, -4.0, 0};
+    ASSERT_TRUE(SaveNavJob(job, &reg, key));
+    NavFilesTest::expectGolden(exported(key), QStringLiteral("fixed_datum_job.reg"));
+
+    TNavJobRec loaded;
+    ASSERT_TRUE(LoadNavJob(loaded, &reg, key));
+    EXPECT_TRUE(loaded.Valid);
+    EXPECT_EQ(loaded.Platform.PlatformType, 0);
+    EXPECT_FALSE(loaded.Platform.HaveGPS) << "a fixed datum without GPS";
+    EXPECT_EQ(loaded.Platform.Datum.Geog.Lat, 50.0);
+    EXPECT_EQ(loaded.Platform.Datum.Geog.Lon, -4.0);
+}

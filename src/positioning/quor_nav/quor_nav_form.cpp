@@ -140,6 +140,8 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     spRate->DispProp.SetControl(&pane->Node());
     spRange->LinkProp();
     spRate->LinkProp();
+    // The PPI draws nothing, not even its background, until it is loaded with its colours.
+    plot.Loaded();
 }
 
 TbaQuorNavForm::~TbaQuorNavForm()

@@ -5,16 +5,19 @@
 #include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/register_positioning.h"
 #include "quor_nav_rig.h"
+#include "sonar/son_plot.h"
 #include "sonar/son_plot_widget.h"
 #include "support/pump.h"
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
+#include "widgets/v4_bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -118,4 +121,22 @@ TEST(PositioningSettings, FormUnderAPlainMainWindowAndItsRegistration)
     window.show();
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return !quorNav->Pane().Loading(); }));
     EXPECT_EQ(quorNav->Pane().Node().Key, QStringLiteral("Heads\\QuorNav 90"));
+}
+
+TEST(PositioningStatus, PpiDrawsItsBackgroundInTheSchemeColour)
+{
+    PaneConsoleFixture::PaneConsole console;
+    auto form = shownForm(console);
+    TSonPlot& plot = form->PPI()->Plot();
+    ASSERT_TRUE(plot.IsLoaded());
+    const QRgb background = PaletteRgb(plot.Palette()[5]);
+    const auto painted = [&] {
+        const QImage shot = form->PPI()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        qsizetype n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += (shot.pixel(x, y) & 0xFFFFFF) == (background & 0xFFFFFF);
+        return n * 4 > qsizetype(shot.width()) * shot.height();   // most of the picture
+    };
+    EXPECT_TRUE(TestSupport::pumpUntil(painted)) << "the PPI's background is not entry 5 of its palette";
 }
