@@ -97,7 +97,7 @@ bool PtyPair::write(QByteArrayView bytes)
     qsizetype done = 0;
     // The terminal's input buffer is small; the port drains it from the event loop.
     pumpUntil([&] {
-        while (master >= 0 && done < bytes.size()) {
+        while (master >= 0 && !abandoned && done < bytes.size()) {
             const ssize_t n = ::write(master, bytes.data() + done, size_t(bytes.size() - done));
             if (n <= 0)
                 return n < 0 && errno != EAGAIN && errno != EINTR;

@@ -38,6 +38,8 @@ public:
 
     // As the device: writes all of bytes, letting the event loop run while the port catches up.
     bool write(QByteArrayView bytes);
+    // Set while the device shuts down: a write waiting for a port that stopped reading gives up.
+    bool abandoned = false;
     // Everything the port wrote to the device, oldest first (read as it arrives).
     QByteArray received;
     std::function<void(QByteArrayView chunk)> onReceive;

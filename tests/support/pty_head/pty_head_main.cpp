@@ -65,10 +65,6 @@ int main(int argc, char** argv)
         std::perror("velkor_pty_head: socketpair");
         return 1;
     }
-    QSocketNotifier quit(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
 
     const QString path = args.positionalArguments().constFirst();
     TestSupport::PtyPair pair(path);
@@ -97,6 +93,18 @@ int main(int argc, char** argv)
         else if (seed >= 0)
             peer->head.SetSeabedScene(uint32_t(seed));
     }
+
+    // A signal may come while a write waits for a console that has gone: that write gives up, so
+    // the program ends at once rather than after the write's ceiling.
+    QSocketNotifier quit(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&quit, &QSocketNotifier::activated, &app, [&] {
+        pair.abandoned = true;
+        if (data)
+            data->abandoned = true;
+        QCoreApplication::quit();
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
 
     QTimer ticker;
     bool heard = false;
