@@ -2,6 +2,40 @@
 
 #include "core/registry_ctrl.h"
 
+namespace {
+
+// The key's plain values, read and written alike, in the order they are written.
+template <class Settings, class Bool, class Int, class Float>
+void quorNavPlainValues(Settings& S, Bool&& b, Int&& i, Float&& f)
+{
+    f("Det1Thr", S.Det1Thr);
+    f("Det1ThrHub", S.Det1ThrHub);
+    b("ShowPPIShip", S.ShowPPIShip);
+    b("ShowSnailSub", S.ShowSnailSub);
+    b("ShowSnailShip", S.ShowSnailShip);
+    b("ShowSnails", S.ShowSnails);
+    b("ShowChartDisplay", S.ShowChartDisplay);
+    i("AutoCentreChartIdx", S.AutoCentreChartIdx);
+    b("UseMagCal", S.UseMagCal);
+    b("USBLDbgLog", S.USBLDbgLog);
+    b("PlotNewFeatureText", S.PlotNewFeatureText);
+    b("PlotNewFeatures", S.PlotNewFeatures);
+    b("ShowChartControl", S.ShowChartControl);
+    b("ShowVOS", S.ShowVOS);
+    b("Khz4BW", S.Khz4BW);
+    b("BeepOnPingOk", S.BeepOnPingOk);
+    b("TrackPosMin", S.TrackPosMin);
+    b("VOSMin", S.VOSMin);
+    b("ShipPosMin", S.ShipPosMin);
+    b("SonarSnapMin", S.SonarSnapMin);
+    b("ChartFeatureMin", S.ChartFeatureMin);
+    b("CursorGeog", S.CursorGeog);
+    b("LL_DMS", S.LL_DMS);
+    b("LSQFilterOn", S.LSQFilterOn);
+}
+
+} // namespace
+
 void TQuorNavSettings::Load(TRegistryCtrl& Reg, const QString& Key, bool Replaying)
 {
     const auto b = [&](const char* Name, bool& V) { V = Reg.ReadBool(Key, QLatin1String(Name), V); };
@@ -20,30 +54,7 @@ void TQuorNavSettings::Load(TRegistryCtrl& Reg, const QString& Key, bool Replayi
     b("ShowRawDataPlot", ShowRawDataPlot);
     if (Replaying)
         ShowRawDataPlot = false;
-    f("Det1Thr", Det1Thr);
-    f("Det1ThrHub", Det1ThrHub);
-    b("ShowPPIShip", ShowPPIShip);
-    b("ShowSnailSub", ShowSnailSub);
-    b("ShowSnailShip", ShowSnailShip);
-    b("ShowSnails", ShowSnails);
-    b("ShowChartDisplay", ShowChartDisplay);
-    i("AutoCentreChartIdx", AutoCentreChartIdx);
-    b("UseMagCal", UseMagCal);
-    b("USBLDbgLog", USBLDbgLog);
-    b("PlotNewFeatureText", PlotNewFeatureText);
-    b("PlotNewFeatures", PlotNewFeatures);
-    b("ShowChartControl", ShowChartControl);
-    b("ShowVOS", ShowVOS);
-    b("Khz4BW", Khz4BW);
-    b("BeepOnPingOk", BeepOnPingOk);
-    b("TrackPosMin", TrackPosMin);
-    b("VOSMin", VOSMin);
-    b("ShipPosMin", ShipPosMin);
-    b("SonarSnapMin", SonarSnapMin);
-    b("ChartFeatureMin", ChartFeatureMin);
-    b("CursorGeog", CursorGeog);
-    b("LL_DMS", LL_DMS);
-    b("LSQFilterOn", LSQFilterOn);
+    quorNavPlainValues(*this, b, i, f);
     i("SonarResponderNode", SonarResponderNode);
 }
 
@@ -66,28 +77,5 @@ void TQuorNavSettings::Save(TRegistryCtrl& Reg, const QString& Key, bool Service
     if (TrackedPosStab >= 0)
         i("TrackedPosStab", TrackedPosStab);
     b("ShowRawDataPlot", ShowRawDataPlot);
-    f("Det1Thr", Det1Thr);
-    f("Det1ThrHub", Det1ThrHub);
-    b("ShowPPIShip", ShowPPIShip);
-    b("ShowSnailSub", ShowSnailSub);
-    b("ShowSnailShip", ShowSnailShip);
-    b("ShowSnails", ShowSnails);
-    b("ShowChartDisplay", ShowChartDisplay);
-    i("AutoCentreChartIdx", AutoCentreChartIdx);
-    b("UseMagCal", UseMagCal);
-    b("USBLDbgLog", USBLDbgLog);
-    b("PlotNewFeatureText", PlotNewFeatureText);
-    b("PlotNewFeatures", PlotNewFeatures);
-    b("ShowChartControl", ShowChartControl);
-    b("ShowVOS", ShowVOS);
-    b("Khz4BW", Khz4BW);
-    b("BeepOnPingOk", BeepOnPingOk);
-    b("TrackPosMin", TrackPosMin);
-    b("VOSMin", VOSMin);
-    b("ShipPosMin", ShipPosMin);
-    b("SonarSnapMin", SonarSnapMin);
-    b("ChartFeatureMin", ChartFeatureMin);
-    b("CursorGeog", CursorGeog);
-    b("LL_DMS", LL_DMS);
-    b("LSQFilterOn", LSQFilterOn);
+    quorNavPlainValues(*this, b, i, f);
 }
