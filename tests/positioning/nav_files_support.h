@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared by the job store, point file and chart file tests: a settings store on a hive of the
-// test's own, a folder of the test's own, and golden files in the test data.
+// Shared by the job store, point file, chart file and positioning road tests: a settings store on
+// a hive of the test's own, a folder of the test's own, golden files in the test data, and the
+// quay's fixed-datum job.
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
+#include "positioning/jobs/nav_job_store.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -69,5 +71,18 @@ protected:
         return readAll(out);
     }
 };
+
+// The fixed-datum job on the quay: projected to UTM on ellipsoid 9, its datum at 50 N 4 W.
+inline TNavJobRec QuayJob()
+{
+    TNavJobRec job;
+    ClearNavJob(job);
+    job.GPS.Ellipsoid = 9;
+    job.GPS.LLtoEN = true;
+    job.GPS.IsUTM = true;
+    job.Platform.PlatformType = 0;
+    job.Platform.Datum.Geog = {50.0, -4.0, 0};
+    return job;
+}
 
 } // namespace NavFilesTest

@@ -411,13 +411,7 @@ TEST_F(NavJobStore, JobListAndKeyDeletion)
 TEST_F(NavJobStore, FixedDatumJobAsTheStoreWritesIt)
 {
     const QString key = QStringLiteral("NavV4\\NavJobs\\Quay");
-    TNavJobRec job;
-    ClearNavJob(job);
-    job.GPS.Ellipsoid = 9;
-    job.GPS.LLtoEN = true;
-    job.GPS.IsUTM = true;
-    job.Platform.PlatformType = 0;
-    job.Platform.Datum.Geog = {50.0, -4.0, 0};
+    TNavJobRec job = NavFilesTest::QuayJob();
     ASSERT_TRUE(SaveNavJob(job, &reg, key));
     NavFilesTest::expectGolden(exported(key), QStringLiteral("fixed_datum_job.reg"));
 

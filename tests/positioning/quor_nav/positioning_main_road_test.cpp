@@ -3,6 +3,8 @@
 // the fixes on the status line, the read-outs, the PPI's markers and the chart's sub trail, the
 // log holding every record, and the log replayed into a new pane giving the same trail and grid.
 
+#include "positioning/nav_files_support.h"
+
 #include "core/registry_ctrl.h"
 #include "positioning/calc/quor_nav_calc_processor.h"
 #include "positioning/chart/chart_track.h"
@@ -61,13 +63,7 @@ struct TShown
 void writeQuayJob(UsblRoad& R, const QString& Folder, TGridPosRec& Datum)
 {
     TRegistryCtrl& reg = R.road.reg;
-    TNavJobRec job;
-    ClearNavJob(job);
-    job.GPS.Ellipsoid = 9;
-    job.GPS.LLtoEN = true;
-    job.GPS.IsUTM = true;
-    job.Platform.PlatformType = 0;
-    job.Platform.Datum.Geog = {50.0, -4.0, 0};
+    const TNavJobRec job = NavFilesTest::QuayJob();
     ASSERT_TRUE(SaveNavJob(job, &reg, roadJobKey));
     reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentPath"), Folder);
     reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentJob"), QStringLiteral("Quay"));
