@@ -30,8 +30,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPointF>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
