@@ -1,11 +1,29 @@
 #include "positioning/quor_nav/quor_nav_form.h"
 
 #include "core/registry_ctrl.h"
+#include "core/date_time.h"
+#include "core/time_now.h"
+#include "links/link_hooks.h"
+#include "positioning/calc/quor_nav_calc_processor.h"
+#include "positioning/features/quor_nav_features.h"
+#include "positioning/features/quor_nav_features_host.h"
+#include "positioning/features/quor_nav_features_panel.h"
 #include "positioning/chart/chart_file_boxes.h"
 #include "positioning/chart/chart_track.h"
+#include "positioning/chart/chart_view.h"
+#include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "positioning/node/con_quor_nav.h"
+#include "positioning/popups/popup_chart_display.h"
 #include "positioning/quor_nav/nav_panels.h"
 #include "positioning/quor_nav/quor_nav_plot_display.h"
+#include "positioning/recorders/nav_debug_recorder.h"
+#include "positioning/test_panel/quor_nav_test_panel.h"
+#include "positioning/test_panel/quor_nav_test_panel_form.h"
+#include "positioning/test_panel/test_panel_host.h"
+#include "sonar/con_responder.h"
+#include "positioning/usbl/quor_nav_raw_block.h"
+#include "sensors/mercator.h"
+#include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/popup_ppi_display.h"
 #include "sonar/son_plot_settings.h"
@@ -19,6 +37,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateTime>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -26,6 +46,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTableWidget>
@@ -34,7 +56,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 using namespace QuorNavPane;
@@ -57,6 +81,69 @@ QColor quorNavLedColour(QuorNavStatus::TLedColour C)
 
 } // namespace
 
+// The user features reach the window, its chart and the navigation calculation through this.
+class TbaQuorNavForm::TFeaturesHost : public TQuorNavFeaturesHost
+{
+public:
+    explicit TFeaturesHost(TbaQuorNavForm& Form) : f(Form) {}
+    TRegistryCtrl* Settings() override { return f.PaneSettings(); }
+    TChartView* Chart() override { return &f.chart->View(); }
+    void RedrawChart() override { f.chart->update(); }
+    bool Replaying() override { return f.Replaying(); }
+    QString LogFolder() override
+    {
+        TRegistryCtrl* reg = f.PaneSettings();
+        return reg ? reg->ReadString(QStringLiteral("Log"), QStringLiteral("LogPath"), QDir::currentPath())
+                   : QDir::currentPath();
+    }
+    TDateTime Now() override
+    {
+        return f.parts.Clock ? f.parts.Clock->Now() : DateTimeToDouble(QDateTime::currentDateTime());
+    }
+    TLatLonRec GridToLatLon(const TGridPosRec& Grid) override
+    {
+        TLatLonRec pos{};
+        f.pane->Calc().GridToLatLon(pos, Grid);
+        return pos;
+    }
+    bool UserFeaturesMinimised() override { return f.groupMinimised(TQuorNavPane::gpFeatures); }
+    void UpdateFeatureGroup() override { f.pane->UpdateFeatureGroup(); }
+    void FeaturesListed(bool Present) override { f.EnableControl(ctChartOverlays, Present); }
+    void FeatureStatus(const QString& Text) override { f.PaneMessage(Text); }
+    void Beep() override { LinkBeep(TQuorNavPane::FixBeepHz, TQuorNavPane::BeepMs); }
+    QWidget* DialogParent() override { return &f; }
+
+private:
+    TbaQuorNavForm& f;
+};
+
+// The test panel reaches the window's node, job and chart through this.
+class TbaQuorNavForm::TTestPanelHost : public TQuorNavTestPanelHost
+{
+public:
+    explicit TTestPanelHost(TbaQuorNavForm& Form) : f(Form) {}
+    TConQuorNav& Node() override { return f.pane->Node(); }
+    const TNavJobRec& Job() const override { return f.pane->Job(); }
+    TRegistryCtrl* Settings() const override { return f.PaneSettings(); }
+    TNavigationValues* Navigation() const override { return &f.pane->Navigation(); }
+    bool Replaying() const override { return f.Replaying(); }
+    // The console does not tell the window which log it replays.
+    QString ReplayLogName() const override { return QString(); }
+    bool ServiceMode() const override { return f.pane->ServiceMode(); }
+    TNodes ResponderNode() const override { return f.pane->Responder().Node; }
+    const TChartView* Chart() const override { return &f.chart->View(); }
+    QPoint ChartOrigin() const override { return f.chart->pos(); }
+    void SetMasterLed(bool On) override
+    {
+        if (f.ledMaster)
+            f.ledMaster->SetValue(On);
+    }
+    void Status(const QString& Text) override { f.PaneMessage(Text); }
+
+private:
+    TbaQuorNavForm& f;
+};
+
 void RegisterQuorNavApp()
 {
     TbaQuorNavForm::Register();
@@ -68,7 +155,7 @@ void TbaQuorNavForm::Register()
 }
 
 TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TPaneForm(Args), parts(PartsWithFormStore(Parts, Args)), colours(std::make_unique<TSonCols>())
+    : TAppSetupPaneForm(Args), parts(PartsWithFormStore(Parts, Args)), colours(std::make_unique<TSonCols>())
 {
     setObjectName(QStringLiteral("TbaQuorNavForm"));
     setWindowTitle(QStringLiteral("Positioning"));
@@ -129,12 +216,27 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     pane->PPIDisplayShown = [this] { return PaneForm::PopupShown(ppiDisplayForm); };
     ppiSettings->OnSnailChange = [this](QObject*) { pane->SnailChange(); };
     chart->OnScrScale = [this](TChartTrack*, float, double Scale, int Idx) { pane->ChartScrScale(Scale, Idx); };
-    chart->OnRealCursor = [this](TChartTrack*, double E, double N, Qt::KeyboardModifiers, bool) {
+    chart->OnRealCursor = [this](TChartTrack*, double E, double N, Qt::KeyboardModifiers, bool Click) {
         pane->ChartCursor(E, N);
+        if (Click && features) {
+            TGridPosRec at;
+            at.Easting = E;
+            at.Northing = N;
+            features->MouseDown(Qt::LeftButton, at, QCursor::pos());
+        }
     };
+    chart->OnCursor = [this](TChartTrack*, int X, int Y, Qt::KeyboardModifiers, bool) {
+        if (testPanel)
+            testPanel->Panel().ChartMouseMoved(X, Y);
+    };
+    // The chart reports left clicks only; a right click abandons a pending feature.
+    chart->installEventFilter(this);
+    hookPopups();
+    createFeatures();
 
     pane->Start();
     showSettings();
+    createTestPanel();
     applyGroupSettings();
     spRange->DispProp.SetControl(&pane->Node());
     spRate->DispProp.SetControl(&pane->Node());
@@ -146,11 +248,19 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
 
 TbaQuorNavForm::~TbaQuorNavForm()
 {
+    CloseAppSetupForm();
+    delete jobSetupForm.data();
+    delete chartDisplayForm.data();
     delete ppiDisplayForm.data();
     ppiSettings->OnSnailChange = nullptr;
     chart->OnScrScale = nullptr;
     chart->OnRealCursor = nullptr;
+    chart->OnCursor = nullptr;
+    chart->removeEventFilter(this);
     syncSettings();
+    // The pane stops while its pieces still answer (settings, feature selection, debug file).
+    pane->Stop();
+    stopPieces();
     pane.reset();
     ppi->Plot().SetSettings(nullptr);
     ppi->Plot().Colours = nullptr;
@@ -526,6 +636,11 @@ QWidget* TbaQuorNavForm::buildSide()
 
 bool TbaQuorNavForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == chart && Event->type() == QEvent::MouseButtonPress && features) {
+        const auto* e = static_cast<QMouseEvent*>(Event);
+        if (e->button() == Qt::RightButton)
+            features->MouseDown(Qt::RightButton, TGridPosRec(), e->globalPosition().toPoint());
+    }
     if (Event->type() == QEvent::MouseButtonDblClick)
         for (int i = 0; i < TQuorNavPane::GroupCount; ++i)
             if (Watched == groups[size_t(i)]) {
@@ -613,6 +728,155 @@ void TbaQuorNavForm::syncSettings()
     s.ShipPosMin = minimised(TQuorNavPane::gpShipPos);
     s.SonarSnapMin = minimised(TQuorNavPane::gpSonarSnap);
     s.ChartFeatureMin = minimised(TQuorNavPane::gpFeatures);
+    takeSettingsOfPieces();
+}
+
+bool TbaQuorNavForm::groupMinimised(TQuorNavPane::TGroup G) const
+{
+    const QGroupBox* g = groups[G];
+    return g && g->property("Sized").toBool() && !g->property("ClientAligned").toBool() &&
+           g->maximumHeight() == (G == TQuorNavPane::gpFeatures ? std::abs(TQuorNavPane::GroupTags[G])
+                                                                : QuorNavPanels::MinimisedHeight);
+}
+
+// --- the window's other pieces -------------------------------------------------------------------
+
+void TbaQuorNavForm::replaceGroup(QWidget* Placeholder, QWidget* Piece)
+{
+    QWidget* parent = Placeholder->parentWidget();
+    const bool hidden = Placeholder->isHidden();
+    if (parent && parent->layout())
+        delete parent->layout()->replaceWidget(Placeholder, Piece);
+    else
+        Piece->setParent(parent);
+    Piece->setHidden(hidden);
+    delete Placeholder;
+}
+
+void TbaQuorNavForm::createFeatures()
+{
+    featuresHost = std::make_unique<TFeaturesHost>(*this);
+    featuresPanel = new TQuorNavFeaturesPanel(this, parts.Timers);
+    features = std::make_unique<TQuorNavFeatures>(*featuresHost, *featuresPanel);
+    featuresPanel->Bind(features.get());
+
+    QGroupBox* user = featuresPanel->UserGroup();
+    replaceGroup(gb_Features, user);
+    user->installEventFilter(this);
+    user->setProperty("Tag", TQuorNavPane::GroupTags[TQuorNavPane::gpFeatures]);
+    gb_Features = user;
+    groups[TQuorNavPane::gpFeatures] = user;
+    partWidgets[ptFeatures] = user;
+    QGroupBox* overlays = featuresPanel->OverlaysGroup();
+    replaceGroup(gb_ChartMark, overlays);
+    gb_ChartMark = overlays;
+    hookFeatures();
+}
+
+void TbaQuorNavForm::hookFeatures()
+{
+    TQuorNavPieceHooks& h = pane->Hooks;
+    h.JobLoaded = [this] {
+        const TNavJobRec& j = pane->Job();
+        TRegistryCtrl* reg = PaneSettings();
+        const QString own = j.JobPath + QStringLiteral("/Features");
+        const QString dir =
+            reg && !j.JobKey.isEmpty() ? reg->ReadString(j.JobKey, QStringLiteral("FeaturesDir"), own) : own;
+        features->LoadFeatureList({j.JobKey, j.JobPath, dir, uint8_t(j.GPS.Ellipsoid)});
+    };
+    h.StoreFeatureSelection = [this] { features->SaveFeatureSelection(); };
+    h.LoadMarkers = [this] {
+        features->SetUserOptions(pane->Settings.PlotNewFeatures, pane->Settings.PlotNewFeatureText);
+        features->LoadMarkers();
+    };
+    h.MarkerImagesLoaded = [this] { return features->MarkersLoaded(); };
+    h.HasReferenceFeatures = [this] { return features->FeaturesPresent(); };
+}
+
+void TbaQuorNavForm::createTestPanel()
+{
+    testPanelHost = std::make_unique<TTestPanelHost>(*this);
+    testPanel = new TQuorNavTestPanelForm(*testPanelHost, this);
+    replaceGroup(gb_RawData, testPanel);
+    gb_RawData = testPanel;
+    partWidgets[ptRawData] = testPanel;
+    QCheckBox* box = testPanel->ShowRawDataBox();
+    replaceGroup(ck_ShowRawData, box);
+    ck_ShowRawData = box;
+    partWidgets[ptTestBox] = box;
+
+    // The snapshot floats over the chart; the side column's place goes.
+    QWidget* over = chart->parentWidget();
+    if (QLayout* l = gb_Snapshots->parentWidget()->layout())
+        l->removeWidget(gb_Snapshots);
+    delete gb_Snapshots;
+    QGroupBox* snaps = testPanel->SnapshotGroup();
+    snaps->setParent(over);
+    snaps->hide();
+    snaps->installEventFilter(this);
+    snaps->setProperty("Tag", TQuorNavPane::GroupTags[TQuorNavPane::gpSonarSnap]);
+    gb_Snapshots = snaps;
+    groups[TQuorNavPane::gpSonarSnap] = snaps;
+    for (QWidget* w : std::initializer_list<QWidget*>{testPanel->ChartTestButton(), testPanel->ChartTestLabel()}) {
+        w->setParent(over);
+        w->hide();
+    }
+
+    TQuorNavTestPanel& tp = testPanel->Panel();
+    const TQuorNavSettings& s = pane->Settings;
+    TQuorNavTestPanelSettings t;
+    t.Det1Thr = s.Det1Thr;
+    t.Det1ThrHub = s.Det1ThrHub;
+    t.UseMagCal = s.UseMagCal;
+    t.USBLDbgLog = s.USBLDbgLog;
+    t.Khz4BW = s.Khz4BW;
+    t.LSQFilterOn = s.LSQFilterOn;
+    t.ShowRawDataPlot = s.ShowRawDataPlot;
+    tp.ApplySettings(t);
+    tp.Start();
+    tp.ServiceModeChanged(pane->ServiceMode());
+
+    TQuorNavPieceHooks& h = pane->Hooks;
+    h.RawHsData = [this](const TQuorNavRawBlock& Hdr, const uint8_t*) { testPanel->Panel().RawHsData(Hdr); };
+    h.NavData = [this] {
+        testPanel->Panel().FixReadouts();
+        testPanel->Panel().DebugRecord();
+    };
+    h.ServiceModeChanged = [this](bool On) { testPanel->Panel().ServiceModeChanged(On); };
+    h.PingSent = [this](int ID) { testPanel->Panel().NavPingID(ID); };
+    h.CloseDebugFile = [this] { testPanel->Panel().Recorder().CloseDebugFile(); };
+}
+
+void TbaQuorNavForm::takeSettingsOfPieces()
+{
+    TQuorNavSettings& s = pane->Settings;
+    if (features) {
+        s.PlotNewFeatures = features->ShowUserFeatures();
+        s.PlotNewFeatureText = features->ShowFeatureText();
+    }
+    if (testPanel) {
+        const TQuorNavTestPanelSettings t = testPanel->Panel().Settings();
+        s.Det1Thr = t.Det1Thr;
+        s.Det1ThrHub = t.Det1ThrHub;
+        s.UseMagCal = t.UseMagCal;
+        s.USBLDbgLog = t.USBLDbgLog;
+        s.Khz4BW = t.Khz4BW;
+        // "LSQ Filter" stays the window's own box's.
+        s.ShowRawDataPlot = t.ShowRawDataPlot;
+    }
+}
+
+void TbaQuorNavForm::stopPieces()
+{
+    pane->Hooks = TQuorNavPieceHooks();
+    // The test panel's logic reaches the node as it goes: before the pane.
+    delete testPanel;
+    testPanel = nullptr;
+    chart->View().RefFeatures = nullptr;
+    chart->View().NewFeatures = nullptr;
+    if (featuresPanel)
+        featuresPanel->Bind(nullptr);
+    features.reset();
 }
 
 // --- popups --------------------------------------------------------------------------------------
@@ -629,6 +893,93 @@ void TbaQuorNavForm::togglePPIDisplay()
     TfrmPopup::PlaceAt(f, pane->Settings.PPIFormPosn);
     f->PosnRef = &pane->Settings.PPIFormPosn;
     f->show();
+}
+
+void TbaQuorNavForm::hookPopups()
+{
+    PlaceAppSetup(this, &pane->Settings.AppSetupFormPosn);
+    TQuorNavPieceHooks& h = pane->Hooks;
+    h.ToggleAppSetup = [this] { ToggleAppSetupForm(); };
+    h.AppSetupVisible = [this] { return AppSetupFormVisible(); };
+    h.ToggleChartDisplay = [this] { toggleChartDisplay(); };
+    h.ChartDisplayVisible = [this] { return PaneForm::PopupShown(chartDisplayForm); };
+    h.OpenJobSetup = [this] { openJobSetup(); };
+    h.JobSetupOpen = [this] { return PaneForm::PopupShown(jobSetupForm); };
+}
+
+TfrmPopupChartDisplay* TbaQuorNavForm::ChartDisplayForm() const
+{
+    return chartDisplayForm.data();
+}
+
+TfrmPopupQuorNavSetup* TbaQuorNavForm::JobSetupForm() const
+{
+    return jobSetupForm.data();
+}
+
+void TbaQuorNavForm::toggleChartDisplay()
+{
+    if (chartDisplayForm)
+        chartDisplayForm->Release();
+    else
+        TfrmPopup::OpenPopup<TfrmPopupChartDisplay>(chart, this, &pane->Settings.ChartFormPosn, chartDisplayForm, true);
+}
+
+void TbaQuorNavForm::openJobSetup()
+{
+    if (!jobSetupForm)
+        TfrmPopupQuorNavSetup::Open(*this, this, &pane->Settings.SetupFormPosn, jobSetupForm);
+}
+
+// --- TQuorNavAppSetupHost ------------------------------------------------------------------------
+
+TConQuorNav* TbaQuorNavForm::QuorNavNode()
+{
+    return pane ? &pane->Node() : nullptr;
+}
+
+bool TbaQuorNavForm::ShowHint() const
+{
+    return pane->Settings.ShowHints;
+}
+
+void TbaQuorNavForm::SetShowHint(bool On)
+{
+    pane->Settings.ShowHints = On;
+}
+
+bool TbaQuorNavForm::BeepOnPingOk() const
+{
+    return pane->Settings.BeepOnPingOk;
+}
+
+void TbaQuorNavForm::SetBeepOnPingOk(bool On)
+{
+    pane->Settings.BeepOnPingOk = On;
+}
+
+void TbaQuorNavForm::USBLPPIPlotSnailChange()
+{
+    if (pane)
+        pane->SnailChange();
+}
+
+// --- TQuorNavJobSetupHost ------------------------------------------------------------------------
+
+TRegistryCtrl* TbaQuorNavForm::JobSettings()
+{
+    return PaneSettings();
+}
+
+bool TbaQuorNavForm::JobServiceMode()
+{
+    return pane->ServiceMode();
+}
+
+void TbaQuorNavForm::JobSetupClosed()
+{
+    // The popup is closing but may still count as shown: read the job once it is gone.
+    QMetaObject::invokeMethod(this, [this] { pane->SetupTick(); }, Qt::QueuedConnection);
 }
 
 // --- TBasicAppForm -------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 // pieces (user features, sonar snapshots, chart overlays, the test panel). What it does lives in
 // TQuorNavPane; this class holds the widgets.
 
+#include "positioning/job_setup/quor_nav_job_setup_host.h"
+#include "positioning/popups/popup_quor_nav_app_setup.h"
+#include "positioning/popups/quor_nav_app_setup_host.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
 #include "shell/pane_form.h"
 
@@ -33,14 +36,21 @@ class TQuorNavPlotDisplay;
 class TSonCols;
 class TSonPlotSettings;
 class TSonPlotWidget;
+class TQuorNavFeatures;
+class TQuorNavFeaturesPanel;
+class TQuorNavTestPanelForm;
+class TfrmPopupChartDisplay;
 class TfrmPopupPPIDisplay;
+class TfrmPopupQuorNavSetup;
 class THeadSpinPanel;
 
 // Registers the positioning application's form for atQuorNav. Call once before the first pane
 // is made.
 void RegisterQuorNavApp();
 
-class TbaQuorNavForm : public TPaneForm<TQuorNavPaneView>
+class TbaQuorNavForm : public TAppSetupPaneForm<TQuorNavPaneView, TfrmPopupQuorNavAppSetup>,
+                       public TQuorNavAppSetupHost,
+                       public TQuorNavJobSetupHost
 {
     Q_OBJECT
 public:
@@ -98,6 +108,28 @@ public:
     void ShowDisplayChart(bool Checked) override;
     void ShowTrackedPosType(int Index) override;
 
+    // --- the popups the menu opens -------------------------------------------------------------
+    TfrmPopupChartDisplay* ChartDisplayForm() const;
+    TfrmPopupQuorNavSetup* JobSetupForm() const;
+
+    // --- the window's other pieces ---------------------------------------------------------------
+    TQuorNavFeatures& Features() { return *features; }
+    TQuorNavFeaturesPanel& FeaturesPanel() { return *featuresPanel; }
+    TQuorNavTestPanelForm& TestPanel() { return *testPanel; }
+
+    // --- TQuorNavAppSetupHost ------------------------------------------------------------------
+    TConQuorNav* QuorNavNode() override;
+    bool ShowHint() const override;
+    void SetShowHint(bool On) override;
+    bool BeepOnPingOk() const override;
+    void SetBeepOnPingOk(bool On) override;
+    void USBLPPIPlotSnailChange() override;
+
+    // --- TQuorNavJobSetupHost ------------------------------------------------------------------
+    TRegistryCtrl* JobSettings() override;
+    bool JobServiceMode() override;
+    void JobSetupClosed() override;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -111,6 +143,16 @@ private:
     QTableWidget* newGrid(QuorNavPane::TGrid Which, const char* Name, QWidget* Parent);
     QGroupBox* newGroup(TQuorNavPane::TGroup Which, const char* Name, const QString& Caption, QWidget* Parent);
     void togglePPIDisplay();
+    void toggleChartDisplay();
+    void openJobSetup();
+    void hookPopups();
+    void createFeatures();
+    void hookFeatures();
+    void createTestPanel();
+    void takeSettingsOfPieces();
+    void stopPieces();
+    void replaceGroup(QWidget* Placeholder, QWidget* Piece);
+    bool groupMinimised(TQuorNavPane::TGroup G) const;
     void showSettings();
     void syncSettings();
     void applyGroupSettings();
@@ -123,6 +165,15 @@ private:
     std::unique_ptr<TQuorNavPlotDisplay> display;
     std::unique_ptr<TQuorNavPane> pane;
     QPointer<TfrmPopupPPIDisplay> ppiDisplayForm;
+    QPointer<TfrmPopupChartDisplay> chartDisplayForm;
+    QPointer<TfrmPopupQuorNavSetup> jobSetupForm;
+    class TFeaturesHost;
+    class TTestPanelHost;
+    std::unique_ptr<TFeaturesHost> featuresHost;
+    TQuorNavFeaturesPanel* featuresPanel = nullptr;   // a child of the form
+    std::unique_ptr<TQuorNavFeatures> features;
+    std::unique_ptr<TTestPanelHost> testPanelHost;
+    TQuorNavTestPanelForm* testPanel = nullptr;       // a child of the form
 
     QToolBar* tbQuorNav = nullptr;
     QMenu* pmuMain = nullptr;

@@ -239,6 +239,8 @@ public:
     void ServiceModeChanged();
     void UpdateDisplayMode();
     void UpdatePanelColours();
+    // Marker images (re)loaded or the display changed: whether the user features group shows.
+    void UpdateFeatureGroup() { updateFeatureGroup(); }
     bool ShipIsDatum() const { return shipIsDatum; }
     const TNavFreshness& Freshness() const { return freshness; }
 

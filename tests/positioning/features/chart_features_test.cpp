@@ -11,26 +11,6 @@
 
 namespace FeaturesTest {
 
-class ChartFeatures : public ::testing::Test, public FeaturesRig
-{
-protected:
-    TRecordingFeaturesView view;
-    TQuorNavFeatures features{host, view};
-
-    void load() { features.LoadFeatureList(jobRec()); }
-    void click(Qt::MouseButton B, double E = 500000, double N = 5600000)
-    {
-        features.MouseDown(B, gridAt(E, N), QPoint(40, 30));
-    }
-    QStringList fileNames() const
-    {
-        QStringList names;
-        for (const TFeatureRow& r : view.Rows)
-            names << r.File;
-        return names;
-    }
-};
-
 // --- the reference feature list
 
 TEST_F(ChartFeatures, FeatureFileExtensionRule)

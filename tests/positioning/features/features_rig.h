@@ -192,4 +192,25 @@ inline QByteArray pointFile(int RecType, const char* Title, int PenColour)
         .toLatin1();
 }
 
+// The chart features' suite: the logic on a recording view and the rig's host.
+class ChartFeatures : public ::testing::Test, public FeaturesRig
+{
+protected:
+    TRecordingFeaturesView view;
+    TQuorNavFeatures features{host, view};
+
+    void load() { features.LoadFeatureList(jobRec()); }
+    void click(Qt::MouseButton B, double E = 500000, double N = 5600000)
+    {
+        features.MouseDown(B, gridAt(E, N), QPoint(40, 30));
+    }
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (const TFeatureRow& r : view.Rows)
+            names << r.File;
+        return names;
+    }
+};
+
 } // namespace FeaturesTest

@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 
@@ -121,6 +123,11 @@ struct PanelRig : PositioningRig::Rig
         m.setTime(Time);
         keys.deliver(m);
     }
+};
+
+// The test panel's suite: the logic on the rig's host and recording view.
+class PositioningTestPanel : public ::testing::Test, public PanelRig
+{
 };
 
 } // namespace TestPanelRig

@@ -28,10 +28,6 @@ namespace {
 using namespace TestPanelRig;
 using PAt = TQuorNavParams::At;
 
-class PositioningTestPanel : public ::testing::Test, public PanelRig
-{
-};
-
 std::array<int16_t, 12> channels(int16_t Base)
 {
     std::array<int16_t, 12> c{};
