@@ -16,7 +16,6 @@
 #include "positioning/quor_nav/nav_texts.h"
 #include "positioning/quor_nav/quor_nav_display.h"
 #include "sensors/con_globals.h"
-#include "sonar/con_mini_att_sen.h"
 #include "sonar/con_responder.h"
 #include "sonar/son_plot_settings.h"
 
@@ -41,7 +40,7 @@ QString quorNavFixed(double V, int Decimals)
 
 TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts)
     : view(View), display(Display), parts(Parts), node(std::make_unique<TConQuorNav>()),
-      responder(std::make_unique<TConResponder>()), attSensor(std::make_unique<TConMiniAttSen>())
+      responder(std::make_unique<TConResponder>())
 {
     if (!parts.Globals)
         ownGlobals = std::make_unique<TConGlobals>();   // a console of the pane's own
@@ -63,15 +62,6 @@ TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, con
     responder->setObjectName(QStringLiteral("ConResponder1"));
     responder->Node = 2;
     responder->Connection = parts.Connection;
-
-    TConMiniAttSen& a = *attSensor;
-    a.setObjectName(QStringLiteral("ConMiniAttSen1"));
-    a.Key = AttSensorKey;
-    a.AutoGetData = true;
-    a.RegCtrl = view.PaneSettings();
-    a.TimeNow = parts.Clock;
-    a.TimerList = parts.Timers;
-    a.SetConnection(parts.Connection);
 
     lostTimer.setSingleShot(true);
     noReplyTimer.setInterval(NoPingReplyMs);
@@ -222,9 +212,8 @@ void TQuorNavPane::Start()
 
     subscribe();
 
+    // The attitude sensor is the test panel's: one node on its key, so its data requests go once.
     n.SetActive(true);
-    attSensor->SetActive(true);
-    attSensor->SetMode(1);
     setupSnail(display.SnailPoints());
     if (Replaying())
         display.SetSnailsOn(true, true);
@@ -254,7 +243,6 @@ void TQuorNavPane::Stop()
     node->Reboot();
     if (Hooks.CloseDebugFile)
         Hooks.CloseDebugFile();
-    attSensor->SetActive(false);
     node->SetActive(false);
     SaveSettings();
     unsubscribe();

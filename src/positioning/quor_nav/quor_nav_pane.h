@@ -26,7 +26,6 @@
 #include <memory>
 
 class TConGlobals;
-class TConMiniAttSen;
 class TConMsgView;
 class TConQuorNav;
 class TConResponder;
@@ -130,7 +129,6 @@ public:
     static constexpr int SetupPollMs = 1000;
     static constexpr unsigned PingBeepHz = 3000, FixBeepHz = 1500, FixBeepStepHz = 500, BeepMs = 50;
     static constexpr int SignalBarMin = 0, SignalBarMax = 20;
-    inline static const QString AttSensorKey = QStringLiteral("Heads\\MiniAttSen 75");
 
     TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts);
     ~TQuorNavPane() override;
@@ -155,7 +153,6 @@ public:
     // --- parts -----------------------------------------------------------------------------------
     TConQuorNav& Node() { return *node; }
     TConResponder& Responder() { return *responder; }
-    TConMiniAttSen& AttSensor() { return *attSensor; }
     TQUORNAVCalcProcessor& Calc() { return *calc; }
     TQuorNavDisplay& Display() { return display; }
     const TNavJobRec& Job() const { return job; }
@@ -296,7 +293,6 @@ private:
     std::unique_ptr<TConGlobals> ownGlobals;   // only without the console's
     std::unique_ptr<TConQuorNav> node;
     std::unique_ptr<TConResponder> responder;
-    std::unique_ptr<TConMiniAttSen> attSensor;
     TQUORNAVCalcProcessor* calc = nullptr;   // owned by the node
 
     TNavJobRec job;
