@@ -26,10 +26,10 @@ QByteArray defaultBlock()
     const TUSBLArrayConfig cfg = DefaultUSBLArrayConfig();
     for (int h = 0; h < 4; ++h)
         p.Elements[size_t(h)] = USBLHydrophone(cfg, h);
-    UsblSynth::BlockSpec spec;
-    spec.pingID = 0;
-    spec.trigPos = uint32_t(std::llround(p.Start + (p.Target.norm() / 1475 + 0.001) * p.Fs)) + 2500;
-    return UsblSynth::rawBlock(spec, UsblSynth::quantised(UsblSynth::make(p)));
+    UsblSynth::BlockShape shape;
+    shape.pingID = 0;
+    shape.trigPos = uint32_t(std::llround(p.Start + (p.Target.norm() / 1475 + 0.001) * p.Fs)) + 2500;
+    return UsblSynth::rawBlock(shape, UsblSynth::quantised(UsblSynth::make(p)));
 }
 
 void BM_UsblProcessRaw(benchmark::State& state)

@@ -17,7 +17,7 @@
 
 namespace {
 
-using UsblSynth::BlockSpec;
+using UsblSynth::BlockShape;
 using UsblSynth::quantised;
 using UsblSynth::rawBlock;
 
@@ -32,10 +32,10 @@ TEST(UsblProcessor, RawBlocksOfEveryRevisionReadAlike)
         s[size_t(i)] = {int16_t(i), int16_t(-i), int16_t(1000 * (i % 7)), int16_t(-32768 + i)};
     for (int rev : {2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(rev);
-        BlockSpec spec;
-        spec.revision = rev;
-        spec.trigPos = 12345;
-        const QByteArray raw = rawBlock(spec, s);
+        BlockShape shape;
+        shape.revision = rev;
+        shape.trigPos = 12345;
+        const QByteArray raw = rawBlock(shape, s);
         TQuorNavRawBlock b;
         ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), rev), TQuorNavRawBlock::rbOk) << b.Trace().toStdString();
         EXPECT_TRUE(b.Trace().isEmpty());
@@ -76,10 +76,10 @@ TEST(UsblProcessor, AWholeRawBlockGivesItsFix)
     for (int h = 0; h < 4; ++h)
         p.Elements[size_t(h)] = USBLHydrophone(cfg, h);
     const double e = p.Target.norm() / 1475 + 0.001;
-    BlockSpec spec;
-    spec.pingID = 0;
-    spec.trigPos = uint32_t(std::llround(p.Start + e * p.Fs)) + 2500;   // RefPos = TrigPos - 2500
-    const QByteArray raw = rawBlock(spec, quantised(UsblSynth::make(p)));
+    BlockShape shape;
+    shape.pingID = 0;
+    shape.trigPos = uint32_t(std::llround(p.Start + e * p.Fs)) + 2500;   // RefPos = TrigPos - 2500
+    const QByteArray raw = rawBlock(shape, quantised(UsblSynth::make(p)));
 
     TQuorNavRawBlock b;
     ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), 6), TQuorNavRawBlock::rbOk);
@@ -106,10 +106,10 @@ TEST(UsblProcessor, ModemSamplesFollowChannelZero)
         s[size_t(i)] = {int16_t(100 + i), 1, 2, 3};
     const std::vector<int16_t> modem = {-5, 6, -7};
     for (int rev : {5, 6}) {
-        BlockSpec spec;
-        spec.revision = rev;
-        spec.dataPostTrigLen = 3;
-        const QByteArray raw = rawBlock(spec, s, modem);
+        BlockShape shape;
+        shape.revision = rev;
+        shape.dataPostTrigLen = 3;
+        const QByteArray raw = rawBlock(shape, s, modem);
         TQuorNavRawBlock b;
         ASSERT_EQ(b.Parse(bytesOf(raw), size_t(raw.size()), rev), TQuorNavRawBlock::rbOk);
         EXPECT_EQ(b.DataPostTrigLen(), 3u);
@@ -129,28 +129,28 @@ TEST(UsblProcessor, AHeaderNamingMoreThanTheBlockHoldsIsRefused)
     struct Case
     {
         const char* what;
-        BlockSpec spec;
+        BlockShape shape;
         int cut;   // bytes taken off the end
         TQuorNavRawBlock::TParse expect;
     };
-    auto spec = [](auto set) {
-        BlockSpec b;
+    auto shape = [](auto set) {
+        BlockShape b;
         set(b);
         return b;
     };
     const Case cases[] = {
-        {"one byte short", spec([](BlockSpec&) {}), 1, TQuorNavRawBlock::rbShortBlock},
-        {"SampleCount past the data", spec([](BlockSpec& b) { b.sampleCount = 101; }), 0, TQuorNavRawBlock::rbShortBlock},
-        {"SampleCount at its largest", spec([](BlockSpec& b) { b.sampleCount = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
-        {"modem samples past the data", spec([](BlockSpec& b) { b.dataPostTrigLen = 1; }), 0, TQuorNavRawBlock::rbShortBlock},
-        {"modem count at its largest", spec([](BlockSpec& b) { b.dataPostTrigLen = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
-        {"no samples", spec([](BlockSpec& b) { b.sampleCount = 0; }), 0, TQuorNavRawBlock::rbNoSamples},
-        {"sample rate 0", spec([](BlockSpec& b) { b.sampleRate = 0; }), 0, TQuorNavRawBlock::rbNoSampleRate},
-        {"shorter than its header", spec([](BlockSpec&) {}), 800 + 1, TQuorNavRawBlock::rbShortHeader},
+        {"one byte short", shape([](BlockShape&) {}), 1, TQuorNavRawBlock::rbShortBlock},
+        {"SampleCount past the data", shape([](BlockShape& b) { b.sampleCount = 101; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"SampleCount at its largest", shape([](BlockShape& b) { b.sampleCount = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"modem samples past the data", shape([](BlockShape& b) { b.dataPostTrigLen = 1; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"modem count at its largest", shape([](BlockShape& b) { b.dataPostTrigLen = 0xFFFFFFFF; }), 0, TQuorNavRawBlock::rbShortBlock},
+        {"no samples", shape([](BlockShape& b) { b.sampleCount = 0; }), 0, TQuorNavRawBlock::rbNoSamples},
+        {"sample rate 0", shape([](BlockShape& b) { b.sampleRate = 0; }), 0, TQuorNavRawBlock::rbNoSampleRate},
+        {"shorter than its header", shape([](BlockShape&) {}), 800 + 1, TQuorNavRawBlock::rbShortHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QByteArray raw = rawBlock(c.spec, s);
+        QByteArray raw = rawBlock(c.shape, s);
         raw.chop(c.cut);
         // The bytes held end where the block does: an overrun reads past the heap buffer.
         std::vector<uint8_t> held(raw.begin(), raw.end());

@@ -63,7 +63,7 @@ inline TChanReals make(const Ping& P)
     return s;
 }
 
-struct BlockSpec
+struct BlockShape
 {
     int revision = 6;
     uint16_t pingID = 3;
@@ -75,7 +75,7 @@ struct BlockSpec
 
 // A block as the hub sends it, its parameters at the hub's defaults: the header of the
 // revision, the four channels, the modem samples.
-inline QByteArray rawBlock(const BlockSpec& b, const std::vector<std::array<int16_t, 4>>& s, const std::vector<int16_t>& modem = {})
+inline QByteArray rawBlock(const BlockShape& b, const std::vector<std::array<int16_t, 4>>& s, const std::vector<int16_t>& modem = {})
 {
     const int hdr = TQuorNavRawBlock::HeaderSize(b.revision);
     const bool old = b.revision <= 4;

@@ -246,7 +246,7 @@ TEST_F(PositioningTestPanel, ARawBlockFromTheHubReachesTheTestCharts)
     std::vector<std::array<int16_t, 4>> s(120);
     for (size_t k = 0; k < s.size(); ++k)
         s[k] = {int16_t(k), int16_t(2 * k), int16_t(3 * k), int16_t(-int(k))};
-    const QByteArray raw = UsblSynth::rawBlock(UsblSynth::BlockSpec{}, s);
+    const QByteArray raw = UsblSynth::rawBlock(UsblSynth::BlockShape{}, s);
     for (const TConMsg& m : PositioningRig::PartsOf(std::vector<uint8_t>(raw.begin(), raw.end()), 45000.5))
         console.deliver(m);
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return test.ChannelSeries(0)->count() == 120; }));

@@ -71,7 +71,7 @@ TEST_F(PositioningTestPanelForm, AnUntickedPlotBoxLeavesItsSeriesEmpty)
     std::vector<std::array<int16_t, 4>> s(200);
     for (size_t k = 0; k < s.size(); ++k)
         s[k] = {int16_t(k), int16_t(-int(k)), int16_t(2 * k), int16_t(3 * k)};
-    const QByteArray raw = UsblSynth::rawBlock(UsblSynth::BlockSpec{}, s);
+    const QByteArray raw = UsblSynth::rawBlock(UsblSynth::BlockShape{}, s);
     nav->OnRawHsData = [&](TConQuorNav*, const TQuorNavRawBlock& Hdr, const uint8_t*) { f.Panel().RawHsData(Hdr); };
     deliverBlock(std::vector<uint8_t>(raw.begin(), raw.end()));
     EXPECT_EQ(f.ChannelSeries(0)->count(), 200);

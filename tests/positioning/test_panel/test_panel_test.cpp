@@ -454,10 +454,10 @@ TEST_F(PositioningTestPanel, ARawBlockShowsItsHeaderAndTickedChannels)
     std::vector<std::array<int16_t, 4>> s(300);
     for (size_t k = 0; k < s.size(); ++k)
         s[k] = {int16_t(k), int16_t(1000 + k), int16_t(2000 + k), int16_t(-int(k))};
-    UsblSynth::BlockSpec spec;
-    spec.trigPos = 123;
-    spec.dataPostTrigLen = 3;
-    const QByteArray raw = UsblSynth::rawBlock(spec, s, {7, -7, 9});
+    UsblSynth::BlockShape shape;
+    shape.trigPos = 123;
+    shape.dataPostTrigLen = 3;
+    const QByteArray raw = UsblSynth::rawBlock(shape, s, {7, -7, 9});
     nav->OnRawHsData = [&](TConQuorNav*, const TQuorNavRawBlock& Hdr, const uint8_t*) { p.RawHsData(Hdr); };
     deliverBlock(std::vector<uint8_t>(raw.begin(), raw.end()));
     ASSERT_EQ(view.rawShows, 1);
