@@ -8,31 +8,33 @@
 
 namespace QuorNavTestPanel {
 
+namespace {
+
+// One step back into [Lo, Hi] by a whole span.
+double wrapOnceInto(double Deg, double Lo, double Hi, double Span)
+{
+    if (Deg < Lo)
+        return Deg + Span;
+    if (Deg > Hi)
+        return Deg - Span;
+    return Deg;
+}
+
+} // namespace
+
 double WrapHeading(double Deg)
 {
-    if (Deg < 0)
-        return Deg + 360;
-    if (Deg > 360)
-        return Deg - 360;
-    return Deg;
+    return wrapOnceInto(Deg, 0, 360, 360);
 }
 
 double WrapRoll(double Deg)
 {
-    if (Deg < -180)
-        return Deg + 360;
-    if (Deg > 180)
-        return Deg - 360;
-    return Deg;
+    return wrapOnceInto(Deg, -180, 180, 360);
 }
 
 double WrapPitch(double Deg)
 {
-    if (Deg < -90)
-        return Deg + 180;
-    if (Deg > 90)
-        return Deg - 180;
-    return Deg;
+    return wrapOnceInto(Deg, -90, 90, 180);
 }
 
 TCompassRec CorrectSensorAttitude(TCompassRec Rec, const TAcoNavRec& Aco)
