@@ -749,10 +749,10 @@ void TSimHead::writeLineHeader(TConMsg& m) const
 void TSimHead::sendMiniAttData()
 {
     TConMsg m = newMessage(ConMsgHeaderSize + MiniAttDataSize, mtMiniAtt_Data);
-    m.setU8(ConMsgOffset::Payload, miniAttParams[0]);
+    m.setU32(ConMsgOffset::Payload, uint32_t(linesSent));
+    m.setU8(ConMsgOffset::Payload + MiniAttCommandAt, miniAttParams[0]);
     for (int k = 0; k < 12; ++k)
-        m.setU16(size_t(ConMsgOffset::Payload + 1 + 2 * k), uint16_t(int16_t(linesSent * 10 + k - 6)));
-    m.setU32(ConMsgOffset::Payload + 25, uint32_t(linesSent));
+        m.setU16(size_t(ConMsgOffset::Payload + MiniAttChannelsAt + 2 * k), uint16_t(int16_t(linesSent * 10 + k - 6)));
     putOut(std::move(m));
     ++linesSent;
 }

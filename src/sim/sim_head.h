@@ -91,10 +91,13 @@ public:
     // ---- as a mini attitude sensor: board type 15 with the attitude subtype and a calibration
     // in its configuration; it takes its parameter block (mtMiniAtt_Cmd) where a sonar takes
     // head command 29 and answers each data request with one reading (mtMiniAtt_Data: the
-    // block's mode, twelve channels, the count of readings sent before).
+    // count of readings sent before in the four leading bytes, the block's mode as the
+    // command byte, twelve channels).
     static constexpr int MiniAttSubtype = 23;
     static constexpr int MiniAttParamsSize = 117;
     static constexpr int MiniAttDataSize = 29;
+    static constexpr int MiniAttCommandAt = 4;
+    static constexpr int MiniAttChannelsAt = 5;
     void SetMiniAttSensor(bool on);
     bool MiniAttSensor() const { return miniAtt; }
     const std::array<uint8_t, MiniAttParamsSize>& MiniAttParams() const { return miniAttParams; }

@@ -102,7 +102,7 @@ TEST_F(MiniAttSensor, TakesItsBlockThenReadingsFollowOneByOne)
 
     // Each reading: handed on, raised as data, logged, and the next one asked for.
     ASSERT_EQ(readings[0].size(), size_t(TSimHead::MiniAttDataSize));
-    EXPECT_EQ(readings[0][0], 1);   // the sensor reports in the mode it was given
+    EXPECT_EQ(readings[0][TSimHead::MiniAttCommandAt], 1);   // the sensor reports in the mode it was given
     EXPECT_EQ(int(readings.size()), data);
     EXPECT_GE(logger.Count(mtMiniAtt_Data), 2);
     EXPECT_TRUE(std::equal(s.LastData().begin(), s.LastData().end(), readings.back().begin()));
