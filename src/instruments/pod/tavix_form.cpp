@@ -39,7 +39,7 @@ using namespace TavixReadouts;
 
 namespace {
 
-constexpr std::array<const char*, ReadoutCount> tavixFormReadoutNames = {
+constexpr std::array<const char*, PodReadoutCount> tavixFormReadoutNames = {
     "panDepth", "panPodTemp", "panMainBat", "panWaterAl", "panRoll", "panPitch", "panYaw", "panCpAdc",
     "panWallThicknes", "panBatDepth", "panBatAlt"};
 constexpr std::array<const char*, UnitLabelCount> tavixFormLabelNames = {"lblDepth", "lblDQDepth", "lblDQAlt",
@@ -220,7 +220,7 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
     w.panID->setObjectName(QStringLiteral("panID%1").arg(P));
     w.panID->setAlignment(Qt::AlignCenter);
     col->addWidget(w.panID);
-    for (int r = 0; r < ReadoutCount; ++r)
+    for (int r = 0; r < PodReadoutCount; ++r)
         w.readouts[size_t(r)] = tavixFormPanel(panel, QString::fromLatin1(tavixFormReadoutNames[size_t(r)]) + QString::number(P));
     for (int l = 0; l < UnitLabelCount; ++l) {
         w.labels[size_t(l)] = new QLabel(panel);
@@ -243,7 +243,7 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
 
     auto [nav, navGrid] = group(QStringLiteral("Nav"));
     (void)nav;
-    row(navGrid, w.readouts[roDepth], w.labels[ulDepth]);
+    row(navGrid, w.readouts[roPodDepth], w.labels[ulDepth]);
     w.btnZeroDepth = new QPushButton(QStringLiteral("0"), panel);
     w.btnZeroDepth->setObjectName(QStringLiteral("btnZeroDepth%1").arg(P));
     connect(w.btnZeroDepth, &QPushButton::clicked, this, [this, P] { pane->ZeroDepthClick(P); });
@@ -363,7 +363,7 @@ void TbaTavixForm::SetRangeFormat(const QString& Format)
     PaneForm::SetRangeFormat(controls.spRange, Format);
 }
 
-void TbaTavixForm::ShowReadout(int Pod, TReadout Readout, const QString& Text)
+void TbaTavixForm::ShowReadout(int Pod, TPodReadout Readout, const QString& Text)
 {
     pod(Pod).readouts[Readout]->setText(Text);
 }

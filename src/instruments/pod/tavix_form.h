@@ -69,7 +69,7 @@ public:
     QRadioButton* CpRefButton(int Pod, int Ref) const { return pod(Pod).cpRef[size_t(Ref)]; }
     QFrame* VuskIndicator(int Pod) const { return pod(Pod).panCamVuskCtrl; }
     bool VuskIndicatorRed(int Pod) const;
-    QLabel* Readout(int Pod, TavixReadouts::TReadout R) const { return pod(Pod).readouts[R]; }
+    QLabel* Readout(int Pod, TavixReadouts::TPodReadout R) const { return pod(Pod).readouts[R]; }
     QLabel* UnitLabel(int Pod, TavixReadouts::TUnitLabel L) const { return pod(Pod).labels[L]; }
     QDoubleSpinBox* TurnsEdit(int Pod) const { return pod(Pod).seTurns; }
     QPushButton* ZeroButton(int Pod) const { return pod(Pod).btnZeroDepth; }
@@ -88,7 +88,7 @@ private:
     struct TPodWidgets
     {
         QLabel* panID = nullptr;
-        std::array<QLabel*, TavixReadouts::ReadoutCount> readouts{};
+        std::array<QLabel*, TavixReadouts::PodReadoutCount> readouts{};
         std::array<QLabel*, TavixReadouts::UnitLabelCount> labels{};
         QPushButton* btnZeroDepth = nullptr;
         TAttitudeDisplay* attitude = nullptr;
@@ -108,7 +108,7 @@ private:
     // TTavixPaneView
     void ShowVuskPanel(bool) override {}
     void SetRangeFormat(const QString& Format) override;
-    void ShowReadout(int Pod, TavixReadouts::TReadout Readout, const QString& Text) override;
+    void ShowReadout(int Pod, TavixReadouts::TPodReadout Readout, const QString& Text) override;
     void ShowAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red) override;
     void ShowTurns(int Pod, double Value) override;
     void ShowAttitude(int Pod, double Pitch, double Roll, double Heading) override;

@@ -188,7 +188,7 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
     // A pod that never sent a record has nothing to show and nothing to alarm on: its zero
     // record would read battery and leak 0.
     if (!V.HasData) {
-        for (TReadout r : {roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
+        for (TPodReadout r : {roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
             view.ShowReadout(p, r, TavixReadoutsNA);
         for (TAlarm a : {alPodTemp, alMainBat, alWaterAl})
             view.ShowAlarm(p, a, false);
@@ -198,10 +198,10 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
     const double d = (V.Psi + at(depthZero, p)) / Density;
     if (units == 0 || units == 1) {
         if (!active) {
-            view.ShowReadout(p, roDepth, TavixReadoutsNA);
+            view.ShowReadout(p, roPodDepth, TavixReadoutsNA);
             view.ShowReadout(p, roPodTemp, TavixReadoutsNA);
         } else {
-            view.ShowReadout(p, roDepth, DepthText(d * (units == 1 ? PsiToFeet : PsiToMetres)));
+            view.ShowReadout(p, roPodDepth, DepthText(d * (units == 1 ? PsiToFeet : PsiToMetres)));
             const double t = units == 1 ? double(CelsiusToFahrenheit(float(V.PodTemp))) : V.PodTemp;
             view.ShowReadout(p, roPodTemp, TavixReadoutsFixed(t, 1));
         }
@@ -237,7 +237,7 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
         view.ShowAttitude(p, V.Pitch, V.Roll, V.Heading);
         check(alTurns, std::abs(at(turnsEdit, p)) > TurnAlarm);
     } else {
-        for (TReadout r : {roRoll, roPitch, roYaw})
+        for (TPodReadout r : {roRoll, roPitch, roYaw})
             view.ShowReadout(p, r, TavixReadoutsNA);
     }
 
@@ -271,7 +271,7 @@ void TTavixReadouts::PodTimeout(int Pod)
 {
     const int p = Pod == 2 ? 2 : 1;
     at(turnInit, p) = false;
-    for (TReadout r : {roDepth, roPitch, roRoll, roYaw, roMainBat, roWaterAl, roCpAdc, roWallThickness, roPodTemp})
+    for (TPodReadout r : {roPodDepth, roPitch, roRoll, roYaw, roMainBat, roWaterAl, roCpAdc, roWallThickness, roPodTemp})
         view.ShowReadout(p, r, QString());
 }
 

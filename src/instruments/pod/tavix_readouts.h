@@ -18,11 +18,11 @@ struct TTavixValues;
 
 namespace TavixReadouts {
 
-enum TReadout : uint8_t {
-    roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness,
+enum TPodReadout : uint8_t {
+    roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness,
     roBatDepth, roBatAlt
 };
-constexpr int ReadoutCount = roBatAlt + 1;
+constexpr int PodReadoutCount = roBatAlt + 1;
 
 // Controls that turn red on an alarm: three read-outs and the turns edit.
 enum TAlarm : uint8_t { alPodTemp, alMainBat, alWaterAl, alTurns };
@@ -80,7 +80,7 @@ public:
     virtual bool PaneReplaying() const = 0;
 
     // Pod is 1 or 2 in every call.
-    virtual void ShowReadout(int Pod, TavixReadouts::TReadout Readout, const QString& Text) = 0;
+    virtual void ShowReadout(int Pod, TavixReadouts::TPodReadout Readout, const QString& Text) = 0;
     // Red, or the button face colour.
     virtual void ShowAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red) = 0;
     // The turns edit's value (TurnsEditValue of the count). The form sets it without raising its

@@ -43,13 +43,13 @@ public:
     std::map<std::pair<int, int>, bool> Red;        // (pod, alarm)
     std::map<std::pair<int, int>, QString> Labels;  // (pod, label)
     std::array<double, 2> Turns{};
-    void ShowReadout(int Pod, TavixReadouts::TReadout R, const QString& Text) override { Texts[{Pod, R}] = Text; }
+    void ShowReadout(int Pod, TavixReadouts::TPodReadout R, const QString& Text) override { Texts[{Pod, R}] = Text; }
     void ShowAlarm(int Pod, TavixReadouts::TAlarm A, bool IsRed) override { Red[{Pod, A}] = IsRed; }
     void ShowTurns(int Pod, double Value) override { Turns[Pod == 2 ? 1 : 0] = Value; }
     void ShowAttitude(int, double, double, double) override {}
     void ShowThicknessCaption(int, const QString&) override {}
     void ShowUnitLabel(int Pod, TavixReadouts::TUnitLabel L, const QString& Text) override { Labels[{Pod, L}] = Text; }
-    QString text(int Pod, TavixReadouts::TReadout R) const
+    QString text(int Pod, TavixReadouts::TPodReadout R) const
     {
         const auto i = Texts.find({Pod, R});
         return i == Texts.end() ? QString() : i->second;

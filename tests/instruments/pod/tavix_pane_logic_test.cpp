@@ -329,11 +329,11 @@ TEST_F(TavixPaneLogic, PodReadoutsAndTheNeverReportedPod)
 
     ASSERT_TRUE(rig.tickUntil([&] { return p.Pod(1).HasData(); }));
     EXPECT_EQ(rig.view.text(1, TavixReadouts::roMainBat), QStringLiteral("24"));
-    EXPECT_FALSE(rig.view.text(1, TavixReadouts::roDepth).isEmpty());
-    EXPECT_NE(rig.view.text(1, TavixReadouts::roDepth), QStringLiteral("N/A"));
+    EXPECT_FALSE(rig.view.text(1, TavixReadouts::roPodDepth).isEmpty());
+    EXPECT_NE(rig.view.text(1, TavixReadouts::roPodDepth), QStringLiteral("N/A"));
 
     p.EnablePod1(false);
-    EXPECT_EQ(rig.view.text(1, TavixReadouts::roDepth), QStringLiteral("N/A"));
+    EXPECT_EQ(rig.view.text(1, TavixReadouts::roPodDepth), QStringLiteral("N/A"));
 }
 
 TEST_F(TavixPaneLogic, PingsReachThePictureThroughTheInterpolator)

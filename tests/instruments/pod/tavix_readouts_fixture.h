@@ -29,7 +29,7 @@ public:
     QString Key;
     bool Replaying = false;
 
-    std::map<std::pair<int, TavixReadouts::TReadout>, QString> Texts;
+    std::map<std::pair<int, TavixReadouts::TPodReadout>, QString> Texts;
     std::map<std::pair<int, TavixReadouts::TAlarm>, bool> Red;
     std::map<std::pair<int, TavixReadouts::TUnitLabel>, QString> Labels;
     std::map<int, std::vector<double>> TurnsShown;
@@ -42,7 +42,7 @@ public:
     QString PaneKey() const override { return Key; }
     bool PaneReplaying() const override { return Replaying; }
 
-    void ShowReadout(int Pod, TavixReadouts::TReadout R, const QString& Text) override { Texts[{Pod, R}] = Text; }
+    void ShowReadout(int Pod, TavixReadouts::TPodReadout R, const QString& Text) override { Texts[{Pod, R}] = Text; }
     void ShowAlarm(int Pod, TavixReadouts::TAlarm A, bool IsRed) override { Red[{Pod, A}] = IsRed; }
     void ShowTurns(int Pod, double Value) override { TurnsShown[Pod].push_back(Value); }
     void ShowAttitude(int Pod, double Pitch, double Roll, double Heading) override
@@ -56,7 +56,7 @@ public:
         Labels[{Pod, L}] = Text;
     }
 
-    QString text(int Pod, TavixReadouts::TReadout R) const
+    QString text(int Pod, TavixReadouts::TPodReadout R) const
     {
         const auto it = Texts.find({Pod, R});
         return it == Texts.end() ? QStringLiteral("<none>") : it->second;

@@ -84,7 +84,7 @@ TEST(TavixReadouts, WithoutAttitudeTheTurnsStandStill)
         v.AttValid = !active;
         h.readouts.PodData(1, v);
         EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.25);
-        for (TReadout r : {roRoll, roPitch, roYaw})
+        for (TPodReadout r : {roRoll, roPitch, roYaw})
             EXPECT_EQ(h.view.text(1, r), "N/A") << active;
         // The count takes up from where the attitude was last seen.
         h.readouts.PodData(1, Heading(100));
@@ -101,12 +101,12 @@ TEST(TavixReadouts, TimeoutEmptiesTheTextsAndTakesTheReferenceAgainFromTheEdit)
     h.readouts.PodData(1, v);
 
     h.readouts.PodTimeout(1);
-    for (TReadout r : {roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
+    for (TPodReadout r : {roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
         EXPECT_EQ(h.view.text(1, r), "") << int(r);
     EXPECT_FALSE(h.readouts.TurnInit(1));
     EXPECT_DOUBLE_EQ(h.readouts.TurnsEdit(1), 0.1111);
     // The other pod is untouched.
-    EXPECT_EQ(h.view.text(2, roDepth), "<none>");
+    EXPECT_EQ(h.view.text(2, roPodDepth), "<none>");
 }
 
 TEST(TavixReadouts, CountGoesOnFromTheEditAfterATimeoutWithoutLosingADegree)
@@ -221,7 +221,7 @@ TEST(TavixReadouts, DepthAndTemperatureByUnits)
         h.readouts.SetUnits(r.Units);
         ASSERT_TRUE(h.readouts.SetDensity(r.Density));
         h.readouts.PodData(1, PodValues(r.Psi, r.PodTemp));
-        EXPECT_EQ(h.view.text(1, roDepth), QLatin1String(r.Depth)) << r.Name;
+        EXPECT_EQ(h.view.text(1, roPodDepth), QLatin1String(r.Depth)) << r.Name;
         EXPECT_EQ(h.view.text(1, roPodTemp), QLatin1String(r.Temp)) << r.Name;
     }
 
@@ -229,7 +229,7 @@ TEST(TavixReadouts, DepthAndTemperatureByUnits)
     ReadoutsHarness h;
     h.readouts.SetUnits(2);
     h.readouts.PodData(1, PodValues(14.7));
-    EXPECT_EQ(h.view.text(1, roDepth), "<none>");
+    EXPECT_EQ(h.view.text(1, roPodDepth), "<none>");
     EXPECT_EQ(h.view.text(1, roMainBat), "24");
 }
 
@@ -261,8 +261,8 @@ TEST(TavixReadouts, ZeroButtonAndResetStoreTheDepthZero)
     h.readouts.ZeroDepth(1, 14.7);
     h.readouts.PodData(1, PodValues(14.7));
     h.readouts.PodData(2, PodValues(14.7));
-    EXPECT_EQ(h.view.text(1, roDepth), "0.0");
-    EXPECT_EQ(h.view.text(2, roDepth), "10.0");
+    EXPECT_EQ(h.view.text(1, roPodDepth), "0.0");
+    EXPECT_EQ(h.view.text(2, roPodDepth), "10.0");
     EXPECT_DOUBLE_EQ(h.storedFloat("DepthZero1"), -14.7);
     EXPECT_FALSE(h.stored("DepthZero2"));
 
@@ -272,7 +272,7 @@ TEST(TavixReadouts, ZeroButtonAndResetStoreTheDepthZero)
     EXPECT_DOUBLE_EQ(h.storedFloat("DepthZero1"), 0);
     EXPECT_DOUBLE_EQ(h.storedFloat("DepthZero2"), 0);
     h.readouts.PodData(1, PodValues(14.7));
-    EXPECT_EQ(h.view.text(1, roDepth), "10.0");
+    EXPECT_EQ(h.view.text(1, roPodDepth), "10.0");
 
     // Replaying: the zero applies but is not stored.
     ReadoutsHarness r;
@@ -378,7 +378,7 @@ TEST(TavixReadouts, InactivePodShowsNotAvailableButAlarmsOnItsLastRecord)
     v.AttValid = v.CpValid = v.CygnusValid = true;
     v.Active = false;
     h.readouts.PodData(1, v);
-    for (TReadout r : {roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
+    for (TPodReadout r : {roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
         EXPECT_EQ(h.view.text(1, r), "N/A") << int(r);
     EXPECT_TRUE(h.view.red(1, alMainBat));
     EXPECT_EQ(h.beeps(), 1);
@@ -394,7 +394,7 @@ TEST(TavixReadouts, DisabledPodThatNeverReportedRaisesNoAlarm)
     // What a pod controller that never got a record hands on when it is switched off.
     TTavixValues never;
     h.readouts.PodData(2, never);
-    for (TReadout r : {roDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
+    for (TPodReadout r : {roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
         EXPECT_EQ(h.view.text(2, r), "N/A") << int(r);
     for (TAlarm a : {alPodTemp, alMainBat, alWaterAl})
         EXPECT_FALSE(h.view.red(2, a)) << int(a);

@@ -56,7 +56,7 @@ struct TavixRoadPane
         };
     }
 
-    QString text(TReadout R) const { return form->Readout(1, R)->text(); }
+    QString text(TPodReadout R) const { return form->Readout(1, R)->text(); }
 };
 
 class TavixRoad : public ::testing::Test
@@ -111,7 +111,7 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
         ASSERT_EQ(live.records[k].Heading, SimTavixSteps(SimTavixHeadingAt(state, int(k)))) << "message " << k;
 
     // The read-outs of the last message with the pod's default calibration.
-    EXPECT_EQ(live.text(roDepth), QStringLiteral("100.0"));
+    EXPECT_EQ(live.text(roPodDepth), QStringLiteral("100.0"));
     EXPECT_EQ(live.text(roPodTemp), QStringLiteral("20.0"));
     EXPECT_EQ(live.text(roMainBat), QStringLiteral("24"));
     EXPECT_EQ(live.text(roWaterAl), QStringLiteral("90"));
@@ -122,9 +122,9 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
     const double turns = (live.records.size() - 1) * 9 / 360.0;
     EXPECT_NEAR(live.form->TurnsEdit(1)->value(), turns, 1e-4) << live.records.size() << " messages";
 
-    std::array<QString, ReadoutCount> shown;
-    for (int r = 0; r < ReadoutCount; ++r)
-        shown[size_t(r)] = live.text(TReadout(r));
+    std::array<QString, PodReadoutCount> shown;
+    for (int r = 0; r < PodReadoutCount; ++r)
+        shown[size_t(r)] = live.text(TPodReadout(r));
     const double shownTurns = live.form->TurnsEdit(1)->value();
 
     // Replayed into a new pane: every message decoded live is in the log, and the pane ends with
@@ -133,8 +133,8 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
     ASSERT_TRUE(road.replay(logFile, [&] { replay = &open(road.replayEx, true); }));
     ASSERT_NE(replay, nullptr);
     EXPECT_EQ(replay->records, live.records);
-    for (int r = 0; r < ReadoutCount; ++r)
-        EXPECT_EQ(replay->text(TReadout(r)), shown[size_t(r)]) << "read-out " << r;
+    for (int r = 0; r < PodReadoutCount; ++r)
+        EXPECT_EQ(replay->text(TPodReadout(r)), shown[size_t(r)]) << "read-out " << r;
     EXPECT_EQ(replay->form->TurnsEdit(1)->value(), shownTurns);
 }
 
