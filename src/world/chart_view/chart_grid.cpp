@@ -8,7 +8,6 @@ namespace {
 
 // More lines than any screen shows at a sane density: beyond it the view's numbers are wrong.
 constexpr int MaxLines = 200;
-constexpr double Pi = std::numbers::pi;
 
 // Label position codes by quadrant parity (0 for quadrants 0 and 2), edge and kind.
 constexpr uint8_t LabelCodes[2][4][2] = {
@@ -151,12 +150,12 @@ void BuildChartGrid(TCNGridRec& g, const TCNGridCorners& Corners, double Rotatio
     g.CentreY = (bl.Y - tr.Y) / 2;
 
     // 7-9. Label directions and ticks, whatever the extent.
-    const int a = RoundPixel(Finite(Rotation) ? Rotation * 1800 / Pi : 0.0);
+    const int a = RoundPixel(Finite(Rotation) ? Rotation * 1800 / std::numbers::pi : 0.0);
     const int b = ((a % 3600) + 3600) % 3600;
     g.Quadrant = b < 900 ? 1 : b < 1800 ? 0 : b < 2700 ? 3 : 2;
     g.EscapementN = TurnHalf(b);
     g.EscapementE = TurnHalf((g.EscapementN + 2700) % 3600);
-    const double eE = g.EscapementE * Pi / 1800, eN = g.EscapementN * Pi / 1800;
+    const double eE = g.EscapementE * std::numbers::pi / 1800, eN = g.EscapementN * std::numbers::pi / 1800;
     g.SinE = std::sin(eE);
     g.CosE = std::cos(eE);
     g.SinN = std::sin(eN);
