@@ -1,5 +1,7 @@
 #include "world/chart_view/chart_grid.h"
 
+#include <QPointF>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -13,6 +13,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The ship's outline as the host hands it over; the drawing reads On, Centre x and y, Length,

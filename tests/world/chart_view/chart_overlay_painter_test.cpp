@@ -135,6 +135,30 @@ TEST(ChartGrid, NorthUpViewDrawsStraightLinesAndTicks)
     EXPECT_GE(fullRows, 4);
 }
 
+TEST(ChartGrid, CrossesArePlusShapesOf21Pixels)
+{
+    TOverlayView v;
+    UpdateGrid(v.northUp, v.grid, v.g);
+    ASSERT_GE(v.grid.RowCount, 3);
+    ASSERT_GE(v.grid.ColCount, 3);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        DrawGridTicks(p, v.grid, v.g);
+    }
+    const TCNGridCross& c = v.grid.Crosses[2][2];   // grid (800, 1900)
+    const int x = int(c.X), y = int(c.Y);
+    ASSERT_EQ(x, 100);
+    ASSERT_EQ(y, 200);
+    for (int d = -10; d <= 10; ++d) {
+        EXPECT_EQ(image.pixel(x + d, y), Green) << d;
+        EXPECT_EQ(image.pixel(x, y + d), Green) << d;
+    }
+    for (QPoint off : {QPoint(-11, 0), QPoint(11, 0), QPoint(0, -11), QPoint(0, 11), QPoint(3, 3)})
+        EXPECT_EQ(image.pixel(x + off.x(), y + off.y()), qRgb(255, 255, 255)) << off.x() << " " << off.y();
+}
+
 TEST(ChartGrid, LabelsReadAlongTheirLines)
 {
     TOverlayView v;
