@@ -119,13 +119,15 @@ void TCN_D3DWorldModel::SceneObjectsLoaded()
     for (const auto& item : ModelItems)
         if (auto* chart = dynamic_cast<TBMPChartVisualComponent*>(item.get()); chart && !ChartComponent)
             ChartComponent = chart;
+    const QSize size = SurfaceSize();
     if (TBMPChartVisual* chart = Chart()) {
-        const QSize size = SurfaceSize();
         chart->SetClientSize(size.width(), size.height());
+        ViewGeometry.SetDisplay(&chart->DisplayInfo());
     }
+    ViewGeometry.Resize(size.width(), size.height());
     CreateSnailMarks();
     if (TMobile* m = GetCurrentMobile(); m && m->Body)
-        ViewCentrePos = m->Body->Position;
+        ViewGeometry.ViewCentrePos = m->Body->Position;
 }
 
 void TCN_D3DWorldModel::SceneReady()
@@ -178,6 +180,7 @@ void TCN_D3DWorldModel::FinalizeWorld()
 {
     // The marks refer to the mobiles: they go first.
     SnailMarks.reset();
+    ViewGeometry.SetDisplay(nullptr);
     ChartComponent = nullptr;
     TD3DWorldModel::FinalizeWorld();
 }
@@ -226,7 +229,9 @@ void TCN_D3DWorldModel::SetMapInfo(const TNavMapInfo& Info)
     ChartOrigin = Info.Origin;
     ChartOriginE = Info.Origin.Easting;
     ChartOriginN = Info.Origin.Northing;
+    ViewGeometry.SetChartOrigin(ChartOriginE, ChartOriginN);
     chart->SetMapInfo(Info);
+    ViewGeometry.UpdateViewBounds();
 }
 
 void TCN_D3DWorldModel::GetNavDisplayInfo(TNavDisplayInfo& Info) const
@@ -265,8 +270,11 @@ void TCN_D3DWorldModel::SetPixelsPerInch(double PPI)
 
 void TCN_D3DWorldModel::SetMapScale(double Scale)
 {
-    if (TBMPChartVisual* chart = Chart())
-        chart->SetMapScale(Scale);
+    TBMPChartVisual* chart = Chart();
+    if (!chart)
+        return;
+    chart->SetMapScale(Scale);
+    ViewGeometry.UpdateViewBounds();
 }
 
 void TCN_D3DWorldModel::ZoomToRange(double Range)
@@ -275,6 +283,7 @@ void TCN_D3DWorldModel::ZoomToRange(double Range)
     if (!chart || !chart->HasMesh())
         return;
     chart->ZoomToRange(Range);
+    ViewGeometry.UpdateViewBounds();
 }
 
 double TCN_D3DWorldModel::GetMapScale() const
@@ -294,8 +303,40 @@ void TCN_D3DWorldModel::Resize(int Width, int Height)
     SetSurfaceSize(QSize(Width, Height));
     if (TBMPChartVisual* chart = Chart())
         chart->SetClientSize(Width, Height);
-    ClientCentreX = Width / 2;
-    ClientCentreY = Height / 2;
+    ViewGeometry.Resize(Width, Height);
+}
+
+void TCN_D3DWorldModel::SetViewCentre(const TD3DVector& P)
+{
+    ViewGeometry.ViewCentrePos = P;
+}
+
+void TCN_D3DWorldModel::SetViewRotation(double Angle)
+{
+    ViewGeometry.SetViewRotation(Angle);
+}
+
+QPoint TCN_D3DWorldModel::MouseWheel(int Delta, const QPoint& Cursor)
+{
+    const TChartWheelStep step = ViewGeometry.Wheel(Delta, Cursor);
+    if (step.NewPos && OnNewPos)
+        OnNewPos(this, *step.NewPos);
+    if (step.ZoomIn) {
+        if (OnScaleZoomIn)
+            OnScaleZoomIn(this);
+    } else if (OnScaleZoomOut) {
+        OnScaleZoomOut(this);
+    }
+    return step.WarpTo;
+}
+
+void TCN_D3DWorldModel::MouseMove(const QPoint& At, Qt::KeyboardModifiers Shift)
+{
+    const TChartMouseMove move = ViewGeometry.MouseMove(At);
+    if (move.Cursor && OnNavCursor)
+        OnNavCursor(this, *move.Cursor, Shift, false);
+    if (move.NewPos && OnNewPos)
+        OnNewPos(this, *move.NewPos);
 }
 
 // --- fixes -------------------------------------------------------------------------------------
@@ -310,8 +351,17 @@ void TCN_D3DWorldModel::UpdateMobileTrack(int Index, bool Follow, bool Lock, boo
     if (Index < 0 || Index >= int(Mobiles.size()) || !Mobiles[size_t(Index)])
         return;
     TMobile& m = *Mobiles[size_t(Index)];
-    (void)Follow;
-    (void)Lock;
-    if (SnailMarks && m.Body)
+    if (!m.Body)
+        return;
+    if (Follow) {
+        const TMobile* observer = Mobiles.empty() ? nullptr : Mobiles[0].get();
+        const float height = observer && observer->Body ? observer->Body->Position.y : 0.f;
+        if (const auto centre = ViewGeometry.FollowMobile(m.Body->Position, height, Lock)) {
+            SetViewCentre(ViewGeometry.ViewCentrePos);
+            if (OnNewPos)
+                OnNewPos(this, *centre);
+        }
+    }
+    if (SnailMarks)
         SnailMarks->Update(m.MarkIndex, Pinged, now(), m.Body->Position, AddSnailPoint);
 }

@@ -15,8 +15,10 @@
 // 0xAARRGGBB little-endian), FogEnabled, FogStart, FogEnd, IniFilePath, IniFileName.
 
 #include "world/chart_view/chart_display.h"
+#include "world/chart_view/chart_view_geometry.h"
 #include "world/simulator/d3d_world_model.h"
 
+#include <QPoint>
 #include <Qt>
 
 #include <functional>
@@ -79,14 +81,39 @@ public:
     TGridPosRec ChartOrigin;
     double ChartOriginE = 0, ChartOriginN = 0;
 
-    // A fix: the mobile's mark moved (and pinged, or cleared), its trail fed when asked.
+    // A fix for mobile Index: with Follow, the view re-centres on its body when the body has
+    // left the inner part of the view (always with Lock) and OnNewPos reports the new centre;
+    // then its mark is moved (and pinged, or cleared) and its trail fed when asked.
     void UpdateMobileTrack(int Index, bool Follow, bool Lock, bool Pinged, bool AddSnailPoint);
     // The date-time a fix is recorded at (the clock's own when not set; tests set it).
     void SetDateTimeClock(std::function<double()> Clock) { dateTime = std::move(Clock); }
 
-    // The world point the view is centred on.
-    TD3DVector ViewCentrePos;
-    int ClientCentreX = 0, ClientCentreY = 0;
+    // The view: conversions between world, grid and screen, the view centre and origin the host
+    // writes, the bounds and the rotation. Without a loaded chart the conversions work with 0
+    // metres per pixel.
+    TChartViewGeometry ViewGeometry;
+    TD3DVector& ViewCentrePos() { return ViewGeometry.ViewCentrePos; }
+    double PixelsToMetres(double Pixels) const { return ViewGeometry.PixelsToMetres(Pixels); }
+    double MetresToPixels(double Metres) const { return ViewGeometry.MetresToPixels(Metres); }
+    TChartGridPos WorldToGrid(const TD3DVector& P) const { return ViewGeometry.WorldToGrid(P); }
+    QPoint WorldToScreen(const TD3DVector& P) const { return ViewGeometry.WorldToScreen(P); }
+    QPoint GridToScreen(double E, double N) const { return ViewGeometry.GridToScreen(E, N); }
+    TChartGridPos ScreenToGrid(double X, double Y) const { return ViewGeometry.ScreenToGrid(X, Y); }
+    void SetViewCentre(const TD3DVector& P);
+    void SetViewRotation(double Angle);
+    void SetNorthUp(bool Value) { ViewGeometry.SetNorthUp(Value); }
+    bool GetNorthUp() const { return ViewGeometry.GetNorthUp(); }
+    void UpdateViewBounds() { ViewGeometry.UpdateViewBounds(); }
+
+    // The mouse over the control (the host's widget passes its events on). A wheel step fires
+    // OnNewPos (a step in) and the zoom event; the client point the cursor is to be moved to is
+    // returned. A move over a loaded chart fires OnNavCursor, and OnNewPos while dragging with
+    // the right button.
+    QPoint MouseWheel(int Delta, const QPoint& Cursor);
+    void MouseMove(const QPoint& At, Qt::KeyboardModifiers Shift);
+    void RightButtonDown(const QPoint& At) { ViewGeometry.RightButtonDown(At); }
+    void RightButtonUp(const QPoint& At) { ViewGeometry.RightButtonUp(At); }
+    void MouseLeave() { ViewGeometry.MouseLeave(); }
 
 protected:
     QString DefaultSceneName() const override;

@@ -25,6 +25,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using ChartTest::QuadrantChart;
 
 namespace {
@@ -140,7 +142,7 @@ TEST_F(ChartWorld, TheDefaultSceneAndPicturesAreWrittenAndLoadHeadless)
     WorldTest::ExpectNear(d, {0, -1, 0});
     EXPECT_NEAR(std::abs(u.x), 1, 1e-5);
     // The view centre starts on the observer.
-    WorldTest::ExpectNear(world().ViewCentrePos, world().Mobiles[0]->Body->Position);
+    WorldTest::ExpectNear(world().ViewCentrePos(), world().Mobiles[0]->Body->Position);
 
     // Trails and marks for the ship (green, "X1") and the vehicle (red, "0"), none for the observer.
     ASSERT_TRUE(world().SnailMarks);
@@ -313,6 +315,12 @@ TEST_F(ChartWorld, SettingsUnderNavWorld)
 
 namespace {
 
+// How many of a trail's points hold a place.
+int trailPlacesOf(const TSnailFactory& T)
+{
+    return int(std::count_if(T.Points.begin(), T.Points.end(), [](const TNav3DSnailPoint& p) { return p.Valid; }));
+}
+
 // The chart's mesh: its one group's vertices.
 const std::vector<TRmMeshVertex>& chartVertices(const TBMPChartVisual& Chart)
 {
@@ -475,4 +483,96 @@ TEST_F(ChartWorld, MissingBrokenAndHugeChartPictures)
     EXPECT_EQ(chart.Texture()->Image().width(), TBMPChartVisual::MaxTextureSide);
     EXPECT_EQ(log.warnings().filter(QStringLiteral("read scaled down")).size(), 1) << qPrintable(log.lines().join(u'|'));
     WorldTest::ExpectNear(chart.GetBox().Max, {8000, 0, 4});
+}
+
+namespace {
+
+// The host's re-centring: the view's centre and origin from the view centre's world point.
+void recentre(TCN_D3DWorldModel& W)
+{
+    TNavDisplayInfo info;
+    W.GetNavDisplayInfo(info);
+    const TChartGridPos c = W.WorldToGrid(W.ViewCentrePos());
+    W.ViewGeometry.ViewCentreE = c.E;
+    W.ViewGeometry.ViewCentreN = c.N;
+    W.ViewGeometry.ViewOriginE = c.E - info.HalfViewWidth;
+    W.ViewGeometry.ViewOriginN = c.N - info.HalfViewHeight;
+    W.UpdateViewBounds();
+}
+
+} // namespace
+
+TEST_F(ChartWorld, FixesFollowTheVehicleOutOfTheInnerViewAndReportTheNewCentre)
+{
+    loadVehicles({QStringLiteral("OBSERVER"), QStringLiteral("SHIP"), QStringLiteral("ROV")},
+                 {QStringLiteral("Observer"), QStringLiteral("Ship"), QStringLiteral("Vehicle")});
+    world().Resize(800, 400);
+    world().SetPixelsPerInch(96);
+    world().SetMapInfo(chartInfo(QuadrantChart(folder, QStringLiteral("c.bmp"))));
+    world().SetMapScale(1000);   // 0.264583 m a pixel: the view is 211.7 x 105.8 m
+    world().Mobiles[0]->SetPosition({100, 500, 100});
+    world().SetViewCentre(world().Mobiles[0]->GetPosition());
+    recentre(world());
+    std::vector<TNAVGeogGrid> reported;
+    world().OnNewPos = [&](TCN_D3DWorldModel*, const TNAVGeogGrid& Pos) { reported.push_back(Pos); };
+
+    TMobile& vehicle = *world().Mobiles[2];
+    // Inside the inner part: no move, but the mark and trail are kept.
+    vehicle.SetPosition({120, -30, 110});
+    world().UpdateMobileTrack(2, true, false, true, true);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(world().SnailMarks->Marks[1].Marker->State, TMarkerVisual::msPinged);
+    // Out of it: the view centre moves to the vehicle at the observer's height, and the centre is
+    // reported in grid metres from the chart's origin.
+    vehicle.SetPosition({195, -30, 110});
+    world().UpdateMobileTrack(2, true, false, true, true);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_DOUBLE_EQ(reported[0].Grid.Easting, 500000 + 195);
+    EXPECT_DOUBLE_EQ(reported[0].Grid.Northing, 6000000 + 110);
+    EXPECT_EQ(reported[0].Geog.Lat, 0);
+    WorldTest::ExpectNear(world().ViewCentrePos(), {195, 500, 110});
+    // Locked: every fix re-centres; not following: never, though the mark still moves.
+    recentre(world());
+    world().UpdateMobileTrack(2, true, true, true, false);
+    EXPECT_EQ(reported.size(), 2u);
+    vehicle.SetPosition({900, -30, 900});
+    world().UpdateMobileTrack(2, false, true, false, true);
+    EXPECT_EQ(reported.size(), 2u);
+    EXPECT_FLOAT_EQ(world().SnailMarks->Marks[1].Position.x, 900);
+    EXPECT_EQ(world().SnailMarks->Marks[1].Marker->State, TMarkerVisual::msHide);
+    EXPECT_EQ(trailPlacesOf(*vehicle.SnailTrail), 3);
+}
+
+TEST_F(ChartWorld, TheMouseMovesTheViewOnlyOverALoadedChart)
+{
+    world().Initialize();
+    world().Resize(800, 400);
+    int cursors = 0, zoomIn = 0, zoomOut = 0;
+    std::vector<TNAVGeogGrid> moved;
+    world().OnNavCursor = [&](TCN_D3DWorldModel*, const TNAVGeogGrid&, Qt::KeyboardModifiers, bool Click) {
+        ++cursors;
+        EXPECT_FALSE(Click);
+    };
+    world().OnNewPos = [&](TCN_D3DWorldModel*, const TNAVGeogGrid& Pos) { moved.push_back(Pos); };
+    world().OnScaleZoomIn = [&](TCN_D3DWorldModel*) { ++zoomIn; };
+    world().OnScaleZoomOut = [&](TCN_D3DWorldModel*) { ++zoomOut; };
+    // No chart yet: moves and drags report nothing.
+    world().RightButtonDown({100, 100});
+    world().MouseMove({150, 120}, Qt::NoModifier);
+    EXPECT_EQ(cursors, 0);
+    EXPECT_TRUE(moved.empty());
+    world().RightButtonUp({150, 120});
+
+    world().SetPixelsPerInch(96);
+    world().SetMapInfo(chartInfo(QuadrantChart(folder, QStringLiteral("c.bmp"))));
+    world().SetMapScale(1000);
+    world().MouseMove({400, 200}, Qt::ShiftModifier);
+    EXPECT_EQ(cursors, 1);
+    // A wheel delta of 0 zooms out; a step in moves the centre under the cursor first.
+    EXPECT_EQ(world().MouseWheel(0, {10, 10}), QPoint(400, 200));
+    EXPECT_EQ(zoomOut, 1);
+    EXPECT_TRUE(moved.empty());
+    world().MouseWheel(120, {500, 200});
+    EXPECT_EQ(zoomIn, 1);
+    ASSERT_EQ(moved.size(), 1u);
 }
