@@ -80,7 +80,7 @@ void TBMPChartVisual::SetMapInfo(const TNavMapInfo& NewInfo)
     if (NewInfo.BmpFile == Info.MapInfo.BmpFile) {
         // Only a corrected size or place counts: the world has taken the new origin already, so
         // the chart must lie where the grid and the fixes say.
-        if (sameGeometry(NewInfo, Info.MapInfo) || !texture)
+        if (sameGeometry(NewInfo, Info.MapInfo))
             return;
         TNavMapInfo corrected = NewInfo;
         corrected.Alpha = Info.MapInfo.Alpha;

@@ -453,6 +453,12 @@ TEST_F(ChartWorld, TheSameBitmapWithANewSizeOrPlaceIsTakenAndOnlyAlphaIsNot)
     const double scale = world().GetMapScale();
     world().ZoomToRange(10);
     EXPECT_DOUBLE_EQ(world().GetMapScale(), scale);
+    // The same file with its width corrected: the chart shows.
+    world().SetMapInfo(chartInfo(folder.path(QStringLiteral("other.bmp")), 1000, 1000));
+    EXPECT_TRUE(chart.HasMesh());
+    EXPECT_EQ(world().ChartComponent->Frame->Meshes().size(), 1u);
+    world().GetNavDisplayInfo(info);
+    EXPECT_EQ(info.MapInfo.ImageWidth, 64);
 }
 
 TEST_F(ChartWorld, MissingBrokenAndHugeChartPictures)
