@@ -15,7 +15,10 @@
 #include "world/scene/node_devices.h"
 #include "world/simulator/default_scene.h"
 
+#include "world/chart_view/chart_overlay_painter.h"
+
 #include <QLoggingCategory>
+#include <QPainter>
 
 #include <cmath>
 
@@ -30,6 +33,7 @@ const QString SettingsKey = QStringLiteral("NAVWORLD");
 TCN_D3DWorldModel::TCN_D3DWorldModel(QObject* Parent) : TD3DWorldModel(Parent)
 {
     IniFileName = NavWorldAssets::SceneName();
+    SetGridSettings(ChartGrid, true, 12, QColor(0, 128, 0), 10);
 }
 
 TCN_D3DWorldModel::~TCN_D3DWorldModel()
@@ -40,6 +44,7 @@ TCN_D3DWorldModel::~TCN_D3DWorldModel()
     if (Registry())
         SaveSettings();
     SetRegistry(nullptr);
+    ClearChartGrid(ChartGrid);
 }
 
 const TSceneOptions& TCN_D3DWorldModel::Options() const
@@ -275,6 +280,7 @@ void TCN_D3DWorldModel::SetMapScale(double Scale)
         return;
     chart->SetMapScale(Scale);
     ViewGeometry.UpdateViewBounds();
+    UpdateGrid();
 }
 
 void TCN_D3DWorldModel::ZoomToRange(double Range)
@@ -284,6 +290,7 @@ void TCN_D3DWorldModel::ZoomToRange(double Range)
         return;
     chart->ZoomToRange(Range);
     ViewGeometry.UpdateViewBounds();
+    UpdateGrid();
 }
 
 double TCN_D3DWorldModel::GetMapScale() const
@@ -309,11 +316,30 @@ void TCN_D3DWorldModel::Resize(int Width, int Height)
 void TCN_D3DWorldModel::SetViewCentre(const TD3DVector& P)
 {
     ViewGeometry.ViewCentrePos = P;
+    if (ViewGeometry.ChartLoaded())
+        BuildGrid();
 }
 
 void TCN_D3DWorldModel::SetViewRotation(double Angle)
 {
     ViewGeometry.SetViewRotation(Angle);
+    UpdateGrid();
+}
+
+void TCN_D3DWorldModel::UpdateGrid()
+{
+    ::UpdateGrid(NorthUpGrid, ChartGrid, ViewGeometry);
+}
+
+void TCN_D3DWorldModel::BuildGrid()
+{
+    ::BuildGrid(ChartGrid, ViewGeometry);
+}
+
+void TCN_D3DWorldModel::DrawOverlays(QImage& Frame)
+{
+    QPainter p(&Frame);
+    DrawChartOverlays(p, ViewGeometry, NorthUpGrid, ChartGrid, PPI, GridOn, PPIOn);
 }
 
 QPoint TCN_D3DWorldModel::MouseWheel(int Delta, const QPoint& Cursor)

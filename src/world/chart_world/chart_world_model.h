@@ -15,7 +15,9 @@
 // 0xAARRGGBB little-endian), FogEnabled, FogStart, FogEnd, IniFilePath, IniFileName.
 
 #include "world/chart_view/chart_display.h"
+#include "world/chart_view/chart_grid.h"
 #include "world/chart_view/chart_view_geometry.h"
+#include "world/chart_view/ppi_overlay.h"
 #include "world/simulator/d3d_world_model.h"
 
 #include <QPoint>
@@ -111,6 +113,26 @@ public:
     // the right button.
     QPoint MouseWheel(int Delta, const QPoint& Cursor);
     void MouseMove(const QPoint& At, Qt::KeyboardModifiers Shift);
+    // The 2-D overlays drawn over every frame: the PPI while PPIOn; while GridOn the chart grid's
+    // ticks and labels at any rotation, and the north-up lines in the north-up view.
+    bool GridOn = false;
+    bool PPIOn = false;
+    TNorthUpGridRec NorthUpGrid;
+    TCNGridRec ChartGrid;
+    TPPIRec PPI;
+    void SetGridTicks(bool Value) { ChartGrid.TicksOn = Value; }
+    // The grids again after a scale or rotation change, and the chart grid after the view centre
+    // moved.
+    void UpdateGrid();
+    void BuildGrid();
+    void SetPPIPosition(const TD3DVector& Pos) { ::SetPPIPosition(PPI, Pos); }
+    void SetPPIHeading(double Heading) { ::SetPPIHeading(PPI, Heading); }
+    void SetPPIRange(double Range) { ::SetPPIRange(PPI, Range, ViewGeometry); }
+    double GetPPIRange() const { return PPI.Range; }
+    void UpdatePPI() { ::UpdatePPI(PPI, ViewGeometry); }
+    void SetShipOutline(const TPPIShipOutline& Outline) { PPI.ShipOutline = Outline; }
+    void SetShipOutlineOn(bool Value) { PPI.ShipOutline.On = Value; }
+
     void RightButtonDown(const QPoint& At) { ViewGeometry.RightButtonDown(At); }
     void RightButtonUp(const QPoint& At) { ViewGeometry.RightButtonUp(At); }
     void MouseLeave() { ViewGeometry.MouseLeave(); }
@@ -126,6 +148,7 @@ protected:
     void InitializeViewport() override;
     void FinalizeWorld() override;
     void TickScene(int Elapsed) override;
+    void DrawOverlays(QImage& Frame) override;
 
 private:
     void CreateSnailMarks();

@@ -21,11 +21,11 @@ namespace {
 
 // The chart world drawn through OpenGL: its default scene on a fresh data folder, a 2000 x 1000 m
 // chart with a colour per quadrant fitted to a 160 x 80 view (12.5 m a pixel), the observer over
-// the chart's centre, as the window sets them up.
+// the chart's centre, as the window sets them up (another view size may be set before Open).
 class TChartRenderRig
 {
 public:
-    static constexpr int W = 160, H = 80;
+    int W = 160, H = 80;
 
     bool Open(QString& Why)
     {
@@ -116,7 +116,7 @@ TEST(GlRender, ChartRenderNorthUpShowsTheNorthWestQuadrantAtTheTopLeft)
     TChartRenderRig rig;
     CHART_REQUIRE_GL(rig);
     const QImage frame = rig.Frame();
-    ASSERT_EQ(frame.size(), QSize(TChartRenderRig::W, TChartRenderRig::H)) << qPrintable(rig.world->Notice());
+    ASSERT_EQ(frame.size(), QSize(rig.W, rig.H)) << qPrintable(rig.world->Notice());
     expectChartColour(frame, {20, 12}, ChartTest::NorthWest);
     expectChartColour(frame, {140, 12}, ChartTest::NorthEast);
     expectChartColour(frame, {20, 68}, ChartTest::SouthWest);
@@ -159,11 +159,67 @@ TEST(GlRender, ChartRenderGridPointsLandWhereTheRendererDrawsThem)
         for (const auto& p : points) {
             const QPoint s = rig.world->GridToScreen(400000 + p.X, 5800000 + p.Z);
             float px = 0, py = 0;
-            ASSERT_TRUE(rig.world->Viewport().Project({float(p.X), 0, float(p.Z)}, TChartRenderRig::W,
-                                                      TChartRenderRig::H, 5000, px, py));
+            ASSERT_TRUE(rig.world->Viewport().Project({float(p.X), 0, float(p.Z)}, rig.W,
+                                                      rig.H, 5000, px, py));
             EXPECT_NEAR(s.x(), px, 1.0) << heading << ": " << p.X << "," << p.Z;
             EXPECT_NEAR(s.y(), py, 1.0) << heading << ": " << p.X << "," << p.Z;
             expectChartColour(frame, s, p.Colour);
         }
     }
+}
+
+namespace {
+
+int changedPixels(const QImage& A, const QImage& B)
+{
+    int n = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            n += A.pixel(x, y) != B.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(GlRender, ChartRenderOverlaysFollowTheirSwitchesInTheHeadUpView)
+{
+    // Grid lines stand 10 cm apart on the screen: a view wide enough for a few.
+    TChartRenderRig rig;
+    rig.W = 800;
+    rig.H = 400;
+    CHART_REQUIRE_GL(rig);
+    TCN_D3DWorldModel& w = *rig.world;
+    rig.HeadUp(90);
+    w.SetNorthUp(false);
+    TNavDisplayInfo info;
+    w.GetNavDisplayInfo(info);
+    const TChartGridPos c = w.WorldToGrid(w.ViewCentrePos());
+    w.ViewGeometry.ViewOriginE = c.E - info.HalfViewWidth;
+    w.ViewGeometry.ViewOriginN = c.N - info.HalfViewHeight;
+    w.UpdateViewBounds();
+    w.UpdateGrid();
+    w.BuildGrid();
+    w.SetPPIPosition({1000, 0, 500});
+    w.SetPPIRange(50);   // 20 pixels at 2.5 m a pixel
+    w.UpdatePPI();
+    const QImage plain = rig.Frame();
+    ASSERT_FALSE(plain.isNull());
+
+    // The grid in the ship's-head-up view draws its ticks and labels without the PPI.
+    w.GridOn = true;
+    const QImage grid = rig.Frame();
+    EXPECT_GT(changedPixels(plain, grid), 20);
+    // The PPI: red rings about the ship.
+    w.GridOn = false;
+    w.PPIOn = true;
+    const QImage ppi = rig.Frame();
+    int red = 0;
+    for (int x = 415; x <= 425; ++x) {
+        const QRgb p = ppi.pixel(x, 200);
+        red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90 ? 1 : 0;
+    }
+    EXPECT_GT(red, 0);
+    // Both off: the frame as drawn.
+    w.PPIOn = false;
+    EXPECT_EQ(changedPixels(plain, rig.Frame()), 0);
 }

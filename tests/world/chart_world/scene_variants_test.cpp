@@ -5,6 +5,7 @@
 #include "world/scene/mobile.h"
 #include "world/scene/model_component.h"
 #include "world/scene/model_errors.h"
+#include "world/scene/node_devices.h"
 
 #include "world/chart_world/chart_fixture.h"
 
