@@ -17,6 +17,7 @@
 
 #include "world/chart_view/chart_overlay_painter.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -324,6 +325,11 @@ void TCN_D3DWorldModel::SetViewRotation(double Angle)
 {
     ViewGeometry.SetViewRotation(Angle);
     UpdateGrid();
+}
+
+void TCN_D3DWorldModel::ProcessPending()
+{
+    QCoreApplication::processEvents();
 }
 
 void TCN_D3DWorldModel::UpdateGrid()

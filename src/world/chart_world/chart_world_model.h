@@ -106,6 +106,8 @@ public:
     void SetNorthUp(bool Value) { ViewGeometry.SetNorthUp(Value); }
     bool GetNorthUp() const { return ViewGeometry.GetNorthUp(); }
     void UpdateViewBounds() { ViewGeometry.UpdateViewBounds(); }
+    // Lets the application handle its pending events (the host, after moving its scroll bars).
+    void ProcessPending();
 
     // The mouse over the control (the host's widget passes its events on). A wheel step fires
     // OnNewPos (a step in) and the zoom event; the client point the cursor is to be moved to is

@@ -122,12 +122,12 @@ void TModelComponent::ReadIni(const TIniFile& Ini, const QString& Section, const
     }
 }
 
-void TModelComponent::SetAttitude(float Roll, float Pitch_, float Heading_)
+void TModelComponent::SetAttitude(float Roll, float AttPitch, float AttHeading)
 {
-    if (!std::isfinite(Roll) || !std::isfinite(Pitch_) || !std::isfinite(Heading_))
+    if (!std::isfinite(Roll) || !std::isfinite(AttPitch) || !std::isfinite(AttHeading))
         return;
-    Pitch = Pitch_;
-    Heading = Heading_ - RmPi;
+    Pitch = AttPitch;
+    Heading = AttHeading - RmPi;
     const float p = Pitch, h = Heading;
     SetOrientation({std::cos(p) * std::sin(h), std::sin(p), -std::cos(h) * std::cos(p)},
                    {-std::sin(h) * std::sin(p), std::cos(p), std::sin(p) * std::cos(h)});
