@@ -582,3 +582,27 @@ TEST_F(ChartWorld, TheMouseMovesTheViewOnlyOverALoadedChart)
     EXPECT_EQ(zoomIn, 1);
     ASSERT_EQ(moved.size(), 1u);
 }
+
+TEST_F(ChartWorld, TheOperatorsSceneAndPicturesAreKept)
+{
+    const QString scenes = DefaultScene::Folder();
+    QDir().mkpath(scenes);
+    QFile mine(scenes + QStringLiteral("NavWorld.ini"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("[MODEL]\r\nMODELITEMS=BMPCHART\r\nBMPCHART=,1,1,1,1,0,0,0,0,1,0,0,0,1,Mine\r\n");
+    mine.close();
+    const QString marks = NavWorldAssets::MarksFolder();
+    QDir().mkpath(marks);
+    QFile red(marks + QStringLiteral("PosPing64_Red0.BMP"));
+    ASSERT_TRUE(red.open(QIODevice::WriteOnly));
+    red.write("kept");
+    red.close();
+
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    EXPECT_TRUE(world().Mobiles.empty());
+    EXPECT_EQ(world().ChartComponent->Caption, QStringLiteral("Mine"));
+    EXPECT_FALSE(QFileInfo::exists(scenes + QStringLiteral("Media/navship.x")));
+    EXPECT_EQ(QFileInfo(marks + QStringLiteral("PosPing64_Red0.BMP")).size(), 4);
+    EXPECT_TRUE(QFileInfo::exists(marks + QStringLiteral("Snail32_Grn.Bmp")));
+}
