@@ -48,7 +48,7 @@ TVisual::TVisual(TD3DScene& World, const QString& FileName, const std::shared_pt
 TVisual::~TVisual()
 {
     if (mesh) {
-        if (ParentFrame)
+        if (ParentFrame && shown)
             ParentFrame->DeleteVisual(mesh.get());
         if (SonarFrame)
             SonarFrame->DeleteVisual(mesh.get());
@@ -57,6 +57,7 @@ TVisual::~TVisual()
 
 void TVisual::Load()
 {
+    Hide();
     TRmMeshBuilder builder;
     const QString given = fileName;
     const QString path = RmFiles::Resolve(QString(), given);
@@ -104,8 +105,30 @@ void TVisual::Load()
     }
     builder.SetQuality(RmQuality::Gouraud);
     mesh = builder.CreateMesh();
+    Show();
+}
+
+void TVisual::Show()
+{
+    if (shown || !mesh || !ParentFrame)
+        return;
+    ParentFrame->AddVisual(mesh);
+    shown = true;
+}
+
+void TVisual::Hide()
+{
+    if (!shown || !mesh)
+        return;
     if (ParentFrame)
-        ParentFrame->AddVisual(mesh);
+        ParentFrame->DeleteVisual(mesh.get());
+    shown = false;
+}
+
+void TVisual::SetMesh(const std::shared_ptr<TRmMesh>& Mesh)
+{
+    Hide();
+    mesh = Mesh;
 }
 
 void TVisual::SetScale(const TD3DVector& S)
@@ -141,7 +164,7 @@ void TVisual::SetWireframe(bool On)
 
 TPingingVisual::TPingingVisual(TD3DScene& World, const QString& PingTexture, const QString& FileName,
                                const std::shared_ptr<TRmFrame>& ParentFrame)
-    : TVisual(World, FileName, ParentFrame), pingTexture(PingTexture)
+    : TVisual(World, FileName, ParentFrame), PingSteps(World.Options().PingSteps), pingTexture(PingTexture)
 {
     LoadPingTexture();
 }
@@ -193,7 +216,7 @@ void TPingingVisual::StartPing()
     if (pingStepNo >= 1)
         return;
     pingStepNo = 1;
-    sprite->SetDecalSize(0.6f, 0.6f);
+    sprite->SetDecalSize(0.6f * PingSizeFactor, 0.6f * PingSizeFactor);
     showSprite(true);
 }
 
@@ -202,8 +225,9 @@ bool TPingingVisual::PingStep()
     if (pingStepNo == 0 || !sprite)
         return false;
     ++pingStepNo;
-    if (pingStepNo <= 10) {
-        sprite->SetDecalSize(0.6f * float(pingStepNo), 0.6f * float(pingStepNo));
+    if (pingStepNo <= PingSteps) {
+        const float size = 0.6f * float(pingStepNo) * PingSizeFactor;
+        sprite->SetDecalSize(size, size);
         return true;
     }
     pingStepNo = 0;

@@ -4,7 +4,8 @@
 // asked, in a frame of the sonar scene). ".x" files load as they are; ".xmc" files (several
 // objects), ".ENZ" grids and ".SRF" surfaces are converted once and cached beside their source
 // as ".x". Extensions count only as spelled; any other file gives an empty mesh.
-// TPingingVisual adds a ping sprite that grows for ten frames at a set interval.
+// TPingingVisual adds a ping sprite that grows for a few frames (ten in the simulator, five in the
+// chart world) at a set interval.
 
 #include "world/rm/rm_maths.h"
 
@@ -35,12 +36,23 @@ public:
     const std::shared_ptr<TRmFrame>& GetSonarFrame() const { return SonarFrame; }
     // Every group wireframe, flat and unlit when On, else solid, Gouraud and lit.
     void SetWireframe(bool On);
+    // The mesh in or out of the parent frame (nothing without a mesh).
+    void Show();
+    void Hide();
+    void SetVisible(bool Value) { Value ? Show() : Hide(); }
+    bool Shown() const { return shown; }
 
     const std::shared_ptr<TRmMesh>& Mesh() const { return mesh; }
     // The file loaded (an ".xmc" name becomes its ".x" cache when one is there).
     const QString& FileName() const { return fileName; }
 
+    int ItemTag = 0;
+
 protected:
+    // A mesh made by a variant in place of the file's: the present one is hidden first, the new
+    // one is not shown.
+    void SetMesh(const std::shared_ptr<TRmMesh>& Mesh);
+
     TD3DScene& World;
     std::shared_ptr<TRmFrame> ParentFrame;
     std::shared_ptr<TRmFrame> SonarFrame;
@@ -51,6 +63,7 @@ private:
     std::shared_ptr<TRmMesh> mesh;
     int shade;
     QString fileName;
+    bool shown = false;
 };
 
 class TPingingVisual : public TVisual
@@ -69,9 +82,12 @@ public:
 
     // Time passes: a ping starts once the interval has passed, else a running one grows.
     void PingTick(int ElapsedMs);
-    // The running ping one size larger (0.6 units a step); False when none runs or it has just
-    // ended (at step 11, when the sprite goes).
+    // The running ping one size larger (0.6 x PingSizeFactor units a step); False when none
+    // runs or it has just ended (the step after PingSteps, when the sprite goes).
     bool PingStep();
+
+    float PingSizeFactor = 1.0f;
+    int PingSteps;
 
 private:
     void LoadPingTexture();

@@ -1,5 +1,6 @@
 #include "world/scene/mobile.h"
 
+#include "world/chart_world/snail_factory.h"
 #include "core/ini_file.h"
 #include "core/sys_utils.h"
 #include "world/rm/rm_frame.h"
@@ -59,7 +60,19 @@ TMobile::TMobile(int Index, const std::shared_ptr<TRmFrame>& ParentFrame, TD3DSc
 
 TMobile::~TMobile()
 {
+    SnailTrail.reset();
     TMobile::Clear();
+}
+
+void TMobile::SetPosition(const TD3DVector& P)
+{
+    if (Body)
+        Body->SetPosition(P);
+}
+
+TD3DVector TMobile::GetPosition() const
+{
+    return Body ? Body->Position : TD3DVector();
 }
 
 void TMobile::Clear()
@@ -331,6 +344,9 @@ void TActive::StepPings()
 void TActive::ReadIni(const TIniFile& Ini, const QString& Section)
 {
     TMobile::ReadIni(Ini, Section);
+    // Where fixes alone place the vehicles, they have no speeds of their own.
+    if (World && !World->Options().VehicleSpeeds)
+        return;
     const QStringList f = SplitCommaText(Ini.ReadString(Section, QStringLiteral("SPEEDS"), QStringLiteral("10,1,90")));
     if (f.size() < 3)
         return;
@@ -361,7 +377,7 @@ void TActive::ApplyPose(const TVec6& P, const TD3DENZRec* Grid)
     TD3DVector pos{float(P[0]), float(P[2]), float(P[1])};
     if (Grid)
         keepOnGrid(pos, *Grid, false);
-    Body->SetPosition(pos);
+    SetPosition(pos);
 }
 
 void TActive::FollowPose(const TD3DENZRec* Grid)
@@ -392,7 +408,8 @@ void TRov::ReadIni(const TIniFile& Ini, const QString& Section)
     } catch (const EReadModelError&) {
         throw EReadModelError(rovError);
     }
-    for (const QString& key : Ini.ReadSection(Section)) {
+    const bool targets = !World || World->Options().VehicleTargets;
+    for (const QString& key : targets ? Ini.ReadSection(Section) : QStringList()) {
         if (!contains(key, "TARGET"))
             continue;
         const QString item = Ini.ReadString(Section, key, QString());
@@ -412,6 +429,8 @@ void TRov::ReadIni(const TIniFile& Ini, const QString& Section)
 
 void TRov::SetDemand(const TVec6& Target)
 {
+    if (World && !World->Options().VehicleSmoothing)
+        return;
     SmoothStep(Target, AutoSurvey.Rov);
     Pose = AutoSurvey.Rov.Current;
 }
@@ -442,11 +461,14 @@ void TShip::ReadIni(const TIniFile& Ini, const QString& Section)
             GPS = std::move(gps);
         }
     }
-    InitSmoothing(Pose, VehicleGains::Ship, AutoSurvey.Ship);
+    if (!World || World->Options().VehicleSmoothing)
+        InitSmoothing(Pose, VehicleGains::Ship, AutoSurvey.Ship);
 }
 
 void TShip::SetDemand(const TVec6& Target)
 {
+    if (World && !World->Options().VehicleSmoothing)
+        return;
     SmoothStep(Target, AutoSurvey.Ship);
     Pose = AutoSurvey.Ship.Current;
 }

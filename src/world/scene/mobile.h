@@ -38,6 +38,7 @@ class TCompass;
 class TMobileNodeDevice;
 class TSBLNavigation;
 class TGPS;
+class TSnailFactory;
 struct TD3DENZRec;
 
 using TNodeNumbers = std::array<uint8_t, 256>;
@@ -75,12 +76,19 @@ public:
     int GetLightCount() const { return int(Lights.size()); }
     TLight* GetLight(int I) const;
     int GetTransponderCount() const { return int(Transponders.size()); }
+    // The body's place (nothing without a body; a place that is not finite is not taken).
+    void SetPosition(const TD3DVector& P);
+    TD3DVector GetPosition() const;
 
     int Index;
     TD3DScene* World;
     std::shared_ptr<TRmFrame> ParentFrame;
     QString Name;
     std::unique_ptr<TVisualComponent> Body;
+    // The chart world's snail trail of this mobile and its entry in the world's fix marks
+    // (-1: none).
+    std::unique_ptr<TSnailFactory> SnailTrail;
+    int MarkIndex = -1;
     int CameraIndex = 0;
     float Surge = 0, Heave = 0, RollRate = 0, PitchRate = 0, YawRate = 0;
     float Pitch = 0, Heading = 0, Roll = 0;

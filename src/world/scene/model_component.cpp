@@ -10,6 +10,7 @@
 #include "world/scene/item_fields.h"
 #include "world/scene/model_errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 TModelComponent::TModelComponent(int Index, const std::shared_ptr<TRmFrame>& ParentFrame, TD3DScene* World, int SubIndex)
@@ -79,7 +80,10 @@ void TModelComponent::ReadValues(const TIniFile& Ini, const QString& Section, co
     // No orientation comes from a zero direction or up, or an up along the direction.
     if (!RmBasis(direction, up, x, y, z))
         throw EReadModelError(ItemFields::CouldNotRead(Section, Key));
+    // The tag is read before anything is kept, so a bad one leaves the component as it was.
+    const int tag = World && World->Options().ItemTags ? ItemFields::Integer(f, 1, Section, Key) : 0;
     MeshName = f[0];
+    ItemTag = tag;
     Scale = scale;
     Position = position;
     Direction = direction;
@@ -111,9 +115,25 @@ void TModelComponent::ReadIni(const TIniFile& Ini, const QString& Section, const
     if (!MeshName.isEmpty() && World) {
         Visual = MakeVisual(MediaFile(MeshName));
         if (Visual) {
+            Visual->ItemTag = ItemTag;
             Visual->SetScale(Scale);
             Box = Visual->GetBox();
         }
+    }
+}
+
+void TModelComponent::SetAttitude(float Roll, float AttPitch, float AttHeading)
+{
+    if (!std::isfinite(Roll) || !std::isfinite(AttPitch) || !std::isfinite(AttHeading))
+        return;
+    Pitch = AttPitch;
+    Heading = AttHeading - RmPi;
+    const float p = Pitch, h = Heading;
+    SetOrientation({std::cos(p) * std::sin(h), std::sin(p), -std::cos(h) * std::cos(p)},
+                   {-std::sin(h) * std::sin(p), std::cos(p), std::sin(p) * std::cos(h)});
+    if (Roll != 0 && Frame) {
+        Frame->AddRotation(TRmCombine::Before, {0, 0, 1}, Roll);
+        Frame->GetOrientation(ParentFrame.get(), Direction, Up);
     }
 }
 
@@ -167,6 +187,12 @@ void TVisualComponent::SetTransform(const TRmMatrix& M)
     TModelComponent::SetTransform(M);
     if (SonarFrame)
         SonarFrame->AddTransform(TRmCombine::Replace, M);
+}
+
+void TVisualComponent::SetVisible(bool Value)
+{
+    if (Visual)
+        Visual->SetVisible(Value);
 }
 
 void TVisualComponent::AttachToSonarScene(const std::shared_ptr<TRmFrame>& Dest)
@@ -244,6 +270,8 @@ void TCamera::ReadValues(const TIniFile& Ini, const QString& Section, const QStr
         PitchMax = RmRadians(n(20));
         PitchMin = RmRadians(n(21));
     }
+    if (World && World->Options().OrthoCameras && f.size() > 22)
+        IsOrtho = ItemFields::Integer(f, 22, Section, Key) > 0;
 }
 
 void TCamera::ReadIni(const TIniFile& Ini, const QString& Section, const QString& Key)
@@ -267,16 +295,30 @@ void TCamera::ApplyClipping()
 void TCamera::ApplyViewField()
 {
     if (World)
-        World->Viewport().SetField(ViewField);
+        World->Viewport().SetField(IsOrtho ? OrthoField : ViewField);
+}
+
+void TCamera::SetOrthoField(float Value)
+{
+    if (!std::isfinite(Value))
+        return;
+    OrthoField = Value;
+    ApplyViewField();
+}
+
+void TCamera::SetHeadingTarget(float Degrees)
+{
+    if (std::isfinite(Degrees))
+        HeadingTarget = Degrees * RmPi / 180.f - RmPi;
 }
 
 namespace {
-float clampField(float v)
+float clampField(float v, float Max)
 {
     if (v <= 0.05f)
         return 0.05f;
-    if (v > 0.1f)
-        return 0.1f;
+    if (v > Max)
+        return Max;
     return v;
 }
 } // namespace
@@ -285,8 +327,17 @@ void TCamera::SetViewField(float Value)
 {
     if (!std::isfinite(Value))
         return;
-    ViewField = clampField(Value);
+    ViewField = clampField(Value, 0.1f);
     ApplyViewField();
+}
+
+bool TCamera::takeTargets()
+{
+    if (!World || !World->Options().CameraTargets || (PitchTarget == Pitch && HeadingTarget == Heading))
+        return false;
+    Pitch = PitchTarget;
+    Heading = HeadingTarget;
+    return true;
 }
 
 float TCamera::GetPitchDeg() const
@@ -333,9 +384,15 @@ bool TCamera::Steer(const std::array<float, 3>& Demand, int ElapsedMs)
 {
     scaleDemands(Demand, ElapsedMs);
     bool changed = false;
+    bool turn = false;
     if (HeadingDemand != 0 || PitchDemand != 0) {
         Pitch += PitchDemand;
         Heading += HeadingDemand;
+        turn = true;
+    } else {
+        turn = takeTargets();
+    }
+    if (turn) {
         if (PitchMax != 0 && Pitch > PitchMax)
             Pitch = PitchMax;
         if (PitchMin != 0 && Pitch < PitchMin)
@@ -346,13 +403,14 @@ bool TCamera::Steer(const std::array<float, 3>& Demand, int ElapsedMs)
         HeadingDemand = PitchDemand = 0;
         changed = true;
     }
-    if (ZoomDemand != 0) {
+    // An orthographic camera's field is the map scale's, never the zoom's.
+    if (ZoomDemand != 0 && !IsOrtho) {
         const float current = World ? World->Viewport().GetField() : ViewField;
-        ViewField = clampField(current + ZoomDemand);
+        ViewField = clampField(current + ZoomDemand, World ? World->Options().ZoomMax : 0.1f);
         ApplyViewField();
-        ZoomDemand = 0;
         changed = true;
     }
+    ZoomDemand = 0;
     return changed;
 }
 
@@ -386,9 +444,15 @@ bool TSpyCamera::Steer(const std::array<float, 3>& Demand, int ElapsedMs)
         }
         ZoomDemand = 0;
     }
+    bool turn = false;
     if (HeadingDemand != 0 || PitchDemand != 0) {
         Heading -= HeadingDemand;
         Pitch += PitchDemand;
+        turn = true;
+    } else {
+        turn = takeTargets();
+    }
+    if (turn) {
         const float p = Pitch, h = Heading;
         SetPosition(TD3DVector{std::sin(h) * std::cos(p), std::sin(p), -std::cos(h) * std::cos(p)} * r);
         TD3DVector d = -Position;

@@ -3,7 +3,7 @@
 // Scene objects that have a place in space: each owns a frame under a parent frame, reads its
 // place, orientation, scale, mesh and caption from one comma list of the scene file, and shows
 // its mesh through a visual. Item value fields: 0 mesh file (under the media folder; empty: no
-// mesh), 1 skipped, 2-4 scale, 5-7 position East, North, Up, 8-10 direction and 11-13 up vector
+// mesh), 1 the item's tag (a whole number in the chart world, skipped elsewhere), 2-4 scale, 5-7 position East, North, Up, 8-10 direction and 11-13 up vector
 // (East, North, Up), 14 caption, then the fields of the class. World axes: x East, y Up,
 // z North. A component keeps its heading as pi minus the compass bearing (FileHeading).
 //
@@ -45,6 +45,9 @@ public:
     virtual void SetOrientation(const TD3DVector& D, const TD3DVector& U);
     // Replaces the frame's matrix, then reads position, direction and up back from it.
     virtual void SetTransform(const TRmMatrix& M);
+    // Roll, pitch and heading (radians; heading a compass bearing): the frame faces the heading
+    // at the pitch, then rolls about its own forward axis.
+    void SetAttitude(float Roll, float Pitch, float Heading);
     virtual void ReadValues(const TIniFile& Ini, const QString& Section, const QString& Key);
     // Makes the frame, reads the value, places the frame, works out heading and pitch, and
     // loads the mesh.
@@ -59,6 +62,7 @@ public:
     QString MediaPath;
     std::unique_ptr<TVisual> Visual;
     QString MeshName;
+    int ItemTag = 0;
     TD3DVector Scale{1, 1, 1};
     TRmBox Box{TD3DVector(), TD3DVector()};
     TD3DVector Position;
@@ -89,6 +93,8 @@ public:
     void SetTransform(const TRmMatrix& M) override;
     virtual void AttachToSonarScene(const std::shared_ptr<TRmFrame>& Dest);
     const std::shared_ptr<TRmFrame>& GetSonarFrame() const { return SonarFrame; }
+    // Shows or hides the mesh (nothing without one).
+    void SetVisible(bool Value);
 
     std::shared_ptr<TRmFrame> SonarFrame;
     std::shared_ptr<TRmFrame> SonarParent;
@@ -115,7 +121,8 @@ public:
 
 // A viewpoint: fields 15 turn rate (degrees per second), 16 zoom rate, 17 key of its light
 // (optional), 18 front clip and 19 plane half size (with at least 20 fields), 20 pitch maximum
-// and 21 minimum (degrees, with at least 22 fields). At least 17 fields.
+// and 21 minimum (degrees, with at least 22 fields), and where the world has orthographic
+// cameras 22 (with more than 22 fields): above 0 for one. At least 17 fields.
 class TCamera : public TModelComponent
 {
 public:
@@ -130,10 +137,14 @@ public:
     virtual void SetDefault();
     // Demand: heading, pitch and zoom, each -1..1 of its rate; true when the view changed.
     virtual bool Steer(const std::array<float, 3>& Demand, int ElapsedMs);
+    // The heading the camera turns to when no demand is set (degrees, as a heading is kept).
+    virtual void SetHeadingTarget(float Degrees);
 
-    // The world's viewport: plane +-PlaneHalf at FrontClip; field ViewField.
+    // The world's viewport: plane +-PlaneHalf at FrontClip; field OrthoField for an orthographic
+    // camera, else ViewField.
     void ApplyClipping();
     void ApplyViewField();
+    void SetOrthoField(float Value);
     // Stored raised to 0.05 and lowered to 0.1, then applied.
     void SetViewField(float Value);
 
@@ -149,9 +160,16 @@ public:
     float TurnRate = 0;      // radians per second
     float PitchMax = 0;      // radians; 0 = no limit
     float PitchMin = 0;
+    float OrthoField = 1000.0f;
+    float PitchTarget = 0;   // radians
+    float HeadingTarget = 0;
+    bool IsOrtho = false;
 
 protected:
     void scaleDemands(const std::array<float, 3>& Demand, int ElapsedMs);
+    // Where the world steers to targets: takes them when no demand is set and they differ.
+    // True when taken.
+    bool takeTargets();
 };
 
 // An observer orbiting the origin of its parent frame (the vehicle's body).

@@ -322,8 +322,8 @@ bool TD3DWorldModel::LoadNamedScene(const QString& Name, QString& Status)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return refuse();
     const QString folder = ScenesFolder();
-    if (QDir(folder) == QDir(DefaultScene::Folder()) && Name == DefaultScene::Name())
-        DefaultScene::WriteIfMissing(folder);
+    if (QDir(folder) == QDir(DefaultScene::Folder()) && Name == DefaultSceneName())
+        WriteDefaultScene(folder);
     const QFileInfo file(QDir(folder).filePath(Name));
     if (!file.isFile() || file.isSymLink())
         return refuse();
@@ -341,7 +341,7 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
 {
     const QString file = GetIniFile();
     if (!IniFilePath.isEmpty() && !IniFileName.isEmpty() && QDir(IniFilePath) == QDir(DefaultScene::Folder())
-        && IniFileName == DefaultScene::Name() && !DefaultScene::WriteIfMissing(IniFilePath))
+        && IniFileName == DefaultSceneName() && !WriteDefaultScene(IniFilePath))
         qCWarning(lcWorld).noquote() << "the default scene could not be written to" << IniFilePath;
     if (IniFilePath.isEmpty() || IniFileName.isEmpty() || !QFileInfo(file).isFile()) {
         if (!AskForFile)
@@ -373,10 +373,7 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
         LoadModelItems();
         LoadTransponders();
         LoadVehicles();
-        SonarScene = TRmFrame::Create();
-
-        Particles = std::make_unique<TParticleFactory>(this, random);
-        SetParticlesEnabled(particlesEnabled);
+        SceneObjectsLoaded();
 
         worldLight = std::make_shared<TRmLight>(TRmLightType::Directional, lightIntensity, lightIntensity, lightIntensity);
         lightFrame = TRmFrame::Create(sceneFrame);
@@ -391,11 +388,7 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
         initialized = true;
         lastIdle = now();
 
-        SonarSurface = std::make_unique<TSonarSimulatorRenderDXDraw>();
-        SonarSurface->OnInitialize = [this] { SonarSurfaceInitialized(); };
-        SonarSurface->Visible = false;
-        AttachSonarSurfaces();
-        SonarSurface->Initialize();
+        SceneReady();
     } catch (const std::exception& e) {
         // Nothing leaves the loading: what failed is told and the scene given up.
         qCWarning(lcWorld).noquote() << "scene" << file << "failed:" << e.what();
@@ -406,6 +399,58 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
     updateTimer();
     return true;
 }
+
+QString TD3DWorldModel::DefaultSceneName() const
+{
+    return DefaultScene::Name();
+}
+
+bool TD3DWorldModel::WriteDefaultScene(const QString& Folder)
+{
+    return DefaultScene::WriteIfMissing(Folder);
+}
+
+std::unique_ptr<TVisualComponent> TD3DWorldModel::MakeModelItem(int Index, const QString&)
+{
+    return std::make_unique<TVisualComponent>(Index, sceneFrame, this, 0);
+}
+
+std::unique_ptr<TMobile> TD3DWorldModel::MakeMobile(int Index, const QString& Class)
+{
+    if (Class == QLatin1String("ROV"))
+        return std::make_unique<TRov>(Index, sceneFrame, this);
+    if (Class == QLatin1String("SHIP"))
+        return std::make_unique<TShip>(Index, sceneFrame, this);
+    return nullptr;
+}
+
+void TD3DWorldModel::SceneObjectsLoaded()
+{
+    SonarScene = TRmFrame::Create();
+    Particles = std::make_unique<TParticleFactory>(this, random);
+    SetParticlesEnabled(particlesEnabled);
+}
+
+void TD3DWorldModel::SceneReady()
+{
+    SonarSurface = std::make_unique<TSonarSimulatorRenderDXDraw>();
+    SonarSurface->OnInitialize = [this] { SonarSurfaceInitialized(); };
+    SonarSurface->Visible = false;
+    AttachSonarSurfaces();
+    SonarSurface->Initialize();
+}
+
+void TD3DWorldModel::TickScene(int)
+{
+    if (TMobile* m = GetCurrentMobile(); m && Particles && m->GetCameraCount() > 0) {
+        try {
+            Particles->Animate(*m->GetCamera(m->CameraIndex)->Frame);
+        } catch (const EPropertyReadError&) {
+        }
+    }
+}
+
+void TD3DWorldModel::DrawOverlays(QImage&) {}
 
 void TD3DWorldModel::InitializeViewport()
 {
@@ -426,7 +471,7 @@ void TD3DWorldModel::LoadModelItems()
                 Seabed = std::move(seabed);
                 SeabedGrid = &Seabed->Grid;
             } else {
-                auto item = std::make_unique<TVisualComponent>(j, sceneFrame, this, 0);
+                auto item = MakeModelItem(j, name);
                 item->ReadIni(*iniFile, model, name);
                 ModelItems.push_back(std::move(item));
             }
@@ -437,7 +482,7 @@ void TD3DWorldModel::LoadModelItems()
             ShowMessage(ItemFields::CouldNotRead(model, name));
         }
     }
-    if (!SeabedGrid)
+    if (!SeabedGrid && SeabedRequired())
         ShowMessage(QStringLiteral("Invalid .ini file. No Seabed defined. %1").arg(GetIniFile()));
 }
 
@@ -448,11 +493,8 @@ void TD3DWorldModel::LoadVehicles()
     Mobiles.resize(size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const QString cls = iniFile->ReadString(names[i], QStringLiteral("CLASS"), QString()).toUpper();
-        if (cls == QLatin1String("ROV"))
-            Mobiles[size_t(i)] = std::make_unique<TRov>(i, sceneFrame, this);
-        else if (cls == QLatin1String("SHIP"))
-            Mobiles[size_t(i)] = std::make_unique<TShip>(i, sceneFrame, this);
-        else
+        Mobiles[size_t(i)] = MakeMobile(i, cls);
+        if (!Mobiles[size_t(i)])
             continue;
         try {
             Mobiles[size_t(i)]->ReadIni(*iniFile, names[i]);
@@ -595,13 +637,10 @@ void TD3DWorldModel::RenderFrame(int Elapsed)
             active->StepPings();
     for (const auto& t : Tethered)
         t->Tick(Elapsed);
-    if (TMobile* m = GetCurrentMobile(); m && Particles && m->GetCameraCount() > 0) {
-        try {
-            Particles->Animate(*m->GetCamera(m->CameraIndex)->Frame);
-        } catch (const EPropertyReadError&) {
-        }
-    }
+    TickScene(Elapsed);
     draw();
+    if (!lastFrame.isNull())
+        DrawOverlays(lastFrame);
     TCamera* camera = nullptr;
     if (TMobile* m = GetCurrentMobile(); m && m->CameraIndex >= 0 && m->CameraIndex < m->GetCameraCount())
         camera = m->GetCamera(m->CameraIndex);

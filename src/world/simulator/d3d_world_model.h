@@ -8,6 +8,10 @@
 // frame drawn, and where the machine has no context the view shows a notice while the world
 // still loads, moves and ticks.
 //
+// The chart world is a variant of this class: it gives its own settings, default scene, model
+// items, vehicle classes and frame steps through the virtual operations below, and keeps the
+// loading, the setters and the render loop.
+//
 // Settings under "Simulator" of the settings store: LightIntensity, FogColour, FogEnabled,
 // FogStart, FogEnd, NParticles, ParticlesEnabled, IniFilePath, IniFileName.
 
@@ -37,6 +41,7 @@ class TRmFrame;
 class TRmLight;
 class TSeabed;
 class TSonarSimulatorRenderDXDraw;
+class TMobile;
 class TVisualComponent;
 class TNodeDevice;
 struct TD3DENZRec;
@@ -60,7 +65,8 @@ class TD3DWorldModel : public QObject, public TD3DScene
 
 public:
     explicit TD3DWorldModel(QObject* Parent = nullptr);
-    // Finalises the scene and writes the settings.
+    // Finalises the scene and writes the settings. A variant finalises and writes its own in
+    // its destructor, then lets go of the settings store.
     ~TD3DWorldModel() override;
 
     void SetView(TD3DWorldView* View);
@@ -89,8 +95,8 @@ public:
 
     // The settings read once the world is set up (the settings store must be set).
     void Loaded();
-    void LoadSettings();
-    void SaveSettings();
+    virtual void LoadSettings();
+    virtual void SaveSettings();
 
     QString IniFilePath;
     QString IniFileName;
@@ -130,7 +136,7 @@ public:
     // One pass of the render loop: a frame when the world is initialised and RenderScene is on.
     // True ("done") when no frame was due.
     bool IdleRender();
-    void RenderFrame(int Elapsed);
+    virtual void RenderFrame(int Elapsed);
     // The last frame drawn; null before the first or without OpenGL.
     const QImage& LastFrame() const { return lastFrame; }
     // Why frames are not drawn (empty while they are).
@@ -161,10 +167,37 @@ public:
     bool HasScene() const override { return sceneFrame != nullptr; }
     void ShowMessage(const QString& Text) override;
 
+protected:
+    // The scene this world writes into the scenes folder when it is missing there.
+    virtual QString DefaultSceneName() const;
+    virtual bool WriteDefaultScene(const QString& Folder);
+    // Whether a scene without SEABED is told to the operator.
+    virtual bool SeabedRequired() const { return true; }
+    // A MODELITEMS item other than the seabed; a plain static object here.
+    virtual std::unique_ptr<TVisualComponent> MakeModelItem(int Index, const QString& Name);
+    // The vehicle of a section's CLASS (upper case); none for a class this world has not.
+    virtual std::unique_ptr<TMobile> MakeMobile(int Index, const QString& Class);
+    // Once the model items, transponders and vehicles are in (before light and fog): the
+    // simulator's sonar scene and particles.
+    virtual void SceneObjectsLoaded();
+    // Once the world is initialised: the simulator's sonar surface, whose start fires
+    // OnWorldInit.
+    virtual void SceneReady();
+    virtual void InitializeViewport();
+    virtual void FinalizeWorld();
+    // The steps of a frame before it is drawn (after the pings and the tethered items).
+    virtual void TickScene(int Elapsed);
+    // Drawn on the frame after the scene, before the camera's caption.
+    virtual void DrawOverlays(QImage& Frame);
+
+    std::unique_ptr<TIniFile> iniFile;
+    bool fogEnabled = false;
+    float fogStart = 0, fogEnd = 0;
+    uint32_t fogColour = 0;
+    float lightIntensity = 0;
+
 private:
     bool InitializeWorld(bool AskForFile);
-    void InitializeViewport();
-    void FinalizeWorld();
     void LoadModelItems();
     void LoadVehicles();
     void LoadTransponders();
@@ -178,16 +211,11 @@ private:
 
     TD3DWorldView* view = nullptr;
     QPointer<TRegistryCtrl> registry;
-    std::unique_ptr<TIniFile> iniFile;
     qint64 lastIdle = 0;
     bool initialized = false;
     int particleDensity = 20;
     bool particlesEnabled = true;
     bool renderScene = true;
-    bool fogEnabled = false;
-    float fogStart = 0, fogEnd = 0;
-    uint32_t fogColour = 0;
-    float lightIntensity = 0;
 
     std::shared_ptr<TRmFrame> sceneFrame;
     std::shared_ptr<TRmFrame> cameraFrame;

@@ -59,13 +59,6 @@ void addBox(TRmMeshBuilder& B, const TD3DVector& Min, const TD3DVector& Max, TRm
     }
 }
 
-bool writeBox(const QString& File, const TD3DVector& Min, const TD3DVector& Max, TRmColour Top, TRmColour Sides)
-{
-    TRmMeshBuilder b;
-    addBox(b, Min, Max, Top, Sides);
-    return XMeshIO::Save(b, File);
-}
-
 bool writeGrid(const QString& File)
 {
     QByteArray text = "ENZGRID,5,5\r\n";
@@ -145,6 +138,13 @@ double SeabedHeight(double East, double North)
     return -30.0 + 2.0 * std::sin(East / 20.0) + 1.5 * std::cos(North / 25.0);
 }
 
+bool WriteBox(const QString& File, const TD3DVector& Min, const TD3DVector& Max, TRmColour Top, TRmColour Sides)
+{
+    TRmMeshBuilder b;
+    addBox(b, Min, Max, Top, Sides);
+    return XMeshIO::Save(b, File);
+}
+
 bool WriteIfMissing(const QString& Folder)
 {
     const QDir scenes(Folder);
@@ -159,19 +159,19 @@ bool WriteIfMissing(const QString& Folder)
     if (missing("seabed.ENZ"))
         ok = ok && writeGrid(file("seabed.ENZ"));
     if (missing("rov.x"))
-        ok = ok && writeBox(file("rov.x"), {-0.75f, -0.5f, -1.0f}, {0.75f, 0.5f, 1.0f}, RmColourRGB(1, 0.85f, 0.1f),
+        ok = ok && WriteBox(file("rov.x"), {-0.75f, -0.5f, -1.0f}, {0.75f, 0.5f, 1.0f}, RmColourRGB(1, 0.85f, 0.1f),
                             RmColourRGB(0.9f, 0.6f, 0.1f));
     if (missing("ship.x"))
-        ok = ok && writeBox(file("ship.x"), {-3, -2, -10}, {3, 1, 10}, RmColourRGB(0.8f, 0.8f, 0.8f),
+        ok = ok && WriteBox(file("ship.x"), {-3, -2, -10}, {3, 1, 10}, RmColourRGB(0.8f, 0.8f, 0.8f),
                             RmColourRGB(0.5f, 0.1f, 0.1f));
     if (missing("wreck.x"))
-        ok = ok && writeBox(file("wreck.x"), {-2, -1.5f, -5}, {2, 1.5f, 5}, RmColourRGB(0.45f, 0.3f, 0.2f),
+        ok = ok && WriteBox(file("wreck.x"), {-2, -1.5f, -5}, {2, 1.5f, 5}, RmColourRGB(0.45f, 0.3f, 0.2f),
                             RmColourRGB(0.35f, 0.25f, 0.2f));
     if (missing("anchor.x"))
-        ok = ok && writeBox(file("anchor.x"), {-0.5f, -0.3f, -0.5f}, {0.5f, 0.3f, 0.5f}, RmColourRGB(0.3f, 0.3f, 0.3f),
+        ok = ok && WriteBox(file("anchor.x"), {-0.5f, -0.3f, -0.5f}, {0.5f, 0.3f, 0.5f}, RmColourRGB(0.3f, 0.3f, 0.3f),
                             RmColourRGB(0.25f, 0.25f, 0.25f));
     if (missing("xpdr.x"))
-        ok = ok && writeBox(file("xpdr.x"), {-0.15f, -0.5f, -0.15f}, {0.15f, 0.5f, 0.15f}, RmColourRGB(1, 0.5f, 0),
+        ok = ok && WriteBox(file("xpdr.x"), {-0.15f, -0.5f, -0.15f}, {0.15f, 0.5f, 0.15f}, RmColourRGB(1, 0.5f, 0),
                             RmColourRGB(1, 0.4f, 0));
     if (missing("ping.bmp"))
         ok = ok && writeDot(file("ping.bmp"), 32, QColor(80, 220, 255), true);

@@ -5,6 +5,8 @@
 // grid, an ROV with a camera, its lamp and instruments, an empty vehicle place, a ship, a
 // tethered transponder that pings, a wreck, and the particle pictures.
 
+#include "world/rm/rm_maths.h"
+
 #include <QString>
 
 namespace DefaultScene {
@@ -17,5 +19,9 @@ double SeabedHeight(double East, double North);
 // Writes the scene into Folder when its file is missing there (media files that exist are
 // kept). False when a file cannot be written.
 bool WriteIfMissing(const QString& Folder);
+
+// A box mesh as a ".x" file: the top face one colour, the others another (the scenes' simple
+// vehicles and objects).
+bool WriteBox(const QString& File, const TD3DVector& Min, const TD3DVector& Max, TRmColour Top, TRmColour Sides);
 
 } // namespace DefaultScene

@@ -1,0 +1,225 @@
+#include "core/registry_ctrl.h"
+#include "platform/reg_tree.h"
+#include "world/chart_world/bmp_chart_visual.h"
+#include "world/chart_world/chart_world_model.h"
+#include "world/gl/gl_renderer.h"
+#include "world/scene/mobile.h"
+#include "world/scene/model_component.h"
+
+#include "support/scoped_env.h"
+#include "support/scripted_shell_prompts.h"
+#include "world/chart_world/chart_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+// The chart world drawn through OpenGL: its default scene on a fresh data folder, a 2000 x 1000 m
+// chart with a colour per quadrant fitted to a 160 x 80 view (12.5 m a pixel), the observer over
+// the chart's centre, as the window sets them up (another view size may be set before Open).
+class TChartRenderRig
+{
+public:
+    int W = 160, H = 80;
+
+    bool Open(QString& Why)
+    {
+        TGlRenderer probe;
+        if (!probe.Open(&Why))
+            return false;
+        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
+        world = std::make_unique<TCN_D3DWorldModel>();
+        world->SetRegistry(&settings);
+        world->Loaded();
+        world->Initialize();
+        if (!world->Initialized()) {
+            Why = prompts.told.join(u'|');
+            return false;
+        }
+        world->SetLightIntensity(1);
+        world->Resize(W, H);
+        world->SetPixelsPerInch(96);
+        TNavMapInfo info;
+        info.Name = QStringLiteral("Quadrants");
+        info.BmpFile = ChartTest::QuadrantChart(folder, QStringLiteral("quadrants.bmp"));
+        info.ChartWidth = 2000;
+        info.ChartHeight = 1000;
+        info.Origin.Easting = 400000;
+        info.Origin.Northing = 5800000;
+        info.Alpha = 1;
+        world->SetMapInfo(info);
+        TNavDisplayInfo display;
+        world->GetNavDisplayInfo(display);
+        world->SetMapScale(display.FitScale);
+        world->GetCurrentCamera()->SetOrthoField(float(world->GetViewField()));
+        TMobile& observer = *world->Mobiles[0];
+        observer.SetPosition({1000, observer.GetPosition().y, 500});
+        world->SetViewCentre(observer.GetPosition());
+        const TChartGridPos c = world->WorldToGrid(observer.GetPosition());
+        world->ViewGeometry.ViewCentreE = c.E;
+        world->ViewGeometry.ViewCentreN = c.N;
+        return true;
+    }
+
+    // The host's ship's-head-up view at heading Degrees.
+    void HeadUp(double Degrees)
+    {
+        const double r = Degrees * M_PI / 180;
+        world->Mobiles[0]->Body->SetAttitude(0, 0, float(-r));
+        world->SetViewRotation(r);
+    }
+
+    QImage Frame()
+    {
+        world->RenderFrame(16);
+        return world->LastFrame();
+    }
+
+    QTemporaryDir dir;
+    TestSupport::ScopedEnv env;
+    WorldTest::TSceneFolder folder;
+    Registry::RegHive hive;
+    TRegistryCtrl settings{nullptr, &hive};
+    TestSupport::TScriptedShellPrompts prompts;
+    std::unique_ptr<TCN_D3DWorldModel> world;
+};
+
+#define CHART_REQUIRE_GL(rig)                                                                                         \
+    do {                                                                                                              \
+        QString why;                                                                                                  \
+        if (!(rig).Open(why)) {                                                                                       \
+            if (qEnvironmentVariable("VELKOR_REQUIRE_GL") == QLatin1String("1"))                                      \
+                FAIL() << "no OpenGL context: " << qPrintable(why);                                                   \
+            GTEST_SKIP() << qPrintable(TGlRenderer::NoContextText());                                                 \
+        }                                                                                                             \
+    } while (false)
+
+void expectChartColour(const QImage& Image, QPoint At, QRgb Want)
+{
+    ASSERT_TRUE(Image.rect().contains(At)) << At.x() << "," << At.y();
+    const QRgb got = Image.pixel(At);
+    EXPECT_NEAR(qRed(got), qRed(Want), 12) << "at " << At.x() << "," << At.y();
+    EXPECT_NEAR(qGreen(got), qGreen(Want), 12) << "at " << At.x() << "," << At.y();
+    EXPECT_NEAR(qBlue(got), qBlue(Want), 12) << "at " << At.x() << "," << At.y();
+}
+
+} // namespace
+
+TEST(GlRender, ChartRenderNorthUpShowsTheNorthWestQuadrantAtTheTopLeft)
+{
+    TChartRenderRig rig;
+    CHART_REQUIRE_GL(rig);
+    const QImage frame = rig.Frame();
+    ASSERT_EQ(frame.size(), QSize(rig.W, rig.H)) << qPrintable(rig.world->Notice());
+    expectChartColour(frame, {20, 12}, ChartTest::NorthWest);
+    expectChartColour(frame, {140, 12}, ChartTest::NorthEast);
+    expectChartColour(frame, {20, 68}, ChartTest::SouthWest);
+    expectChartColour(frame, {140, 68}, ChartTest::SouthEast);
+}
+
+TEST(GlRender, ChartRenderHeadUpAtNinetyDegreesPutsTheEastEdgeAtTheTop)
+{
+    TChartRenderRig rig;
+    CHART_REQUIRE_GL(rig);
+    rig.HeadUp(90);
+    const QImage frame = rig.Frame();
+    ASSERT_FALSE(frame.isNull()) << qPrintable(rig.world->Notice());
+    // North to the left, east up: the chart's 1000 m north-south across the middle half.
+    expectChartColour(frame, {50, 8}, ChartTest::NorthEast);
+    expectChartColour(frame, {110, 8}, ChartTest::SouthEast);
+    expectChartColour(frame, {50, 72}, ChartTest::NorthWest);
+    expectChartColour(frame, {110, 72}, ChartTest::SouthWest);
+    // Beyond the chart's north and south edges, the background.
+    const QRgb left = frame.pixel(10, 40), right = frame.pixel(150, 40);
+    EXPECT_LT(qRed(left) + qGreen(left) + qBlue(left), 40);
+    EXPECT_LT(qRed(right) + qGreen(right) + qBlue(right), 40);
+}
+
+TEST(GlRender, ChartRenderGridPointsLandWhereTheRendererDrawsThem)
+{
+    TChartRenderRig rig;
+    CHART_REQUIRE_GL(rig);
+    for (const double heading : {0.0, 90.0, 30.0}) {
+        rig.HeadUp(heading);
+        const QImage frame = rig.Frame();
+        ASSERT_FALSE(frame.isNull());
+        // Points of each quadrant, 150 m inside its corner of the chart.
+        const struct
+        {
+            double X, Z;
+            QRgb Colour;
+        } points[] = {{850, 650, ChartTest::NorthWest}, {1150, 650, ChartTest::NorthEast},
+                      {850, 350, ChartTest::SouthWest}, {1150, 350, ChartTest::SouthEast}};
+        for (const auto& p : points) {
+            const QPoint s = rig.world->GridToScreen(400000 + p.X, 5800000 + p.Z);
+            float px = 0, py = 0;
+            ASSERT_TRUE(rig.world->Viewport().Project({float(p.X), 0, float(p.Z)}, rig.W,
+                                                      rig.H, 5000, px, py));
+            EXPECT_NEAR(s.x(), px, 1.0) << heading << ": " << p.X << "," << p.Z;
+            EXPECT_NEAR(s.y(), py, 1.0) << heading << ": " << p.X << "," << p.Z;
+            expectChartColour(frame, s, p.Colour);
+        }
+    }
+}
+
+namespace {
+
+int changedPixels(const QImage& A, const QImage& B)
+{
+    int n = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            n += A.pixel(x, y) != B.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(GlRender, ChartRenderOverlaysFollowTheirSwitchesInTheHeadUpView)
+{
+    // Grid lines stand 10 cm apart on the screen: a view wide enough for a few.
+    TChartRenderRig rig;
+    rig.W = 800;
+    rig.H = 400;
+    CHART_REQUIRE_GL(rig);
+    TCN_D3DWorldModel& w = *rig.world;
+    rig.HeadUp(90);
+    w.SetNorthUp(false);
+    TNavDisplayInfo info;
+    w.GetNavDisplayInfo(info);
+    const TChartGridPos c = w.WorldToGrid(w.ViewCentrePos());
+    w.ViewGeometry.ViewOriginE = c.E - info.HalfViewWidth;
+    w.ViewGeometry.ViewOriginN = c.N - info.HalfViewHeight;
+    w.UpdateViewBounds();
+    w.UpdateGrid();
+    w.BuildGrid();
+    w.SetPPIPosition({1000, 0, 500});
+    w.SetPPIRange(50);   // 20 pixels at 2.5 m a pixel
+    w.UpdatePPI();
+    const QImage plain = rig.Frame();
+    ASSERT_FALSE(plain.isNull());
+
+    // The grid in the ship's-head-up view draws its ticks and labels without the PPI.
+    w.GridOn = true;
+    const QImage grid = rig.Frame();
+    EXPECT_GT(changedPixels(plain, grid), 20);
+    // The PPI: red rings about the ship.
+    w.GridOn = false;
+    w.PPIOn = true;
+    const QImage ppi = rig.Frame();
+    int red = 0;
+    for (int x = 415; x <= 425; ++x) {
+        const QRgb p = ppi.pixel(x, 200);
+        red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90 ? 1 : 0;
+    }
+    EXPECT_GT(red, 0);
+    // Both off: the frame as drawn.
+    w.PPIOn = false;
+    EXPECT_EQ(changedPixels(plain, rig.Frame()), 0);
+}
