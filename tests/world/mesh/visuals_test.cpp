@@ -55,7 +55,8 @@ TEST(Visuals, LoadFailuresAreModelReadErrorsNamingTheFile)
     EXPECT_EQ(loadError(scene, missing), QStringLiteral("Unable to load X file '%1' ").arg(missing));
     const QString corrupt = folder.write(QStringLiteral("bad.x"), "xof 0303txt 0032\nMesh { 3; 1;2");
     EXPECT_EQ(loadError(scene, corrupt), QStringLiteral("Unable to load X file '%1' ").arg(corrupt));
-    const QString xmc = folder.write(QStringLiteral("bad.xmc"), "not a mesh file at all, none at all");
+    // Not beside bad.x: that would be its cache, and count as fresh when written in the same tick.
+    const QString xmc = folder.write(QStringLiteral("worse.xmc"), "not a mesh file at all, none at all");
     EXPECT_EQ(loadError(scene, xmc), QStringLiteral("Unable to load XMC file '%1' ").arg(xmc));
     const QString enz = folder.path(QStringLiteral("none.ENZ"));
     EXPECT_EQ(loadError(scene, enz), QStringLiteral("Unable to load DTM file '%1' ").arg(enz));
