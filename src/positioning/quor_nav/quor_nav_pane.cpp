@@ -611,7 +611,7 @@ void TQuorNavPane::PPICursor()
 {
     TGridPosRec g;
     QString east, north;
-    if (display.PPICursorGrid(g, east, north) && parts_[ptPPIPos])
+    if (parts_[ptPPIPos] && display.PPICursorGrid(g, east, north))
         show(txPPIPos, east + QStringLiteral("  ") + north);
 }
 

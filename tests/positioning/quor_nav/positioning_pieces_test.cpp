@@ -15,6 +15,7 @@
 #include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "positioning/popups/popup_chart_display.h"
 #include "positioning/popups/popup_quor_nav_app_setup.h"
+#include "positioning/quor_nav/nav_texts.h"
 #include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/test_panel/quor_nav_test_panel.h"
 #include "positioning/test_panel/quor_nav_test_panel_form.h"
@@ -289,6 +290,11 @@ TEST_F(ChartFeatures, AChartClickCarriesTheZoneOfTheChartsOrigin)
         EXPECT_NEAR(f.Geog.Lat, want.Lat, 1e-9);
         EXPECT_NEAR(f.Geog.Lon, want.Lon, 1e-9);
         EXPECT_GT(f.Geog.Lon, 0.5);   // east of Greenwich; the datum's zone would put it near 4.5° W
+        // The "Geog" read-out converts in the chart's zone too.
+        p.SetCursorGeog(true);
+        p.ChartCursor(c.E, c.N);
+        EXPECT_EQ(p.Text(QuorNavPane::txChCursor), QuorNavTexts::FormatLatLon(want, p.Settings.LL_DMS));
+        p.SetCursorGeog(false);
         // The second click commits the point as drawn.
         p.ChartMouseDown(Qt::LeftButton, QPoint(40, 30));
         ASSERT_FALSE(features.FeaturePending());
