@@ -910,6 +910,8 @@ void TBasicSonPlot::MouseDown(Qt::MouseButton Button, int X, int Y)
     UpdateCursor();
     if (Button == Qt::LeftButton)
         leftDown = true;
+    if (OnMouseDown)
+        OnMouseDown(this, Button, X, Y);
 }
 
 void TBasicSonPlot::MouseUp(Qt::MouseButton Button, int, int)
@@ -1010,14 +1012,23 @@ void TBasicSonPlot::GetCursorGeoText(QString& Text1, QString& Text2) const
     latLonTexts(fromGrid(g, gps.IsUTM, rec->Ellipsoid, rec->Datum), Text1, Text2);
 }
 
-void TBasicSonPlot::GetCursorPosition(QString& Text1, QString& Text2, bool Grid, double& Value1, double& Value2) const
+bool TBasicSonPlot::GetCursorGrid(TGridPosRec& Grid) const
 {
     const TReferencePos& ref = ReferencePos;
     if (!ref.Valid || !ref.Enabled)
+        return false;
+    Grid = toGrid(ref.Position, Ship().Grid().IsUTM, ref.Ellipsoid, ref.Datum);
+    move(Grid, tenthsToMetres(cursorRange), cursorBearing + ref.Heading - GetTotalRotation());
+    return true;
+}
+
+void TBasicSonPlot::GetCursorPosition(QString& Text1, QString& Text2, bool Grid, double& Value1, double& Value2) const
+{
+    const TReferencePos& ref = ReferencePos;
+    TGridPosRec g;
+    if (!GetCursorGrid(g))
         return;
     const bool utm = Ship().Grid().IsUTM;
-    TGridPosRec g = toGrid(ref.Position, utm, ref.Ellipsoid, ref.Datum);
-    move(g, tenthsToMetres(cursorRange), cursorBearing + ref.Heading - GetTotalRotation());
     if (Grid) {
         Value1 = g.Easting;
         Value2 = g.Northing;

@@ -91,6 +91,8 @@ public:
 
 class TBasicSonPlot;
 using TCursorEvent = std::function<void(TBasicSonPlot* Sender, double Range, double Bearing)>;
+// A button went down at client pixel (X, Y), after the cursor moved there.
+using TPlotMouseEvent = std::function<void(TBasicSonPlot* Sender, Qt::MouseButton Button, int X, int Y)>;
 
 class TBasicSonPlot : public QObject
 {
@@ -193,6 +195,8 @@ public:
     void GetCursorGeoText(QString& Text1, QString& Text2) const;
     // Relative to ReferencePos when it is valid and enabled.
     void GetCursorPosition(QString& Text1, QString& Text2, bool Grid, double& Value1, double& Value2) const;
+    // The same grid position whole, with its band and zone; false without a reference.
+    bool GetCursorGrid(TGridPosRec& Grid) const;
     // Tenths of the range unit as metres text, with the precision the range calls for.
     QString MetresText(double Tenths) const;
     static QString DegreesText(double Degrees);   // "12.5°"
@@ -254,6 +258,7 @@ public:
     TNotifyEvent OnRebuild;
     TNotifyEvent OnDirection;
     TCursorEvent OnCursor;
+    TPlotMouseEvent OnMouseDown;
     bool Replaying = false;
     TReferencePos ReferencePos;
     // The ship the picture's pings were taken from and the grid its positions show in: the

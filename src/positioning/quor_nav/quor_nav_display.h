@@ -47,6 +47,9 @@ public:
     virtual void LoadSettings(TRegistryCtrl* Reg, const QString& Key) = 0;
     virtual void SaveSettings(TRegistryCtrl* Reg, const QString& Key) = 0;
     virtual void RestorePopups(TRegistryCtrl* Reg, const QString& Key) = 0;
+    // The grid position under the PPI's cursor, with its band and zone, and the two texts the
+    // cursor read-out shows for it; false while the PPI has no reference (or no PPI).
+    virtual bool PPICursorGrid(TGridPosRec& /*Grid*/, QString& /*Text1*/, QString& /*Text2*/) const { return false; }
 
     // --- the chart ----------------------------------------------------------------------------
     virtual TChartView* Chart() = 0;   // null: none

@@ -26,6 +26,8 @@
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "sonar/popup_ppi_display.h"
+#include "sonar/basic_son_plot.h"
+#include "sonar/son_plot.h"
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_plot_widget.h"
 #include "widgets/aled.h"
@@ -41,14 +43,19 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolBar>
@@ -218,12 +225,8 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     chart->OnScrScale = [this](TChartTrack*, float, double Scale, int Idx) { pane->ChartScrScale(Scale, Idx); };
     chart->OnRealCursor = [this](TChartTrack*, double E, double N, Qt::KeyboardModifiers, bool Click) {
         pane->ChartCursor(E, N);
-        if (Click && features) {
-            TGridPosRec at;
-            at.Easting = E;
-            at.Northing = N;
-            features->MouseDown(Qt::LeftButton, at, QCursor::pos());
-        }
+        if (Click)
+            pane->ChartMouseDown(Qt::LeftButton, QCursor::pos());
     };
     chart->OnCursor = [this](TChartTrack*, int X, int Y, Qt::KeyboardModifiers, bool) {
         if (testPanel)
@@ -233,6 +236,7 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     chart->installEventFilter(this);
     hookPopups();
     createFeatures();
+    hookPPIPlacement();
 
     pane->Start();
     showSettings();
@@ -257,6 +261,8 @@ TbaQuorNavForm::~TbaQuorNavForm()
     chart->OnRealCursor = nullptr;
     chart->OnCursor = nullptr;
     chart->removeEventFilter(this);
+    ppi->Plot().OnCursor = nullptr;
+    ppi->Plot().OnMouseDown = nullptr;
     syncSettings();
     // The pane stops while its pieces still answer (settings, feature selection, debug file).
     pane->Stop();
@@ -403,26 +409,29 @@ QWidget* TbaQuorNavForm::buildDisplay()
     gbChart->setObjectName(QStringLiteral("gb_Chart"));
     auto* cv = new QVBoxLayout(gbChart);
     cv->setContentsMargins(2, 2, 2, 2);
-    chart->setParent(gbChart);
-    cv->addWidget(chart, 1);
+    cv->addWidget(buildChartArea(gbChart), 1);
     auto* strip = new QWidget(gbChart);
     strip->setObjectName(QStringLiteral("pan_Chart"));
     auto* sh = new QHBoxLayout(strip);
     sh->setContentsMargins(0, 0, 0, 0);
-    auto* zoom = new QSlider(Qt::Horizontal, strip);
+    sh->addWidget(newChartChooser(strip));
+    auto* zoom = sbChartZoom = new QSlider(Qt::Horizontal, strip);
     zoom->setObjectName(QStringLiteral("sbChartZoom"));
     zoom->setRange(0, int(ChartZoomScales.size()) - 1);
     connect(zoom, &QSlider::valueChanged, this, [this](int I) { pane->SetMapScaleIdx(I); });
     sh->addWidget(zoom, 1);
-    auto* scales = new QComboBox(strip);
+    auto* scales = cb_UserMapScale = new QComboBox(strip);
     scales->setObjectName(QStringLiteral("cb_UserMapScale"));
     FillScaleList(scales, DefaultMapScaleIdx);
+    // Editable to show a free scale; the operator picks scales with the slider.
+    scales->setEditable(true);
+    scales->lineEdit()->setReadOnly(true);
     sh->addWidget(scales);
-    auto* grid = new QCheckBox(QStringLiteral("Grid"), strip);
+    auto* grid = ck_ChartGrid = new QCheckBox(QStringLiteral("Grid"), strip);
     grid->setObjectName(QStringLiteral("ck_ChartGrid"));
     connect(grid, &QCheckBox::toggled, this, [this](bool On) { pane->SetShowGrid(On); });
     sh->addWidget(grid);
-    auto* shown = new QCheckBox(QStringLiteral("Chart"), strip);
+    auto* shown = ck_ShowChart = new QCheckBox(QStringLiteral("Chart"), strip);
     shown->setObjectName(QStringLiteral("ck_ShowChart"));
     shown->setChecked(true);
     connect(shown, &QCheckBox::toggled, this, [this](bool On) { pane->SetShowChart(On); });
@@ -636,10 +645,10 @@ QWidget* TbaQuorNavForm::buildSide()
 
 bool TbaQuorNavForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == chart && Event->type() == QEvent::MouseButtonPress && features) {
+    if (Watched == chart && Event->type() == QEvent::MouseButtonPress) {
         const auto* e = static_cast<QMouseEvent*>(Event);
         if (e->button() == Qt::RightButton)
-            features->MouseDown(Qt::RightButton, TGridPosRec(), e->globalPosition().toPoint());
+            pane->ChartMouseDown(Qt::RightButton, e->globalPosition().toPoint());
     }
     if (Event->type() == QEvent::MouseButtonDblClick)
         for (int i = 0; i < TQuorNavPane::GroupCount; ++i)
@@ -791,6 +800,9 @@ void TbaQuorNavForm::hookFeatures()
     };
     h.MarkerImagesLoaded = [this] { return features->MarkersLoaded(); };
     h.HasReferenceFeatures = [this] { return features->FeaturesPresent(); };
+    h.PlaceFeature = [this](Qt::MouseButton Button, const TGridPosRec& Grid, QPoint At) {
+        features->MouseDown(Button, Grid, At);
+    };
 }
 
 void TbaQuorNavForm::createTestPanel()
@@ -1036,6 +1048,88 @@ void TbaQuorNavForm::ShowText(TText Which, const QString& Text)
             l->setText(Text);
         return;
     }
+}
+
+// --- the chart strip and the PPI's placement ------------------------------------------------------
+
+QWidget* TbaQuorNavForm::buildChartArea(QWidget* Parent)
+{
+    auto* area = new QWidget(Parent);
+    area->setObjectName(QStringLiteral("pan_ChartArea"));
+    auto* g = new QGridLayout(area);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    chart->setParent(area);
+    g->addWidget(chart, 0, 0);
+    sbChartN = new QScrollBar(Qt::Vertical, area);
+    sbChartN->setObjectName(QStringLiteral("sbChartN"));
+    g->addWidget(sbChartN, 0, 1);
+    sbChartE = new QScrollBar(Qt::Horizontal, area);
+    sbChartE->setObjectName(QStringLiteral("sbChartE"));
+    g->addWidget(sbChartE, 1, 0);
+    g->setRowStretch(0, 1);
+    g->setColumnStretch(0, 1);
+    const auto moved = [this] { pane->ChartCentreChange(sbChartE->value(), sbChartN->value()); };
+    connect(sbChartE, &QScrollBar::valueChanged, this, moved);
+    connect(sbChartN, &QScrollBar::valueChanged, this, moved);
+    return area;
+}
+
+QComboBox* TbaQuorNavForm::newChartChooser(QWidget* Parent)
+{
+    cbCharts = new QComboBox(Parent);
+    cbCharts->setObjectName(QStringLiteral("cbCharts"));
+    cbCharts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(cbCharts, &QComboBox::activated, this, [this](int Index) { pane->ChartsChange(Index); });
+    return cbCharts;
+}
+
+void TbaQuorNavForm::hookPPIPlacement()
+{
+    TSonPlot& plot = ppi->Plot();
+    plot.OnCursor = [this](TBasicSonPlot*, double, double) { pane->PPICursor(); };
+    plot.OnMouseDown = [this](TBasicSonPlot*, Qt::MouseButton Button, int X, int Y) {
+        pane->PPIMouseDown(Button, ppi->mapToGlobal(QPoint(X, Y)));
+    };
+    labels[txPPIPos] = static_cast<QLabel*>(partWidgets[ptPPIPos]);
+}
+
+void TbaQuorNavForm::ShowCharts(const QStringList& Names, int Index)
+{
+    const QSignalBlocker quiet(cbCharts);
+    cbCharts->clear();
+    cbCharts->addItems(Names);
+    cbCharts->setCurrentIndex(Index);
+}
+
+void TbaQuorNavForm::ShowChartBars(const TChartBar& East, const TChartBar& North)
+{
+    // The pane ignores the bars' changes meanwhile.
+    sbChartE->setRange(East.Min, East.Max);
+    sbChartE->setValue(East.Position);
+    sbChartN->setRange(North.Min, North.Max);
+    sbChartN->setValue(North.Position);
+}
+
+void TbaQuorNavForm::ShowChartZoom(int Position)
+{
+    sbChartZoom->setValue(Position);
+}
+
+void TbaQuorNavForm::ShowMapScale(int Index, const QString& Text)
+{
+    const QSignalBlocker quiet(cb_UserMapScale);
+    cb_UserMapScale->setCurrentIndex(Index);
+    if (Index < 0)
+        cb_UserMapScale->setEditText(Text);
+}
+
+void TbaQuorNavForm::ShowChartOptions(bool ShowChart, bool ShowGrid)
+{
+    const QSignalBlocker quietChart(ck_ShowChart);
+    const QSignalBlocker quietGrid(ck_ChartGrid);
+    ck_ShowChart->setChecked(ShowChart);
+    ck_ChartGrid->setChecked(ShowGrid);
 }
 
 void TbaQuorNavForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)

@@ -25,6 +25,8 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QScrollBar;
+class QSlider;
 class QTableWidget;
 class QToolBar;
 class QWidget;
@@ -83,6 +85,14 @@ public:
     QCheckBox* DisplayChartBox() const { return ck_Display; }
     THeadSpinPanel* RangePanel() const { return spRange; }
     THeadSpinPanel* RatePanel() const { return spRate; }
+    // The chart strip: chooser, scroll bars, zoom slider, scale box, "Chart" and "Grid".
+    QComboBox* ChartChooser() const { return cbCharts; }
+    QScrollBar* ChartEastBar() const { return sbChartE; }
+    QScrollBar* ChartNorthBar() const { return sbChartN; }
+    QSlider* ChartZoomSlider() const { return sbChartZoom; }
+    QComboBox* MapScaleBox() const { return cb_UserMapScale; }
+    QCheckBox* ChartBox() const { return ck_ShowChart; }
+    QCheckBox* GridBox() const { return ck_ChartGrid; }
     // Empty places where the other pieces go: user features, sonar snapshots, chart overlays and
     // the test panel.
     QGroupBox* FeaturesGroup() const { return gb_Features; }
@@ -107,6 +117,11 @@ public:
     void ShowPanelColours(QRgb Background, QRgb Text) override;
     void ShowDisplayChart(bool Checked) override;
     void ShowTrackedPosType(int Index) override;
+    void ShowCharts(const QStringList& Names, int Index) override;
+    void ShowChartBars(const QuorNavPane::TChartBar& East, const QuorNavPane::TChartBar& North) override;
+    void ShowChartZoom(int Position) override;
+    void ShowMapScale(int Index, const QString& Text) override;
+    void ShowChartOptions(bool ShowChart, bool ShowGrid) override;
 
     // --- the popups the menu opens -------------------------------------------------------------
     TfrmPopupChartDisplay* ChartDisplayForm() const;
@@ -156,6 +171,9 @@ private:
     void showSettings();
     void syncSettings();
     void applyGroupSettings();
+    QWidget* buildChartArea(QWidget* Parent);
+    QComboBox* newChartChooser(QWidget* Parent);
+    void hookPPIPlacement();
 
     TConsoleParts parts;
     std::unique_ptr<TSonCols> colours;
@@ -208,4 +226,12 @@ private:
     std::array<QAction*, QuorNavPane::PartCount> partItems{};
     std::array<QWidget*, QuorNavPane::ControlCount> controlWidgets{};
     std::array<QGroupBox*, TQuorNavPane::GroupCount> groups{};
+    // The chart strip.
+    QComboBox* cbCharts = nullptr;
+    QScrollBar* sbChartE = nullptr;
+    QScrollBar* sbChartN = nullptr;
+    QSlider* sbChartZoom = nullptr;
+    QComboBox* cb_UserMapScale = nullptr;
+    QCheckBox* ck_ChartGrid = nullptr;
+    QCheckBox* ck_ShowChart = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "positioning/calc/nav_grid_ops.h"
 #include "positioning/calc/quor_nav_calc_processor.h"
 #include "positioning/chart/chart_view.h"
+#include "positioning/files/chart_registry.h"
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_panels.h"
@@ -512,7 +513,7 @@ QString TQuorNavPane::chartKey() const
 
 void TQuorNavPane::SetMapScaleIdx(int Index)
 {
-    if (Index < 0 || Index >= int(ChartZoomScales.size()))
+    if (scaleGuard || Index < 0 || Index >= int(ChartZoomScales.size()))
         return;
     mapScaleText = QString::number(ChartZoomScales[size_t(Index)]);
     if (TChartView* c = display.Chart())
@@ -525,29 +526,105 @@ void TQuorNavPane::SetMapScaleIdx(int Index)
 
 void TQuorNavPane::ChartScrScale(double Scale, int Index)
 {
-    if (Index < 0 || Index >= int(ChartZoomScales.size()))
+    if (Index < 0 || Index >= int(ChartZoomScales.size())) {
         mapScaleText = QString::number(std::lround(Scale));
-    else
+        view.ShowMapScale(-1, mapScaleText);
+    } else {
         mapScaleText = QString::number(ChartZoomScales[size_t(Index)]);
+        scaleGuard = true;
+        view.ShowMapScale(Index, mapScaleText);
+        view.ShowChartZoom(Index);
+        scaleGuard = false;
+    }
     const TChartView* c = display.Chart();
     show(txChartCaption, QStringLiteral("Chart : \"") + (c ? c->CurrentChartName : QString()) +
                              QStringLiteral("\" Scale  1:") + mapScaleText);
 }
 
+void TQuorNavPane::ChartsChange(int Index)
+{
+    TChartView* c = display.Chart();
+    if (!c || Index < 0 || Index >= chartNames.size())
+        return;
+    chartIndex = Index;
+    chartZoneOf(chartNames[Index]);
+    barGuard = true;
+    if (c->LoadChart(chartNames[Index])) {
+        c->SetScale(c->GetScale());
+        job.Charts.ShowChart = c->ShowChart;
+        job.Charts.ShowGrid = c->ShowGrid;
+        view.ShowChartOptions(c->ShowChart, c->ShowGrid);
+        const QPoint centre = c->GetCentre();
+        eastBar = {c->OriginE, c->OriginE + c->ChartSizeX, centre.x()};
+        northBar = {c->OriginN, c->OriginN + c->ChartSizeY, 0};
+        northBar.Position = northBar.Max + northBar.Min - centre.y();
+        view.ShowChartBars(eastBar, northBar);
+    }
+    barGuard = false;
+}
+
+void TQuorNavPane::chartZoneOf(const QString& Name)
+{
+    chartZoneKnown = false;
+    for (const TRegChartRec& r : job.Charts.Charts)
+        if (r.Name == Name) {
+            chartPoint.Band = r.Origin.Band;
+            chartPoint.Zone = r.Origin.Zone;
+            chartZoneKnown = true;
+            return;
+        }
+}
+
+void TQuorNavPane::ChartCentreChange(int EastPosition, int NorthPosition)
+{
+    if (barGuard)
+        return;
+    if (TChartView* c = display.Chart())
+        c->CentreOn(QPoint(EastPosition, northBar.Max + northBar.Min - NorthPosition));
+}
+
 void TQuorNavPane::ChartCursor(double E, double N)
 {
+    chartPoint.Easting = E;
+    chartPoint.Northing = N;
+    chartPoint.Height = 0;
+    if (!chartZoneKnown) {
+        chartPoint.Band = calc->ShipCoord.Grid.Grid.Band;
+        chartPoint.Zone = calc->ShipCoord.Grid.Grid.Zone;
+    }
     if (Settings.CursorGeog) {
         TLatLonRec p;
-        TGridPosRec g;
-        g.Easting = E;
-        g.Northing = N;
-        g.Band = calc->ShipCoord.Grid.Grid.Band;
-        g.Zone = calc->ShipCoord.Grid.Grid.Zone;
-        calc->GridToLatLon(p, g);
+        calc->GridToLatLon(p, chartPoint);
         show(txChCursor, QuorNavTexts::FormatLatLon(p, Settings.LL_DMS));
     } else {
         show(txChCursor, QuorNavTexts::FormatGridCursor(E, N));
     }
+}
+
+void TQuorNavPane::ChartMouseDown(Qt::MouseButton Button, QPoint At)
+{
+    if (Hooks.PlaceFeature)
+        Hooks.PlaceFeature(Button, chartPoint, At);
+}
+
+void TQuorNavPane::PPICursor()
+{
+    TGridPosRec g;
+    QString east, north;
+    if (parts_[ptPPIPos] && display.PPICursorGrid(g, east, north))
+        show(txPPIPos, east + QStringLiteral("  ") + north);
+}
+
+void TQuorNavPane::PPIMouseDown(Qt::MouseButton Button, QPoint At)
+{
+    TGridPosRec g;
+    QString east, north;
+    const bool placed = display.PPICursorGrid(g, east, north);
+    // Without a reference the PPI has no grid position: only an abandon goes through.
+    if (!Hooks.PlaceFeature || (!placed && Button == Qt::LeftButton))
+        return;
+    g.Height = 0;
+    Hooks.PlaceFeature(Button, g, At);
 }
 
 void TQuorNavPane::SetCursorGeog(bool On)
@@ -1005,17 +1082,29 @@ void TQuorNavPane::setupChart()
 {
     TChartView* c = display.Chart();
     TRegistryCtrl* reg = view.PaneSettings();
-    if (!c || !reg || job.JobPath.isEmpty() || job.JobName.isEmpty())
+    chartNames.clear();
+    chartIndex = -1;
+    chartZoneKnown = false;
+    if (!c || !reg || job.JobPath.isEmpty() || job.JobName.isEmpty()) {
+        view.ShowCharts(chartNames, chartIndex);
         return;
+    }
     c->ChartRoot = reg;
     c->ChartKey = chartKey();
     const int idx = reg->ReadInteger(c->ChartKey, QStringLiteral("MapScaleIdx"), DefaultMapScaleIdx);
-    if (idx >= 0 && idx < int(ChartZoomScales.size()))
+    if (idx >= 0 && idx < int(ChartZoomScales.size())) {
         mapScaleText = QString::number(ChartZoomScales[size_t(idx)]);
-    c->ListCharts();
-    const QString current = c->GetCurrentChart();
-    if (!current.isEmpty() && c->LoadChart(current))
-        c->SetScale(c->GetScale());
+        scaleGuard = true;
+        view.ShowMapScale(idx, mapScaleText);
+        scaleGuard = false;
+    }
+    chartNames = c->ListCharts();
+    QStringList listed;
+    ReadChartRegistry(reg->RootKey(), c->ChartKey, job.Charts, listed, nullptr, &reg->Hive());
+    chartIndex = chartNames.indexOf(c->GetCurrentChart());
+    view.ShowCharts(chartNames, chartIndex);
+    if (chartIndex >= 0)
+        ChartsChange(chartIndex);
 }
 
 void TQuorNavPane::updateTrackedPosType()

@@ -11,14 +11,19 @@
 #include "positioning/quor_nav/nav_snail.h"
 #include "positioning/quor_nav/nav_status.h"
 #include "positioning/quor_nav/quor_nav_settings.h"
+#include "positioning/records/chart_records.h"
 #include "positioning/records/nav_job.h"
+#include "sensors/mercator.h"
 #include "shell/console_parts.h"
 #include "shell/head_pane_view.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <qnamespace.h>
 
 #include <array>
 #include <cstdint>
@@ -42,6 +47,7 @@ enum TText : uint8_t {
     txNavHub, txHS4, txSignal, txRange, txUSBLRng, txUSBLRelBrg, txUSBLDepth, txUSBLDist, txVehDepth,
     txGlobalAltitude, txRawHsData, txRecSDv, txChCursor, txNorthRef, txRateCaption, txChartCaption,
     txShipPosCaption, txVOSCaption,
+    txPPIPos,   // the PPI position panel: the cursor's two grid texts
     TextCount
 };
 // The two grids: tracked position and ship position; column 0 the row names, 1 values, 2 units;
@@ -63,6 +69,12 @@ enum TControl : uint8_t {
 constexpr std::array<int, 16> ChartZoomScales = {25,   50,   100,   250,   500,   1000,   2000,   2500,
                                                  5000, 10000, 20000, 25000, 50000, 100000, 500000, 1000000};
 constexpr int DefaultMapScaleIdx = 6;
+// One of the chart's scroll bars: its range and position, in grid metres. The north bar runs
+// downwards: its position is Max + Min - northing.
+struct TChartBar
+{
+    int Min = 0, Max = 0, Position = 0;
+};
 
 } // namespace QuorNavPane
 
@@ -86,6 +98,16 @@ public:
     virtual void ShowPanelColours(QRgb Background, QRgb Text) = 0;
     virtual void ShowDisplayChart(bool Checked) = 0;
     virtual void ShowTrackedPosType(int Index) = 0;
+    // The chart strip. The form raises no change for the chooser and the two boxes; the bars and
+    // the slider may raise theirs, which the pane then ignores.
+    // The chart chooser: the job's chart names, the selected one (-1: none).
+    virtual void ShowCharts(const QStringList& Names, int Index) = 0;
+    virtual void ShowChartBars(const QuorNavPane::TChartBar& East, const QuorNavPane::TChartBar& North) = 0;
+    virtual void ShowChartZoom(int Position) = 0;
+    // The scale box: item Index, or Text (a free scale) when Index is -1.
+    virtual void ShowMapScale(int Index, const QString& Text) = 0;
+    // "Chart" and "Grid".
+    virtual void ShowChartOptions(bool ShowChart, bool ShowGrid) = 0;
 };
 
 // How the pane calls the window's other pieces; each does nothing while unset.
@@ -116,6 +138,10 @@ struct TQuorNavPieceHooks
     std::function<void(int ID)> PingSent;
     // The USBL debug record file closed: a job is loaded, the pane closes.
     std::function<void()> CloseDebugFile;
+    // A mouse button on the chart or the PPI: the user features place, commit or abandon a
+    // feature at Grid (a position of the job's projection with its band and zone); At is the
+    // screen position for the comment popup.
+    std::function<void(Qt::MouseButton Button, const TGridPosRec& Grid, QPoint At)> PlaceFeature;
 };
 
 class TQuorNavPane : public QObject
@@ -181,11 +207,29 @@ public:
     void SnailChange();   // the PPI's snail length changed
     void OpenJobSetup();
     void ToggleAppSetup();
-    // The scale box: index into the chart scales, written as "MapScaleIdx" of the job's charts.
+    // The zoom slider: index into the chart scales, written as "MapScaleIdx" of the job's charts;
+    // nothing while the pane itself moves the slider.
     void SetMapScaleIdx(int Index);
-    // The chart's scale event: the box shows a free scale as a whole number.
+    // The chart's scale event: the box shows a free scale as a whole number, a table scale moves
+    // box and slider; then the chart group's caption.
     void ChartScrScale(double Scale, int Index);
+    // The chart chooser: loads chart Index of ChartNames() with its own scale, options and bars.
+    void ChartsChange(int Index);
+    // The scroll bars moved: centres the chart (nothing while the pane sets the bars).
+    void ChartCentreChange(int EastPosition, int NorthPosition);
+    const QStringList& ChartNames() const { return chartNames; }
+    int ChartIndex() const { return chartIndex; }
+    const TRegCharts& JobCharts() const { return job.Charts; }
+    // The chart cursor: ChartPoint() and the cursor read-out.
     void ChartCursor(double E, double N);
+    // The last chart cursor position with the band and zone of the current chart's origin (the
+    // job datum's while the chart list does not hold the chart).
+    const TGridPosRec& ChartPoint() const { return chartPoint; }
+    void ChartMouseDown(Qt::MouseButton Button, QPoint At);
+    // The PPI's cursor moved: its grid texts on the PPI position panel while that is shown.
+    void PPICursor();
+    // A button on the PPI: placement at the cursor's grid position (needs the PPI's reference).
+    void PPIMouseDown(Qt::MouseButton Button, QPoint At);
     void SetCursorGeog(bool On);
     // "Grid" and "Chart" of the chart strip; the job's chart list keeps them.
     void SetShowGrid(bool On);
@@ -286,6 +330,7 @@ private:
     void setReferenceFix(bool FromGPS, const TLatLonRec& Pos);
     bool northUp() const;
     QString chartKey() const;
+    void chartZoneOf(const QString& Name);
 
     TQuorNavPaneView& view;
     TQuorNavDisplay& display;
@@ -330,4 +375,12 @@ private:
     QuorNavStatus::TStatusOut led;
     QRgb panelBg = 0, panelText = 0;
     QString mapScaleText;
+    // The chart strip.
+    QStringList chartNames;
+    int chartIndex = -1;
+    bool barGuard = false;     // the pane sets the scroll bars
+    bool scaleGuard = false;   // the pane moves the scale box and the slider
+    QuorNavPane::TChartBar eastBar, northBar;
+    TGridPosRec chartPoint;
+    bool chartZoneKnown = false;
 };

@@ -120,3 +120,12 @@ void TQuorNavPlotDisplay::RestorePopups(TRegistryCtrl* Reg, const QString& Key)
 {
     settings.RestorePopups(Reg, Key);
 }
+
+bool TQuorNavPlotDisplay::PPICursorGrid(TGridPosRec& Grid, QString& Text1, QString& Text2) const
+{
+    if (!plot.GetCursorGrid(Grid))
+        return false;
+    double e = 0, n = 0;
+    plot.GetCursorPosition(Text1, Text2, true, e, n);
+    return true;
+}

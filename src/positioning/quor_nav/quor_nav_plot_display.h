@@ -32,6 +32,7 @@ public:
     void LoadSettings(TRegistryCtrl* Reg, const QString& Key) override;
     void SaveSettings(TRegistryCtrl* Reg, const QString& Key) override;
     void RestorePopups(TRegistryCtrl* Reg, const QString& Key) override;
+    bool PPICursorGrid(TGridPosRec& Grid, QString& Text1, QString& Text2) const override;
     TChartView* Chart() override { return chart; }
 
 private:

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -355,4 +358,141 @@ TEST(PositioningJob, WorldPositionsNeedAHeadingSource)
     EXPECT_EQ(p.TrackedPosIndex(), 1);
     EXPECT_TRUE(p.WorldPosition());
     EXPECT_EQ(p.Cell(QuorNavPane::grPosQuorNav, 1, 0), QStringLiteral("Datum Relative"));
+}
+
+// --- the chart strip: chooser, scroll bars, zoom slider and caption ------------------------------
+
+namespace {
+
+const QString ChartedJob = QStringLiteral("Charted");
+
+// The fixed-datum job with two charts, "Harbour" its current one, on a 100 x 80 chart control
+// that reports its scale to the pane as the window's chart does.
+struct ChartedRig : PaneRig
+{
+    QTemporaryDir folder;
+
+    explicit ChartedRig(bool ShowGrid = true)
+    {
+        makeCurrent(*this, fixedDatumJob(), ChartedJob);
+        EXPECT_TRUE(writeJobCharts(console.reg, QStringLiteral("NavV4\\NavJobs\\") + ChartedJob, folder.path(),
+                                   {{QStringLiteral("Bay"), 200, 150, 400, 300, 500000, 5930000},
+                                    {QStringLiteral("Harbour"), 100, 60, 200, 120, 500600, 5930400}},
+                                   QStringLiteral("Harbour"), ShowGrid));
+        chart.SetClientSize(100, 80);
+        make();
+        chart.OnScrScale = [this](float, double Scale, int Index) { pane->ChartScrScale(Scale, Index); };
+    }
+    QString chartsKey() const
+    {
+        return PaneConsoleFixture::PaneConsoleVelkorPath + QStringLiteral("\\NavV4\\NavJobs\\") + ChartedJob +
+               QStringLiteral("\\Charts");
+    }
+    QString caption() const
+    {
+        return QStringLiteral("Chart : \"%1\" Scale  1:%2").arg(chart.CurrentChartName, pane->MapScaleText());
+    }
+};
+
+} // namespace
+
+TEST(PositioningJob, ChartSetUpListsTheJobsChartsAndShowsTheCurrentOne)
+{
+    ChartedRig rig;
+    rig.start();
+    const TQuorNavPane& p = *rig.pane;
+    ASSERT_TRUE(p.Job().Valid);
+    const TRecordingQuorNavView& v = rig.view;
+    ASSERT_EQ(v.ChartNames.size(), 2);
+    EXPECT_TRUE(v.ChartNames.contains(QStringLiteral("Bay")));
+    EXPECT_EQ(v.ChartIndex, v.ChartNames.indexOf(QStringLiteral("Harbour")));
+    ASSERT_TRUE(rig.chart.Loaded) << rig.chart.Status().toStdString();
+    EXPECT_EQ(rig.chart.CurrentChartName, QStringLiteral("Harbour"));
+    EXPECT_EQ(p.JobCharts().Charts.size(), 2u);
+
+    // Both bars span the chart and stand at its centre as loaded (the ship's trail may centre
+    // the chart elsewhere afterwards).
+    EXPECT_EQ(v.East.Min, 500600);
+    EXPECT_EQ(v.East.Max, 500800);
+    EXPECT_NEAR(v.East.Position, 500700, 2);
+    EXPECT_EQ(v.North.Min, 5930400);
+    EXPECT_EQ(v.North.Max, 5930520);
+    EXPECT_NEAR(v.North.Position, 5930460, 2);
+
+    // "Grid" and "Chart" from the chart; the window's copy of the list follows.
+    EXPECT_TRUE(v.ShowGrid);
+    EXPECT_TRUE(v.ShowChart);
+    EXPECT_TRUE(p.JobCharts().ShowGrid);
+    // The chart's own scale reached box, slider and caption.
+    ASSERT_GE(rig.chart.ScaleIndex, 0);
+    EXPECT_EQ(v.ScaleIndex, rig.chart.ScaleIndex);
+    EXPECT_EQ(v.Zoom, rig.chart.ScaleIndex);
+    EXPECT_EQ(p.Text(TText::txChartCaption), rig.caption());
+}
+
+TEST(PositioningJob, ChoosingAChartLoadsItWhileTheBarsAndSliderStayQuiet)
+{
+    ChartedRig rig(false);
+    rig.start();
+    TQuorNavPane& p = *rig.pane;
+    TRecordingQuorNavView& v = rig.view;
+    // The widgets answer each move the pane makes; a pane that heeded them would move the chart
+    // to a corner and write a scale of its own.
+    v.BarsMoved = [&](const QuorNavPane::TChartBar& E, const QuorNavPane::TChartBar& N) {
+        p.ChartCentreChange(E.Min, N.Min);
+    };
+    v.ZoomMoved = [&](int Position) { p.SetMapScaleIdx(Position == 0 ? 1 : 0); };
+    const int bay = v.ChartNames.indexOf(QStringLiteral("Bay"));
+    ASSERT_GE(bay, 0);
+    p.ChartsChange(bay);
+    ASSERT_TRUE(rig.chart.Loaded);
+    EXPECT_EQ(rig.chart.CurrentChartName, QStringLiteral("Bay"));
+    EXPECT_EQ(p.ChartIndex(), bay);
+    const QPoint centre = rig.chart.GetCentre();
+    EXPECT_NEAR(centre.x(), 500200, 2);
+    EXPECT_NEAR(centre.y(), 5930150, 2);
+    EXPECT_EQ(v.East.Min, 500000);
+    EXPECT_EQ(v.East.Max, 500400);
+    EXPECT_EQ(v.North.Max, 5930300);
+    EXPECT_EQ(v.ScaleIndex, rig.chart.ScaleIndex);
+    EXPECT_EQ(rig.console.reg.ReadInteger(rig.chartsKey(), QStringLiteral("MapScaleIdx"), -7), -7);
+    EXPECT_FALSE(v.ShowGrid);
+    EXPECT_EQ(p.Text(TText::txChartCaption), rig.caption());
+
+    // Nothing without a chart to choose.
+    p.ChartsChange(-1);
+    p.ChartsChange(int(v.ChartNames.size()));
+    EXPECT_EQ(rig.chart.CurrentChartName, QStringLiteral("Bay"));
+}
+
+TEST(PositioningJob, ScrollBarsCentreTheChartWithTheNorthBarInverted)
+{
+    ChartedRig rig;
+    rig.start();
+    const TRecordingQuorNavView& v = rig.view;
+    ASSERT_TRUE(rig.chart.Loaded);
+    rig.pane->ChartCentreChange(v.East.Min + 50, v.North.Min + 30);
+    const QPoint centre = rig.chart.GetCentre();
+    EXPECT_NEAR(centre.x(), 500650, 2);
+    EXPECT_NEAR(centre.y(), 5930520 - 30, 2);   // near the top: north bar near its minimum
+}
+
+TEST(PositioningJob, ZoomSliderSetsATableScaleAndAFreeScaleShowsAsANumber)
+{
+    ChartedRig rig;
+    rig.start();
+    TQuorNavPane& p = *rig.pane;
+    const TRecordingQuorNavView& v = rig.view;
+    p.SetMapScaleIdx(5);
+    EXPECT_DOUBLE_EQ(rig.chart.GetScale(), 1000);
+    EXPECT_EQ(v.ScaleIndex, 5);
+    EXPECT_EQ(v.Zoom, 5);
+    EXPECT_EQ(rig.console.reg.ReadInteger(rig.chartsKey(), QStringLiteral("MapScaleIdx"), -1), 5);
+    EXPECT_EQ(p.Text(TText::txChartCaption), QStringLiteral("Chart : \"Harbour\" Scale  1:1000"));
+
+    p.ChartScrScale(1234.4, -1);
+    EXPECT_EQ(v.ScaleIndex, -1);
+    EXPECT_EQ(v.ScaleText, QStringLiteral("1234"));
+    EXPECT_EQ(v.Zoom, 5);   // the slider stays
+    EXPECT_EQ(p.Text(TText::txChartCaption), QStringLiteral("Chart : \"Harbour\" Scale  1:1234"));
 }

@@ -6,7 +6,9 @@
 #include "core/con_msg.h"
 #include "core/device_defs.h"
 #include "links/usbl_nav_rec.h"
+#include "core/registry_ctrl.h"
 #include "positioning/chart/chart_view.h"
+#include "positioning/files/chart_registry.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
 #include "positioning/quor_nav/quor_nav_plot_display.h"
 #include "sonar/son_plot.h"
@@ -14,11 +16,17 @@
 #include "support/pane_console_fixture.h"
 #include "support/recording_pane_view.h"
 
+#include <QDir>
+#include <QImage>
 #include <QMap>
+#include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace QuorNavRig {
 
@@ -60,6 +68,46 @@ public:
     void ShowPanelColours(QRgb, QRgb) override { Calls << QStringLiteral("ShowPanelColours"); }
     void ShowDisplayChart(bool Checked) override { DisplayChart = Checked; }
     void ShowTrackedPosType(int) override { Calls << QStringLiteral("ShowTrackedPosType"); }
+
+    // The chart strip as the form would show it.
+    QStringList ChartNames;
+    int ChartIndex = -2;
+    QuorNavPane::TChartBar East, North;
+    int Zoom = -1;
+    int ScaleIndex = -2;
+    QString ScaleText;
+    bool ShowChart = false, ShowGrid = false;
+    void ShowCharts(const QStringList& Names, int Index) override
+    {
+        ChartNames = Names;
+        ChartIndex = Index;
+    }
+    // The widgets raise their change as the pane moves them, as the form's bars and slider do.
+    std::function<void(const QuorNavPane::TChartBar& E, const QuorNavPane::TChartBar& N)> BarsMoved;
+    std::function<void(int Position)> ZoomMoved;
+    void ShowChartBars(const QuorNavPane::TChartBar& E, const QuorNavPane::TChartBar& N) override
+    {
+        East = E;
+        North = N;
+        if (BarsMoved)
+            BarsMoved(E, N);
+    }
+    void ShowChartZoom(int Position) override
+    {
+        Zoom = Position;
+        if (ZoomMoved)
+            ZoomMoved(Position);
+    }
+    void ShowMapScale(int Index, const QString& Text) override
+    {
+        ScaleIndex = Index;
+        ScaleText = Text;
+    }
+    void ShowChartOptions(bool Chart, bool Grid) override
+    {
+        ShowChart = Chart;
+        ShowGrid = Grid;
+    }
 };
 
 inline const QString PaneKey = QStringLiteral("Apps\\Positioning\\QuorNav");
@@ -92,6 +140,49 @@ struct PaneRig
         pane->Start();
     }
 };
+
+// A chart of a job's chart list: a plain bitmap of Width x Height pixels covering SizeX x SizeY
+// metres from its bottom-left corner (E, N) in Zone and Band.
+struct TJobChart
+{
+    QString Name;
+    int Width = 0, Height = 0;
+    double SizeX = 0, SizeY = 0;
+    double E = 0, N = 0;
+    int Zone = 30;
+    char Band = 'U';
+};
+
+// Lists Charts for the job JobKey in Reg, their bitmaps written to Folder, Current the job's
+// current chart.
+inline bool writeJobCharts(TRegistryCtrl& Reg, const QString& JobKey, const QString& Folder,
+                           const std::vector<TJobChart>& Charts, const QString& Current, bool ShowGrid = false)
+{
+    TRegCharts list;
+    list.ChartPath = Folder;
+    list.CurrentChart = Current;
+    list.ShowChart = true;
+    list.ShowGrid = ShowGrid;
+    for (const TJobChart& c : Charts) {
+        QImage img(c.Width, c.Height, QImage::Format_RGB32);
+        img.fill(qRgb(200, 220, 240));
+        const QString bmp = QDir(Folder).filePath(c.Name + QStringLiteral(".bmp"));
+        if (!img.save(bmp, "BMP"))
+            return false;
+        TRegChartRec r;
+        r.Name = c.Name;
+        r.BmpPath = bmp;
+        r.SizeX = c.SizeX;
+        r.SizeY = c.SizeY;
+        r.Ellipsoid = 9;
+        r.Origin.Easting = c.E;
+        r.Origin.Northing = c.N;
+        r.Origin.Zone = c.Zone;
+        r.Origin.Band = c.Band;
+        list.Charts.push_back(r);
+    }
+    return WriteChartRegistry(Reg.RootKey(), ChartsKeyOf(Reg.RegPath(), JobKey), list, nullptr, &Reg.Hive());
+}
 
 // An mtQuorNavData message of Rec from the hub (node 90).
 inline TConMsg navMsg(const TUSBLNavRec& Rec, double Time = 45000.5)
