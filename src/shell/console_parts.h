@@ -6,6 +6,7 @@
 class TBasicConExchange;
 class TConGlobals;
 class TEnvironmentValues;
+class TLogger;
 class TNavigationValues;
 class TRegistryCtrl;
 class TTimeNow;
@@ -21,4 +22,5 @@ struct TConsoleParts
     // The two groups of the globals a pane reads; the globals' own when none.
     TEnvironmentValues* Environment = nullptr;
     TNavigationValues* Navigation = nullptr;
+    TLogger* Logger = nullptr;          // the console's logger; none in programs without one
 };

@@ -166,6 +166,7 @@ TConsoleParts TDataMod::Parts() const
     p.Globals = ConGlobals1;
     p.Environment = ConGlobals1;
     p.Navigation = ConGlobals1;
+    p.Logger = Logger;
     return p;
 }
 

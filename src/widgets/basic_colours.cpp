@@ -10,8 +10,8 @@ bool TBasicColours::IsProtected(const QString& Name, Qt::CaseSensitivity Cs)
     return protectedNames.contains(Name, Cs);
 }
 
-TBasicColours::TBasicColours(const QString& ColoursKey, QObject* owner)
-    : TRegistryCtrl(owner), table(BlackPalette()), coloursKey(ColoursKey)
+TBasicColours::TBasicColours(const QString& ColoursKey, QObject* owner, const QString& RootPath)
+    : TRegistryCtrl(owner), table(BlackPalette()), coloursKey(ColoursKey), rootPath(RootPath)
 {
 }
 
@@ -160,8 +160,13 @@ void TBasicColours::AttachRegistry(TRegistryCtrl* Store, int Index)
     if (!Store)
         return;
     SetHive(&Store->Hive());
-    SetRegPath(Store->RegPath());
-    SetRegRoot(Store->RegRoot());
+    if (rootPath.isEmpty()) {
+        SetRegPath(Store->RegPath());
+        SetRegRoot(Store->RegRoot());
+    } else {
+        SetRegPath(rootPath);
+        SetRegRoot(rpCurrentUser);
+    }
     SelectScheme(Index);
     LoadSchemes();
 }

@@ -8,6 +8,9 @@
 //
 // The component lists the schemes, makes one current, notifies its listeners when the table
 // changes, saves, copies and deletes schemes and fills a scheme menu.
+//
+// The kind's key lies under the store's path unless the component is given a root path of its
+// own: a window whose schemes are kept apart from every other pane's names it at construction.
 
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
@@ -40,9 +43,12 @@ public:
 
     // The descendant applies its default scheme (DefaultScheme, ApplyScheme) in its own
     // constructor, once its overrides are in place.
-    TBasicColours(const QString& ColoursKey, QObject* owner = nullptr);
+    // RootPath: the absolute key (under the current user) the schemes live below; empty for the
+    // store's path.
+    TBasicColours(const QString& ColoursKey, QObject* owner = nullptr, const QString& RootPath = QString());
 
     QString ColoursKey() const { return coloursKey; }
+    QString RootPath() const { return rootPath; }
 
     // Reads the scheme names when RegPath is set.
     virtual void Loaded();
@@ -76,8 +82,9 @@ public:
     // checked for the current one; a click calls Click with the index.
     void FillSchemeMenu(QMenu* Menu, const std::function<void(int Index)>& Click) const;
     void UpdateSchemeMenu(QMenu* Menu) const;
-    // Takes the store's path and root, selects scheme Index from the names already loaded, then
-    // reloads the names.
+    // Takes the store's hive, its path and root (or the root path given at construction, under
+    // the current user), selects scheme Index from the names already loaded, then reloads the
+    // names.
     void AttachRegistry(TRegistryCtrl* Store, int Index);
 
     virtual void ApplyScheme() = 0;     // the colour table from the current entries
@@ -94,6 +101,7 @@ private:
     bool usable(int Index) const { return Index >= 0 && Index < names.size() && !RegPath().isEmpty(); }
 
     QString coloursKey;
+    QString rootPath;
     TMethodList listeners;
     QStringList names;
     int currentIndex = 0;

@@ -13,7 +13,7 @@ uint8_t channel(uint32_t e, int shift)
 
 } // namespace
 
-TSonCols::TSonCols(QObject* owner) : TBasicColours(QString::fromLatin1(Key), owner)
+TSonCols::TSonCols(QObject* owner, const QString& RootPath) : TBasicColours(QString::fromLatin1(Key), owner, RootPath)
 {
     DefaultScheme();
     ApplyScheme();

@@ -14,7 +14,8 @@ class TSonCols : public TBasicColours
 public:
     static constexpr const char* Key = "Colours\\Sonar";
 
-    explicit TSonCols(QObject* owner = nullptr);
+    // RootPath: see TBasicColours; empty keeps the schemes under the store's path.
+    explicit TSonCols(QObject* owner = nullptr, const QString& RootPath = QString());
 
     void ApplyScheme() override;
     void DefaultScheme() override;

@@ -840,3 +840,16 @@ TEST_F(SonarPane, HostedUnderAPlainMainWindow)
     ASSERT_TRUE(pane().FindZoomDock);
     EXPECT_EQ(pane().FindZoomDock(), nullptr);
 }
+
+// The sonar pane's colour schemes live under the console's own path; only the positioning window
+// keeps its schemes under a root of its own.
+TEST_F(SonarPane, ColourSchemesStayUnderTheConsolesPath)
+{
+    open();
+    TSonCols& colours = form->Colours();
+    EXPECT_TRUE(colours.RootPath().isEmpty());
+    EXPECT_EQ(colours.RegPath(), rig.reg.RegPath());
+    colours.SaveSchemeAs(QStringLiteral("Mine"));
+    EXPECT_TRUE(rig.reg.ValueExists(QString::fromLatin1(TSonCols::Key), QStringLiteral("Mine")));
+    EXPECT_FALSE(rig.reg.ValueExists(QStringLiteral("\\SOFTWARE\\Brantel\\QuorNav\\Colours\\Sonar"), QStringLiteral("Mine")));
+}

@@ -1,4 +1,5 @@
 #include "core/regedit4.h"
+#include "core/registry_ctrl.h"
 #include "platform/hive_file.h"
 #include "widgets/shell_prompts.h"
 #include "widgets/sonar_colour_setup.h"
@@ -189,6 +190,40 @@ TEST(ColourSchemes, OrderIsKeptAcrossAHiveReload)
     g.cols->Loaded();
     EXPECT_EQ(g.cols->SchemeNames(), written);
     EXPECT_EQ(written, (QStringList{"Default", "Zeta", "alpha", "Mid", "User1"}));
+}
+
+// Attached to a store, schemes follow its path; a component given a root of its own keeps to
+// that root (under the current user) whatever the store's path or root.
+TEST(ColourSchemes, AttachingFollowsTheStoreUnlessGivenARootOfItsOwn)
+{
+    Registry::RegHive hive;
+    TRegistryCtrl store(nullptr, &hive);
+    store.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    const QString otherRoot = QStringLiteral("\\SOFTWARE\\Brantel\\Other");
+    const QByteArray sea = SchemeFixture::entries({{5, 10, 200, 30}});
+    const QByteArray land = SchemeFixture::entries({{5, 200, 10, 10}});
+    store.WriteBinary(QStringLiteral("Colours\\Sonar"), QStringLiteral("Land"), land.constData(), int(land.size()));
+    store.WriteBinary(otherRoot + QStringLiteral("\\Colours\\Sonar"), QStringLiteral("Sea"), sea.constData(),
+                      int(sea.size()));
+
+    TSonCols plain;
+    plain.AttachRegistry(&store, 0);
+    EXPECT_EQ(plain.RegPath(), store.RegPath());
+    EXPECT_EQ(plain.SchemeNames(), QStringList{QStringLiteral("Land")});
+
+    store.SetRegRoot(rpLocalMachine);   // the store's root does not carry over either
+    TSonCols own(nullptr, otherRoot);
+    own.AttachRegistry(&store, 0);
+    EXPECT_EQ(own.RootPath(), otherRoot);
+    EXPECT_EQ(own.RegPath(), otherRoot);
+    EXPECT_EQ(own.RegRoot(), rpCurrentUser);
+    EXPECT_EQ(own.SchemeNames(), QStringList{QStringLiteral("Sea")});
+    own.SelectScheme(0);
+    EXPECT_EQ(own.GetColour(5) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
+    own.SaveSchemeAs(QStringLiteral("Mine"));
+    store.SetRegRoot(rpCurrentUser);
+    EXPECT_TRUE(store.ValueExists(otherRoot + QStringLiteral("\\Colours\\Sonar"), QStringLiteral("Mine")));
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("Colours\\Sonar"), QStringLiteral("Mine")));
 }
 
 TEST(ColourSchemes, SchemeMenuIsAnExclusiveGroupCarryingTheIndex)

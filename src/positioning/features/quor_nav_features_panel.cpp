@@ -199,6 +199,18 @@ void TQuorNavFeaturesPanel::buildUserGroup(QWidget* Parent)
     connect(fmFeatureComment, &QLineEdit::returnPressed, pmuFeatures, &QMenu::close);
 }
 
+void TQuorNavFeaturesPanel::SetCurrentFeaturesHeadingColour(const QColor& Colour)
+{
+    if (!Colour.isValid())
+        return;
+    headingColour = Colour;
+    // A style sheet with a border of its own: styles paint header sections from their own
+    // gradients otherwise, only tinted by the colour.
+    grCurrentFeatures->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; border: none; border-right: 1px solid %2; }")
+            .arg(Colour.name(), Colour.darker(130).name()));
+}
+
 // --- the view
 
 void TQuorNavFeaturesPanel::ShowFeatureRows(const std::vector<TFeatureRow>& Rows)

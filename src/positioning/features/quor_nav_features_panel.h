@@ -10,6 +10,7 @@
 
 #include "widgets/aled.h"
 
+#include <QColor>
 #include <QGroupBox>
 #include <QMenu>
 #include <QObject>
@@ -52,6 +53,11 @@ public:
     QCheckBox* ShowUserFeaturesBox() const { return ckShowNewFeatures; }
     QLineEdit* CommentEdit() const { return fmFeatureComment; }
 
+    // The current-features grid's column headings take the colour of the window's panel they
+    // stand on.
+    void SetCurrentFeaturesHeadingColour(const QColor& Colour);
+    QColor CurrentFeaturesHeadingColour() const { return headingColour; }
+
     // --- TQuorNavFeaturesView
     void ShowFeatureRows(const std::vector<TFeatureRow>& Rows) override;
     void ShowFeatureLineColour(TColor Colour, bool Enabled) override;
@@ -78,6 +84,7 @@ private:
     QPointer<QGroupBox> gbChartFeature;
     QListWidget* ilbMarks = nullptr;
     QTableWidget* grCurrentFeatures = nullptr;
+    QColor headingColour;
     QPointer<TALed> ledFeaturePending;
     QLabel* lblFeaturePending = nullptr;
     QPushButton* btClear = nullptr;

@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/time_now.h"
 #include "links/link_hooks.h"
+#include "log/logger.h"
 #include "positioning/calc/quor_nav_calc_processor.h"
 #include "positioning/features/quor_nav_features.h"
 #include "positioning/features/quor_nav_features_host.h"
@@ -51,6 +52,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPoint>
 #include <QPushButton>
 #include <QProgressBar>
@@ -134,8 +136,11 @@ public:
     TRegistryCtrl* Settings() const override { return f.PaneSettings(); }
     TNavigationValues* Navigation() const override { return &f.pane->Navigation(); }
     bool Replaying() const override { return f.Replaying(); }
-    // The console does not tell the window which log it replays.
-    QString ReplayLogName() const override { return QString(); }
+    QString ReplayLogName() const override
+    {
+        const TLogger* log = f.parts.Logger;
+        return log && log->IsReplaying() ? log->ReplayFileName() : QString();
+    }
     bool ServiceMode() const override { return f.pane->ServiceMode(); }
     TNodes ResponderNode() const override { return f.pane->Responder().Node; }
     const TChartView* Chart() const override { return &f.chart->View(); }
@@ -162,7 +167,9 @@ void TbaQuorNavForm::Register()
 }
 
 TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
-    : TAppSetupPaneForm(Args), parts(PartsWithFormStore(Parts, Args)), colours(std::make_unique<TSonCols>())
+    : TAppSetupPaneForm(Args),
+      parts(PartsWithFormStore(Parts, Args)),
+      colours(std::make_unique<TSonCols>(nullptr, QString::fromLatin1(ColoursRoot)))
 {
     setObjectName(QStringLiteral("TbaQuorNavForm"));
     setWindowTitle(QStringLiteral("Positioning"));
@@ -202,22 +209,7 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     layout->addWidget(gb_RawData);
 
     AppBar = tbQuorNav;
-    const auto select = [this](int Index) {
-        colours->SelectScheme(Index);
-        if (RegCtrl && !RegPath().isEmpty())
-            RegCtrl->WriteInteger(RegPath(), QStringLiteral("ColourScheme"), Index);
-        pane->UpdatePanelColours();
-    };
-    QMenu* schemes = pmuMain->addMenu(QStringLiteral("Colours"));
-    schemes->setObjectName(QStringLiteral("mnuColours"));
-    AttachColours(*colours, schemes, select);
-    connect(schemes, &QMenu::aboutToShow, this, [this, schemes, select] {
-        colours->FillSchemeMenu(schemes, select);
-        colours->UpdateSchemeMenu(schemes);
-    });
-    QAction* colourSetup = pmuMain->addAction(QStringLiteral("Colour Setup"));
-    colourSetup->setObjectName(QStringLiteral("mnuColourSetup"));
-    connect(colourSetup, &QAction::triggered, this, [this] { colours->ShowSetup(); });
+    attachColourSchemes();
 
     pane->OnTogglePPIDisplay = [this] { togglePPIDisplay(); };
     pane->PPIDisplayShown = [this] { return PaneForm::PopupShown(ppiDisplayForm); };
@@ -239,6 +231,8 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     hookPPIPlacement();
 
     pane->Start();
+    if (auto* side = findChild<QWidget*>(QStringLiteral("pan_NavSel")))
+        featuresPanel->SetCurrentFeaturesHeadingColour(side->palette().color(side->backgroundRole()));
     showSettings();
     createTestPanel();
     applyGroupSettings();
@@ -246,12 +240,15 @@ TbaQuorNavForm::TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Pa
     spRate->DispProp.SetControl(&pane->Node());
     spRange->LinkProp();
     spRate->LinkProp();
-    // The PPI draws nothing, not even its background, until it is loaded with its colours.
+    // The PPI draws nothing, not even its background, until it is loaded with its colours; the
+    // panels take theirs from its palette once it has them.
     plot.Loaded();
+    pane->UpdatePanelColours();
 }
 
 TbaQuorNavForm::~TbaQuorNavForm()
 {
+    colours->OnChanged = nullptr;
     CloseAppSetupForm();
     delete jobSetupForm.data();
     delete chartDisplayForm.data();
@@ -270,6 +267,49 @@ TbaQuorNavForm::~TbaQuorNavForm()
     pane.reset();
     ppi->Plot().SetSettings(nullptr);
     ppi->Plot().Colours = nullptr;
+}
+
+// --- colour schemes ------------------------------------------------------------------------------
+
+// The PPI's schemes live under the positioning root, apart from the sonar panes'; the pane key
+// keeps only which one is in use. The window answers no scheme calls of the command server, so
+// the colours are not handed to the base form.
+void TbaQuorNavForm::attachColourSchemes()
+{
+    TRegistryCtrl* store = RegCtrl.data();
+    const int stored = store && HasRegistry() ? store->ReadInteger(RegPath(), QStringLiteral("ColourScheme"), 0) : 0;
+    if (store)
+        colours->AttachRegistry(store, stored);
+
+    mnuColours = pmuMain->addMenu(QStringLiteral("Colours"));
+    mnuColours->setObjectName(QStringLiteral("mnuColours"));
+    const auto select = [this](int Index) {
+        colours->SelectScheme(Index);
+        colours->UpdateSchemeMenu(mnuColours);
+    };
+    colours->FillSchemeMenu(mnuColours, select);
+    // The editor may have added or deleted schemes since.
+    connect(mnuColours, &QMenu::aboutToShow, this, [this, select] {
+        colours->FillSchemeMenu(mnuColours, select);
+        colours->UpdateSchemeMenu(mnuColours);
+    });
+    if (store)
+        colours->SelectScheme(stored);   // the names are loaded only now
+    colours->UpdateSchemeMenu(mnuColours);
+    colours->OnChanged = [this](QObject*) { coloursChanged(); };
+
+    QAction* colourSetup = pmuMain->addAction(QStringLiteral("Colour Setup"));
+    colourSetup->setObjectName(QStringLiteral("mnuColourSetup"));
+    connect(colourSetup, &QAction::triggered, this, [this] { colours->ShowSetup(); });
+}
+
+// A scheme selected or edited: the pane key remembers it, the panels take its colours.
+void TbaQuorNavForm::coloursChanged()
+{
+    if (HasRegistry())
+        RegCtrl->WriteInteger(RegPath(), QStringLiteral("ColourScheme"), colours->CurrentIndex());
+    if (pane)
+        pane->UpdatePanelColours();
 }
 
 // --- widgets -----------------------------------------------------------------------------------
@@ -626,9 +666,6 @@ QWidget* TbaQuorNavForm::buildSide()
     connect(cb_AutoCentre, &QComboBox::currentIndexChanged, this,
             [this](int I) { pane->Settings.AutoCentreChartIdx = I; });
     sg->addWidget(cb_AutoCentre, 1, 0, 1, 2);
-    ck_LSQFilt = box("ck_LSQFilt", "LSQ Filter", pane->Settings.LSQFilterOn);
-    connect(ck_LSQFilt, &QCheckBox::toggled, this, [this](bool On) { pane->SetLSQFilter(On); });
-    sg->addWidget(ck_LSQFilt, 1, 2);
     ck_ShowRawData = box("ck_ShowRawData", "Test", pane->Settings.ShowRawDataPlot);
     partWidgets[ptTestBox] = ck_ShowRawData;
     connect(ck_ShowRawData, &QCheckBox::toggled, this, [this](bool On) {
@@ -710,7 +747,6 @@ void TbaQuorNavForm::showSettings()
     check(ck_SnailShip, s.ShowSnailShip);
     ck_SnailSub->setVisible(s.ShowSnails);
     ck_SnailShip->setVisible(s.ShowSnails);
-    check(ck_LSQFilt, s.LSQFilterOn);
     check(ck_ShowRawData, s.ShowRawDataPlot);
     gb_RawData->setVisible(s.ShowRawDataPlot);
     if (auto* geog = findChild<QCheckBox*>(QStringLiteral("ck_CursorGeog")))
@@ -842,6 +878,7 @@ void TbaQuorNavForm::createTestPanel()
     t.UseMagCal = s.UseMagCal;
     t.USBLDbgLog = s.USBLDbgLog;
     t.Khz4BW = s.Khz4BW;
+    // "LSQFilterOn" is the test panel's "LSQFlt": the one box it loads into and saves from.
     t.LSQFilterOn = s.LSQFilterOn;
     t.ShowRawDataPlot = s.ShowRawDataPlot;
     tp.ApplySettings(t);
@@ -873,7 +910,7 @@ void TbaQuorNavForm::takeSettingsOfPieces()
         s.UseMagCal = t.UseMagCal;
         s.USBLDbgLog = t.USBLDbgLog;
         s.Khz4BW = t.Khz4BW;
-        // "LSQ Filter" stays the window's own box's.
+        s.LSQFilterOn = t.LSQFilterOn;
         s.ShowRawDataPlot = t.ShowRawDataPlot;
     }
 }

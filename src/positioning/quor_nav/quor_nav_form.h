@@ -56,6 +56,9 @@ class TbaQuorNavForm : public TAppSetupPaneForm<TQuorNavPaneView, TfrmPopupQuorN
 {
     Q_OBJECT
 public:
+    // Where the PPI's colour schemes live, under the current user.
+    static constexpr const char* ColoursRoot = "\\SOFTWARE\\Brantel\\QuorNav";
+
     explicit TbaQuorNavForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts());
     ~TbaQuorNavForm() override;
 
@@ -79,6 +82,8 @@ public:
     QProgressBar* SignalBar() const { return pb_Signal; }
     QToolBar* ToolBar() const { return tbQuorNav; }
     QMenu* MainMenu() const { return pmuMain; }
+    QMenu* ColoursMenu() const { return mnuColours; }
+    TSonCols& PlotColours() { return *colours; }
     QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
     QDoubleSpinBox* VOSEdit() const { return se_VOS; }
     QCheckBox* JobVOSBox() const { return ck_JobVOS; }
@@ -149,6 +154,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void attachColourSchemes();
+    void coloursChanged();
     void buildToolBar();
     void buildMenu();
     QWidget* buildDisplay();
@@ -195,6 +202,7 @@ private:
 
     QToolBar* tbQuorNav = nullptr;
     QMenu* pmuMain = nullptr;
+    QMenu* mnuColours = nullptr;
     std::array<QAction*, TQuorNavPane::PopupItemCount> popupItems{};
     THeadSpinPanel* spRange = nullptr;
     THeadSpinPanel* spRate = nullptr;
@@ -211,7 +219,6 @@ private:
     QCheckBox* ck_SnailOn = nullptr;
     QCheckBox* ck_SnailSub = nullptr;
     QCheckBox* ck_SnailShip = nullptr;
-    QCheckBox* ck_LSQFilt = nullptr;
     QCheckBox* ck_ShowRawData = nullptr;
     TCompassDisplay* AttComp = nullptr;
     TAttitudeDisplay* AttDisp = nullptr;

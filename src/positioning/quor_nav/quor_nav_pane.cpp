@@ -654,12 +654,6 @@ void TQuorNavPane::SetDms(bool On)
     showShipPosition();
 }
 
-void TQuorNavPane::SetLSQFilter(bool On)
-{
-    Settings.LSQFilterOn = On;
-    node->LSQFilter = On;
-}
-
 // --- main popup menu --------------------------------------------------------------------------------
 
 namespace {

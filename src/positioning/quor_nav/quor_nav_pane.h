@@ -235,7 +235,6 @@ public:
     void SetShowGrid(bool On);
     void SetShowChart(bool On);
     void SetDms(bool On);
-    void SetLSQFilter(bool On);
     // A group's double click (minimise rule), by the group's setting.
     enum TGroup : uint8_t { gpTrackPos, gpShipPos, gpFeatures, gpVOS, gpSonarSnap, gpAltitude, GroupCount };
     static constexpr std::array<int, GroupCount> GroupTags = {146, 68, -16, 34, 80, 20};

@@ -5,15 +5,21 @@
 #include "positioning/test_panel/quor_nav_test_panel_form.h"
 #include "positioning/test_panel/test_panel_rig.h"
 #include "positioning/usbl_synth.h"
+#include "core/byte_order.h"
+#include "sim/sim_head.h"
+#include "sim/sim_head_node.h"
 #include "support/widget_events.h"
 
 #include <QChartView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QLineSeries>
+#include <QString>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -114,6 +120,37 @@ TEST_F(PositioningTestPanelForm, TheTestBoxShowsTheGroupAndTheModeBoxDrivesTheSe
     EXPECT_FALSE(test->isVisible());
     EXPECT_FALSE(test->isChecked());
     EXPECT_FALSE(f.isVisible());
+}
+
+// The simulated sensor answers in its own layout (four leading bytes, the command, the
+// channels); what it sent is what the read-out shows.
+TEST_F(PositioningTestPanelForm, SimulatedSensorReadingsShowTheirCommandAndChannels)
+{
+    TSimHeadNode sim{SensorNr};
+    sim.Synchronous = true;
+    sim.TimeNow = &keys.clock;
+    sim.Head().SetLinesPerTick(1);
+    sim.Head().SetMiniAttSensor(true);
+    sim.SetConnection(&keys.ex);
+    sim.SetActive(true);
+
+    TQuorNavTestPanelForm& f = show();
+    f.Box(TBox::TempCorrect)->setChecked(false);   // the channels as they came
+    QLabel* dbg1 = f.Label(TLabel::Dbg1);
+    ASSERT_NE(dbg1, nullptr);
+    for (int i = 0; i < 20 && dbg1->text().isEmpty(); ++i)
+        sim.tick();
+    ASSERT_FALSE(dbg1->text().isEmpty()) << "no reading reached the panel";
+
+    const auto& sent = f.Panel().Sensor().LastData();
+    const auto ch = [&](int k) { return int(int16_t(LE::get16(sent.data() + TSimHead::MiniAttChannelsAt + 2 * k))); };
+    EXPECT_EQ(sent[TSimHead::MiniAttCommandAt], 1);   // "RunRaw", the mode the panel gave it
+    EXPECT_EQ(dbg1->text(), QString::asprintf("Cmd:%d   Grv X=%d Y=%d Z=%d    Mag X=%d Y=%d Z=%d  Gyro X=%d Y=%d Z=%d",
+                                              int(sent[TSimHead::MiniAttCommandAt]), ch(0), ch(1), ch(2), ch(3), ch(4),
+                                              ch(5), ch(6), ch(7), ch(8)));
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(f.Panel().SensorChannels()[size_t(k)], ch(k)) << k;
+    sim.SetActive(false);
 }
 
 } // namespace
