@@ -167,6 +167,9 @@ void TBasicColours::AttachRegistry(TRegistryCtrl* Store, int Index)
         SetRegPath(rootPath);
         SetRegRoot(rpCurrentUser);
     }
+    // A form that never loaded the names would select nothing and keep the default scheme.
+    if (names.isEmpty())
+        LoadSchemes();
     SelectScheme(Index);
     LoadSchemes();
 }

@@ -226,6 +226,27 @@ TEST(ColourSchemes, AttachingFollowsTheStoreUnlessGivenARootOfItsOwn)
     EXPECT_FALSE(store.ValueExists(QStringLiteral("Colours\\Sonar"), QStringLiteral("Mine")));
 }
 
+TEST(ColourSchemes, AttachingAppliesTheStoredSchemeAtOnce)
+{
+    Registry::RegHive hive;
+    TRegistryCtrl store(nullptr, &hive);
+    store.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    const QByteArray land = SchemeFixture::entries({{5, 200, 10, 10}});
+    const QByteArray sea = SchemeFixture::entries({{5, 10, 200, 30}});
+    store.WriteBinary(QStringLiteral("Colours\\Sonar"), QStringLiteral("Land"), land.constData(), int(land.size()));
+    store.WriteBinary(QStringLiteral("Colours\\Sonar"), QStringLiteral("Sea"), sea.constData(), int(sea.size()));
+
+    for (int index : {0, 1}) {
+        TSonCols cols;   // as a form makes it: no names read before attaching
+        cols.AttachRegistry(&store, index);
+        ASSERT_EQ(cols.SchemeNames().size(), 2);
+        const QByteArray& expected = cols.SchemeNames()[index] == QLatin1String("Sea") ? sea : land;
+        EXPECT_EQ(cols.CurrentIndex(), index);
+        EXPECT_EQ(cols.GetColour(5) & 0xFFFFFF,
+                  qRgb(uint8_t(expected[1]), uint8_t(expected[2]), uint8_t(expected[3])) & 0xFFFFFF);
+    }
+}
+
 TEST(ColourSchemes, SchemeMenuIsAnExclusiveGroupCarryingTheIndex)
 {
     SchemeFixture f;
