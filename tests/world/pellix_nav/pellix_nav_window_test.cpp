@@ -10,7 +10,7 @@
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "shell/app_form_classes.h"
-#include "support/pane_console_fixture.h"
+#include "world/pellix_nav/pellix_nav_fixture.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
@@ -38,89 +38,13 @@
 #include <limits>
 #include <memory>
 
+using namespace PellixNavTest;
+
 namespace {
 
-const QString formPath = QStringLiteral("Apps\\Positioning3D\\Positioning3D");
-const QString jobName = QStringLiteral("Harbour Survey");
-const QString jobKey = QStringLiteral("NavV4\\NavJobs\\") + jobName;
-constexpr double originE = 500000, originN = 6000000;
-
-class PellixNavWindow : public ::testing::Test
+class PellixNavWindow : public TPellixNavFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        console.reg.WriteString(formPath, QStringLiteral("Head"), QStringLiteral("QuorNav 90"));
-        console.headKey(QStringLiteral("Heads\\QuorNav 90"), QStringLiteral("QuorNav"), 90);
-    }
-
-    // The current job: a ship platform (or a fixed one) with a 2000 x 1000 m chart "Harbour"
-    // whose bottom-left corner is at (originE, originN).
-    void makeJob(int PlatformType = 1, double Vos = 0, bool WithChart = true)
-    {
-        TNavJobRec j;
-        ClearNavJob(j);
-        j.GPS.Ellipsoid = 9;
-        j.Platform.PlatformType = uint8_t(PlatformType);
-        j.Platform.Ship.VesselLength = 40;
-        j.Platform.Ship.VesselBeam = 10;
-        j.Platform.Ship.VesselBowAngle = 120;
-        j.AcoNav.AcoUseVOS = Vos;
-        ASSERT_TRUE(SaveNavJob(j, &console.reg, jobKey));
-        console.reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentPath"), dir.filePath("jobs"));
-        console.reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentJob"), jobName);
-        if (!WithChart)
-            return;
-        TRegCharts list;
-        list.ChartPath = charts.folder();
-        list.ChartIni = QStringLiteral("Charts.ini");
-        list.CurrentChart = QStringLiteral("Harbour");
-        list.ShowChart = true;
-        TRegChartRec r;
-        r.Name = QStringLiteral("Harbour");
-        r.BmpPath = ChartTest::QuadrantChart(charts, QStringLiteral("harbour.bmp"));
-        r.SizeX = 2000;
-        r.SizeY = 1000;
-        r.Ellipsoid = 9;
-        r.Origin.Easting = originE;
-        r.Origin.Northing = originN;
-        r.Origin.Zone = 30;
-        r.Origin.Band = 'U';
-        list.Charts.push_back(r);
-        ASSERT_TRUE(WriteChartRegistry(console.reg.RootKey(), ChartsKeyOf(console.reg.RegPath(), jobKey), list,
-                                       nullptr, &console.reg.Hive()));
-    }
-
-    std::unique_ptr<TbaPellixNavForm> made()
-    {
-        return std::make_unique<TbaPellixNavForm>(
-            TAppFormArgs{nullptr, &console.reg, formPath, QStringLiteral("Positioning3D"), false}, console.parts());
-    }
-
-    std::unique_ptr<TbaPellixNavForm> shown()
-    {
-        auto form = made();
-        form->resize(900, 700);
-        form->show();
-        EXPECT_TRUE(TestSupport::pumpUntil([&] { return !form->Pane().Loading(); }));
-        return form;
-    }
-
-    QTemporaryDir dir;
-    WorldTest::TSceneFolder charts;
-    TestSupport::ScopedEnv env;
-    TestSupport::TScriptedShellPrompts prompts;
-    PaneConsoleFixture::PaneConsole console;
 };
-
-bool chartLoaded(TCN_D3DWorldModel& W)
-{
-    TNavDisplayInfo info;
-    W.GetNavDisplayInfo(info);
-    return W.Chart() && info.Loaded;
-}
 
 } // namespace
 
