@@ -325,7 +325,8 @@ void TQuorNavPane::SetDisplayChart(bool Checked)
 {
     displayChart = Checked;
     Settings.ShowChartDisplay = Checked;
-    if (loading)
+    // A world shows its chart whatever the box says; only a job load decides ChartShown there.
+    if (loading || options.WorldDisplay)
         return;
     chartShown = Checked;
     UpdateDisplayMode();
@@ -335,7 +336,8 @@ void TQuorNavPane::UpdateDisplayMode()
 {
     if (loading)
         return;
-    chartShown = displayChart;
+    if (!options.WorldDisplay)
+        chartShown = displayChart;
     if (options.WorldDisplay) {
         part(ptChart, true);
         if (chartShown)

@@ -2,6 +2,7 @@
 
 #include "core/con_defs.h"
 #include "positioning/files/map_scales.h"
+#include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "positioning/nav3d/pellix_nav_texts.h"
 #include "positioning/node/con_quor_nav.h"
 #include "shell/app_form_classes.h"
@@ -12,6 +13,7 @@
 #include "world/chart_view/chart_display.h"
 #include "world/simulator/d3d_world_model.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -170,6 +172,7 @@ TbaPellixNavForm::TbaPellixNavForm(const TAppFormArgs& Args, const TConsoleParts
     row->addWidget(buildSide());
     layout->addWidget(body, 1);
     AppBar = tbPellixNav;
+    buildMenu();
     hookWorld();
 
     pane->Start();
@@ -188,6 +191,7 @@ TbaPellixNavForm::~TbaPellixNavForm()
     world->OnScaleZoomOut = nullptr;
     world->OnNavCursor = nullptr;
     world->OnNewPos = nullptr;
+    delete jobSetupForm.data();
     pane->Stop();
     pane.reset();
     delete worldView;
@@ -201,6 +205,49 @@ QCheckBox* TbaPellixNavForm::Box(const char* Name) const
 }
 
 // --- widgets -------------------------------------------------------------------------------------
+
+// The 2-D window's menu rules: "Chart Display" and "Chart Overlays" only while a chart shows; the
+// popups themselves come through the pane's hooks.
+void TbaPellixNavForm::buildMenu()
+{
+    TQuorNavPane& nav = pane->Nav();
+    const auto item = [&](TQuorNavPane::TPopupItem Which, const char* Name, const QString& Caption) {
+        QAction* a = pmuMain->addAction(Caption);
+        a->setObjectName(QLatin1String(Name));
+        popupItems[Which] = a;
+        connect(a, &QAction::triggered, this, [this, Which] { pane->Nav().PopupItemClick(Which); });
+    };
+    item(TQuorNavPane::piChartDisplay, "pmChartDisplay", QStringLiteral("Chart Display"));
+    item(TQuorNavPane::piChartOverlays, "pmChartOverlays", QStringLiteral("Chart Overlays"));
+    QAction* appSetup = pmuMain->addAction(QStringLiteral("App Setup"));
+    appSetup->setObjectName(QStringLiteral("bb_AppSetup"));
+    connect(appSetup, &QAction::triggered, this, [this] { pane->Nav().ToggleAppSetup(); });
+    QAction* setupJob = pmuMain->addAction(QStringLiteral("&Setup Job"));
+    setupJob->setObjectName(QStringLiteral("mnuSetupJob"));
+    connect(setupJob, &QAction::triggered, this, [this] { pane->Nav().OpenJobSetup(); });
+    connect(pmuMain, &QMenu::aboutToShow, this, [this] {
+        for (auto which : {TQuorNavPane::piChartDisplay, TQuorNavPane::piChartOverlays}) {
+            popupItems[which]->setVisible(pane->Nav().ItemShown(which));
+            popupItems[which]->setEnabled(pane->Nav().ItemEnabled(which));
+        }
+    });
+    nav.Hooks.OpenJobSetup = [this] {
+        if (!jobSetupForm)
+            TfrmPopupQuorNavSetup::Open(*this, this, &pane->Nav().Settings.SetupFormPosn, jobSetupForm);
+    };
+    nav.Hooks.JobSetupOpen = [this] { return PaneForm::PopupShown(jobSetupForm); };
+}
+
+TfrmPopupQuorNavSetup* TbaPellixNavForm::JobSetupForm() const
+{
+    return jobSetupForm.data();
+}
+
+void TbaPellixNavForm::JobSetupClosed()
+{
+    // The popup is closing but may still count as shown: read the job once it is gone.
+    QMetaObject::invokeMethod(this, [this] { pane->Nav().SetupTick(); }, Qt::QueuedConnection);
+}
 
 void TbaPellixNavForm::buildToolBar()
 {

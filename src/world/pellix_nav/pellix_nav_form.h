@@ -6,17 +6,20 @@
 // positioning pane logic within); this class holds the widgets.
 
 #include "core/registry_ctrl.h"
+#include "positioning/job_setup/quor_nav_job_setup_host.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
 #include "shell/pane_form.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_pane.h"
 #include "world/pellix_nav/pellix_nav_view.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -33,7 +36,9 @@ class TALed;
 class THeadSpinPanel;
 class TPellixNavWorldWidget;
 
-class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>, public TPellixNavView
+class TfrmPopupQuorNavSetup;
+
+class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>, public TPellixNavView, public TQuorNavJobSetupHost
 {
     Q_OBJECT
 public:
@@ -111,7 +116,16 @@ public:
     void ShowTrackPosStab(int Index) override;
     double ScreenPixelsPerInch() const override;
 
+    // --- the main menu and the job setup popup --------------------------------------------------
+    QMenu* MainMenu() const { return pmuMain; }
+    QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
+    TfrmPopupQuorNavSetup* JobSetupForm() const;
+    TRegistryCtrl* JobSettings() override { return PaneSettings(); }
+    bool JobServiceMode() override { return pane->Nav().ServiceMode(); }
+    void JobSetupClosed() override;
+
 private:
+    void buildMenu();
     void buildToolBar();
     QWidget* buildChartPanel();
     QWidget* buildWorldArea();
@@ -130,6 +144,8 @@ private:
 
     QToolBar* tbPellixNav = nullptr;
     QMenu* pmuMain = nullptr;
+    std::array<QAction*, TQuorNavPane::PopupItemCount> popupItems{};
+    QPointer<TfrmPopupQuorNavSetup> jobSetupForm;
     THeadSpinPanel* spRange = nullptr;
     THeadSpinPanel* spRate = nullptr;
     TALed* led_Ping = nullptr;

@@ -24,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -321,4 +323,24 @@ TEST_F(PellixNavWindow, RegisteredForItsApplicationClass)
     std::unique_ptr<TBasicAppForm> form(make(TAppFormArgs{nullptr, &console.reg, formPath, "Positioning3D", false}));
     EXPECT_NE(dynamic_cast<TbaPellixNavForm*>(form.get()), nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Basic PellixNav"));
+}
+
+TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensTheJobSetup)
+{
+    {
+        auto form = shown();
+        emit form->MainMenu()->aboutToShow();
+        EXPECT_FALSE(form->MenuItem(TQuorNavPane::piChartDisplay)->isVisible());
+    }
+    makeJob();
+    auto form = shown();
+    emit form->MainMenu()->aboutToShow();
+    EXPECT_TRUE(form->MenuItem(TQuorNavPane::piChartDisplay)->isVisible());
+    int toggled = 0;
+    form->Nav().Hooks.ToggleChartDisplay = [&] { ++toggled; };
+    form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
+    EXPECT_EQ(toggled, 1);
+    form->MainMenu()->findChild<QAction*>(QStringLiteral("mnuSetupJob"))->trigger();
+    EXPECT_NE(form->JobSetupForm(), nullptr);
+    EXPECT_TRUE(form->Nav().SetupTimerRunning());
 }
