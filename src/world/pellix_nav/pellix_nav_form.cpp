@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -236,6 +237,15 @@ void TbaPellixNavForm::buildMenu()
             TfrmPopupQuorNavSetup::Open(*this, this, &pane->Nav().Settings.SetupFormPosn, jobSetupForm);
     };
     nav.Hooks.JobSetupOpen = [this] { return PaneForm::PopupShown(jobSetupForm); };
+}
+
+// The base form watches every press of the application: a click on the chart group itself folds
+// or unfolds its controls.
+bool TbaPellixNavForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == gb_Chart && Event->type() == QEvent::MouseButtonPress)
+        ck_ChartSetup->toggle();
+    return TPaneForm::eventFilter(Watched, Event);
 }
 
 TfrmPopupQuorNavSetup* TbaPellixNavForm::JobSetupForm() const

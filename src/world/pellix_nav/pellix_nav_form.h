@@ -124,6 +124,9 @@ public:
     bool JobServiceMode() override { return pane->Nav().ServiceMode(); }
     void JobSetupClosed() override;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void buildMenu();
     void buildToolBar();

@@ -29,7 +29,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -209,6 +211,12 @@ TEST_F(PellixNavWindow, ChartSetupFoldsTheDisplayControls)
     EXPECT_EQ(form->ChartPanel()->height(), PellixNav::ChartPanelOpen);
     form->Box("ck_ChartSetup")->setChecked(false);
     EXPECT_EQ(form->ChartPanel()->height(), PellixNav::ChartPanelFolded);
+    // A click on the chart group unfolds them again, and folds them once more.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(form->ChartGroup(), &press);
+    EXPECT_EQ(form->ChartPanel()->height(), PellixNav::ChartPanelOpen);
+    QCoreApplication::sendEvent(form->ChartGroup(), &press);
     form->SaveSettings();
     EXPECT_FALSE(console.reg.ReadBool(formPath, QStringLiteral("ShowChartControl"), true));
 }
@@ -250,6 +258,10 @@ TEST_F(PellixNavWindow, ChartValuesRoundTrip)
                  v.ChartGridTicks);
     EXPECT_EQ(form->SnailLengthEdit()->value(), 120);
     EXPECT_FALSE(form->Box("ck_GridTicks")->isChecked());
+    // What the first paint gave the world.
+    EXPECT_FALSE(form->World().GridOn);
+    EXPECT_FALSE(form->World().PPIOn);
+    EXPECT_FALSE(form->World().ChartGrid.TicksOn);
 }
 
 TEST_F(PellixNavWindow, SavedKeysMatchTheirGoldenExport)
@@ -343,4 +355,21 @@ TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensTheJobSetu
     form->MainMenu()->findChild<QAction*>(QStringLiteral("mnuSetupJob"))->trigger();
     EXPECT_NE(form->JobSetupForm(), nullptr);
     EXPECT_TRUE(form->Nav().SetupTimerRunning());
+}
+
+TEST_F(PellixNavWindow, AnyCompassAllowsWorldPositions)
+{
+    // A fixed platform with compass type 1: the 2-D window needs a type above 1.
+    TNavJobRec j;
+    ClearNavJob(j);
+    j.GPS.Ellipsoid = 9;
+    j.Platform.PlatformType = 0;
+    j.Platform.Compass = 1;
+    ASSERT_TRUE(SaveNavJob(j, &console.reg, jobKey));
+    console.reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentPath"), dir.filePath("jobs"));
+    console.reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentJob"), jobName);
+    auto form = shown();
+    form->Nav().SetTrackedPosType(1);
+    EXPECT_TRUE(form->Nav().WorldPosition());
+    EXPECT_EQ(form->Nav().TrackedPosIndex(), 1);
 }
