@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -246,6 +247,13 @@ bool TbaPellixNavForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == gb_Chart && Event->type() == QEvent::MouseButtonPress)
         ck_ChartSetup->toggle();
     return TPaneForm::eventFilter(Watched, Event);
+}
+
+// The world's picture has its new size by now: the scale and the PPI fit follow it.
+void TbaPellixNavForm::resizeEvent(QResizeEvent* Event)
+{
+    TPaneForm::resizeEvent(Event);
+    pane->Resized();
 }
 
 TfrmPopupQuorNavSetup* TbaPellixNavForm::JobSetupForm() const

@@ -373,3 +373,21 @@ TEST_F(PellixNavWindow, AnyCompassAllowsWorldPositions)
     EXPECT_TRUE(form->Nav().WorldPosition());
     EXPECT_EQ(form->Nav().TrackedPosIndex(), 1);
 }
+
+TEST_F(PellixNavWindow, ResizeKeepsTheMapScaleOverTheNewView)
+{
+    makeJob();
+    console.reg.WriteBool(formPath, QStringLiteral("ChartShowFullPPI"), false);
+    auto form = shown();
+    form->ScaleSlider()->setValue(5);
+    const int before = form->World().SurfaceSize().width();
+    form->resize(1200, 800);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return form->World().SurfaceSize().width() > before; }));
+    TNavDisplayInfo info;
+    form->World().GetNavDisplayInfo(info);
+    EXPECT_DOUBLE_EQ(form->World().GetMapScale(), 1000);
+    const double mpp = 1000 * 0.0254 / form->ScreenPixelsPerInch();
+    EXPECT_NEAR(info.MetresPerPixel, mpp, 1e-9);
+    EXPECT_NEAR(info.HalfViewWidth, info.ClientWidth / 2.0 * mpp, 0.5 * mpp);
+    EXPECT_EQ(info.ClientWidth, form->World().SurfaceSize().width());
+}
