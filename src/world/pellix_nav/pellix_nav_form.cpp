@@ -11,6 +11,8 @@
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
 #include "world/chart_view/chart_display.h"
+#include "world/pellix_nav/popups/popup_cn_chart_display.h"
+#include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
 #include "world/simulator/d3d_world_model.h"
 
 #include <QAction>
@@ -193,6 +195,9 @@ TbaPellixNavForm::~TbaPellixNavForm()
     world->OnScaleZoomOut = nullptr;
     world->OnNavCursor = nullptr;
     world->OnNewPos = nullptr;
+    // The setup popup writes back as it goes, while the node is still there.
+    delete appSetupForm.data();
+    delete chartDisplayForm.data();
     delete jobSetupForm.data();
     pane->Stop();
     pane.reset();
@@ -238,6 +243,51 @@ void TbaPellixNavForm::buildMenu()
             TfrmPopupQuorNavSetup::Open(*this, this, &pane->Nav().Settings.SetupFormPosn, jobSetupForm);
     };
     nav.Hooks.JobSetupOpen = [this] { return PaneForm::PopupShown(jobSetupForm); };
+    nav.Hooks.ToggleAppSetup = [this] {
+        if (appSetupForm)
+            appSetupForm->Release();
+        else
+            TfrmPopup::OpenPopup<TfrmPopupPellixNavAppSetup>(this, this, &pane->Nav().Settings.AppSetupFormPosn,
+                                                             appSetupForm, true);
+    };
+    nav.Hooks.AppSetupVisible = [this] { return PaneForm::PopupShown(appSetupForm); };
+    nav.Hooks.ToggleChartDisplay = [this] {
+        if (chartDisplayForm)
+            chartDisplayForm->Release();
+        else
+            TfrmPopup::OpenPopup<TfrmCNPopupChartDisplay>(world.get(), this, &pane->Nav().Settings.ChartFormPosn,
+                                                          chartDisplayForm, true);
+    };
+    nav.Hooks.ChartDisplayVisible = [this] { return PaneForm::PopupShown(chartDisplayForm); };
+}
+
+// --- TPellixNavAppSetupHost ------------------------------------------------------------------------
+
+TConQuorNav* TbaPellixNavForm::QuorNavNode()
+{
+    return pane ? &pane->Nav().Node() : nullptr;
+}
+
+bool TbaPellixNavForm::ShowHint() const
+{
+    return pane && pane->Nav().Settings.ShowHints;
+}
+
+void TbaPellixNavForm::SetShowHint(bool On)
+{
+    if (pane)
+        pane->Nav().Settings.ShowHints = On;
+}
+
+bool TbaPellixNavForm::BeepOnPingOk() const
+{
+    return pane && pane->Nav().Settings.BeepOnPingOk;
+}
+
+void TbaPellixNavForm::SetBeepOnPingOk(bool On)
+{
+    if (pane)
+        pane->Nav().Settings.BeepOnPingOk = On;
 }
 
 // The base form watches every press of the application: a click on the chart group itself folds

@@ -12,6 +12,7 @@
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_pane.h"
 #include "world/pellix_nav/pellix_nav_view.h"
+#include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
 
 #include <QPointer>
 #include <QString>
@@ -36,9 +37,14 @@ class TALed;
 class THeadSpinPanel;
 class TPellixNavWorldWidget;
 
+class TfrmCNPopupChartDisplay;
+class TfrmPopupPellixNavAppSetup;
 class TfrmPopupQuorNavSetup;
 
-class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>, public TPellixNavView, public TQuorNavJobSetupHost
+class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>,
+                         public TPellixNavView,
+                         public TQuorNavJobSetupHost,
+                         public TPellixNavAppSetupHost
 {
     Q_OBJECT
 public:
@@ -58,6 +64,13 @@ public:
     TQuorNavPane& Nav() { return pane->Nav(); }
     TCN_D3DWorldModel& World() { return *world; }
     TRegistryCtrl& ChartNavReg() { return chartNavReg; }
+
+    // --- TPellixNavAppSetupHost ---------------------------------------------------------------
+    TConQuorNav* QuorNavNode() override;
+    bool ShowHint() const override;
+    void SetShowHint(bool On) override;
+    bool BeepOnPingOk() const override;
+    void SetBeepOnPingOk(bool On) override;
 
     // --- widgets, for the tests ---------------------------------------------------------------
     QLabel* Label(QuorNavPane::TText Which) const { return labels[Which]; }
@@ -120,6 +133,8 @@ public:
     QMenu* MainMenu() const { return pmuMain; }
     QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
     TfrmPopupQuorNavSetup* JobSetupForm() const;
+    TfrmPopupPellixNavAppSetup* AppSetupForm() const { return appSetupForm.data(); }
+    TfrmCNPopupChartDisplay* ChartDisplayForm() const { return chartDisplayForm.data(); }
     TRegistryCtrl* JobSettings() override { return PaneSettings(); }
     bool JobServiceMode() override { return pane->Nav().ServiceMode(); }
     void JobSetupClosed() override;
@@ -150,6 +165,8 @@ private:
     QMenu* pmuMain = nullptr;
     std::array<QAction*, TQuorNavPane::PopupItemCount> popupItems{};
     QPointer<TfrmPopupQuorNavSetup> jobSetupForm;
+    QPointer<TfrmPopupPellixNavAppSetup> appSetupForm;
+    QPointer<TfrmCNPopupChartDisplay> chartDisplayForm;
     THeadSpinPanel* spRange = nullptr;
     THeadSpinPanel* spRate = nullptr;
     TALed* led_Ping = nullptr;

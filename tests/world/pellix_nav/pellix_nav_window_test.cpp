@@ -18,6 +18,8 @@
 #include "world/chart_world/chart_fixture.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_form.h"
+#include "world/pellix_nav/popups/popup_cn_chart_display.h"
+#include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
 #include "world/register_world.h"
 #include "world/scene/mobile.h"
 #include "world/scene/model_component.h"
@@ -30,6 +32,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QMenu>
@@ -337,7 +340,7 @@ TEST_F(PellixNavWindow, RegisteredForItsApplicationClass)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Basic PellixNav"));
 }
 
-TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensTheJobSetup)
+TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensItsPopups)
 {
     {
         auto form = shown();
@@ -348,10 +351,25 @@ TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensTheJobSetu
     auto form = shown();
     emit form->MainMenu()->aboutToShow();
     EXPECT_TRUE(form->MenuItem(TQuorNavPane::piChartDisplay)->isVisible());
-    int toggled = 0;
-    form->Nav().Hooks.ToggleChartDisplay = [&] { ++toggled; };
+    // Each popup item opens its popup and closes it again.
     form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
-    EXPECT_EQ(toggled, 1);
+    ASSERT_NE(form->ChartDisplayForm(), nullptr);
+    EXPECT_TRUE(form->Nav().Hooks.ChartDisplayVisible());
+    form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
+    EXPECT_FALSE(form->Nav().Hooks.ChartDisplayVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->ChartDisplayForm(), nullptr);
+    QAction* appSetup = form->MainMenu()->findChild<QAction*>(QStringLiteral("bb_AppSetup"));
+    appSetup->trigger();
+    ASSERT_NE(form->AppSetupForm(), nullptr);
+    EXPECT_TRUE(form->Nav().Hooks.AppSetupVisible());
+    appSetup->trigger();
+    EXPECT_FALSE(form->Nav().Hooks.AppSetupVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->AppSetupForm(), nullptr);
+    // Left open, they go with the window.
+    appSetup->trigger();
+    form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
     form->MainMenu()->findChild<QAction*>(QStringLiteral("mnuSetupJob"))->trigger();
     EXPECT_NE(form->JobSetupForm(), nullptr);
     EXPECT_TRUE(form->Nav().SetupTimerRunning());
