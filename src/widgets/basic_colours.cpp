@@ -167,9 +167,12 @@ void TBasicColours::AttachRegistry(TRegistryCtrl* Store, int Index)
         SetRegPath(rootPath);
         SetRegRoot(rpCurrentUser);
     }
-    // A form that never loaded the names would select nothing and keep the default scheme.
-    if (names.isEmpty())
+    // A form that never loaded the names would select nothing and keep the default scheme; names
+    // loaded just now need no second reading.
+    const bool fresh = names.isEmpty();
+    if (fresh)
         LoadSchemes();
     SelectScheme(Index);
-    LoadSchemes();
+    if (!fresh)
+        LoadSchemes();
 }

@@ -16,20 +16,8 @@
 namespace UsblRoadTest {
 
 using TestSupport::pumpUntil;
+using TestSupport::ShortRoadParams;
 using TestSupport::UsblRoad;
-
-// Short blocks keep the road quick: a 10 ms sweep in a window of 3000 samples.
-TQuorNavParams roadParams(std::initializer_list<int> Ids)
-{
-    TQuorNavParams p = TQuorNavParams::Default();
-    p.setU32(TQuorNavParams::At::PulseLen, 10000);
-    p.setU32(TQuorNavParams::At::WindowLen, 3000);
-    p.setU32(TQuorNavParams::At::PostTrigLen, 500);
-    p.SetInIDSet(0, false);
-    for (int id : Ids)
-        p.SetInIDSet(id, true);
-    return p;
-}
 
 void expectNear(const std::array<double, 3>& Got, const Eigen::Vector3d& Want, double Tol)
 {
@@ -45,7 +33,7 @@ TEST(UsblRoad, AFixLandsWhereTheTransponderIs)
         {0, {0, 0, -10}, 20, 1},        {1, {0, 0, -1000}, 20, 2},     {2, {150, -200, -2}, 20, 3},
         {3, {30, -40, -60}, 20, 4},     {4, {-300, 250, -400}, 20, 5}, {5, {80, 60, -20}, 20, 6}};
     UsblRoad r;
-    ASSERT_TRUE(r.start(targets, roadParams({0, 1, 2, 3, 4, 5})));
+    ASSERT_TRUE(r.start(targets, ShortRoadParams({0, 1, 2, 3, 4, 5})));
     ASSERT_EQ(r.nav->Schedule().size(), targets.size());
     for (const SimUsbl::TTarget& t : targets) {
         SCOPED_TRACE(t.Id);
@@ -67,7 +55,7 @@ TEST(UsblRoad, AHeadingTurnsTheLocalPosition)
 {
     const Eigen::Vector3d p(30, -40, -60);
     UsblRoad r;
-    ASSERT_TRUE(r.start({{0, p, 20, 1}}, roadParams({0})));
+    ASSERT_TRUE(r.start({{0, p, 20, 1}}, ShortRoadParams({0})));
     TCompassRec att;
     att.Heading = 90;
     r.nav->SetAttitude(att);
@@ -84,7 +72,7 @@ TEST(UsblRoad, AHeadingTurnsTheLocalPosition)
 TEST(UsblRoad, PingsTakeTurnsAndEachReplyIsOneRecordOnTheListAndInTheLog)
 {
     UsblRoad r;
-    ASSERT_TRUE(r.start({{3, {-100, 20, -250}, 20, 3}, {5, {60, -35, -150}, 20, 5}}, roadParams({3, 5})));
+    ASSERT_TRUE(r.start({{3, {-100, 20, -250}, 20, 3}, {5, {60, -35, -150}, 20, 5}}, ShortRoadParams({3, 5})));
     // What another object on the hub's node sees.
     TestSupport::TRecordingNode watcher(UsblRoad::HubNode, 0);
     watcher.SetConnection(&r.road.main);
@@ -117,7 +105,7 @@ TEST(UsblRoad, PingsTakeTurnsAndEachReplyIsOneRecordOnTheListAndInTheLog)
 TEST(UsblRoad, ABlockWhosePartsChangedPlacesIsLostAndTheNextArrives)
 {
     UsblRoad r;
-    ASSERT_TRUE(r.start({{3, {-100, 20, -250}, 20, 3}, {5, {60, -35, -150}, 20, 5}}, roadParams({3, 5})));
+    ASSERT_TRUE(r.start({{3, {-100, 20, -250}, 20, 3}, {5, {60, -35, -150}, 20, 5}}, ShortRoadParams({3, 5})));
     r.hub.head.SwapPartsOfNext(0, 1);
     r.nav->PingTick();   // T3: its frame's length word no longer matches
     ASSERT_TRUE(r.ping());   // T5, behind it on the same line
@@ -131,7 +119,7 @@ TEST(UsblRoad, ALogWithRawDataReplaysWithRecomputedRecords)
 {
     const Eigen::Vector3d p(-100, 20, -250);
     UsblRoad r;
-    ASSERT_TRUE(r.start({{3, p, 20, 3}}, roadParams({3})));
+    ASSERT_TRUE(r.start({{3, p, 20, 3}}, ShortRoadParams({3})));
     r.nav->LogRaw = true;
     ASSERT_TRUE(r.road.logger->LogOnFile(r.road.logDir.filePath(QStringLiteral("usblraw"))));
     for (int k = 0; k < 3; ++k)
@@ -145,7 +133,7 @@ TEST(UsblRoad, ALogWithRawDataReplaysWithRecomputedRecords)
     ASSERT_TRUE(r.road.replay(file, [&] {
         again = r.makeNode(r.road.replayEx, &replayed);
         again->SetActive(true);
-        again->SetParams(roadParams({3}));
+        again->SetParams(ShortRoadParams({3}));
         again->SetVOS(1500);
     }));
     ASSERT_EQ(replayed.size(), 3u) << "one record a block, the recorded ones left out";

@@ -14,6 +14,7 @@
 #include "support/pty_pair.h"
 #include "support/pump.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -111,5 +112,18 @@ public:
         return pumpUntil([&] { return fixes.size() > before; }, TimeoutMs);
     }
 };
+
+// Short blocks keep a road quick (a 10 ms sweep in a window of 3000 samples); only Ids are asked.
+inline TQuorNavParams ShortRoadParams(std::initializer_list<int> Ids)
+{
+    TQuorNavParams p = TQuorNavParams::Default();
+    p.setU32(TQuorNavParams::At::PulseLen, 10000);
+    p.setU32(TQuorNavParams::At::WindowLen, 3000);
+    p.setU32(TQuorNavParams::At::PostTrigLen, 500);
+    p.SetInIDSet(0, false);
+    for (int id : Ids)
+        p.SetInIDSet(id, true);
+    return p;
+}
 
 } // namespace TestSupport

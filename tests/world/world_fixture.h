@@ -5,12 +5,17 @@
 // scene files, grids, meshes and pictures into.
 
 #include "core/ini_file.h"
+#include "core/registry_ctrl.h"
+#include "platform/reg_tree.h"
 #include "world/mesh/x_mesh_io.h"
 #include "world/rm/rm_frame.h"
 #include "world/rm/rm_mesh.h"
 #include "world/rm/rm_texture.h"
 #include "world/rm/rm_viewport.h"
 #include "world/scene/d3d_scene.h"
+
+#include "support/scoped_env.h"
+#include "support/scripted_shell_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,26 @@ public:
     }
 
     QTemporaryDir dir;
+};
+
+// What a whole world stands on: a data folder of its own (the default scene and pictures go
+// there), a scene folder, the settings store and the operator's prompts. A world made on it is
+// declared after it, so it goes first.
+struct TWorldRig
+{
+    TWorldRig()
+    {
+        EXPECT_TRUE(dir.isValid());
+        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
+    }
+
+    QTemporaryDir dir;
+    TestSupport::ScopedEnv env;
+    TSceneFolder folder;
+    Registry::RegHive hive;
+    TRegistryCtrl settings{nullptr, &hive};
+    TestSupport::TScriptedShellPrompts prompts;
 };
 
 inline void ExpectNear(const TD3DVector& a, const TD3DVector& b, float tol = 1e-4f)

@@ -1,11 +1,12 @@
 #include "positioning/nav3d/pellix_nav_texts.h"
 
+#include "positioning/quor_nav/nav_texts.h"
+
 #include <QLatin1Char>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace PellixNavTexts {
 
@@ -67,13 +68,7 @@ QString FormatLatLon(const TLatLonRec& Pos, bool Dms)
 
 float ShipBowLength(double Length, double Width, double BowAngle)
 {
-    double a = BowAngle;
-    if (a >= 160)
-        a = 170;
-    else if (a <= 20)
-        a = 20;
-    const double bow = Width / 2 * std::tan((90 - a / 2) * std::numbers::pi / 180);
-    const double result = std::min(bow, Length);
+    const double result = std::min(QuorNavTexts::BowOfBeam(Width, BowAngle), Length);
     // A NaN in the job would otherwise reach the outline's every point.
     return std::isfinite(result) ? float(result) : 0.0f;
 }

@@ -178,15 +178,19 @@ double CorrectHeading(double H, const THeadingCorrection& C)
     return H;
 }
 
-int BowLength(double Length, double Beam, double BowAngle)
+double BowOfBeam(double Beam, double BowAngle)
 {
     double a = BowAngle;
     if (a >= 160)
         a = 170;
     else if (a < 20)
         a = 20;
-    const double bow = Beam / 2 * std::tan((90 - a / 2) * std::numbers::pi / 180);
-    return int(std::lround(std::min(Length, bow) * 10));
+    return Beam / 2 * std::tan((90 - a / 2) * std::numbers::pi / 180);
+}
+
+int BowLength(double Length, double Beam, double BowAngle)
+{
+    return int(std::lround(std::min(Length, BowOfBeam(Beam, BowAngle)) * 10));
 }
 
 TShipOutline ShipOutline(double Length, double Beam, double BowAngle, double XdcrX, double XdcrY)

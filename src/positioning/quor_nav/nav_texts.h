@@ -78,6 +78,9 @@ struct TShipOutline
     int Length = 0, Width = 0, Bow = 0;
     int CentreX = 0, CentreY = 0;
 };
+// The bow's length in metres from the beam and the bow angle (kept within 20..170 degrees),
+// before any limit by the vessel's length.
+double BowOfBeam(double Beam, double BowAngle);
 // Round(min(Length, Beam / 2 x tan(90 - a/2)) x 10), a of 160 or more taken as 170, below 20 as 20.
 int BowLength(double Length, double Beam, double BowAngle);
 TShipOutline ShipOutline(double Length, double Beam, double BowAngle, double XdcrX, double XdcrY);

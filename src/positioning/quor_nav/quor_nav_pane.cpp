@@ -536,7 +536,7 @@ void TQuorNavPane::SetMapScaleIdx(int Index)
 {
     if (scaleGuard || Index < 0 || Index >= int(ChartZoomScales.size()))
         return;
-    mapScaleText = QString::number(ChartZoomScales[size_t(Index)]);
+    mapScaleText = QString::number(std::llround(ChartZoomScales[size_t(Index)]));
     if (TChartView* c = display.Chart())
         c->SetScale(ChartZoomScales[size_t(Index)]);
     TRegistryCtrl* reg = view.PaneSettings();
@@ -551,7 +551,7 @@ void TQuorNavPane::ChartScrScale(double Scale, int Index)
         mapScaleText = QString::number(std::lround(Scale));
         view.ShowMapScale(-1, mapScaleText);
     } else {
-        mapScaleText = QString::number(ChartZoomScales[size_t(Index)]);
+        mapScaleText = QString::number(std::llround(ChartZoomScales[size_t(Index)]));
         scaleGuard = true;
         view.ShowMapScale(Index, mapScaleText);
         view.ShowChartZoom(Index);
@@ -1114,7 +1114,7 @@ void TQuorNavPane::setupChart()
     c->ChartKey = chartKey();
     const int idx = reg->ReadInteger(c->ChartKey, QStringLiteral("MapScaleIdx"), DefaultMapScaleIdx);
     if (idx >= 0 && idx < int(ChartZoomScales.size())) {
-        mapScaleText = QString::number(ChartZoomScales[size_t(idx)]);
+        mapScaleText = QString::number(std::llround(ChartZoomScales[size_t(idx)]));
         scaleGuard = true;
         view.ShowMapScale(idx, mapScaleText);
         scaleGuard = false;

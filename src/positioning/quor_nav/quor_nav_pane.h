@@ -7,6 +7,7 @@
 // Read-outs go through TQuorNavPaneView; the PPI and the chart through TQuorNavDisplay. The
 // window's other pieces (features, test panel, popups) are called through Hooks.
 
+#include "positioning/files/map_scales.h"
 #include "positioning/quor_nav/nav_freshness.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "positioning/quor_nav/nav_status.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class TConGlobals;
 class TConMsgView;
@@ -65,9 +67,9 @@ enum TControl : uint8_t {
     ctTrackedPosType, ctTrackPosStab, ctShipOutline, ctVOSEdit, ctSpinPanels, ctChartOverlays, ctNewFeatureDescr,
     ControlCount
 };
-// The chart scale list: the slider's 0..15 over these denominators.
-constexpr std::array<int, 16> ChartZoomScales = {25,   50,   100,   250,   500,   1000,   2000,   2500,
-                                                 5000, 10000, 20000, 25000, 50000, 100000, 500000, 1000000};
+// The zoom slider's 0..15: the chart's scales up to 1:1,000,000.
+constexpr std::span<const double> ChartZoomScales{MapScales::ChartScales.data(), 16};
+static_assert(ChartZoomScales.back() == 1000000);
 constexpr int DefaultMapScaleIdx = 6;
 // One of the chart's scroll bars: its range and position, in grid metres. The north bar runs
 // downwards: its position is Max + Min - northing.

@@ -38,13 +38,7 @@ const QString roadJobKey = QStringLiteral("NavV4\\NavJobs\\Quay");
 
 TQuorNavParams roadPaneParams()
 {
-    TQuorNavParams p = TQuorNavParams::Default();
-    p.setU32(TQuorNavParams::At::PulseLen, 10000);
-    p.setU32(TQuorNavParams::At::WindowLen, 3000);
-    p.setU32(TQuorNavParams::At::PostTrigLen, 500);
-    p.SetInIDSet(0, false);
-    p.SetInIDSet(1, true);
-    p.SetInIDSet(2, true);
+    TQuorNavParams p = TestSupport::ShortRoadParams({1, 2});
     p.Bytes[TQuorNavParams::At::TransponderMode] = 1;
     return p;
 }

@@ -26,17 +26,6 @@ using TestSupport::UsblRoad;
 
 const QString replayFormPath = QStringLiteral("Apps\\Positioning\\Positioning");
 
-TQuorNavParams transponderOne()
-{
-    TQuorNavParams p = TQuorNavParams::Default();
-    p.setU32(TQuorNavParams::At::PulseLen, 10000);
-    p.setU32(TQuorNavParams::At::WindowLen, 3000);
-    p.setU32(TQuorNavParams::At::PostTrigLen, 500);
-    p.SetInIDSet(0, false);
-    p.SetInIDSet(1, true);
-    return p;
-}
-
 // Replays File into a positioning window made on the replay exchange once the player is on it,
 // handed the player as the console's logger when GiveLogger; the window goes before the replay
 // ends. Returns the replies the window processed, -1 when the log did not open.
@@ -82,7 +71,7 @@ TEST(PositioningMainRoad, ReplayedInServiceModeTheDebugFileAndJobLandBesideTheLo
     reg.WriteString(replayFormPath, QStringLiteral("Head"), QStringLiteral("QuorNav 90"));
     reg.WriteBool(replayFormPath, QStringLiteral("USBLDbgLog"), true);
     reg.WriteString(QStringLiteral("NavV4"), QStringLiteral("CurrentJob"), QStringLiteral("Quay"));
-    ASSERT_TRUE(r.start({{1, {30, -40, -60}, 20, 2}}, transponderOne()));
+    ASSERT_TRUE(r.start({{1, {30, -40, -60}, 20, 2}}, TestSupport::ShortRoadParams({1})));
 
     ASSERT_TRUE(r.road.logger->LogOnFile(r.road.logDir.filePath(QStringLiteral("quay"))));
     for (int i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #include "positioning/files/map_scales.h"
 #include "world/chart_view/chart_display.h"
+#include "world/chart_world/chart_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ using TChartTaken = TNavDisplayInfo::TChartTaken;
 
 TNavMapInfo chart(double Width, double Height, const QString& File = QStringLiteral("/charts/a.bmp"))
 {
-    TNavMapInfo m;
-    m.Name = QStringLiteral("A");
-    m.BmpFile = File;
-    m.ChartWidth = Width;
-    m.ChartHeight = Height;
-    m.Origin.Easting = 500000;
-    m.Origin.Northing = 6000000;
-    m.Alpha = 1;
-    return m;
+    return ChartTest::MapInfo(QStringLiteral("A"), File, Width, Height);
 }
 
 // The host's order: density, control size, chart.

@@ -3,6 +3,7 @@
 // Chart world fixtures: a scene host that reads and behaves as the chart world does, and a chart
 // picture with a colour of its own in each quadrant.
 
+#include "positioning/records/chart_records.h"
 #include "world/world_fixture.h"
 
 #include <QColor>
@@ -17,6 +18,21 @@ public:
 
     TSceneOptions options = TSceneOptions::ChartWorld();
 };
+
+// A chart record of Width x Height metres from File, its origin at (E, N), fully opaque.
+inline TNavMapInfo MapInfo(const QString& Name, const QString& File, double Width, double Height, double E = 500000,
+                           double N = 6000000)
+{
+    TNavMapInfo m;
+    m.Name = Name;
+    m.BmpFile = File;
+    m.ChartWidth = Width;
+    m.ChartHeight = Height;
+    m.Origin.Easting = E;
+    m.Origin.Northing = N;
+    m.Alpha = 1;
+    return m;
+}
 
 // Quadrant colours of the chart picture, as seen north up.
 constexpr QRgb NorthWest = qRgb(220, 30, 30);

@@ -22,7 +22,7 @@ namespace {
 // The chart world drawn through OpenGL: its default scene on a fresh data folder, a 2000 x 1000 m
 // chart with a colour per quadrant fitted to a 160 x 80 view (12.5 m a pixel), the observer over
 // the chart's centre, as the window sets them up (another view size may be set before Open).
-class TChartRenderRig
+class TChartRenderRig : public WorldTest::TWorldRig
 {
 public:
     int W = 160, H = 80;
@@ -32,8 +32,6 @@ public:
         TGlRenderer probe;
         if (!probe.Open(&Why))
             return false;
-        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
         world = std::make_unique<TCN_D3DWorldModel>();
         world->SetRegistry(&settings);
         world->Loaded();
@@ -45,15 +43,9 @@ public:
         world->SetLightIntensity(1);
         world->Resize(W, H);
         world->SetPixelsPerInch(96);
-        TNavMapInfo info;
-        info.Name = QStringLiteral("Quadrants");
-        info.BmpFile = ChartTest::QuadrantChart(folder, QStringLiteral("quadrants.bmp"));
-        info.ChartWidth = 2000;
-        info.ChartHeight = 1000;
-        info.Origin.Easting = 400000;
-        info.Origin.Northing = 5800000;
-        info.Alpha = 1;
-        world->SetMapInfo(info);
+        world->SetMapInfo(ChartTest::MapInfo(QStringLiteral("Quadrants"),
+                                             ChartTest::QuadrantChart(folder, QStringLiteral("quadrants.bmp")), 2000,
+                                             1000, 400000, 5800000));
         TNavDisplayInfo display;
         world->GetNavDisplayInfo(display);
         world->SetMapScale(display.FitScale);
@@ -81,12 +73,6 @@ public:
         return world->LastFrame();
     }
 
-    QTemporaryDir dir;
-    TestSupport::ScopedEnv env;
-    WorldTest::TSceneFolder folder;
-    Registry::RegHive hive;
-    TRegistryCtrl settings{nullptr, &hive};
-    TestSupport::TScriptedShellPrompts prompts;
     std::unique_ptr<TCN_D3DWorldModel> world;
 };
 

@@ -31,16 +31,9 @@ using ChartTest::QuadrantChart;
 
 namespace {
 
-class ChartWorld : public ::testing::Test
+class ChartWorld : public ::testing::Test, protected WorldTest::TWorldRig
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
-    }
-
     TCN_D3DWorldModel& world()
     {
         if (!w) {
@@ -74,25 +67,11 @@ protected:
         loadScene(lines);
     }
 
-    TNavMapInfo chartInfo(const QString& File, double W = 2000, double H = 1000) const
+    static TNavMapInfo chartInfo(const QString& File, double W = 2000, double H = 1000)
     {
-        TNavMapInfo info;
-        info.Name = QStringLiteral("Harbour");
-        info.BmpFile = File;
-        info.ChartWidth = W;
-        info.ChartHeight = H;
-        info.Origin.Easting = 500000;
-        info.Origin.Northing = 6000000;
-        info.Alpha = 1;
-        return info;
+        return ChartTest::MapInfo(QStringLiteral("Harbour"), File, W, H);
     }
 
-    QTemporaryDir dir;
-    TestSupport::ScopedEnv env;
-    WorldTest::TSceneFolder folder;
-    Registry::RegHive hive;
-    TRegistryCtrl settings{nullptr, &hive};
-    TestSupport::TScriptedShellPrompts prompts;
     qint64 now = 1000;
     std::unique_ptr<TCN_D3DWorldModel> w;
 };

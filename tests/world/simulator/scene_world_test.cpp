@@ -29,16 +29,9 @@
 
 namespace {
 
-class SceneWorld : public ::testing::Test
+class SceneWorld : public ::testing::Test, protected WorldTest::TWorldRig
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        env.set("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));
-    }
-
     // A world on the test's settings with its clock and random numbers in the test's hands.
     TD3DWorldModel& world()
     {
@@ -65,12 +58,6 @@ protected:
         return Key + QStringLiteral("=bed.ENZ,0,1,1,1,0,0,0,0,1,0,0,0,1,Bed,0,0,bed.ENZ,FALSE,TRUE");
     }
 
-    QTemporaryDir dir;
-    TestSupport::ScopedEnv env;
-    WorldTest::TSceneFolder folder;
-    Registry::RegHive hive;
-    TRegistryCtrl settings{nullptr, &hive};
-    TestSupport::TScriptedShellPrompts prompts;
     qint64 now = 1000;
     std::unique_ptr<TD3DWorldModel> w;
 };
