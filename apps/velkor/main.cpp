@@ -23,6 +23,7 @@
 #include "shell/tools/sensor_windows.h"
 #include "shell/velkor_main_form.h"
 #include "sonar/register_sonar.h"
+#include "world/register_world.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     RegisterSonar();
     RegisterInstruments();
     RegisterPositioning();
+    RegisterWorld();
     RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();

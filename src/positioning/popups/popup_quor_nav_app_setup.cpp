@@ -40,13 +40,27 @@ struct TfrmPopupQuorNavAppSetup::THostGuard : TQuorNavAppSetupHost
     TQuorNavAppSetupHost* host;
 };
 
-TfrmPopupQuorNavAppSetup::TfrmPopupQuorNavAppSetup(QWidget* Owner, QObject* Data)
-    : TfrmPopupAppSetup(Owner, Data, QStringLiteral("TfrmPopupQuorNavAppSetup")),
-      hostGuard(std::make_unique<THostGuard>(Data))
+std::unique_ptr<TQuorNavAppSetupHost> TfrmPopupQuorNavAppSetup::windowHost(QObject* Data)
 {
-    Q_ASSERT_X(!Data || hostGuard->host, "TfrmPopupQuorNavAppSetup", "the data object is not the positioning window");
-    setWindowTitle(QStringLiteral("Nav Setup"));
-    setup = std::make_unique<TQuorNavAppSetup>(*this, hostGuard->host ? hostGuard.get() : nullptr);
+    auto guard = std::make_unique<THostGuard>(Data);
+    Q_ASSERT_X(!Data || guard->host, "TfrmPopupQuorNavAppSetup", "the data object is not the positioning window");
+    if (!guard->host)
+        return nullptr;
+    return guard;
+}
+
+TfrmPopupQuorNavAppSetup::TfrmPopupQuorNavAppSetup(QWidget* Owner, QObject* Data)
+    : TfrmPopupQuorNavAppSetup(Owner, Data, QStringLiteral("TfrmPopupQuorNavAppSetup"), QStringLiteral("Nav Setup"),
+                               windowHost(Data))
+{
+}
+
+TfrmPopupQuorNavAppSetup::TfrmPopupQuorNavAppSetup(QWidget* Owner, QObject* Data, const QString& Name,
+                                                   const QString& Caption, std::unique_ptr<TQuorNavAppSetupHost> Host)
+    : TfrmPopupAppSetup(Owner, Data, Name), host(std::move(Host))
+{
+    setWindowTitle(Caption);
+    setup = std::make_unique<TQuorNavAppSetup>(*this, host.get());
 
     chkHints = NewSetupBox(this, QStringLiteral("chkHints"), QStringLiteral("Show Hints"), true);
     connect(chkHints, &QCheckBox::clicked, this, [this](bool On) { setup->HintsClicked(On); });

@@ -2,7 +2,8 @@
 
 // TfrmPopupQuorNavAppSetup: the positioning window's "Nav Setup" popup, a thin form over
 // TQuorNavAppSetup. Its data object is the window, which implements TQuorNavAppSetupHost; the
-// node and the window take the popup's values as it is released.
+// node and the window take the popup's values as it is released. Another window with the same
+// popup derives from it and hands the logic a host of its own.
 
 #include "positioning/popups/quor_nav_app_setup.h"
 #include "shell/app_setup_boxes.h"
@@ -45,10 +46,17 @@ public:
     void ShowTransponderGroupEnabled(bool On) override;
     void ShowBeepOnPingOk(bool On) override;
 
+protected:
+    // Named Name and titled Caption; Host (none: the defaults show and nothing goes back) is what
+    // the logic reaches of the window.
+    TfrmPopupQuorNavAppSetup(QWidget* Owner, QObject* Data, const QString& Name, const QString& Caption,
+                             std::unique_ptr<TQuorNavAppSetupHost> Host);
+
 private:
     // The window, while it lives.
     struct THostGuard;
-    std::unique_ptr<THostGuard> hostGuard;
+    static std::unique_ptr<TQuorNavAppSetupHost> windowHost(QObject* Data);
+    std::unique_ptr<TQuorNavAppSetupHost> host;
     std::unique_ptr<TQuorNavAppSetup> setup;
     QGroupBox* ckgrp_Xpdrs = nullptr;
     QGridLayout* xpdrGrid = nullptr;

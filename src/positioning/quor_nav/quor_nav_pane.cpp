@@ -39,13 +39,15 @@ QString quorNavFixed(double V, int Decimals)
 
 } // namespace
 
-TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts)
-    : view(View), display(Display), parts(Parts), node(std::make_unique<TConQuorNav>()),
+TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts,
+                           const TQuorNavPaneOptions& Options)
+    : view(View), display(Display), options(Options), parts(Parts), node(std::make_unique<TConQuorNav>()),
       responder(std::make_unique<TConResponder>())
 {
     if (!parts.Globals)
         ownGlobals = std::make_unique<TConGlobals>();   // a console of the pane's own
-    parts_[ptPPI] = true;   // the PPI shows until the display mode applies
+    parts_[ptPPI] = !options.WorldDisplay;   // the PPI shows until the display mode applies
+    Settings.WorldWindow = options.WorldDisplay;
 
     TConQuorNav& n = *node;
     n.setObjectName(QStringLiteral("ConQuorNav1"));
@@ -203,22 +205,29 @@ void TQuorNavPane::Start()
     part(ptRawData, Settings.ShowRawDataPlot);
     enable(ctNewFeatureDescr, Settings.PlotNewFeatures);
     part(ptChartStrip, Settings.ShowChartControl);
-    displayChart = Settings.ShowChartDisplay;
+    displayChart = options.WorldDisplay ? Settings.World.ChartShowChart : Settings.ShowChartDisplay;
     view.ShowDisplayChart(displayChart);
     ServiceModeChanged();
     if (Hooks.LoadMarkers)
         Hooks.LoadMarkers();
     UpdatePanelColours();
-    LoadJob();
+    if (options.StartsJobAndNode)
+        LoadJob();
 
     subscribe();
+    started = true;
+    if (options.StartsJobAndNode)
+        Activate();
+}
 
+void TQuorNavPane::Activate()
+{
     // The attitude sensor is the test panel's: one node on its key, so its data requests go once.
+    TConQuorNav& n = *node;
     n.SetActive(true);
     setupSnail(display.SnailPoints());
     if (Replaying())
         display.SetSnailsOn(true, true);
-    started = true;
     view.ShowMaster(n.CanSend(), n.Paused);
     updateNavStatus();
 }
@@ -316,7 +325,8 @@ void TQuorNavPane::SetDisplayChart(bool Checked)
 {
     displayChart = Checked;
     Settings.ShowChartDisplay = Checked;
-    if (loading)
+    // A world shows its chart whatever the box says; only a job load decides ChartShown there.
+    if (loading || options.WorldDisplay)
         return;
     chartShown = Checked;
     UpdateDisplayMode();
@@ -326,7 +336,14 @@ void TQuorNavPane::UpdateDisplayMode()
 {
     if (loading)
         return;
-    chartShown = displayChart;
+    if (!options.WorldDisplay)
+        chartShown = displayChart;
+    if (options.WorldDisplay) {
+        part(ptChart, true);
+        if (chartShown)
+            part(ptFeatures, Hooks.MarkerImagesLoaded && Hooks.MarkerImagesLoaded());
+        return;
+    }
     part(ptPPI, !chartShown);
     part(ptChart, chartShown);
     updateFeatureGroup();
@@ -336,6 +353,8 @@ void TQuorNavPane::UpdateDisplayMode()
 
 void TQuorNavPane::updateFeatureGroup()
 {
+    if (options.WorldDisplay)
+        return;   // no PPI reference: the display mode decides
     const bool images = Hooks.MarkerImagesLoaded && Hooks.MarkerImagesLoaded();
     if (chartShown) {
         part(ptFeatures, images);
@@ -384,6 +403,8 @@ bool TQuorNavPane::northUp() const
 void TQuorNavPane::updateShipHeading()
 {
     display.SetShipHeading(northUp() ? calc->GetHeading() : 0.0);
+    if (Hooks.HeadingUpdated)
+        Hooks.HeadingUpdated();
 }
 
 void TQuorNavPane::SetShowPPIShip(bool Checked)
@@ -883,6 +904,8 @@ void TQuorNavPane::updateFixDisplay(bool FromGPS, int ID)
     blinkOn = true;
     drawSnail(false, ID, true);
     display.Rebuild();
+    if (Hooks.FixShown)
+        Hooks.FixShown(e, FromGPS, ID);
 }
 
 void TQuorNavPane::setupSnail(int N)
@@ -1047,7 +1070,11 @@ void TQuorNavPane::LoadJob()
     p.SetTransducerOffset(job.AcoNav.XdcrOffset.Pos);
 
     display.SetReference(false, TLatLonRec(), job.GPS.Ellipsoid, job.GPS.LLtoEN);
-    setupChart();
+    bool worldChart = false;
+    if (!options.WorldDisplay)
+        setupChart();
+    else if (Hooks.LoadCharts)
+        worldChart = Hooks.LoadCharts();
     if (Hooks.JobLoaded)
         Hooks.JobLoaded();
     updateTrackedPosType();
@@ -1059,8 +1086,8 @@ void TQuorNavPane::LoadJob()
     }
 
     const TChartView* c = display.Chart();
-    const bool hasPicture = c && c->HasChart();
-    part(ptShowChartItem, hasPicture);
+    const bool hasPicture = options.WorldDisplay ? worldChart : c && c->HasChart();
+    part(ptShowChartItem, options.WorldDisplay || hasPicture);
     displayChart = wasDisplayChart && hasPicture;
     view.ShowDisplayChart(displayChart);
     chartShown = displayChart;
@@ -1105,7 +1132,9 @@ void TQuorNavPane::updateTrackedPosType()
 {
     QuorNavTexts::TTrackedPosIn in;
     in.AcoAttSensor = job.AcoNav.AcoAttSensor != 0;
-    in.Compass = job.Platform.Compass;
+    // Any compass counts as a heading source where the option says so.
+    in.Compass = options.WorldPositionAnyCompass && job.Platform.Compass != 0 ? std::max(int(job.Platform.Compass), 2)
+                                                                              : int(job.Platform.Compass);
     in.BoxEnabled = controls[ctTrackedPosType];
     in.WorldSelected = Settings.TrackedPosType == 1;
     in.HeadingValid = (Navigation().ShipCompass().Flags & TCompassRec::HeadingBit) != 0;
@@ -1166,7 +1195,8 @@ void TQuorNavPane::GPSChanged()
             useGPSFix();
         else
             cell(grShipPos, 1, 0,
-                 job.Platform.PlatformType != 0 ? QStringLiteral("No GPS") : QStringLiteral("Fixed Datum(NoGPS)"));
+                 job.Platform.PlatformType != 0 || options.WorldDisplay ? QStringLiteral("No GPS")
+                                                                        : QStringLiteral("Fixed Datum(NoGPS)"));
         if (!valid)
             display.SetReference(false, calc->ShipCoord.Geog, job.GPS.Ellipsoid, job.GPS.LLtoEN);
         enable(ctTrackedPosType, true);

@@ -112,6 +112,19 @@ public:
     virtual void ShowChartOptions(bool ShowChart, bool ShowGrid) = 0;
 };
 
+// Where a window that shows the fixes in a world of its own differs from the 2-D window.
+struct TQuorNavPaneOptions
+{
+    // Start loads the job, activates the node and sets up the snail; otherwise the window calls
+    // LoadJob and Activate from its first paint.
+    bool StartsJobAndNode = true;
+    // The display is a world: the chart shows always, the job's charts go through
+    // Hooks.LoadCharts, and no GPS position is "Fixed Datum(NoGPS)".
+    bool WorldDisplay = false;
+    // "World Position" needs an attitude sensor or any compass (not one above 1).
+    bool WorldPositionAnyCompass = false;
+};
+
 // How the pane calls the window's other pieces; each does nothing while unset.
 struct TQuorNavPieceHooks
 {
@@ -144,6 +157,13 @@ struct TQuorNavPieceHooks
     // feature at Grid (a position of the job's projection with its band and zone); At is the
     // screen position for the comment popup.
     std::function<void(Qt::MouseButton Button, const TGridPosRec& Grid, QPoint At)> PlaceFeature;
+    // A world display: the job's charts in place of the 2-D chart set-up; true when a chart
+    // picture is loaded.
+    std::function<bool()> LoadCharts;
+    // A world display: the fix entry just shown (ship, and the slot of ID when not FromGPS), and
+    // each heading update.
+    std::function<void(const TNavMarkEntry& Entry, bool FromGPS, int ID)> FixShown;
+    std::function<void()> HeadingUpdated;
 };
 
 class TQuorNavPane : public QObject
@@ -158,7 +178,8 @@ public:
     static constexpr unsigned PingBeepHz = 3000, FixBeepHz = 1500, FixBeepStepHz = 500, BeepMs = 50;
     static constexpr int SignalBarMin = 0, SignalBarMax = 20;
 
-    TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts);
+    TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, const TConsoleParts& Parts,
+                 const TQuorNavPaneOptions& Options = TQuorNavPaneOptions());
     ~TQuorNavPane() override;
     TQuorNavPane(const TQuorNavPane&) = delete;
     TQuorNavPane& operator=(const TQuorNavPane&) = delete;
@@ -175,7 +196,10 @@ public:
     void AfterFirstPaint();
     // The closing sequence: reboot, deactivation, settings saved, subscriptions dropped.
     void Stop();
+    // The node activated and the snail set up (Start does this unless StartsJobAndNode is off).
+    void Activate();
     void SaveSettings();
+    const TQuorNavPaneOptions& Options() const { return options; }
     bool Loading() const { return loading; }
 
     // --- parts -----------------------------------------------------------------------------------
@@ -284,6 +308,8 @@ public:
     // Marker images (re)loaded or the display changed: whether the user features group shows.
     void UpdateFeatureGroup() { updateFeatureGroup(); }
     bool ShipIsDatum() const { return shipIsDatum; }
+    // "North Up" chosen in an enabled box.
+    bool NorthUp() const { return northUp(); }
     const TNavFreshness& Freshness() const { return freshness; }
 
     // --- state shown ------------------------------------------------------------------------------
@@ -335,6 +361,7 @@ private:
 
     TQuorNavPaneView& view;
     TQuorNavDisplay& display;
+    TQuorNavPaneOptions options;
     TConsoleParts parts;
     std::unique_ptr<TConGlobals> ownGlobals;   // only without the console's
     std::unique_ptr<TConQuorNav> node;

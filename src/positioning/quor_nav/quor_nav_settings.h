@@ -7,10 +7,36 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
+
 class TRegistryCtrl;
+
+// The values only the 3-D window keeps, in the same key.
+struct TQuorNavWorldValues
+{
+    double ChartAmbientLight = 1.0;
+    double ChartAlpha = 1.0;
+    int SnailLength = 25;
+    bool ChartShowChart = true;
+    bool ChartShowGrid = true;
+    bool ChartShowPPI = true;
+    bool ChartShowFullPPI = true;
+    bool ChartShowDTM = true;
+    int ChartColourIdx = 16;
+    // 0xAARRGGBB, stored as four little-endian bytes; the colour box's sky blue when missing.
+    uint32_t ChartBkGrdColour = 0xFFA5C9EF;
+    int MarkerSize = 5;
+    bool ChartGridTicks = true;
+};
 
 struct TQuorNavSettings
 {
+    // The 3-D window's key: "Det1ThrHub" 0.2 and "ShowVOS" False by default, no "ShowSnails" or
+    // "ShowChartDisplay", and the world values after "LL_DMS" ("MarkerSize" and
+    // "ChartGridTicks" after "LSQFilterOn"). Kept by Load.
+    bool WorldWindow = false;
+    TQuorNavWorldValues World;
+
     bool ShowHints = true;
     QPoint AppSetupFormPosn, SetupFormPosn, PPIFormPosn, ChartFormPosn;
     bool AppSetupFormEnable = true;

@@ -1,0 +1,33 @@
+#pragma once
+
+// TfrmCNPopupChartDisplay: the chart world's small popup, a thin form over TCNChartDisplaySetup:
+// the length of the world's snail trails. Its data object is the chart world (TCN_D3DWorldModel).
+
+#include "widgets/popup.h"
+#include "world/pellix_nav/popups/cn_chart_display_setup.h"
+
+class QLabel;
+class QSpinBox;
+
+class TfrmCNPopupChartDisplay : public TfrmPopup, public TCNChartDisplayView
+{
+    Q_OBJECT
+public:
+    // Data must be a TCN_D3DWorldModel; changes wait (Ready false) until Loaded.
+    TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data);
+    ~TfrmCNPopupChartDisplay() override;
+
+    void Loaded() override;
+    // The world's length again (after the window changed it).
+    void Refresh() { setup.Refresh(); }
+
+    QSpinBox* SnailPointsEdit() const { return seSnailPoints; }
+
+    // --- TCNChartDisplayView --------------------------------------------------------------------
+    void ShowSnailPoints(int Points) override;
+
+private:
+    TCNChartDisplaySetup setup;
+    QLabel* Label1 = nullptr;
+    QSpinBox* seSnailPoints = nullptr;
+};

@@ -1,0 +1,8 @@
+#include "world/register_world.h"
+
+#include "world/pellix_nav/pellix_nav_form.h"
+
+void RegisterWorld()
+{
+    TbaPellixNavForm::Register();
+}
