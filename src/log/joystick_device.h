@@ -42,6 +42,15 @@ struct TJoystickState
     bool operator==(const TJoystickState&) const = default;
 };
 
+// A raw axis reading as the vehicle control works with it: -1000..1000, 0 within 10 % of the
+// centre, rescaled from the zone's edge outwards.
+int JoystickAxisValue(int16_t Raw);
+// A button as the control reads it: 0x80 while pressed, else 0.
+inline uint8_t JoystickButtonValue(uint8_t Pressed)
+{
+    return Pressed ? 0x80 : 0;
+}
+
 class TJoystickDevice
 {
 public:

@@ -2,8 +2,6 @@
 
 #include <QDebug>
 
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -101,19 +99,12 @@ uint8_t TJoyStickInput::ButtonValue(int Index) const
 {
     if (!acquired || Index < 0 || size_t(Index) >= state.Buttons.size())
         return 0;
-    return state.Buttons[size_t(Index)] ? 0x80 : 0;
+    return JoystickButtonValue(state.Buttons[size_t(Index)]);
 }
 
 int TJoyStickInput::ScaleAxis(int16_t Raw)
 {
-    // -32768..32767 onto -1..1 (both ends reached), then the dead zone's edge onto 0.
-    const double f = (double(Raw) + 32768.0) * 2.0 / 65535.0 - 1.0;
-    constexpr double zone = 0.1;
-    const double a = std::abs(f);
-    if (a <= zone)
-        return 0;
-    const int v = int(std::lround((a - zone) / (1.0 - zone) * 1000.0));
-    return f < 0 ? -std::min(v, 1000) : std::min(v, 1000);
+    return JoystickAxisValue(Raw);
 }
 
 QString TJoyStickInput::TypeText(TJoystickKind Kind)
