@@ -1724,8 +1724,8 @@ QUADRANT_MIN_SHARE = 0.01                # of the window, for each quadrant's co
 PPI_PEN_MORE = 100                       # thin PPI-red pixels beyond those without job or fixes
 RING_CENTRE_SLACK = 8                    # pixels between the PPI's centre and the quadrants' meeting
 CROSS_MIN = 50                           # thin PPI-red pixels in the cross's row and column
-# bytes: half a dozen navigation records. The world draws a frame every 16 ms, which on a
-# virtual display (a software renderer) leaves fewer fixes a second than the 2-D window gets.
+# bytes: half a dozen navigation records. This window's log grows more slowly than the 2-D
+# window's (in the sanitized build on a virtual display about one record in two seconds).
 POSITIONING3D_LOG_GROWTH = 1200
 # Snyder's transverse Mercator series on WGS-84 (table entry 9), as the console works out grid
 # positions: a, b, k0, false easting.
@@ -1812,11 +1812,12 @@ def thin_at(g, c, x, y):
     return (at(x - 1, y) != c and at(x + 1, y) != c) or (at(x, y - 1) != c and at(x, y + 1) != c)
 
 
-def thin_pixels(g, colour, box):
-    """The pixels of one colour inside a box that lie on lines one pixel wide."""
+def thin_strokes(g, colour, box):
+    """The pixels of one colour inside a box that lie on lines one pixel wide: their count, and
+    their counts by row and by column."""
     c = bytes(colour)
     x0, y0, x1, y1 = box
-    n = 0
+    n, rows, cols = 0, {}, {}
     for y in range(max(y0, 1), min(y1, g.h - 2) + 1):
         row = g.rgb[(y * g.w + x0) * 3:(y * g.w + x1 + 1) * 3]
         i = row.find(c)
@@ -1827,8 +1828,10 @@ def thin_pixels(g, colour, box):
             x = x0 + i // 3
             if 0 < x < g.w - 1 and thin_at(g, c, x, y):
                 n += 1
+                rows[y] = rows.get(y, 0) + 1
+                cols[x] = cols.get(x, 0) + 1
             i = row.find(c, i + 3)
-    return n
+    return n, rows, cols
 
 
 def quadrant_meeting(g, box):
@@ -1847,25 +1850,10 @@ def quadrant_meeting(g, box):
     return (lime[0] + yellow[2]) / 2.0, (lime[3] + yellow[1]) / 2.0
 
 
-def cross_centre(g, box):
-    """Where the PPI's cross lines meet: the row and the column holding the most thin PPI-red
-    pixels (the cross's lines are the longest straight strokes of that colour; labels and ring
-    arcs add a few to many rows), or None unless each holds CROSS_MIN of them."""
-    c = bytes(PPI_PEN)
-    x0, y0, x1, y1 = box
-    rows, cols = {}, {}
-    for y in range(max(y0, 1), min(y1, g.h - 2) + 1):
-        row = g.rgb[(y * g.w + x0) * 3:(y * g.w + x1 + 1) * 3]
-        i = row.find(c)
-        while i >= 0:
-            if i % 3 == 0:
-                x = x0 + i // 3
-                if 0 < x < g.w - 1 and thin_at(g, c, x, y):
-                    rows[y] = rows.get(y, 0) + 1
-                    cols[x] = cols.get(x, 0) + 1
-                i = row.find(c, i + 3)
-            else:
-                i = row.find(c, i + 1)
+def cross_centre(rows, cols):
+    """Where the PPI's cross lines meet, from thin_strokes' counts of the PPI's colour: the row
+    and the column holding the most (the cross's lines are its longest straight strokes; label
+    gaps and ring arcs make short runs), or None unless each holds CROSS_MIN."""
     if not rows:
         return None
     y, x = max(rows, key=rows.get), max(cols, key=cols.get)
@@ -1886,11 +1874,11 @@ def chart_and_rings(run, proc, name, baseline):
         seen.update(shares=shares)
         if min(shares.values()) < QUADRANT_MIN_SHARE:
             return None
-        pen = thin_pixels(g, PPI_PEN, box)
+        pen, rows, cols = thin_strokes(g, PPI_PEN, box)
         seen.update(pen=pen)
         if pen < baseline + PPI_PEN_MORE:
             return None
-        meeting, cross = quadrant_meeting(g, box), cross_centre(g, box)
+        meeting, cross = quadrant_meeting(g, box), cross_centre(rows, cols)
         seen.update(meeting=meeting, cross=cross)
         if meeting is None or cross is None:
             return None
@@ -1936,7 +1924,9 @@ def case_positioning3d(run):
         box = window_box(run, proc)
     finally:
         run.stop(proc, name + '-none')
-    baseline = thin_pixels(g, PPI_PEN, box)
+    if box is None:
+        raise Failure('%s-none: the main window went before its grab' % name)
+    baseline = thin_strokes(g, PPI_PEN, box)[0]
     print('%s-none: %d thin PPI-red pixels without job or fixes' % (name, baseline))
     wait_for(lambda: os.path.exists(run.hive), 10, '%s: no settings hive after the first start' % name)
 
