@@ -20,6 +20,7 @@ application's tests (the function is in tests/support/CMakeLists.txt). Needs pyt
 ImageMagick's `import`.
 """
 import argparse
+import contextlib
 import glob
 import math
 import os
@@ -1387,10 +1388,23 @@ def positioning_markers(g, colours):
     return None if box is None else g.count(marker, box)
 
 
-def to_positioning_hub(hive, folder, control, data):
-    """The settings plus a fixed-datum job made current, the hub's two channels on its
-    terminals and the node pinging the hub's transponders in transponder mode."""
-    text = read_hive(hive)
+def quoted_path(path):
+    return '"%s"' % path.replace('\\', '\\\\')
+
+
+def to_fixture_job(text, folder):
+    """The settings text with the fixed-datum job made current, exactly as the job store writes
+    it (the job store's tests hold it to this file)."""
+    job = read_hive(POSITIONING_JOB_FILE).replace('\r\n', '\n')
+    if not job.startswith('REGEDIT4\n'):
+        raise Failure('positioning: %s is not a REGEDIT4 file' % POSITIONING_JOB_FILE)
+    text = text.replace('\r\n', '\n').rstrip('\n') + '\n' + job[len('REGEDIT4'):]
+    return set_values(text, 'NavV4', {'CurrentPath': quoted_path(folder), 'CurrentJob': quoted_path(POSITIONING_JOB)})
+
+
+def to_hub_links(text, control, data):
+    """The settings text with the hub's two channels on its terminals and the node pinging the
+    hub's transponders in transponder mode."""
     params = hex_bytes(hive_value(text, POSITIONING_HEAD_KEY, 'Params'))
     if params is None or len(params) != PARAMS_SIZE:
         raise Failure('positioning: the first start stored no %d-byte "Params" under %s'
@@ -1401,23 +1415,46 @@ def to_positioning_hub(hive, folder, control, data):
     for k in HUB_TRANSPONDERS:
         params[PARAMS_ID_SET + k // 8] |= 1 << (k % 8)
     text = set_values(text, POSITIONING_HEAD_KEY, {'Params': hex_value(params)})
-
-    # The job exactly as the job store writes it (the job store's tests hold it to this file).
-    job = read_hive(POSITIONING_JOB_FILE).replace('\r\n', '\n')
-    if not job.startswith('REGEDIT4\n'):
-        raise Failure('positioning: %s is not a REGEDIT4 file' % POSITIONING_JOB_FILE)
-    text = text.replace('\r\n', '\n').rstrip('\n') + '\n' + job[len('REGEDIT4'):]
-    quoted = lambda p: '"%s"' % p.replace('\\', '\\\\')
-    text = set_values(text, 'NavV4', {'CurrentPath': quoted(folder), 'CurrentJob': quoted(POSITIONING_JOB)})
-
-    text = set_values(text, 'Comms', {'COM%d' % HUB_CONTROL_COM: quoted(control),
-                                      'COM%d' % HUB_DATA_COM: quoted(data)})
+    text = set_values(text, 'Comms', {'COM%d' % HUB_CONTROL_COM: quoted_path(control),
+                                      'COM%d' % HUB_DATA_COM: quoted_path(data)})
     text = set_values(text, 'Comms\\UsblHub', {'ComDevice': 'hex:01', 'Enabled': 'hex:01',
                                                'Port': 'dword:%08x' % HUB_CONTROL_COM})
-    text = set_values(text, 'Comms\\UsblHubHs', {'ComDevice': 'hex:08', 'Enabled': 'hex:01',
+    return set_values(text, 'Comms\\UsblHubHs', {'ComDevice': 'hex:08', 'Enabled': 'hex:01',
                                                  'Port': 'dword:%08x' % HUB_DATA_COM,
                                                  'Node': 'dword:%08x' % USBL_HUB_NODE})
-    write_hive(hive, text)
+
+
+def to_positioning_hub(hive, folder, control, data):
+    """The settings plus a fixed-datum job made current and the hub's links."""
+    write_hive(hive, to_fixture_job(to_hub_links(read_hive(hive), control, data), folder))
+
+
+@contextlib.contextmanager
+def positioning_hub(run):
+    """`velkor_pty_head <control> --hub <data>` running: (the process, its control terminal, its
+    data terminal); SIGTERM ends it afterwards."""
+    control, data = os.path.join(run.root, 'hub-control'), os.path.join(run.root, 'hub-data')
+    # Its error output goes to a file: a full pipe would stall it.
+    hub_err = open(os.path.join(run.folder, 'hub.stderr'), 'w+b')
+    hub = subprocess.Popen([run.opts.pty_head, control, '--hub', data], stdout=subprocess.PIPE, stderr=hub_err)
+    try:
+        ready = hub.stdout.readline().decode(errors='replace')
+        if not ready.startswith('ready'):
+            hub_err.seek(0)
+            raise Failure('the pseudo-terminal hub did not start: %s' % hub_err.read().decode(errors='replace'))
+        yield hub, control, data
+    finally:
+        # A write to a terminal nobody reads any more holds its loop for a while before it
+        # sees the signal.
+        hub.terminate()
+        try:
+            hub.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            hub.kill()
+            hub.wait()
+            raise Failure('the pseudo-terminal hub still ran 30 s after SIGTERM')
+        finally:
+            hub_err.close()
 
 
 def transponder_fixes(name, log):
@@ -1468,15 +1505,7 @@ def case_positioning(run):
         raise Failure('positioning-none: no PPI background %s in %s' % (colours[0], g.path))
     print('positioning-none: PPI background %s, %d fix-marker pixels %s' % (colours[0], baseline, colours[1]))
 
-    control, data = os.path.join(run.root, 'hub-control'), os.path.join(run.root, 'hub-data')
-    # Its error output goes to a file: a full pipe would stall it.
-    hub_err = open(os.path.join(run.folder, 'hub.stderr'), 'w+b')
-    hub = subprocess.Popen([run.opts.pty_head, control, '--hub', data], stdout=subprocess.PIPE, stderr=hub_err)
-    try:
-        ready = hub.stdout.readline().decode(errors='replace')
-        if not ready.startswith('ready'):
-            hub_err.seek(0)
-            raise Failure('the pseudo-terminal hub did not start: %s' % hub_err.read().decode(errors='replace'))
+    with positioning_hub(run) as (hub, control, data):
         to_positioning_hub(run.hive, run.folder, control, data)
 
         def before(proc, name):
@@ -1491,18 +1520,6 @@ def case_positioning(run):
             print('%s: %d fix-marker pixels in the PPI' % (name, n))
 
         log = live_and_replay(run, 'Positioning', 'positioning', shown, before, grow=POSITIONING_LOG_GROWTH)
-    finally:
-        # A write to a terminal nobody reads any more holds its loop for a while before it
-        # sees the signal.
-        hub.terminate()
-        try:
-            hub.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            hub.kill()
-            hub.wait()
-            raise Failure('the pseudo-terminal hub still ran 30 s after SIGTERM')
-        finally:
-            hub_err.close()
     transponder_fixes('positioning', log)
     print('positioning: transponder fixes shown live and on replay')
 
@@ -1524,6 +1541,16 @@ def crlf(lines):
     return ''.join(l + '\r\n' for l in lines).encode('latin-1')
 
 
+def quadrant_bmp(path, w, h):
+    """A 24-bit BMP of four quadrants: red top left, lime top right, yellow bottom left, blue
+    bottom right."""
+    subprocess.run(['convert', '-size', '%dx%d' % (w, h), 'xc:blue',
+                    '-fill', 'red', '-draw', 'rectangle 0,0 %d,%d' % (w // 2 - 1, h // 2 - 1),
+                    '-fill', 'lime', '-draw', 'rectangle %d,0 %d,%d' % (w // 2, w - 1, h // 2 - 1),
+                    '-fill', 'yellow', '-draw', 'rectangle 0,%d %d,%d' % (h // 2, w // 2 - 1, h - 1),
+                    '-type', 'TrueColor', 'BMP3:' + path], check=True)
+
+
 def chart_files(folder):
     """What an operator brings: the chart INI, its bitmap, a point file, the markers."""
     charts = os.path.join(folder, 'charts')
@@ -1531,12 +1558,7 @@ def chart_files(folder):
     os.makedirs(charts)
     os.makedirs(markers)
     w, h = CHART_BITMAP
-    # Four quadrants, a 24-bit BMP.
-    subprocess.run(['convert', '-size', '%dx%d' % (w, h), 'xc:blue',
-                    '-fill', 'red', '-draw', 'rectangle 0,0 %d,%d' % (w // 2 - 1, h // 2 - 1),
-                    '-fill', 'lime', '-draw', 'rectangle %d,0 %d,%d' % (w // 2, w - 1, h // 2 - 1),
-                    '-fill', 'yellow', '-draw', 'rectangle 0,%d %d,%d' % (h // 2, w // 2 - 1, h - 1),
-                    '-type', 'TrueColor', 'BMP3:' + os.path.join(charts, 'quadrants.bmp')], check=True)
+    quadrant_bmp(os.path.join(charts, 'quadrants.bmp'), w, h)
     # The marker: a square of 49 shades of magenta on white, an 8-bit palette BMP (so many
     # colours need eight bits); white, its bottom-left colour, is transparent.
     draw = []
@@ -1691,6 +1713,238 @@ def case_chart(run):
     hive_holds_chart_list(run.hive)
 
 
+# --- 3-D positioning ----------------------------------------------------------------------------
+
+POSITIONING3D_APP = 'Positioning3D'
+POSITIONING3D_CHART = 'Quay Approaches'
+POSITIONING3D_BITMAP = (400, 320)        # pixels
+POSITIONING3D_METRES = (800.0, 640.0)    # the chart's size; its middle, where the quadrants meet, on the datum
+PPI_PEN = (255, 0, 0)                    # the PPI's rings and cross (the overlay painter's pen)
+QUADRANT_MIN_SHARE = 0.01                # of the window, for each quadrant's colour
+PPI_PEN_MORE = 100                       # thin PPI-red pixels beyond those without job or fixes
+RING_CENTRE_SLACK = 8                    # pixels between the PPI's centre and the quadrants' meeting
+CROSS_MIN = 50                           # thin PPI-red pixels in the cross's row and column
+# bytes: half a dozen navigation records. This window's log grows more slowly than the 2-D
+# window's (in the sanitized build on a virtual display about one record in two seconds).
+POSITIONING3D_LOG_GROWTH = 1200
+# Snyder's transverse Mercator series on WGS-84 (table entry 9), as the console works out grid
+# positions: a, b, k0, false easting.
+WGS84 = (6378137.0, 6356752.3142, 0.9996, 500000.0)
+UTM_BANDS = 'CDEFGHJKLMNPQRSTUVWX'
+
+
+def utm_of(lat, lon):
+    """(easting, northing, zone, band) of a position north of the equator."""
+    a, b, k0, false_e = WGS84
+    e2 = 1 - b * b / (a * a)
+    ep2 = e2 / (1 - e2)
+    zone = min(max(math.floor(lon / 6) + 31, 1), 60)
+    band = UTM_BANDS[min(max(math.floor(lat / 8) + 11, 1), len(UTM_BANDS)) - 1]
+    phi = math.radians(lat)
+    s, c, t = math.sin(phi), math.cos(phi), math.tan(phi)
+    n = a / math.sqrt(1 - e2 * s * s)
+    tt, cc = t * t, ep2 * c * c
+    aa = c * math.radians(lon - (6.0 * zone - 183))
+    a2 = aa * aa
+    e4, e6 = e2 * e2, e2 ** 3
+    m = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi
+             - (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * math.sin(2 * phi)
+             + (15 * e4 / 256 + 45 * e6 / 1024) * math.sin(4 * phi) - (35 * e6 / 3072) * math.sin(6 * phi))
+    east = k0 * n * aa * (1 + (1 - tt + cc) * a2 / 6 + (5 - 18 * tt + tt * tt + 72 * cc - 58 * ep2) * a2 * a2 / 120) + false_e
+    north = k0 * (m + n * t * a2 * (0.5 + (5 - tt + 9 * cc + 4 * cc * cc) * a2 / 24
+                                    + (61 - 58 * tt + tt * tt + 600 * cc - 330 * ep2) * a2 * a2 / 720))
+    return east, north, zone, band
+
+
+def double_value(v):
+    return hex_value(struct.pack('<d', v))
+
+
+def job_datum():
+    """The fixture job's datum: latitude and longitude in degrees."""
+    text = read_hive(POSITIONING_JOB_FILE)
+    key = 'NavV4\\NavJobs\\%s\\Platform' % POSITIONING_JOB
+    values = [hex_bytes(hive_value(text, key, n)) for n in ('DatumLat', 'DatumLon')]
+    if any(v is None or len(v) != 8 for v in values):
+        raise Failure('positioning3d: no 8-byte datum under %s in %s' % (key, POSITIONING_JOB_FILE))
+    return tuple(struct.unpack('<d', v)[0] for v in values)
+
+
+def to_job_chart(text, folder):
+    """The settings text with the fixture job's chart list as the job store's chart list writes
+    it: one chart, a four-quadrant bitmap in `folder` whose middle lies on the job's datum."""
+    os.makedirs(folder, exist_ok=True)
+    bmp = os.path.join(folder, 'quay.bmp')
+    quadrant_bmp(bmp, *POSITIONING3D_BITMAP)
+    east, north, zone, band = utm_of(*job_datum())
+    w, h = POSITIONING3D_METRES
+    key = 'NavV4\\NavJobs\\%s\\Charts' % POSITIONING_JOB
+    text = set_values(text, key, {'ChartPath': quoted_path(folder), 'ChartIni': '"Sonv3Ch.Ini"',
+                                  'CurrentChart': '"%s"' % POSITIONING3D_CHART, 'ShowChart': 'hex:01',
+                                  'ShowGrid': 'hex:00'})
+    return set_values(text, key + '\\' + POSITIONING3D_CHART, {
+        'BmpPath': quoted_path(bmp), 'SizeX': double_value(w), 'SizeY': double_value(h),
+        'OriginX': double_value(east - w / 2), 'OriginY': double_value(north - h / 2), 'ZoneP': '"%s"' % band,
+        'ZoneM': 'dword:%08x' % zone, 'Ellipsoid': 'dword:00000009', 'LatDeg': double_value(0),
+        'LonDeg': double_value(0), 'HaveGeogs': 'dword:00000000'})
+
+
+def window_box(run, proc):
+    """The main window's box on the screen (x0, y0, x1, y1), or None."""
+    m = run.main_window(proc)
+    if not m:
+        return None
+    sw, sh = run.screen_size()
+    g = m[1]
+    return max(g.x, 0), max(g.y, 0), min(g.x + g.width, sw) - 1, min(g.y + g.height, sh) - 1
+
+
+def quadrant_shares(g, box):
+    x0, y0, x1, y1 = box
+    area = float((x1 - x0 + 1) * (y1 - y0 + 1))
+    return {name: g.count(c, box) / area for name, c in QUADRANTS.items()}
+
+
+def thin_at(g, c, x, y):
+    """True when the pixel at (x, y), of colour bytes c, lies on a line one pixel wide: both its
+    neighbours across the line in another colour (a pen's stroke, not the inside of a patch)."""
+    at = lambda x, y: g.rgb[(y * g.w + x) * 3:(y * g.w + x) * 3 + 3]
+    return (at(x - 1, y) != c and at(x + 1, y) != c) or (at(x, y - 1) != c and at(x, y + 1) != c)
+
+
+def thin_strokes(g, colour, box):
+    """The pixels of one colour inside a box that lie on lines one pixel wide: their count, and
+    their counts by row and by column."""
+    c = bytes(colour)
+    x0, y0, x1, y1 = box
+    n, rows, cols = 0, {}, {}
+    for y in range(max(y0, 1), min(y1, g.h - 2) + 1):
+        row = g.rgb[(y * g.w + x0) * 3:(y * g.w + x1 + 1) * 3]
+        i = row.find(c)
+        while i >= 0:
+            if i % 3:
+                i = row.find(c, i + 1)
+                continue
+            x = x0 + i // 3
+            if 0 < x < g.w - 1 and thin_at(g, c, x, y):
+                n += 1
+                rows[y] = rows.get(y, 0) + 1
+                cols[x] = cols.get(x, 0) + 1
+            i = row.find(c, i + 3)
+    return n, rows, cols
+
+
+def quadrant_meeting(g, box):
+    """Where the chart's quadrants meet on the screen (north up: lime's bottom-left corner and
+    yellow's top-right), or None unless both show."""
+    def inside(colour):
+        x0, y0, x1, y1 = box
+        band = Grab.__new__(Grab)
+        band.w, band.h = g.w, y1 - y0 + 1
+        band.rgb = g.rgb[y0 * g.w * 3:(y1 + 1) * g.w * 3]
+        found = band.bounding_box(colour)
+        return found and (found[0], found[1] + y0, found[2], found[3] + y0)
+    lime, yellow = inside(QUADRANTS['lime']), inside(QUADRANTS['yellow'])
+    if not lime or not yellow:
+        return None
+    return (lime[0] + yellow[2]) / 2.0, (lime[3] + yellow[1]) / 2.0
+
+
+def cross_centre(rows, cols):
+    """Where the PPI's cross lines meet, from thin_strokes' counts of the PPI's colour: the row
+    and the column holding the most (the cross's lines are its longest straight strokes; label
+    gaps and ring arcs make short runs), or None unless each holds CROSS_MIN."""
+    if not rows:
+        return None
+    y, x = max(rows, key=rows.get), max(cols, key=cols.get)
+    return (x, y) if rows[y] >= CROSS_MIN and cols[x] >= CROSS_MIN else None
+
+
+def chart_and_rings(run, proc, name, baseline):
+    """Waits for a grab with every quadrant's colour over QUADRANT_MIN_SHARE of the window, at
+    least PPI_PEN_MORE thin PPI-red pixels beyond the baseline, and the rings centred where the
+    quadrants meet: on the datum, where the fixes put the ship."""
+    seen = {}
+
+    def look(g):
+        box = window_box(run, proc)
+        if box is None:
+            return None
+        shares = quadrant_shares(g, box)
+        seen.update(shares=shares)
+        if min(shares.values()) < QUADRANT_MIN_SHARE:
+            return None
+        pen, rows, cols = thin_strokes(g, PPI_PEN, box)
+        seen.update(pen=pen)
+        if pen < baseline + PPI_PEN_MORE:
+            return None
+        meeting, cross = quadrant_meeting(g, box), cross_centre(rows, cols)
+        seen.update(meeting=meeting, cross=cross)
+        if meeting is None or cross is None:
+            return None
+        if math.hypot(cross[0] - meeting[0], cross[1] - meeting[1]) > RING_CENTRE_SLACK:
+            return None
+        return shares, pen, meeting, cross
+    try:
+        shares, pen, meeting, cross = run.wait_for_grab(
+            proc, name, look, 90, 'chart (each quadrant over %.0f %% of the window) with PPI rings round the datum'
+            % (QUADRANT_MIN_SHARE * 100))
+    except Failure as e:
+        raise Failure('%s; last seen %s' % (e, seen))
+    print('%s: %s of the window; %d thin PPI-red pixels (%d without job or fixes); the PPI centred at '
+          '(%d, %d), the quadrants meet at (%.1f, %.1f)' % (
+              name, ', '.join('%s %.1f %%' % (k, v * 100) for k, v in shares.items()), pen, baseline,
+              cross[0], cross[1], meeting[0], meeting[1]))
+
+
+def case_positioning3d(run):
+    """The 3-D Positioning application: the job's chart and the PPI rings of the hub's fixes,
+    logged and replayed.
+
+      1. Fresh settings installed by a first start of `run.sh Positioning3D` (no job, no hub):
+         at 1200 x 900 the count of thin red pixels (the PPI's pen, lines one pixel wide).
+      2. The fixed-datum job of the 2-D case made current, with a chart list as the job store
+         writes it: one chart, a four-quadrant 24-bit BMP (red, lime, yellow, blue) whose middle
+         lies on the job's datum; the hub links of the 2-D case (`velkor_pty_head --hub`, the
+         node in transponder mode on transponders 3 and 5).
+      3. `run.sh Positioning3D` at 1200 x 900: each quadrant's colour over at least 1 % of the
+         window, at least 100 thin red pixels more than in 1, and the rings centred where the
+         quadrants meet (the fixes put the ship on the datum; before any it stands at the
+         chart's corner). A log started and stopped over port 4001 (ops 33 and 35) holds whole
+         navigation records with fixes of the hub's transponders only.
+      4. That log replayed (the replay window moved aside, unpaused over port 4001): chart and
+         rings again. SIGTERM ends each run with exit 0."""
+    if not run.opts.pty_head:
+        raise Refused('the positioning3d case needs --pty-head')
+    name = 'positioning3d'
+    proc = run.start([POSITIONING3D_APP])
+    try:
+        run.resize(proc, name + '-none', *POSITIONING_WINDOW)
+        g = run.grab(name + '-none')
+        box = window_box(run, proc)
+    finally:
+        run.stop(proc, name + '-none')
+    if box is None:
+        raise Failure('%s-none: the main window went before its grab' % name)
+    baseline = thin_strokes(g, PPI_PEN, box)[0]
+    print('%s-none: %d thin PPI-red pixels without job or fixes' % (name, baseline))
+    wait_for(lambda: os.path.exists(run.hive), 10, '%s: no settings hive after the first start' % name)
+
+    with positioning_hub(run) as (hub, control, data):
+        to_positioning_hub(run.hive, run.folder, control, data)
+        write_hive(run.hive, to_job_chart(read_hive(run.hive), os.path.join(run.folder, 'charts3d')))
+
+        def before(proc, name):
+            heard(hub, name)
+            run.resize(proc, name, *POSITIONING_WINDOW)
+
+        log = live_and_replay(run, POSITIONING3D_APP, name,
+                              lambda proc, name: chart_and_rings(run, proc, name, baseline), before,
+                              grow=POSITIONING3D_LOG_GROWTH)
+    transponder_fixes(name, log)
+    print('positioning3d: the chart and the PPI rings of transponder fixes shown live and on replay')
+
+
 # --- the 3-D scene engine ------------------------------------------------------------------------
 
 SCENE_BACKGROUND = (0, 0, 0)   # the default fog colour, which the background takes
@@ -1740,6 +1994,7 @@ CASES = {
     'tavix': case_tavix,
     'usbl': case_usbl,
     'positioning': case_positioning,
+    'positioning3d': case_positioning3d,
     'chart': case_chart,
     'scene': case_scene,
 }
