@@ -118,8 +118,8 @@ TEST(PositioningJob, PositionTexts)
     EXPECT_EQ(dm.Values[0], QString::fromUtf8("53° 30.5000'"));
     EXPECT_EQ(dm.Values[1], QString::fromUtf8("  2° 15.4500'"));
 
-    EXPECT_EQ(FormatLatLon({-0.5, 179.25, 0}, true), QString::fromUtf8(" 0° 30' 0.00\" S  179° 15' 0.00\" E"));
-    EXPECT_EQ(FormatLatLon({-0.5, 179.25, 0}, false), QString::fromUtf8(" 0° 30.0000' S  179° 15.0000' E"));
+    EXPECT_EQ(QuorNavTexts::FormatLatLon({-0.5, 179.25, 0}, true), QString::fromUtf8(" 0° 30' 0.00\" S  179° 15' 0.00\" E"));
+    EXPECT_EQ(QuorNavTexts::FormatLatLon({-0.5, 179.25, 0}, false), QString::fromUtf8(" 0° 30.0000' S  179° 15.0000' E"));
     EXPECT_EQ(FormatGridCursor(1.5, 2), QStringLiteral("1.500E 2.000N"));
 }
 
