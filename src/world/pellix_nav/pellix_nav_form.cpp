@@ -290,6 +290,18 @@ void TbaPellixNavForm::SetBeepOnPingOk(bool On)
         pane->Nav().Settings.BeepOnPingOk = On;
 }
 
+// --- TCNChartDisplayHost ----------------------------------------------------------------------------
+
+// The popup set the world already; the edit and the settings follow so the length is saved.
+void TbaPellixNavForm::ChartSnailLengthChanged(int Length)
+{
+    {
+        const QSignalBlocker quiet(se_SnailLength);
+        se_SnailLength->setValue(Length);
+    }
+    pane->SetSnailLength(se_SnailLength->value());
+}
+
 // The base form watches every press of the application: a click on the chart group itself folds
 // or unfolds its controls.
 bool TbaPellixNavForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -438,7 +450,11 @@ QWidget* TbaPellixNavForm::buildChartPanel()
     se_SnailLength->setSingleStep(10);
     se_SnailLength->setValue(20);
     se_SnailLength->setPrefix(QStringLiteral("Snail Length "));
-    connect(se_SnailLength, &QSpinBox::valueChanged, this, [this](int V) { pane->SetSnailLength(V); });
+    connect(se_SnailLength, &QSpinBox::valueChanged, this, [this](int V) {
+        pane->SetSnailLength(V);
+        if (chartDisplayForm)
+            chartDisplayForm->Refresh();
+    });
     put(se_SnailLength, 2);
     col = 0;
     colbox_Fog = new QComboBox(pan_Chart);

@@ -12,6 +12,7 @@
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_pane.h"
 #include "world/pellix_nav/pellix_nav_view.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 #include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
 
 #include <QPointer>
@@ -44,7 +45,8 @@ class TfrmPopupQuorNavSetup;
 class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>,
                          public TPellixNavView,
                          public TQuorNavJobSetupHost,
-                         public TPellixNavAppSetupHost
+                         public TPellixNavAppSetupHost,
+                         public TCNChartDisplayHost
 {
     Q_OBJECT
 public:
@@ -71,6 +73,9 @@ public:
     void SetShowHint(bool On) override;
     bool BeepOnPingOk() const override;
     void SetBeepOnPingOk(bool On) override;
+
+    // --- TCNChartDisplayHost ------------------------------------------------------------------
+    void ChartSnailLengthChanged(int Length) override;
 
     // --- widgets, for the tests ---------------------------------------------------------------
     QLabel* Label(QuorNavPane::TText Which) const { return labels[Which]; }

@@ -375,6 +375,30 @@ TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensItsPopups)
     EXPECT_TRUE(form->Nav().SetupTimerRunning());
 }
 
+// A length set in the chart display popup is the window's too: its edit shows it, the popup
+// follows the edit, and the length is saved for the next start.
+TEST_F(PellixNavWindow, ChartDisplayPopupsSnailLengthIsSaved)
+{
+    makeJob();
+    {
+        auto form = shown();
+        form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
+        TfrmCNPopupChartDisplay* popup = form->ChartDisplayForm();
+        ASSERT_NE(popup, nullptr);
+        popup->SnailPointsEdit()->setValue(340);
+        EXPECT_EQ(form->World().SnailLength(), 340);
+        EXPECT_EQ(form->SnailLengthEdit()->value(), 340);
+        form->SnailLengthEdit()->setValue(90);
+        EXPECT_EQ(popup->SnailPointsEdit()->value(), 90);
+        popup->SnailPointsEdit()->setValue(410);
+        form->SaveSettings();
+    }
+    EXPECT_EQ(console.reg.ReadInteger(formPath, QStringLiteral("SnailLength"), 0), 410);
+    auto again = shown();
+    EXPECT_EQ(again->SnailLengthEdit()->value(), 410);
+    EXPECT_EQ(again->World().SnailLength(), 410);
+}
+
 TEST_F(PellixNavWindow, AnyCompassAllowsWorldPositions)
 {
     // A fixed platform with compass type 1: the 2-D window needs a type above 1.

@@ -1,6 +1,7 @@
 #include "world/pellix_nav/popups/popup_cn_chart_display.h"
 
 #include "world/chart_world/chart_world_model.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -16,10 +17,16 @@ TCN_D3DWorldModel* worldOf(QObject* Data)
     return world;
 }
 
+// The window that opened the popup, when it keeps a trail length of its own.
+TCNChartDisplayHost* hostOf(QWidget* Owner)
+{
+    return dynamic_cast<TCNChartDisplayHost*>(Owner);
+}
+
 } // namespace
 
 TfrmCNPopupChartDisplay::TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), setup(*this, worldOf(Data))
+    : TfrmPopup(Owner, Data), setup(*this, worldOf(Data), hostOf(Owner), hostOf(Owner) ? Owner : nullptr)
 {
     Ready = false;
     setObjectName(QStringLiteral("TfrmCNPopupChartDisplay"));

@@ -13,7 +13,8 @@ class TfrmCNPopupChartDisplay : public TfrmPopup, public TCNChartDisplayView
 {
     Q_OBJECT
 public:
-    // Data must be a TCN_D3DWorldModel; changes wait (Ready false) until Loaded.
+    // Data must be a TCN_D3DWorldModel; changes wait (Ready false) until Loaded. An Owner that is a
+    // TCNChartDisplayHost is told each length the popup gives the world.
     TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data);
     ~TfrmCNPopupChartDisplay() override;
 
