@@ -40,8 +40,9 @@ inline constexpr int ChartPanelOpen = 92, ChartPanelFolded = 24;
 class TPellixNavPane
 {
 public:
+    // Display: the world as the pane drives it; none: the world itself.
     TPellixNavPane(TPellixNavView& View, TQuorNavPaneView& NavView, TCN_D3DWorldModel& World,
-                   const TConsoleParts& Parts);
+                   const TConsoleParts& Parts, std::unique_ptr<TPellixNavDisplay> Display = nullptr);
     ~TPellixNavPane();
     TPellixNavPane(const TPellixNavPane&) = delete;
     TPellixNavPane& operator=(const TPellixNavPane&) = delete;
@@ -144,8 +145,9 @@ private:
     double screenPPI() const;
 
     TPellixNavView& view;
+    TQuorNavPaneView& navView;
     TCN_D3DWorldModel& world;
-    TPellixNavDisplay display;
+    std::unique_ptr<TPellixNavDisplay> display;
     std::unique_ptr<TQuorNavPane> nav;
 
     bool loading = true;

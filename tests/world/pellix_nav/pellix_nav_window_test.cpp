@@ -47,14 +47,6 @@
 
 using namespace PellixNavTest;
 
-namespace {
-
-class PellixNavWindow : public TPellixNavFixture
-{
-};
-
-} // namespace
-
 TEST_F(PellixNavWindow, FirstPaintLoadsTheSceneTheJobAndItsChartThenStartsTheNode)
 {
     makeJob();
