@@ -31,7 +31,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -511,6 +513,16 @@ QWidget* TbaPellixNavForm::buildWorldArea()
     }
     g->addWidget(sb_PosY, 0, 2);
     g->addWidget(sb_PosX, 1, 1);
+    // The sonar snapshot floats over the world, out of the layout.
+    pan_Sonsnap = new QGroupBox(area);
+    pan_Sonsnap->setObjectName(QStringLiteral("pan_Sonsnap"));
+    pan_Sonsnap->setStyleSheet(QStringLiteral("QGroupBox#pan_Sonsnap { background: white; border: none; }"));
+    auto* snapColumn = new QVBoxLayout(pan_Sonsnap);
+    snapColumn->setContentsMargins(1, 1, 1, 1);
+    img_SonSnap = new QLabel(pan_Sonsnap);
+    img_SonSnap->setObjectName(QStringLiteral("img_SonSnap"));
+    snapColumn->addWidget(img_SonSnap);
+    pan_Sonsnap->hide();
     g->setRowStretch(0, 1);
     g->setColumnStretch(1, 1);
     return area;
@@ -591,6 +603,17 @@ QWidget* TbaPellixNavForm::buildSide()
     vrow->addWidget(se_VOS);
     vrow->addWidget(ck_JobVOS);
     col->addWidget(gb_VOS);
+    auto* snaps = new QGroupBox(QStringLiteral("Sonar Snapshots"), side);
+    snaps->setObjectName(QStringLiteral("gb_Snapshots"));
+    auto* srow = new QHBoxLayout(snaps);
+    auto* snapTest = new QPushButton(QStringLiteral("Test1"), snaps);
+    snapTest->setObjectName(QStringLiteral("bt_SnapTest1"));
+    connect(snapTest, &QPushButton::clicked, this, [this] { pane->SnapTest(); });
+    srow->addWidget(snapTest);
+    lbl_Snap2 = new QLabel(snaps);
+    lbl_Snap2->setObjectName(QStringLiteral("lbl_Snap2"));
+    srow->addWidget(lbl_Snap2, 1);
+    col->addWidget(snaps);
     col->addStretch(1);
     return side;
 }
@@ -853,4 +876,18 @@ double TbaPellixNavForm::ScreenPixelsPerInch() const
 {
     const QScreen* s = screen();
     return s ? s->logicalDotsPerInch() : 96.0;
+}
+
+QPoint TbaPellixNavForm::WorldOrigin() const
+{
+    return worldView->pos();
+}
+
+void TbaPellixNavForm::ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label)
+{
+    img_SonSnap->setPixmap(QPixmap::fromImage(Image));
+    pan_Sonsnap->setGeometry(Panel);
+    pan_Sonsnap->show();
+    pan_Sonsnap->raise();
+    lbl_Snap2->setText(Label);
 }

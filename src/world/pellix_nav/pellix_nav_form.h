@@ -98,6 +98,8 @@ public:
     QDoubleSpinBox* VOSEdit() const { return se_VOS; }
     QCheckBox* JobVOSBox() const { return ck_JobVOS; }
     THeadSpinPanel* RangePanel() const { return spRange; }
+    QGroupBox* SnapshotPanel() const { return pan_Sonsnap; }
+    QLabel* SnapshotImage() const { return img_SonSnap; }
 
     // --- TQuorNavPaneView ---------------------------------------------------------------------
     void ShowText(QuorNavPane::TText Which, const QString& Text) override;
@@ -133,6 +135,8 @@ public:
     void ShowChartOn(bool Checked) override;
     void ShowTrackPosStab(int Index) override;
     double ScreenPixelsPerInch() const override;
+    QPoint WorldOrigin() const override;
+    void ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label) override;
 
     // --- the main menu and the job setup popup --------------------------------------------------
     QMenu* MainMenu() const { return pmuMain; }
@@ -199,6 +203,9 @@ private:
     QLabel* lbl_Heading = nullptr;
     QGroupBox* gb_VOS = nullptr;
     QGroupBox* gb_ShipPos = nullptr;
+    QGroupBox* pan_Sonsnap = nullptr;
+    QLabel* img_SonSnap = nullptr;
+    QLabel* lbl_Snap2 = nullptr;
     std::array<QLabel*, QuorNavPane::TextCount> labels{};
     std::array<QTableWidget*, QuorNavPane::GridCount> grids{};
     std::array<QWidget*, QuorNavPane::PartCount> partWidgets{};

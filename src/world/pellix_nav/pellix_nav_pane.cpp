@@ -8,6 +8,9 @@
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "sensors/con_globals.h"
+#include "sonar/con_responder.h"
+#include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 #include "world/chart_world/bmp_chart_visual.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/chart_world/marker_visual.h"
@@ -19,7 +22,9 @@
 #include "world/scene/model_component.h"
 #include "world/scene/seabed.h"
 
+#include <QImage>
 #include <QLocale>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -727,4 +732,29 @@ void TPellixNavPane::UpdateWorldMobiles(const TNavMarkEntry& Entry, bool FromGPS
         return;
     world.Mobiles[2]->Body->SetPosition(gridToWorld(slot.X, slot.Y));
     world.UpdateMobileTrack(2, ac == acSub || ac == acAlwaysSub, ac == acAlwaysSub, true, nav->Settings.ShowSnailSub);
+}
+
+// --- sonar snapshot ---------------------------------------------------------------------------------------
+
+void TPellixNavPane::SnapTest()
+{
+    TSonPlot* plot = NodeSonPlot(nav->Responder().Node);
+    if (!plot || world.Mobiles.size() < 3 || !world.Mobiles[2] || !world.Mobiles[2]->Body)
+        return;
+    const double radius = world.MetresToPixels(plot->Range() / 10.0);
+    if (!std::isfinite(radius) || radius < 1 || radius > MaxSnapRadius) {
+        navView.PaneMessage(QStringLiteral("Sonar snapshot not drawn: %1 pixels across")
+                                .arg(std::isfinite(radius) ? QString::number(std::lround(2 * radius)) : QStringLiteral("no")));
+        return;
+    }
+    const int b = int(std::lround(radius));
+    const TChartGridPos g = world.WorldToGrid(world.Mobiles[2]->Body->Position);
+    const QPoint c = world.GridToScreen(g.E, g.N);
+    const QPoint o = view.WorldOrigin();
+    const int left = o.x() + c.x() - b, top = o.y() + c.y() - b;
+    QImage image(2 * b, 2 * b, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    plot->DrawToBitmap(image);
+    view.ShowSonarSnapshot(QRect(left - 1, top - 1, 2 * b + 2, 2 * b + 2), image,
+                           QString::asprintf("%d, %d", left, top));
 }

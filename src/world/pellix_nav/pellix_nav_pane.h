@@ -34,6 +34,9 @@ inline constexpr int DefaultColourIdx = 16;
 // A colour as the world takes it: each channel Trunc(c / 256 x 255), alpha 255, 0xAARRGGBB.
 uint32_t WorldColour(const QColor& C);
 inline constexpr int ChartPanelOpen = 92, ChartPanelFolded = 24;
+// Pixels: a sonar snapshot wider than twice this is not drawn (its picture would not fit a
+// screen many times over).
+inline constexpr int MaxSnapRadius = 2048;
 
 } // namespace PellixNav
 
@@ -110,6 +113,9 @@ public:
     void UpdateMarkerSizes();
     void UpdateViewHeading();
     void UpdateWorldMobiles(const TNavMarkEntry& Entry, bool FromGPS, int ID);
+    // "Test1" of "Sonar Snapshots": the sonar picture registered for the responder's node, a
+    // circle of its range at the world's scale, centred on the tracked vehicle on screen.
+    void SnapTest();
 
     // --- state shown -----------------------------------------------------------------------------
     const TQuorNavWorldValues& Values() const { return nav->Settings.World; }

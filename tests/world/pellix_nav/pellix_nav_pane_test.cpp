@@ -1,21 +1,29 @@
 // The 3-D positioning window's logic on a recording world (the real one underneath, so scene, job
 // and chart load as they would) and recording views: the order in which creation and first paint
-// reach the world, each call noted with whether the positioning node was running yet.
+// reach the world, each call noted with whether the positioning node was running yet, and the
+// sonar snapshot's placement.
 
 #include "core/registry_ctrl.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/quor_nav_rig.h"
 #include "positioning/records/chart_records.h"
+#include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_display.h"
 #include "world/pellix_nav/pellix_nav_fixture.h"
 #include "world/pellix_nav/pellix_nav_form.h"
 #include "world/pellix_nav/pellix_nav_pane.h"
 #include "world/pellix_nav/pellix_nav_view.h"
+#include "world/scene/mobile.h"
+#include "world/scene/model_component.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLocale>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -121,6 +129,11 @@ private:
 class TRecordingPellixView : public TPellixNavView
 {
 public:
+    QPoint Origin;
+    QRect SnapPanel;
+    QImage SnapImage;
+    QString SnapLabel;
+
     void ShowScaleSlider(int, int) override {}
     void ShowScaleIndex(int) override {}
     void ShowCharts(const QStringList&, int) override {}
@@ -135,6 +148,13 @@ public:
     void ShowChartOn(bool) override {}
     void ShowTrackPosStab(int) override {}
     double ScreenPixelsPerInch() const override { return 96; }
+    QPoint WorldOrigin() const override { return Origin; }
+    void ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label) override
+    {
+        SnapPanel = Panel;
+        SnapImage = Image;
+        SnapLabel = Label;
+    }
 };
 
 // The pane over the recording world, as the form makes it: the world on the window's own store,
@@ -212,5 +232,46 @@ TEST_F(PellixNavWindow, CreationAndFirstPaintReachTheWorldInOrder)
     EXPECT_TRUE(pane->Nav().Node().Active()) << "started last: no world call was made with the node running";
 }
 
+
+// "Test1" of "Sonar Snapshots": the responder's picture, a square of twice its range at the
+// world's scale, centred on the tracked vehicle where the world puts it on screen.
+TEST_F(PellixNavWindow, SonarSnapshotSitsOnTheVehicleAtTheWorldsScale)
+{
+    constexpr TNodes Responder = 5;
+    makeJob();
+    console.reg.WriteBool(formPath, QStringLiteral("ChartShowFullPPI"), false);
+    console.reg.WriteInteger(formPath, QStringLiteral("SonarResponderNode"), Responder);
+    TRecordingPaneRig r(console);
+    TCN_D3DWorldModel& world = r.world;
+    TPellixNavPane* pane = r.pane.get();
+    r.view.Origin = QPoint(30, 40);
+    pane->Start();
+    pane->AfterFirstPaint();
+    ASSERT_EQ(world.Mobiles.size(), 3u);
+    pane->ApplyMapScale(1000);   // 0.264583 m a pixel at 96 pixels an inch
+    world.Mobiles[2]->Body->SetPosition(TD3DVector(100, 0, 50));
+
+    pane->SnapTest();
+    EXPECT_TRUE(r.view.SnapPanel.isNull()) << "no picture registered for the responder";
+
+    TSonPlot sonar;
+    sonar.SetRange(200);   // 20 m: 75.6 pixels
+    SetNodeSonPlot(Responder, &sonar);
+    pane->SnapTest();
+    const QPoint c = world.GridToScreen(originE + 100, originN + 50);
+    const int left = 30 + c.x() - 76, top = 40 + c.y() - 76;
+    EXPECT_EQ(r.view.SnapPanel, QRect(left - 1, top - 1, 154, 154));
+    EXPECT_EQ(r.view.SnapImage.size(), QSize(152, 152));
+    EXPECT_EQ(r.view.SnapImage.format(), QImage::Format_RGB888);
+    EXPECT_EQ(r.view.SnapLabel, QString::asprintf("%d, %d", left, top));
+
+    // A picture many screens across is not drawn, and the operator is told.
+    sonar.SetRange(100000);
+    r.view.SnapPanel = QRect();
+    pane->SnapTest();
+    EXPECT_TRUE(r.view.SnapPanel.isNull());
+    EXPECT_EQ(r.navView.Messages.size(), 1);
+    SetNodeSonPlot(Responder, nullptr);
+}
 
 } // namespace
