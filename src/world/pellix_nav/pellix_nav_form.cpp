@@ -5,6 +5,7 @@
 #include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "positioning/nav3d/pellix_nav_texts.h"
 #include "positioning/node/con_quor_nav.h"
+#include "positioning/quor_nav/quor_nav_readouts.h"
 #include "shell/app_form_classes.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
@@ -126,21 +127,6 @@ private:
     QImage frame;
     QString notice;
 };
-
-namespace {
-
-QColor pellixNavLedColour(QuorNavStatus::TLedColour C)
-{
-    switch (C) {
-    case QuorNavStatus::lcRed: return QColor(255, 0, 0);
-    case QuorNavStatus::lcYellow: return QColor(255, 255, 0);
-    case QuorNavStatus::lcGreen: return QColor(0, 128, 0);
-    case QuorNavStatus::lcBlue: return QColor(0, 0, 255);
-    default: return QColor();
-    }
-}
-
-} // namespace
 
 void TbaPellixNavForm::Register()
 {
@@ -355,10 +341,7 @@ void TbaPellixNavForm::buildToolBar()
     led_Ping->setObjectName(QStringLiteral("led_Ping"));
     led_Ping->SetTimerList(parts.Timers);
     tbPellixNav->addWidget(led_Ping);
-    pb_Signal = new QProgressBar(tbPellixNav);
-    pb_Signal->setObjectName(QStringLiteral("pb_Signal"));
-    pb_Signal->setRange(TQuorNavPane::SignalBarMin, TQuorNavPane::SignalBarMax);
-    pb_Signal->setTextVisible(false);
+    pb_Signal = QuorNavReadouts::NewSignalBar(tbPellixNav);
     pb_Signal->setMaximumWidth(80);
     tbPellixNav->addWidget(pb_Signal);
 }
@@ -528,14 +511,6 @@ QWidget* TbaPellixNavForm::buildWorldArea()
     return area;
 }
 
-QLabel* TbaPellixNavForm::newLabel(TText Which, const char* Name, QWidget* Parent)
-{
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QLatin1String(Name));
-    labels[Which] = l;
-    return l;
-}
-
 QTableWidget* TbaPellixNavForm::newGrid(TGrid Which, const char* Name, QWidget* Parent)
 {
     auto* t = new QTableWidget(GridRows - 1, GridCols, Parent);
@@ -560,7 +535,7 @@ QWidget* TbaPellixNavForm::buildSide()
                                {txRange, "lbl_Range"}, {txUSBLRng, "lbl_USBLRng"}, {txUSBLRelBrg, "lbl_USBLRelBrg"},
                                {txUSBLDepth, "lbl_USBLDepth"}, {txUSBLDist, "lbl_USBLDist"},
                                {txRecSDv, "lbl_RecSDv"}, {txNorthRef, "lbl_NorthRef"}})
-        col->addWidget(newLabel(which, name, side));
+        col->addWidget(QuorNavReadouts::NewLabel(labels, which, name, side));
     lbl_Heading = new QLabel(side);
     lbl_Heading->setObjectName(QStringLiteral("lbl_Heading"));
     partWidgets[ptCompass] = lbl_Heading;
@@ -698,29 +673,15 @@ void TbaPellixNavForm::ShowText(TText Which, const QString& Text)
     case txVOSCaption:
         gb_VOS->setTitle(Text);
         return;
-    case txRateCaption:
-        spRate->SetCaption(Text);
-        return;
     default:
-        if (QLabel* l = labels[Which])
-            l->setText(Text);
+        QuorNavReadouts::ShowText(labels, spRate, Which, Text);
         return;
     }
 }
 
 void TbaPellixNavForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
 {
-    QTableWidget* t = grids[Grid];
-    if (Row == 0) {
-        t->horizontalHeaderItem(Col)->setText(Text);
-        return;
-    }
-    QTableWidgetItem* it = t->item(Row - 1, Col);
-    if (!it) {
-        it = new QTableWidgetItem();
-        t->setItem(Row - 1, Col, it);
-    }
-    it->setText(Text);
+    QuorNavReadouts::ShowCell(grids[Grid], Col, Row, Text);
 }
 
 void TbaPellixNavForm::ShowPart(TPart Which, bool Show)
@@ -731,22 +692,15 @@ void TbaPellixNavForm::ShowPart(TPart Which, bool Show)
 
 void TbaPellixNavForm::EnableControl(TControl Which, bool Enable)
 {
-    if (Which == ctSpinPanels) {
-        spRange->setEnabled(Enable);
-        spRate->setEnabled(Enable);
-    } else if (QWidget* w = controlWidgets[Which]) {
+    if (Which == ctSpinPanels)
+        QuorNavReadouts::EnableSpinPanels(spRange, spRate, Enable);
+    else if (QWidget* w = controlWidgets[Which])
         w->setEnabled(Enable);
-    }
 }
 
 void TbaPellixNavForm::ShowPingLed(const QuorNavStatus::TStatusOut& Led)
 {
-    if (Led.FalseColour != QuorNavStatus::lcNone)
-        led_Ping->SetFalseColor(pellixNavLedColour(Led.FalseColour));
-    if (Led.BlinkColour != QuorNavStatus::lcNone)
-        led_Ping->SetBlinkColor(pellixNavLedColour(Led.BlinkColour));
-    led_Ping->SetBlinking(Led.Blinking);
-    led_Ping->SetValue(Led.LedOn);
+    QuorNavReadouts::ShowPingLed(*led_Ping, Led);
 }
 
 void TbaPellixNavForm::ShowSignalBar(int Position)
@@ -794,10 +748,7 @@ void TbaPellixNavForm::ShowTrackedPosType(int Index)
 
 void TbaPellixNavForm::ShowCharts(const QStringList& Names, int Index)
 {
-    const QSignalBlocker quiet(cbCharts);
-    cbCharts->clear();
-    cbCharts->addItems(Names);
-    cbCharts->setCurrentIndex(Index);
+    QuorNavReadouts::ShowCharts(*cbCharts, Names, Index);
 }
 
 // --- TPellixNavView ---------------------------------------------------------------------------------

@@ -159,7 +159,6 @@ private:
     QWidget* buildWorldArea();
     QWidget* buildSide();
     QCheckBox* newBox(QWidget* Parent, const char* Name, const QString& Caption, void (TPellixNavPane::*Set)(bool));
-    QLabel* newLabel(QuorNavPane::TText Which, const char* Name, QWidget* Parent);
     QTableWidget* newGrid(QuorNavPane::TGrid Which, const char* Name, QWidget* Parent);
     void hookWorld();
     void showSettings();

@@ -6,7 +6,6 @@
 #include "widgets/popup.h"
 #include "world/pellix_nav/popups/cn_chart_display_setup.h"
 
-class QLabel;
 class QSpinBox;
 
 class TfrmCNPopupChartDisplay : public TfrmPopup, public TCNChartDisplayView
@@ -29,6 +28,5 @@ public:
 
 private:
     TCNChartDisplaySetup setup;
-    QLabel* Label1 = nullptr;
     QSpinBox* seSnailPoints = nullptr;
 };
