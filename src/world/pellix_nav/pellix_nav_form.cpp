@@ -311,6 +311,16 @@ TfrmPopupQuorNavSetup* TbaPellixNavForm::JobSetupForm() const
     return jobSetupForm.data();
 }
 
+TfrmPopupPellixNavAppSetup* TbaPellixNavForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+TfrmCNPopupChartDisplay* TbaPellixNavForm::ChartDisplayForm() const
+{
+    return chartDisplayForm.data();
+}
+
 void TbaPellixNavForm::JobSetupClosed()
 {
     // The popup is closing but may still count as shown: read the job once it is gone.

@@ -142,8 +142,8 @@ public:
     QMenu* MainMenu() const { return pmuMain; }
     QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
     TfrmPopupQuorNavSetup* JobSetupForm() const;
-    TfrmPopupPellixNavAppSetup* AppSetupForm() const { return appSetupForm.data(); }
-    TfrmCNPopupChartDisplay* ChartDisplayForm() const { return chartDisplayForm.data(); }
+    TfrmPopupPellixNavAppSetup* AppSetupForm() const;
+    TfrmCNPopupChartDisplay* ChartDisplayForm() const;
     TRegistryCtrl* JobSettings() override { return PaneSettings(); }
     bool JobServiceMode() override { return pane->Nav().ServiceMode(); }
     void JobSetupClosed() override;
