@@ -1,10 +1,9 @@
 #include "positioning/popups/popup_chart_display.h"
 
 #include "positioning/chart/chart_track.h"
+#include "positioning/popups/snail_length_edit.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -19,22 +18,12 @@ TfrmPopupChartDisplay::TfrmPopupChartDisplay(QWidget* Owner, QObject* Data)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, CaptionHeight + 4, 4, 4);
-    Label1 = new QLabel(QStringLiteral("Chart Snail Length"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    column->addWidget(Label1);
-    seSnailPoints = new QSpinBox(this);
-    seSnailPoints->setObjectName(QStringLiteral("seSnailPoints"));
-    seSnailPoints->setRange(ChartDisplaySetup::MinSnailPoints, ChartDisplaySetup::MaxSnailPoints);
-    seSnailPoints->setValue(ChartDisplaySetup::DesignSnailPoints);
-    seSnailPoints->setToolTip(QStringLiteral("Number of Rings"));
-    // A typed length counts once it is entered, not digit by digit: each change empties the trails.
-    seSnailPoints->setKeyboardTracking(false);
-    Label1->setBuddy(seSnailPoints);
-    connect(seSnailPoints, &QSpinBox::valueChanged, this, [this](int Value) {
-        if (chart)
-            setup.SnailPointsClicked(Value, Ready);
-    });
-    column->addWidget(seSnailPoints);
+    seSnailPoints = SnailLengthEdit::Add(this, column, ChartDisplaySetup::MinSnailPoints,
+                                         ChartDisplaySetup::MaxSnailPoints, [this](int Value) {
+                                             if (chart)
+                                                 setup.SnailPointsClicked(Value, Ready);
+                                         });
+    SnailLengthEdit::Show(*seSnailPoints, ChartDisplaySetup::DesignSnailPoints);
     ckChartScaleZoomClamp = new QCheckBox(QStringLiteral("Zoom Scale Clamp"), this);
     ckChartScaleZoomClamp->setObjectName(QStringLiteral("ckChartScaleZoomClamp"));
     ckChartScaleZoomClamp->setToolTip(QStringLiteral("Toggle Grid"));
@@ -59,8 +48,7 @@ void TfrmPopupChartDisplay::Loaded()
 
 void TfrmPopupChartDisplay::ShowSnailPoints(int Points)
 {
-    const QSignalBlocker b(seSnailPoints);
-    seSnailPoints->setValue(Points);
+    SnailLengthEdit::Show(*seSnailPoints, Points);
 }
 
 void TfrmPopupChartDisplay::ShowZoomClamp(bool On)

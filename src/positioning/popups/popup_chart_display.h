@@ -10,7 +10,6 @@
 #include <QPointer>
 
 class QCheckBox;
-class QLabel;
 class QSpinBox;
 class TChartTrack;
 
@@ -34,7 +33,6 @@ public:
 private:
     QPointer<TChartTrack> chart;
     TChartDisplaySetup setup;
-    QLabel* Label1 = nullptr;
     QSpinBox* seSnailPoints = nullptr;
     QCheckBox* ckChartScaleZoomClamp = nullptr;
 };

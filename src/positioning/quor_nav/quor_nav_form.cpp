@@ -17,6 +17,7 @@
 #include "positioning/popups/popup_chart_display.h"
 #include "positioning/quor_nav/nav_panels.h"
 #include "positioning/quor_nav/quor_nav_plot_display.h"
+#include "positioning/quor_nav/quor_nav_readouts.h"
 #include "positioning/recorders/nav_debug_recorder.h"
 #include "positioning/test_panel/quor_nav_test_panel.h"
 #include "positioning/test_panel/quor_nav_test_panel_form.h"
@@ -76,17 +77,6 @@ namespace {
 
 constexpr int quorNavSideWidth = 250;
 constexpr int quorNavRowHeight = 18;
-
-QColor quorNavLedColour(QuorNavStatus::TLedColour C)
-{
-    switch (C) {
-    case QuorNavStatus::lcRed: return QColor(255, 0, 0);
-    case QuorNavStatus::lcYellow: return QColor(255, 255, 0);
-    case QuorNavStatus::lcGreen: return QColor(0, 128, 0);
-    case QuorNavStatus::lcBlue: return QColor(0, 0, 255);
-    default: return QColor();
-    }
-}
 
 } // namespace
 
@@ -380,14 +370,6 @@ void TbaQuorNavForm::buildMenu()
     connect(pmuMain, &QMenu::aboutToShow, this, [this] { PaneForm::UpdatePopupItems(popupItems, *pane); });
 }
 
-QLabel* TbaQuorNavForm::newLabel(TText Which, const char* Name, QWidget* Parent)
-{
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QLatin1String(Name));
-    labels[Which] = l;
-    return l;
-}
-
 QTableWidget* TbaQuorNavForm::newGrid(TGrid Which, const char* Name, QWidget* Parent)
 {
     auto* t = new QTableWidget(GridRows - 1, GridCols, Parent);
@@ -481,7 +463,7 @@ QWidget* TbaQuorNavForm::buildDisplay()
     geog->setChecked(pane->Settings.CursorGeog);
     connect(geog, &QCheckBox::toggled, this, [this](bool On) { pane->SetCursorGeog(On); });
     sh->addWidget(geog);
-    sh->addWidget(newLabel(txChCursor, "lbl_ChCursor", strip));
+    sh->addWidget(QuorNavReadouts::NewLabel(labels, txChCursor, "lbl_ChCursor", strip));
     partWidgets[ptChartStrip] = strip;
     cv->addWidget(strip);
     labels[txChartCaption] = nullptr;
@@ -518,7 +500,7 @@ QWidget* TbaQuorNavForm::buildAttitude()
     s1->addWidget(AttDisp);
     partWidgets[ptSBL1] = sbl1;
     h->addWidget(sbl1);
-    auto* sbl2 = newLabel(txNorthRef, "pan_SBL2", w);
+    auto* sbl2 = QuorNavReadouts::NewLabel(labels, txNorthRef, "pan_SBL2", w);
     partWidgets[ptSBL2] = sbl2;
     h->addWidget(sbl2);
 
@@ -530,20 +512,17 @@ QWidget* TbaQuorNavForm::buildAttitude()
     led_Ping->setObjectName(QStringLiteral("led_Ping"));
     led_Ping->SetTimerList(parts.Timers);
     g->addWidget(led_Ping, 0, 0);
-    g->addWidget(newLabel(txNavHub, "lbl_NavHub", status), 0, 1);
-    g->addWidget(newLabel(txHS4, "lbl_HS4", status), 0, 2);
-    pb_Signal = new QProgressBar(status);
-    pb_Signal->setObjectName(QStringLiteral("pb_Signal"));
-    pb_Signal->setRange(TQuorNavPane::SignalBarMin, TQuorNavPane::SignalBarMax);
-    pb_Signal->setTextVisible(false);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txNavHub, "lbl_NavHub", status), 0, 1);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txHS4, "lbl_HS4", status), 0, 2);
+    pb_Signal = QuorNavReadouts::NewSignalBar(status);
     pb_Signal->setFixedHeight(10);
     g->addWidget(pb_Signal, 1, 0, 1, 2);
-    g->addWidget(newLabel(txSignal, "lbl_Signal", status), 1, 2);
-    g->addWidget(newLabel(txRange, "lbl_Range", status), 2, 0);
-    g->addWidget(newLabel(txUSBLRng, "lbl_USBLRng", status), 2, 1);
-    g->addWidget(newLabel(txUSBLRelBrg, "lbl_USBLRelBrg", status), 2, 2);
-    g->addWidget(newLabel(txUSBLDepth, "lbl_USBLDepth", status), 3, 0);
-    g->addWidget(newLabel(txUSBLDist, "lbl_USBLDist", status), 3, 1, 1, 2);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txSignal, "lbl_Signal", status), 1, 2);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txRange, "lbl_Range", status), 2, 0);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txUSBLRng, "lbl_USBLRng", status), 2, 1);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txUSBLRelBrg, "lbl_USBLRelBrg", status), 2, 2);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txUSBLDepth, "lbl_USBLDepth", status), 3, 0);
+    g->addWidget(QuorNavReadouts::NewLabel(labels, txUSBLDist, "lbl_USBLDist", status), 3, 1, 1, 2);
     h->addWidget(status, 1);
     return w;
 }
@@ -630,8 +609,8 @@ QWidget* TbaQuorNavForm::buildSide()
 
     QGroupBox* alt = newGroup(TQuorNavPane::gpAltitude, "gb_Altitude", QStringLiteral("Altitude"), w);
     auto* ah = new QHBoxLayout(alt);
-    ah->addWidget(newLabel(txGlobalAltitude, "lbl_GlobalAltitude", alt));
-    ah->addWidget(newLabel(txVehDepth, "lbl_VehDepth", alt));
+    ah->addWidget(QuorNavReadouts::NewLabel(labels, txGlobalAltitude, "lbl_GlobalAltitude", alt));
+    ah->addWidget(QuorNavReadouts::NewLabel(labels, txVehDepth, "lbl_VehDepth", alt));
     partWidgets[ptAltitude] = alt;
     alt->hide();
     v->addWidget(alt);
@@ -1076,13 +1055,8 @@ void TbaQuorNavForm::ShowText(TText Which, const QString& Text)
         if (groups[TQuorNavPane::gpVOS])
             groups[TQuorNavPane::gpVOS]->setTitle(Text);
         return;
-    case txRateCaption:
-        if (spRate)
-            spRate->SetCaption(Text);
-        return;
     default:
-        if (QLabel* l = labels[Which])
-            l->setText(Text);
+        QuorNavReadouts::ShowText(labels, spRate, Which, Text);
         return;
     }
 }
@@ -1133,10 +1107,7 @@ void TbaQuorNavForm::hookPPIPlacement()
 
 void TbaQuorNavForm::ShowCharts(const QStringList& Names, int Index)
 {
-    const QSignalBlocker quiet(cbCharts);
-    cbCharts->clear();
-    cbCharts->addItems(Names);
-    cbCharts->setCurrentIndex(Index);
+    QuorNavReadouts::ShowCharts(*cbCharts, Names, Index);
 }
 
 void TbaQuorNavForm::ShowChartBars(const TChartBar& East, const TChartBar& North)
@@ -1171,20 +1142,7 @@ void TbaQuorNavForm::ShowChartOptions(bool ShowChart, bool ShowGrid)
 
 void TbaQuorNavForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
 {
-    QTableWidget* t = grids[Grid];
-    if (!t)
-        return;
-    if (Row == 0) {
-        if (QTableWidgetItem* h = t->horizontalHeaderItem(Col))
-            h->setText(Text);
-        return;
-    }
-    QTableWidgetItem* it = t->item(Row - 1, Col);
-    if (!it) {
-        it = new QTableWidgetItem();
-        t->setItem(Row - 1, Col, it);
-    }
-    it->setText(Text);
+    QuorNavReadouts::ShowCell(grids[Grid], Col, Row, Text);
 }
 
 void TbaQuorNavForm::ShowPart(TPart Which, bool Show)
@@ -1200,8 +1158,7 @@ void TbaQuorNavForm::ShowPart(TPart Which, bool Show)
 void TbaQuorNavForm::EnableControl(TControl Which, bool Enable)
 {
     if (Which == ctSpinPanels) {
-        spRange->setEnabled(Enable);
-        spRate->setEnabled(Enable);
+        QuorNavReadouts::EnableSpinPanels(spRange, spRate, Enable);
         return;
     }
     if (Which == ctChartOverlays) {
@@ -1214,12 +1171,7 @@ void TbaQuorNavForm::EnableControl(TControl Which, bool Enable)
 
 void TbaQuorNavForm::ShowPingLed(const QuorNavStatus::TStatusOut& Led)
 {
-    if (Led.FalseColour != QuorNavStatus::lcNone)
-        led_Ping->SetFalseColor(quorNavLedColour(Led.FalseColour));
-    if (Led.BlinkColour != QuorNavStatus::lcNone)
-        led_Ping->SetBlinkColor(quorNavLedColour(Led.BlinkColour));
-    led_Ping->SetBlinking(Led.Blinking);
-    led_Ping->SetValue(Led.LedOn);
+    QuorNavReadouts::ShowPingLed(*led_Ping, Led);
 }
 
 void TbaQuorNavForm::ShowSignalBar(int Position)

@@ -161,7 +161,6 @@ private:
     QWidget* buildDisplay();
     QWidget* buildSide();
     QWidget* buildAttitude();
-    QLabel* newLabel(QuorNavPane::TText Which, const char* Name, QWidget* Parent);
     QTableWidget* newGrid(QuorNavPane::TGrid Which, const char* Name, QWidget* Parent);
     QGroupBox* newGroup(TQuorNavPane::TGroup Which, const char* Name, const QString& Caption, QWidget* Parent);
     void togglePPIDisplay();

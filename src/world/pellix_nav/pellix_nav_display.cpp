@@ -1,13 +1,90 @@
 #include "world/pellix_nav/pellix_nav_display.h"
 
 #include "world/chart_world/chart_world_model.h"
+#include "world/mesh/model_visual.h"
+#include "world/scene/mobile.h"
+#include "world/scene/model_component.h"
+#include "world/scene/seabed.h"
 
 void TPellixNavDisplay::SetRange(int Decimetres)
 {
-    world.SetPPIRange(Decimetres / 10.0);
+    SetPPIRange(Decimetres / 10.0);
 }
 
 void TPellixNavDisplay::SetShipOn(bool On)
 {
     world.SetShipOutlineOn(On);
+}
+
+void TPellixNavDisplay::Initialize()
+{
+    world.Initialize();
+}
+
+void TPellixNavDisplay::SetPixelsPerInch(double PPI)
+{
+    world.SetPixelsPerInch(PPI);
+}
+
+void TPellixNavDisplay::SetSnailLength(int Length)
+{
+    world.SetSnailLength(Length);
+}
+
+void TPellixNavDisplay::SetCalcProcessor(TQUORNAVCalcProcessor* Processor)
+{
+    world.SetCalcProcessor(Processor);
+}
+
+void TPellixNavDisplay::SetFogColour(uint32_t Colour)
+{
+    world.SetFogColour(Colour);
+}
+
+void TPellixNavDisplay::SetChartVisible(bool On)
+{
+    world.SetChartVisible(On);
+}
+
+void TPellixNavDisplay::SetGridOn(bool On)
+{
+    world.GridOn = On;
+}
+
+void TPellixNavDisplay::SetPPIOn(bool On)
+{
+    world.PPIOn = On;
+}
+
+void TPellixNavDisplay::SetMapInfo(const TNavMapInfo& Info)
+{
+    world.SetMapInfo(Info);
+}
+
+void TPellixNavDisplay::SetMapScale(double Scale)
+{
+    world.SetMapScale(Scale);
+}
+
+void TPellixNavDisplay::SetPPIRange(double Metres)
+{
+    world.SetPPIRange(Metres);
+}
+
+void TPellixNavDisplay::ZoomToRange(double Metres)
+{
+    world.ZoomToRange(Metres);
+}
+
+void TPellixNavDisplay::ShowBody(int Mobile, bool On)
+{
+    if (Mobile >= 0 && size_t(Mobile) < world.Mobiles.size() && world.Mobiles[size_t(Mobile)] &&
+        world.Mobiles[size_t(Mobile)]->Body)
+        world.Mobiles[size_t(Mobile)]->Body->SetVisible(On);
+}
+
+void TPellixNavDisplay::ShowSeabed(bool On)
+{
+    if (world.Seabed && world.Seabed->Visual)
+        world.Seabed->Visual->SetVisible(On);
 }

@@ -5,6 +5,7 @@
 #include "positioning/job_setup/popup_quor_nav_setup.h"
 #include "positioning/nav3d/pellix_nav_texts.h"
 #include "positioning/node/con_quor_nav.h"
+#include "positioning/quor_nav/quor_nav_readouts.h"
 #include "shell/app_form_classes.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
@@ -31,7 +32,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -124,21 +127,6 @@ private:
     QImage frame;
     QString notice;
 };
-
-namespace {
-
-QColor pellixNavLedColour(QuorNavStatus::TLedColour C)
-{
-    switch (C) {
-    case QuorNavStatus::lcRed: return QColor(255, 0, 0);
-    case QuorNavStatus::lcYellow: return QColor(255, 255, 0);
-    case QuorNavStatus::lcGreen: return QColor(0, 128, 0);
-    case QuorNavStatus::lcBlue: return QColor(0, 0, 255);
-    default: return QColor();
-    }
-}
-
-} // namespace
 
 void TbaPellixNavForm::Register()
 {
@@ -290,6 +278,18 @@ void TbaPellixNavForm::SetBeepOnPingOk(bool On)
         pane->Nav().Settings.BeepOnPingOk = On;
 }
 
+// --- TCNChartDisplayHost ----------------------------------------------------------------------------
+
+// The popup set the world already; the edit and the settings follow so the length is saved.
+void TbaPellixNavForm::ChartSnailLengthChanged(int Length)
+{
+    {
+        const QSignalBlocker quiet(se_SnailLength);
+        se_SnailLength->setValue(Length);
+    }
+    pane->SetSnailLength(se_SnailLength->value());
+}
+
 // The base form watches every press of the application: a click on the chart group itself folds
 // or unfolds its controls.
 bool TbaPellixNavForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -309,6 +309,16 @@ void TbaPellixNavForm::resizeEvent(QResizeEvent* Event)
 TfrmPopupQuorNavSetup* TbaPellixNavForm::JobSetupForm() const
 {
     return jobSetupForm.data();
+}
+
+TfrmPopupPellixNavAppSetup* TbaPellixNavForm::AppSetupForm() const
+{
+    return appSetupForm.data();
+}
+
+TfrmCNPopupChartDisplay* TbaPellixNavForm::ChartDisplayForm() const
+{
+    return chartDisplayForm.data();
 }
 
 void TbaPellixNavForm::JobSetupClosed()
@@ -341,10 +351,7 @@ void TbaPellixNavForm::buildToolBar()
     led_Ping->setObjectName(QStringLiteral("led_Ping"));
     led_Ping->SetTimerList(parts.Timers);
     tbPellixNav->addWidget(led_Ping);
-    pb_Signal = new QProgressBar(tbPellixNav);
-    pb_Signal->setObjectName(QStringLiteral("pb_Signal"));
-    pb_Signal->setRange(TQuorNavPane::SignalBarMin, TQuorNavPane::SignalBarMax);
-    pb_Signal->setTextVisible(false);
+    pb_Signal = QuorNavReadouts::NewSignalBar(tbPellixNav);
     pb_Signal->setMaximumWidth(80);
     tbPellixNav->addWidget(pb_Signal);
 }
@@ -438,7 +445,11 @@ QWidget* TbaPellixNavForm::buildChartPanel()
     se_SnailLength->setSingleStep(10);
     se_SnailLength->setValue(20);
     se_SnailLength->setPrefix(QStringLiteral("Snail Length "));
-    connect(se_SnailLength, &QSpinBox::valueChanged, this, [this](int V) { pane->SetSnailLength(V); });
+    connect(se_SnailLength, &QSpinBox::valueChanged, this, [this](int V) {
+        pane->SetSnailLength(V);
+        if (chartDisplayForm)
+            chartDisplayForm->Refresh();
+    });
     put(se_SnailLength, 2);
     col = 0;
     colbox_Fog = new QComboBox(pan_Chart);
@@ -495,17 +506,19 @@ QWidget* TbaPellixNavForm::buildWorldArea()
     }
     g->addWidget(sb_PosY, 0, 2);
     g->addWidget(sb_PosX, 1, 1);
+    // The sonar snapshot floats over the world, out of the layout.
+    pan_Sonsnap = new QGroupBox(area);
+    pan_Sonsnap->setObjectName(QStringLiteral("pan_Sonsnap"));
+    pan_Sonsnap->setStyleSheet(QStringLiteral("QGroupBox#pan_Sonsnap { background: white; border: none; }"));
+    auto* snapColumn = new QVBoxLayout(pan_Sonsnap);
+    snapColumn->setContentsMargins(1, 1, 1, 1);
+    img_SonSnap = new QLabel(pan_Sonsnap);
+    img_SonSnap->setObjectName(QStringLiteral("img_SonSnap"));
+    snapColumn->addWidget(img_SonSnap);
+    pan_Sonsnap->hide();
     g->setRowStretch(0, 1);
     g->setColumnStretch(1, 1);
     return area;
-}
-
-QLabel* TbaPellixNavForm::newLabel(TText Which, const char* Name, QWidget* Parent)
-{
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QLatin1String(Name));
-    labels[Which] = l;
-    return l;
 }
 
 QTableWidget* TbaPellixNavForm::newGrid(TGrid Which, const char* Name, QWidget* Parent)
@@ -532,7 +545,7 @@ QWidget* TbaPellixNavForm::buildSide()
                                {txRange, "lbl_Range"}, {txUSBLRng, "lbl_USBLRng"}, {txUSBLRelBrg, "lbl_USBLRelBrg"},
                                {txUSBLDepth, "lbl_USBLDepth"}, {txUSBLDist, "lbl_USBLDist"},
                                {txRecSDv, "lbl_RecSDv"}, {txNorthRef, "lbl_NorthRef"}})
-        col->addWidget(newLabel(which, name, side));
+        col->addWidget(QuorNavReadouts::NewLabel(labels, which, name, side));
     lbl_Heading = new QLabel(side);
     lbl_Heading->setObjectName(QStringLiteral("lbl_Heading"));
     partWidgets[ptCompass] = lbl_Heading;
@@ -575,6 +588,17 @@ QWidget* TbaPellixNavForm::buildSide()
     vrow->addWidget(se_VOS);
     vrow->addWidget(ck_JobVOS);
     col->addWidget(gb_VOS);
+    auto* snaps = new QGroupBox(QStringLiteral("Sonar Snapshots"), side);
+    snaps->setObjectName(QStringLiteral("gb_Snapshots"));
+    auto* srow = new QHBoxLayout(snaps);
+    auto* snapTest = new QPushButton(QStringLiteral("Test1"), snaps);
+    snapTest->setObjectName(QStringLiteral("bt_SnapTest1"));
+    connect(snapTest, &QPushButton::clicked, this, [this] { pane->SnapTest(); });
+    srow->addWidget(snapTest);
+    lbl_Snap2 = new QLabel(snaps);
+    lbl_Snap2->setObjectName(QStringLiteral("lbl_Snap2"));
+    srow->addWidget(lbl_Snap2, 1);
+    col->addWidget(snaps);
     col->addStretch(1);
     return side;
 }
@@ -659,29 +683,15 @@ void TbaPellixNavForm::ShowText(TText Which, const QString& Text)
     case txVOSCaption:
         gb_VOS->setTitle(Text);
         return;
-    case txRateCaption:
-        spRate->SetCaption(Text);
-        return;
     default:
-        if (QLabel* l = labels[Which])
-            l->setText(Text);
+        QuorNavReadouts::ShowText(labels, spRate, Which, Text);
         return;
     }
 }
 
 void TbaPellixNavForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
 {
-    QTableWidget* t = grids[Grid];
-    if (Row == 0) {
-        t->horizontalHeaderItem(Col)->setText(Text);
-        return;
-    }
-    QTableWidgetItem* it = t->item(Row - 1, Col);
-    if (!it) {
-        it = new QTableWidgetItem();
-        t->setItem(Row - 1, Col, it);
-    }
-    it->setText(Text);
+    QuorNavReadouts::ShowCell(grids[Grid], Col, Row, Text);
 }
 
 void TbaPellixNavForm::ShowPart(TPart Which, bool Show)
@@ -692,22 +702,15 @@ void TbaPellixNavForm::ShowPart(TPart Which, bool Show)
 
 void TbaPellixNavForm::EnableControl(TControl Which, bool Enable)
 {
-    if (Which == ctSpinPanels) {
-        spRange->setEnabled(Enable);
-        spRate->setEnabled(Enable);
-    } else if (QWidget* w = controlWidgets[Which]) {
+    if (Which == ctSpinPanels)
+        QuorNavReadouts::EnableSpinPanels(spRange, spRate, Enable);
+    else if (QWidget* w = controlWidgets[Which])
         w->setEnabled(Enable);
-    }
 }
 
 void TbaPellixNavForm::ShowPingLed(const QuorNavStatus::TStatusOut& Led)
 {
-    if (Led.FalseColour != QuorNavStatus::lcNone)
-        led_Ping->SetFalseColor(pellixNavLedColour(Led.FalseColour));
-    if (Led.BlinkColour != QuorNavStatus::lcNone)
-        led_Ping->SetBlinkColor(pellixNavLedColour(Led.BlinkColour));
-    led_Ping->SetBlinking(Led.Blinking);
-    led_Ping->SetValue(Led.LedOn);
+    QuorNavReadouts::ShowPingLed(*led_Ping, Led);
 }
 
 void TbaPellixNavForm::ShowSignalBar(int Position)
@@ -755,10 +758,7 @@ void TbaPellixNavForm::ShowTrackedPosType(int Index)
 
 void TbaPellixNavForm::ShowCharts(const QStringList& Names, int Index)
 {
-    const QSignalBlocker quiet(cbCharts);
-    cbCharts->clear();
-    cbCharts->addItems(Names);
-    cbCharts->setCurrentIndex(Index);
+    QuorNavReadouts::ShowCharts(*cbCharts, Names, Index);
 }
 
 // --- TPellixNavView ---------------------------------------------------------------------------------
@@ -837,4 +837,18 @@ double TbaPellixNavForm::ScreenPixelsPerInch() const
 {
     const QScreen* s = screen();
     return s ? s->logicalDotsPerInch() : 96.0;
+}
+
+QPoint TbaPellixNavForm::WorldOrigin() const
+{
+    return worldView->pos();
+}
+
+void TbaPellixNavForm::ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label)
+{
+    img_SonSnap->setPixmap(QPixmap::fromImage(Image));
+    pan_Sonsnap->setGeometry(Panel);
+    pan_Sonsnap->show();
+    pan_Sonsnap->raise();
+    lbl_Snap2->setText(Label);
 }

@@ -12,6 +12,7 @@
 #include "world/chart_world/chart_world_model.h"
 #include "world/pellix_nav/pellix_nav_pane.h"
 #include "world/pellix_nav/pellix_nav_view.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 #include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
 
 #include <QPointer>
@@ -44,7 +45,8 @@ class TfrmPopupQuorNavSetup;
 class TbaPellixNavForm : public TPaneForm<TQuorNavPaneView>,
                          public TPellixNavView,
                          public TQuorNavJobSetupHost,
-                         public TPellixNavAppSetupHost
+                         public TPellixNavAppSetupHost,
+                         public TCNChartDisplayHost
 {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
     bool BeepOnPingOk() const override;
     void SetBeepOnPingOk(bool On) override;
 
+    // --- TCNChartDisplayHost ------------------------------------------------------------------
+    void ChartSnailLengthChanged(int Length) override;
+
     // --- widgets, for the tests ---------------------------------------------------------------
     QLabel* Label(QuorNavPane::TText Which) const { return labels[Which]; }
     QTableWidget* Grid(QuorNavPane::TGrid Which) const { return grids[Which]; }
@@ -93,6 +98,8 @@ public:
     QDoubleSpinBox* VOSEdit() const { return se_VOS; }
     QCheckBox* JobVOSBox() const { return ck_JobVOS; }
     THeadSpinPanel* RangePanel() const { return spRange; }
+    QGroupBox* SnapshotPanel() const { return pan_Sonsnap; }
+    QLabel* SnapshotImage() const { return img_SonSnap; }
 
     // --- TQuorNavPaneView ---------------------------------------------------------------------
     void ShowText(QuorNavPane::TText Which, const QString& Text) override;
@@ -128,13 +135,15 @@ public:
     void ShowChartOn(bool Checked) override;
     void ShowTrackPosStab(int Index) override;
     double ScreenPixelsPerInch() const override;
+    QPoint WorldOrigin() const override;
+    void ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label) override;
 
     // --- the main menu and the job setup popup --------------------------------------------------
     QMenu* MainMenu() const { return pmuMain; }
     QAction* MenuItem(TQuorNavPane::TPopupItem Item) const { return popupItems[Item]; }
     TfrmPopupQuorNavSetup* JobSetupForm() const;
-    TfrmPopupPellixNavAppSetup* AppSetupForm() const { return appSetupForm.data(); }
-    TfrmCNPopupChartDisplay* ChartDisplayForm() const { return chartDisplayForm.data(); }
+    TfrmPopupPellixNavAppSetup* AppSetupForm() const;
+    TfrmCNPopupChartDisplay* ChartDisplayForm() const;
     TRegistryCtrl* JobSettings() override { return PaneSettings(); }
     bool JobServiceMode() override { return pane->Nav().ServiceMode(); }
     void JobSetupClosed() override;
@@ -150,7 +159,6 @@ private:
     QWidget* buildWorldArea();
     QWidget* buildSide();
     QCheckBox* newBox(QWidget* Parent, const char* Name, const QString& Caption, void (TPellixNavPane::*Set)(bool));
-    QLabel* newLabel(QuorNavPane::TText Which, const char* Name, QWidget* Parent);
     QTableWidget* newGrid(QuorNavPane::TGrid Which, const char* Name, QWidget* Parent);
     void hookWorld();
     void showSettings();
@@ -194,6 +202,9 @@ private:
     QLabel* lbl_Heading = nullptr;
     QGroupBox* gb_VOS = nullptr;
     QGroupBox* gb_ShipPos = nullptr;
+    QGroupBox* pan_Sonsnap = nullptr;
+    QLabel* img_SonSnap = nullptr;
+    QLabel* lbl_Snap2 = nullptr;
     std::array<QLabel*, QuorNavPane::TextCount> labels{};
     std::array<QTableWidget*, QuorNavPane::GridCount> grids{};
     std::array<QWidget*, QuorNavPane::PartCount> partWidgets{};

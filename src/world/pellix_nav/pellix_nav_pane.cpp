@@ -8,6 +8,9 @@
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "sensors/con_globals.h"
+#include "sonar/con_responder.h"
+#include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 #include "world/chart_world/bmp_chart_visual.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/chart_world/marker_visual.h"
@@ -19,7 +22,9 @@
 #include "world/scene/model_component.h"
 #include "world/scene/seabed.h"
 
+#include <QImage>
 #include <QLocale>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +78,9 @@ TD3DVector offsetOf(const TNAVGridAtt& A)
 } // namespace
 
 TPellixNavPane::TPellixNavPane(TPellixNavView& View, TQuorNavPaneView& NavView, TCN_D3DWorldModel& World,
-                               const TConsoleParts& Parts)
-    : view(View), world(World), display(World),
-      nav(std::make_unique<TQuorNavPane>(NavView, display, Parts, worldOptions()))
+                               const TConsoleParts& Parts, std::unique_ptr<TPellixNavDisplay> Display)
+    : view(View), navView(NavView), world(World), display(Display ? std::move(Display) : std::make_unique<TPellixNavDisplay>(World)),
+      nav(std::make_unique<TQuorNavPane>(NavView, *display, Parts, worldOptions()))
 {
     nav->Hooks.LoadCharts = [this] { return LoadWorldCharts(); };
     nav->Hooks.JobLoaded = [this] { setupShipOutline(); };
@@ -103,9 +108,9 @@ void TPellixNavPane::Start()
     loading = true;
     nav->Start();
     applySettings();
-    world.SetPixelsPerInch(screenPPI());
-    world.SetSnailLength(Values().SnailLength);
-    world.SetCalcProcessor(&nav->Calc());
+    display->SetPixelsPerInch(screenPPI());
+    display->SetSnailLength(Values().SnailLength);
+    display->SetCalcProcessor(&nav->Calc());
     viewHeading = appliedHeading = 0;
     started = true;
 }
@@ -130,7 +135,7 @@ void TPellixNavPane::applySettings()
     SetAmbientLight(w.ChartAmbientLight);
     chartOn = w.ChartShowChart;
     SetGridTicks(w.ChartGridTicks);
-    world.PPIOn = w.ChartShowPPI;
+    display->SetPPIOn(w.ChartShowPPI);
     const uint32_t stored = w.ChartBkGrdColour;
     SetBackground(w.ChartColourIdx);
     background = w.ChartBkGrdColour = stored;
@@ -142,22 +147,20 @@ void TPellixNavPane::AfterFirstPaint()
     if (nav->Loading() && started) {
         const TQuorNavSettings& s = nav->Settings;
         if (nav->Node().RegCtrl) {
-            world.Initialize();   // its scene load fires WorldInit
-            world.SetFogColour(background);
+            display->Initialize();   // its scene load fires WorldInit
+            display->SetFogColour(background);
             UpdatePPIMax();
             nav->LoadJob();
-            world.SetChartVisible(chartOn);
-            world.GridOn = s.World.ChartShowGrid;
-            world.PPIOn = s.World.ChartShowPPI;
+            display->SetChartVisible(chartOn);
+            display->SetGridOn(s.World.ChartShowGrid);
+            display->SetPPIOn(s.World.ChartShowPPI);
             UpdatePPIMax();
             dtmEnabled = world.Seabed && world.Seabed->Visual;
             if (dtmEnabled)
-                world.Seabed->Visual->SetVisible(s.World.ChartShowDTM);
+                display->ShowSeabed(s.World.ChartShowDTM);
             view.EnableDTM(dtmEnabled);
-            if (world.Mobiles.size() > 1 && world.Mobiles[1] && world.Mobiles[1]->Body)
-                world.Mobiles[1]->Body->SetVisible(s.ShowPPIShip);
-            if (world.Mobiles.size() > 2 && world.Mobiles[2] && world.Mobiles[2]->Body)
-                world.Mobiles[2]->Body->SetVisible(showSub);
+            display->ShowBody(1, s.ShowPPIShip);
+            display->ShowBody(2, showSub);
             nav->Activate();
         }
     }
@@ -169,8 +172,8 @@ void TPellixNavPane::AfterFirstPaint()
 void TPellixNavPane::WorldInit()
 {
     nav->LoadJob();
-    world.SetPixelsPerInch(screenPPI());
-    world.SetSnailLength(Values().SnailLength);
+    display->SetPixelsPerInch(screenPPI());
+    display->SetSnailLength(Values().SnailLength);
     loading = false;
 }
 
@@ -198,7 +201,7 @@ void TPellixNavPane::SetShowChart(bool On)
     chartOn = On;
     nav->SetDisplayChart(On);   // the state a job load remembers
     if (!loading)
-        world.SetChartVisible(On);
+        display->SetChartVisible(On);
 }
 
 void TPellixNavPane::ShowJobChart(bool On)
@@ -212,7 +215,7 @@ void TPellixNavPane::SetGridOn(bool On)
 {
     nav->Settings.World.ChartShowGrid = On;
     if (!loading)
-        world.GridOn = On;
+        display->SetGridOn(On);
 }
 
 void TPellixNavPane::SetGridTicks(bool On)
@@ -224,7 +227,7 @@ void TPellixNavPane::SetGridTicks(bool On)
 void TPellixNavPane::SetShowPPI(bool On)
 {
     nav->Settings.World.ChartShowPPI = On;
-    world.PPIOn = On;
+    display->SetPPIOn(On);
 }
 
 void TPellixNavPane::SetPPIMax(bool On)
@@ -243,15 +246,15 @@ void TPellixNavPane::SetShowShip(bool On)
 void TPellixNavPane::SetShowSub(bool On)
 {
     showSub = On;
-    if (!loading && world.Mobiles.size() > 2 && world.Mobiles[2] && world.Mobiles[2]->Body)
-        world.Mobiles[2]->Body->SetVisible(On);
+    if (!loading)
+        display->ShowBody(2, On);
 }
 
 void TPellixNavPane::SetShowDTM(bool On)
 {
     nav->Settings.World.ChartShowDTM = On;
-    if (!loading && world.Seabed && world.Seabed->Visual)
-        world.Seabed->Visual->SetVisible(On);
+    if (!loading)
+        display->ShowSeabed(On);
 }
 
 void TPellixNavPane::SetSnails(bool Sub, bool Ship)
@@ -284,7 +287,7 @@ void TPellixNavPane::SetSnailLength(int Value)
 {
     nav->Settings.World.SnailLength = Value;
     if (!loading)
-        world.SetSnailLength(Value);
+        display->SetSnailLength(Value);
 }
 
 void TPellixNavPane::SetAmbientLight(double Value)
@@ -312,7 +315,7 @@ void TPellixNavPane::SetBackground(int Index)
         return;
     if (!world.FogEnabled())
         world.SetFogEnabled(true);
-    world.SetFogColour(background);
+    display->SetFogColour(background);
 }
 
 void TPellixNavPane::SetChartSetup(bool On)
@@ -370,7 +373,7 @@ void TPellixNavPane::ApplyMapScale(double Scale)
 {
     if (!hasChart() || !orthoCamera())
         return;
-    world.SetMapScale(Scale);
+    display->SetMapScale(Scale);
     world.GetCurrentCamera()->SetOrthoField(float(world.GetViewField()));
     cameraChanged = true;
     CentreViewOnMobile();
@@ -423,7 +426,7 @@ bool TPellixNavPane::LoadWorldCharts()
     TRegistryCtrl* reg = nav->Node().RegCtrl;
     if (job.JobPath.isEmpty() || job.JobName.isEmpty() || !reg)
         return false;
-    world.SetPixelsPerInch(screenPPI());
+    display->SetPixelsPerInch(screenPPI());
     scaleGuard = true;
     sliderMax = int(MapScales::WorldScales.size()) - 1;
     scaleListIndex = sliderPos = int(MapScales::WorldScales.size()) / 2;
@@ -497,7 +500,7 @@ void TPellixNavPane::SelectChart(int Index)
     info.Geog = r.Geog;
     info.Origin = r.Origin;
     info.Alpha = float(Values().ChartAlpha);
-    world.SetMapInfo(info);
+    display->SetMapInfo(info);
     if (scaleListIndex >= 0 && scaleListIndex < int(MapScales::WorldScales.size()))
         ApplyMapScale(MapScales::WorldScaleOf(scaleListIndex));
     setScrollRanges();
@@ -590,16 +593,16 @@ void TPellixNavPane::UpdatePPIMax()
             autoCentreIdx = autoCentre;
         ppiMaxOn = true;
         showAutoCentre(acAlwaysShip);
-        world.SetPPIRange(nav->Node().GetRange() / 10.0);
+        display->SetPPIRange(nav->Node().GetRange() / 10.0);
         if (!(world.GetPPIRange() > 0))
             return;
-        world.ZoomToRange(world.GetPPIRange() * 1.1);
+        display->ZoomToRange(world.GetPPIRange() * 1.1);
         const double s = world.GetMapScale();
         if (scaleGuard)
             return;
         scaleGuard = true;
         ApplyMapScale(s);
-        world.PPIOn = w.ChartShowPPI;
+        display->SetPPIOn(w.ChartShowPPI);
         scaleGuard = false;
         return;
     }
@@ -729,4 +732,29 @@ void TPellixNavPane::UpdateWorldMobiles(const TNavMarkEntry& Entry, bool FromGPS
         return;
     world.Mobiles[2]->Body->SetPosition(gridToWorld(slot.X, slot.Y));
     world.UpdateMobileTrack(2, ac == acSub || ac == acAlwaysSub, ac == acAlwaysSub, true, nav->Settings.ShowSnailSub);
+}
+
+// --- sonar snapshot ---------------------------------------------------------------------------------------
+
+void TPellixNavPane::SnapTest()
+{
+    TSonPlot* plot = NodeSonPlot(nav->Responder().Node);
+    if (!plot || world.Mobiles.size() < 3 || !world.Mobiles[2] || !world.Mobiles[2]->Body)
+        return;
+    const double radius = world.MetresToPixels(plot->Range() / 10.0);
+    if (!std::isfinite(radius) || radius < 1 || radius > MaxSnapRadius) {
+        navView.PaneMessage(QStringLiteral("Sonar snapshot not drawn: %1 pixels across")
+                                .arg(std::isfinite(radius) ? QString::number(std::lround(2 * radius)) : QStringLiteral("no")));
+        return;
+    }
+    const int b = int(std::lround(radius));
+    const TChartGridPos g = world.WorldToGrid(world.Mobiles[2]->Body->Position);
+    const QPoint c = world.GridToScreen(g.E, g.N);
+    const QPoint o = view.WorldOrigin();
+    const int left = o.x() + c.x() - b, top = o.y() + c.y() - b;
+    QImage image(2 * b, 2 * b, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    plot->DrawToBitmap(image);
+    view.ShowSonarSnapshot(QRect(left - 1, top - 1, 2 * b + 2, 2 * b + 2), image,
+                           QString::asprintf("%d, %d", left, top));
 }

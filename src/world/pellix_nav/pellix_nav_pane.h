@@ -34,14 +34,18 @@ inline constexpr int DefaultColourIdx = 16;
 // A colour as the world takes it: each channel Trunc(c / 256 x 255), alpha 255, 0xAARRGGBB.
 uint32_t WorldColour(const QColor& C);
 inline constexpr int ChartPanelOpen = 92, ChartPanelFolded = 24;
+// Pixels: a sonar snapshot wider than twice this is not drawn (its picture would not fit a
+// screen many times over).
+inline constexpr int MaxSnapRadius = 2048;
 
 } // namespace PellixNav
 
 class TPellixNavPane
 {
 public:
+    // Display: the world as the pane drives it; none: the world itself.
     TPellixNavPane(TPellixNavView& View, TQuorNavPaneView& NavView, TCN_D3DWorldModel& World,
-                   const TConsoleParts& Parts);
+                   const TConsoleParts& Parts, std::unique_ptr<TPellixNavDisplay> Display = nullptr);
     ~TPellixNavPane();
     TPellixNavPane(const TPellixNavPane&) = delete;
     TPellixNavPane& operator=(const TPellixNavPane&) = delete;
@@ -109,6 +113,9 @@ public:
     void UpdateMarkerSizes();
     void UpdateViewHeading();
     void UpdateWorldMobiles(const TNavMarkEntry& Entry, bool FromGPS, int ID);
+    // "Test1" of "Sonar Snapshots": the sonar picture registered for the responder's node, a
+    // circle of its range at the world's scale, centred on the tracked vehicle on screen.
+    void SnapTest();
 
     // --- state shown -----------------------------------------------------------------------------
     const TQuorNavWorldValues& Values() const { return nav->Settings.World; }
@@ -144,8 +151,9 @@ private:
     double screenPPI() const;
 
     TPellixNavView& view;
+    TQuorNavPaneView& navView;
     TCN_D3DWorldModel& world;
-    TPellixNavDisplay display;
+    std::unique_ptr<TPellixNavDisplay> display;
     std::unique_ptr<TQuorNavPane> nav;
 
     bool loading = true;

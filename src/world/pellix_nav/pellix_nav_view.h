@@ -5,6 +5,9 @@
 
 #include "positioning/files/bar_range.h"
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -34,4 +37,8 @@ public:
     virtual void ShowTrackPosStab(int Index) = 0;
     // The screen's pixels per inch.
     virtual double ScreenPixelsPerInch() const = 0;
+    // The world control's top left in the sonar snapshot panel's parent.
+    virtual QPoint WorldOrigin() const = 0;
+    // The snapshot panel at Panel (in its parent) showing Image; the position label reads Label.
+    virtual void ShowSonarSnapshot(const QRect& Panel, const QImage& Image, const QString& Label) = 0;
 };

@@ -99,16 +99,7 @@ TEST(PositioningPopups, NavSetupOutlivingItsWindowWritesNothing)
 {
     TConQuorNav node;
     node.SetParams(ParamsWith(0, {0, 2}));
-    auto window = std::make_unique<TTestNavWindow>();
-    window->Node = &node;
-    QPointer<TfrmPopupQuorNavAppSetup> popup;
-    TfrmPopup::OpenPopup<TfrmPopupQuorNavAppSetup>(window.get(), nullptr, nullptr, popup, false);
-    ASSERT_TRUE(popup);
-    popup->Setup().TransponderToggled(5, true);
-    window.reset();
-    delete popup.data();
-    EXPECT_EQ(node.Params().IDCodeIdx(), 0);
-    EXPECT_EQ(IdsOf(node.Params()), (std::vector<int>{0, 2}));
+    CheckOutlivingItsWindowWritesNothing<TfrmPopupQuorNavAppSetup, TTestNavWindow>(node);
 }
 
 struct ChartPopupRig
@@ -192,32 +183,12 @@ public:
 
 TEST(PositioningPopups, NavSetupToggledByThePaneKitWritesBackAsTheFormGoes)
 {
-    PaneConsoleFixture::PaneConsole console;
     TConQuorNav node;
     node.ResponderPresent = true;
     node.SetParams(PopupsRig::ParamsWith(0, {0}));
     node.SetTransponderMode(true);
-    auto form = console.showForm<TTestNavPaneForm>(QStringLiteral("Apps\\Positioning\\Nav"),
-                                                   QStringLiteral("Positioning"), 500, 400);
-    form->Node = &node;
-    form->ToggleAppSetupForm();
-    ASSERT_TRUE(form->AppSetupFormVisible());
-    EXPECT_EQ(form->AppSetupForm()->pos(), QPoint(12, 34));
-    form->AppSetupForm()->TransponderBoxes()[2]->click();
-
-    // Toggled off: released once its events are handled, and only then written back.
-    QPointer<TfrmPopupQuorNavAppSetup> popup = form->AppSetupForm();
-    form->ToggleAppSetupForm();
-    EXPECT_FALSE(form->AppSetupFormVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(popup);
-    EXPECT_EQ(PopupsRig::IdsOf(node.Params()), (std::vector<int>{0, 3}));
-
-    // Open as the form goes: the popup writes back before the form's parts go.
-    form->ToggleAppSetupForm();
-    form->AppSetupForm()->ResponderBox()->click();
-    form.reset();
-    EXPECT_EQ(PopupsRig::IdsOf(node.Params()), (std::vector<int>{3}));
+    CheckPaneKitToggleWritesBack<TTestNavPaneForm>(node, QStringLiteral("Apps\\Positioning\\Nav"),
+                                                   QStringLiteral("Positioning"));
 }
 
 } // namespace

@@ -3,29 +3,42 @@
 // The positioning window as the "Nav Setup" popup sees it: a host over a real positioning node,
 // keeping the window's hints and beep switch and what the node held when the PPI snail was
 // rebuilt; a recording view of the popup's logic; and a window widget that is the popup's data
-// object.
+// object. The 3-D window's setup popup is the same popup on a host of its own: the host's state
+// and the checks on its form serve both.
 
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/popups/quor_nav_app_setup.h"
 #include "positioning/popups/quor_nav_app_setup_host.h"
+#include "support/pane_console_fixture.h"
+#include "widgets/popup.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace PopupsRig {
 
-struct TTestAppSetupHost : TQuorNavAppSetupHost
+// Host, either window's setup host, with the window's node, hints and beep switch; its calls by
+// name.
+template <class Host>
+struct TTestSetupHostOf : Host
 {
     TConQuorNav* Node = nullptr;
     bool Hints = true;
     bool Beep = false;
     QStringList Calls;
-    // The node's ID set when the window was told to rebuild its snail.
-    std::optional<TQuorNavParams> ParamsAtSnailChange;
 
     TConQuorNav* QuorNavNode() override { return Node; }
     bool ShowHint() const override { return Hints; }
@@ -40,6 +53,13 @@ struct TTestAppSetupHost : TQuorNavAppSetupHost
         Calls << QStringLiteral("SetBeepOnPingOk");
         Beep = On;
     }
+};
+
+struct TTestAppSetupHost : TTestSetupHostOf<TQuorNavAppSetupHost>
+{
+    // The node's ID set when the window was told to rebuild its snail.
+    std::optional<TQuorNavParams> ParamsAtSnailChange;
+
     void USBLPPIPlotSnailChange() override
     {
         Calls << QStringLiteral("USBLPPIPlotSnailChange");
@@ -134,6 +154,51 @@ inline std::vector<int> ScheduledIds(const TConQuorNav& Node)
                 break;
             }
     return ids;
+}
+
+// A setup popup whose window (its data object, a Window over Node) goes first writes nothing as
+// it goes.
+template <class Popup, class Window>
+void CheckOutlivingItsWindowWritesNothing(TConQuorNav& Node)
+{
+    const TQuorNavParams before = Node.Params();
+    auto window = std::make_unique<Window>();
+    window->Node = &Node;
+    QPointer<Popup> popup;
+    TfrmPopup::OpenPopup<Popup>(window.get(), nullptr, nullptr, popup, false);
+    ASSERT_TRUE(popup);
+    popup->Setup().TransponderToggled(5, true);
+    window.reset();
+    delete popup.data();
+    EXPECT_EQ(Node.Params().IDCodeIdx(), before.IDCodeIdx());
+    EXPECT_EQ(IdsOf(Node.Params()), IdsOf(before));
+}
+
+// A setup popup toggled by the pane kit of Form (a pane form that is its host) over Node, whose
+// ID set holds the responder alone: released once its events are handled and only then written
+// back; left open as the form goes, it writes back before the form's parts go.
+template <class Form>
+void CheckPaneKitToggleWritesBack(TConQuorNav& Node, const QString& FormKey, const QString& AppKey)
+{
+    PaneConsoleFixture::PaneConsole console;
+    auto form = console.showForm<Form>(FormKey, AppKey, 500, 400);
+    form->Node = &Node;
+    form->ToggleAppSetupForm();
+    ASSERT_TRUE(form->AppSetupFormVisible());
+    EXPECT_EQ(form->AppSetupForm()->pos(), QPoint(12, 34));
+    form->AppSetupForm()->TransponderBoxes()[2]->click();
+
+    QPointer<std::remove_pointer_t<decltype(form->AppSetupForm())>> popup = form->AppSetupForm();
+    form->ToggleAppSetupForm();
+    EXPECT_FALSE(form->AppSetupFormVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(IdsOf(Node.Params()), (std::vector<int>{0, 3}));
+
+    form->ToggleAppSetupForm();
+    form->AppSetupForm()->ResponderBox()->click();
+    form.reset();
+    EXPECT_EQ(IdsOf(Node.Params()), (std::vector<int>{3}));
 }
 
 } // namespace PopupsRig

@@ -102,6 +102,11 @@ protected:
     PaneConsoleFixture::PaneConsole console;
 };
 
+// The window's tests, on the form or on its logic alone.
+class PellixNavWindow : public TPellixNavFixture
+{
+};
+
 inline bool chartLoaded(TCN_D3DWorldModel& W)
 {
     TNavDisplayInfo info;

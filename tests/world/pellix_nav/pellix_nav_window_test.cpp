@@ -10,6 +10,8 @@
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "shell/app_form_classes.h"
+#include "sonar/son_plot.h"
+#include "sonar/son_plot_registry.h"
 #include "world/pellix_nav/pellix_nav_fixture.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
@@ -36,6 +38,9 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QLabel>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -46,14 +51,6 @@
 #include <memory>
 
 using namespace PellixNavTest;
-
-namespace {
-
-class PellixNavWindow : public TPellixNavFixture
-{
-};
-
-} // namespace
 
 TEST_F(PellixNavWindow, FirstPaintLoadsTheSceneTheJobAndItsChartThenStartsTheNode)
 {
@@ -373,6 +370,55 @@ TEST_F(PellixNavWindow, MenuShowsTheChartEntriesOnlyWithAChartAndOpensItsPopups)
     form->MainMenu()->findChild<QAction*>(QStringLiteral("mnuSetupJob"))->trigger();
     EXPECT_NE(form->JobSetupForm(), nullptr);
     EXPECT_TRUE(form->Nav().SetupTimerRunning());
+}
+
+// A length set in the chart display popup is the window's too: its edit shows it, the popup
+// follows the edit, and the length is saved for the next start.
+TEST_F(PellixNavWindow, ChartDisplayPopupsSnailLengthIsSaved)
+{
+    makeJob();
+    {
+        auto form = shown();
+        form->MenuItem(TQuorNavPane::piChartDisplay)->trigger();
+        TfrmCNPopupChartDisplay* popup = form->ChartDisplayForm();
+        ASSERT_NE(popup, nullptr);
+        popup->SnailPointsEdit()->setValue(340);
+        EXPECT_EQ(form->World().SnailLength(), 340);
+        EXPECT_EQ(form->SnailLengthEdit()->value(), 340);
+        form->SnailLengthEdit()->setValue(90);
+        EXPECT_EQ(popup->SnailPointsEdit()->value(), 90);
+        popup->SnailPointsEdit()->setValue(410);
+        form->SaveSettings();
+    }
+    EXPECT_EQ(console.reg.ReadInteger(formPath, QStringLiteral("SnailLength"), 0), 410);
+    auto again = shown();
+    EXPECT_EQ(again->SnailLengthEdit()->value(), 410);
+    EXPECT_EQ(again->World().SnailLength(), 410);
+}
+
+// "Test1" of "Sonar Snapshots" puts the responder's picture over the world in its white panel.
+TEST_F(PellixNavWindow, SonarSnapshotShowsOverTheWorld)
+{
+    constexpr TNodes Responder = 7;
+    makeJob();
+    console.reg.WriteInteger(formPath, QStringLiteral("SonarResponderNode"), Responder);
+    auto form = shown();
+    TSonPlot sonar;
+    sonar.SetRange(100);
+    SetNodeSonPlot(Responder, &sonar);
+    EXPECT_FALSE(form->SnapshotPanel()->isVisible());
+    auto* test1 = form->findChild<QPushButton*>(QStringLiteral("bt_SnapTest1"));
+    ASSERT_NE(test1, nullptr);
+    test1->click();
+    SetNodeSonPlot(Responder, nullptr);
+    const int b = int(std::lround(form->World().MetresToPixels(10)));
+    ASSERT_GE(b, 1);
+    EXPECT_TRUE(form->SnapshotPanel()->isVisible());
+    EXPECT_EQ(form->SnapshotPanel()->size(), QSize(2 * b + 2, 2 * b + 2));
+    EXPECT_EQ(form->SnapshotImage()->pixmap().size(), QSize(2 * b, 2 * b));
+    const QPoint topLeft = form->SnapshotPanel()->pos() + QPoint(1, 1);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbl_Snap2"))->text(),
+              QString::asprintf("%d, %d", topLeft.x(), topLeft.y()));
 }
 
 TEST_F(PellixNavWindow, AnyCompassAllowsWorldPositions)

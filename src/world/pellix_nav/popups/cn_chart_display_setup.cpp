@@ -1,11 +1,13 @@
 #include "world/pellix_nav/popups/cn_chart_display_setup.h"
 
 #include "world/chart_world/chart_world_model.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 
 #include <algorithm>
 
-TCNChartDisplaySetup::TCNChartDisplaySetup(TCNChartDisplayView& View, TCN_D3DWorldModel* World)
-    : view(View), world(World)
+TCNChartDisplaySetup::TCNChartDisplaySetup(TCNChartDisplayView& View, TCN_D3DWorldModel* World,
+                                           TCNChartDisplayHost* Host, QObject* HostObject)
+    : view(View), world(World), host(Host), hostObject(HostObject), guarded(HostObject != nullptr)
 {
 }
 
@@ -19,6 +21,9 @@ void TCNChartDisplaySetup::SnailPointsClicked(int Points, bool Ready)
 {
     if (!Ready || !world)
         return;
-    world->SetSnailLength(std::clamp(Points, CNChartDisplaySetup::MinSnailLength, CNChartDisplaySetup::MaxSnailLength));
+    const int length = std::clamp(Points, CNChartDisplaySetup::MinSnailLength, CNChartDisplaySetup::MaxSnailLength);
+    world->SetSnailLength(length);
     Refresh();
+    if (host && !(guarded && !hostObject))
+        host->ChartSnailLengthChanged(length);
 }

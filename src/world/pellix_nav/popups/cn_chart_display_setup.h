@@ -2,12 +2,13 @@
 
 // TCNChartDisplaySetup: what the chart world's "frmCNPopupChartDisplay" popup does, apart from
 // its widgets: the length of the world's snail trails. A new length rebuilds every trail, so the
-// length is kept to the range the window's own "Snail Length" edit offers. Whatever shows goes
-// through TCNChartDisplayView.
+// length is kept to the range the window's own "Snail Length" edit offers, and the window is told
+// so that it keeps the same length. Whatever shows goes through TCNChartDisplayView.
 
 #include <QPointer>
 
 class TCN_D3DWorldModel;
+struct TCNChartDisplayHost;
 
 namespace CNChartDisplaySetup {
 
@@ -26,16 +27,21 @@ public:
 class TCNChartDisplaySetup
 {
 public:
-    // World may be none, or go first: nothing then shows or changes.
-    TCNChartDisplaySetup(TCNChartDisplayView& View, TCN_D3DWorldModel* World);
+    // World may be none, or go first: nothing then shows or changes. Host, the window that opened
+    // the popup, may be none; HostObject, when given, is watched so that a window gone is not told.
+    TCNChartDisplaySetup(TCNChartDisplayView& View, TCN_D3DWorldModel* World, TCNChartDisplayHost* Host = nullptr,
+                         QObject* HostObject = nullptr);
 
     // The world's trail length to the view.
     void Refresh();
     // The operator's length, taken only once the popup is ready and kept to the popup's range;
-    // then the world's length shows.
+    // the world's length shows and the window takes it.
     void SnailPointsClicked(int Points, bool Ready);
 
 private:
     TCNChartDisplayView& view;
     QPointer<TCN_D3DWorldModel> world;
+    TCNChartDisplayHost* host;
+    QPointer<QObject> hostObject;
+    bool guarded;
 };

@@ -1,9 +1,9 @@
 #include "world/pellix_nav/popups/popup_cn_chart_display.h"
 
+#include "positioning/popups/snail_length_edit.h"
 #include "world/chart_world/chart_world_model.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 
-#include <QLabel>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -16,10 +16,16 @@ TCN_D3DWorldModel* worldOf(QObject* Data)
     return world;
 }
 
+// The window that opened the popup, when it keeps a trail length of its own.
+TCNChartDisplayHost* hostOf(QWidget* Owner)
+{
+    return dynamic_cast<TCNChartDisplayHost*>(Owner);
+}
+
 } // namespace
 
 TfrmCNPopupChartDisplay::TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data)
-    : TfrmPopup(Owner, Data), setup(*this, worldOf(Data))
+    : TfrmPopup(Owner, Data), setup(*this, worldOf(Data), hostOf(Owner), hostOf(Owner) ? Owner : nullptr)
 {
     Ready = false;
     setObjectName(QStringLiteral("TfrmCNPopupChartDisplay"));
@@ -27,18 +33,9 @@ TfrmCNPopupChartDisplay::TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, CaptionHeight + 4, 4, 4);
-    Label1 = new QLabel(QStringLiteral("Chart Snail Length"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    column->addWidget(Label1);
-    seSnailPoints = new QSpinBox(this);
-    seSnailPoints->setObjectName(QStringLiteral("seSnailPoints"));
-    seSnailPoints->setRange(CNChartDisplaySetup::MinSnailLength, CNChartDisplaySetup::MaxSnailLength);
-    seSnailPoints->setToolTip(QStringLiteral("Number of Rings"));
-    // A typed length counts once it is entered, not digit by digit: each change rebuilds the trails.
-    seSnailPoints->setKeyboardTracking(false);
-    Label1->setBuddy(seSnailPoints);
-    connect(seSnailPoints, &QSpinBox::valueChanged, this, [this](int Value) { setup.SnailPointsClicked(Value, Ready); });
-    column->addWidget(seSnailPoints);
+    seSnailPoints = SnailLengthEdit::Add(this, column, CNChartDisplaySetup::MinSnailLength,
+                                         CNChartDisplaySetup::MaxSnailLength,
+                                         [this](int Value) { setup.SnailPointsClicked(Value, Ready); });
 
     setup.Refresh();
     adjustSize();
@@ -55,6 +52,5 @@ void TfrmCNPopupChartDisplay::Loaded()
 
 void TfrmCNPopupChartDisplay::ShowSnailPoints(int Points)
 {
-    const QSignalBlocker b(seSnailPoints);
-    seSnailPoints->setValue(Points);
+    SnailLengthEdit::Show(*seSnailPoints, Points);
 }

@@ -6,14 +6,14 @@
 #include "widgets/popup.h"
 #include "world/pellix_nav/popups/cn_chart_display_setup.h"
 
-class QLabel;
 class QSpinBox;
 
 class TfrmCNPopupChartDisplay : public TfrmPopup, public TCNChartDisplayView
 {
     Q_OBJECT
 public:
-    // Data must be a TCN_D3DWorldModel; changes wait (Ready false) until Loaded.
+    // Data must be a TCN_D3DWorldModel; changes wait (Ready false) until Loaded. An Owner that is a
+    // TCNChartDisplayHost is told each length the popup gives the world.
     TfrmCNPopupChartDisplay(QWidget* Owner, QObject* Data);
     ~TfrmCNPopupChartDisplay() override;
 
@@ -28,6 +28,5 @@ public:
 
 private:
     TCNChartDisplaySetup setup;
-    QLabel* Label1 = nullptr;
     QSpinBox* seSnailPoints = nullptr;
 };

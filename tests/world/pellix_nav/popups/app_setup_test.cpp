@@ -30,27 +30,7 @@ namespace {
 
 using namespace PopupsRig;
 
-struct TTestPellixHost : TPellixNavAppSetupHost
-{
-    TConQuorNav* Node = nullptr;
-    bool Hints = true;
-    bool Beep = false;
-    QStringList Calls;
-
-    TConQuorNav* QuorNavNode() override { return Node; }
-    bool ShowHint() const override { return Hints; }
-    void SetShowHint(bool On) override
-    {
-        Calls << QStringLiteral("SetShowHint");
-        Hints = On;
-    }
-    bool BeepOnPingOk() const override { return Beep; }
-    void SetBeepOnPingOk(bool On) override
-    {
-        Calls << QStringLiteral("SetBeepOnPingOk");
-        Beep = On;
-    }
-};
+using TTestPellixHost = TTestSetupHostOf<TPellixNavAppSetupHost>;
 
 // The 3-D window as the popup's data object.
 class TTestPellixWindow : public QWidget, public TTestPellixHost
@@ -187,16 +167,7 @@ TEST(PellixNavPopups, AppSetupFormOutlivingItsWindowWritesNothing)
 {
     TConQuorNav node;
     setUpNode(node, ParamsWith(0, {0, 2}));
-    auto window = std::make_unique<TTestPellixWindow>();
-    window->Node = &node;
-    QPointer<TfrmPopupPellixNavAppSetup> popup;
-    TfrmPopup::OpenPopup<TfrmPopupPellixNavAppSetup>(window.get(), nullptr, nullptr, popup, false);
-    ASSERT_TRUE(popup);
-    popup->Setup().TransponderToggled(5, true);
-    window.reset();
-    delete popup.data();
-    EXPECT_EQ(node.Params().IDCodeIdx(), 0);
-    EXPECT_EQ(IdsOf(node.Params()), (std::vector<int>{0, 2}));
+    CheckOutlivingItsWindowWritesNothing<TfrmPopupPellixNavAppSetup, TTestPellixWindow>(node);
 }
 
 // A pane form as the 3-D window is one: on the pane kit's App Setup form, and the popup's host.
@@ -218,26 +189,10 @@ public:
 
 TEST(PellixNavPopups, AppSetupToggledByThePaneKitWritesBackAsTheFormGoes)
 {
-    PaneConsoleFixture::PaneConsole console;
     TConQuorNav node;
     setUpNode(node, ParamsWith(0, {0}));
-    auto form = console.showForm<TTestPellixPaneForm>(QStringLiteral("Apps\\Positioning3D\\Nav"),
-                                                      QStringLiteral("Positioning3D"), 500, 400);
-    form->Node = &node;
-    form->ToggleAppSetupForm();
-    ASSERT_TRUE(form->AppSetupFormVisible());
-    EXPECT_EQ(form->AppSetupForm()->pos(), QPoint(12, 34));
-    form->AppSetupForm()->TransponderBoxes()[2]->click();
-    form->ToggleAppSetupForm();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(form->AppSetupFormVisible());
-    EXPECT_EQ(IdsOf(node.Params()), (std::vector<int>{0, 3}));
-
-    // Open as the form goes: the popup writes back before the form's parts go.
-    form->ToggleAppSetupForm();
-    form->AppSetupForm()->ResponderBox()->click();
-    form.reset();
-    EXPECT_EQ(IdsOf(node.Params()), (std::vector<int>{3}));
+    CheckPaneKitToggleWritesBack<TTestPellixPaneForm>(node, QStringLiteral("Apps\\Positioning3D\\Nav"),
+                                                      QStringLiteral("Positioning3D"));
 }
 
 } // namespace

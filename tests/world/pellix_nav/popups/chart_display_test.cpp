@@ -5,6 +5,7 @@
 #include "platform/reg_tree.h"
 #include "world/chart_world/chart_world_model.h"
 #include "world/chart_world/snail_factory.h"
+#include "world/pellix_nav/popups/cn_chart_display_host.h"
 #include "world/pellix_nav/popups/cn_chart_display_setup.h"
 #include "world/pellix_nav/popups/popup_cn_chart_display.h"
 #include "world/scene/mobile.h"
@@ -30,6 +31,12 @@ class TRecordingCNChartDisplayView : public TCNChartDisplayView
 public:
     std::vector<int> Points;
     void ShowSnailPoints(int P) override { Points.push_back(P); }
+};
+
+struct TRecordingCNChartDisplayHost : TCNChartDisplayHost
+{
+    std::vector<int> Lengths;
+    void ChartSnailLengthChanged(int Length) override { Lengths.push_back(Length); }
 };
 
 // A chart world on its default scene in a data folder of its own: the ship's and the vehicle's
@@ -106,6 +113,24 @@ TEST(PellixNavPopups, ChartDisplayWaitsUntilReadyAndOutlivesItsWorld)
     noWorld.Refresh();
     noWorld.SnailPointsClicked(60, true);
     EXPECT_TRUE(none.Points.empty());
+}
+
+// The window keeps the length it is told, the one the world took; a closed window is not told.
+TEST(PellixNavPopups, ChartDisplayTellsTheWindowTheLengthTaken)
+{
+    ChartWorldRig r;
+    TRecordingCNChartDisplayView view;
+    TRecordingCNChartDisplayHost host;
+    auto window = std::make_unique<QObject>();
+    TCNChartDisplaySetup setup(view, r.world.get(), &host, window.get());
+    setup.SnailPointsClicked(60, false);
+    setup.SnailPointsClicked(5000, true);
+    setup.SnailPointsClicked(60, true);
+    EXPECT_EQ(host.Lengths, (std::vector<int>{1000, 60})) << "not before ready, and within the edit's range";
+    window.reset();
+    setup.SnailPointsClicked(80, true);
+    EXPECT_EQ(r.world->SnailLength(), 80);
+    EXPECT_EQ(host.Lengths.size(), 2u);
 }
 
 TEST(PellixNavPopups, ChartDisplayFormShowsAndSetsTheWorldsTrailLength)
