@@ -9,6 +9,8 @@
 void TPellixNavDisplay::SetRange(int Decimetres)
 {
     SetPPIRange(Decimetres / 10.0);
+    if (RangeChanged)
+        RangeChanged();
 }
 
 void TPellixNavDisplay::SetShipOn(bool On)

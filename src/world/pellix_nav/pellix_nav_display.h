@@ -12,6 +12,7 @@
 #include "positioning/quor_nav/quor_nav_display.h"
 
 #include <cstdint>
+#include <functional>
 
 class TCN_D3DWorldModel;
 class TQUORNAVCalcProcessor;
@@ -27,8 +28,9 @@ public:
     bool ShipSnailOn() const override { return false; }
     bool SubSnailOn() const override { return false; }
     void SetSnailsOn(bool, bool) override {}
-    // The node's range in decimetres: the PPI rings in metres.
+    // The node's range in decimetres: the PPI rings in metres; then RangeChanged.
     void SetRange(int Decimetres) override;
+    std::function<void()> RangeChanged;
     void Rebuild() override {}
     void SetShipHeading(double) override {}
     void SetShipOn(bool On) override;

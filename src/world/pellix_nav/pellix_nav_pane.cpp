@@ -86,12 +86,18 @@ TPellixNavPane::TPellixNavPane(TPellixNavView& View, TQuorNavPaneView& NavView, 
     nav->Hooks.JobLoaded = [this] { setupShipOutline(); };
     nav->Hooks.FixShown = [this](const TNavMarkEntry& E, bool FromGPS, int ID) { UpdateWorldMobiles(E, FromGPS, ID); };
     nav->Hooks.HeadingUpdated = [this] { UpdateViewHeading(); };
+    // The node's range is known only once it starts, after the first paint's fits.
+    display->RangeChanged = [this] {
+        if (Values().ChartShowFullPPI && Values().ChartShowPPI)
+            UpdatePPIMax();
+    };
 }
 
 TPellixNavPane::~TPellixNavPane()
 {
     Stop();
     nav->Hooks = TQuorNavPieceHooks();
+    display->RangeChanged = nullptr;
 }
 
 double TPellixNavPane::screenPPI() const

@@ -215,6 +215,7 @@ TEST_F(PellixNavWindow, CreationAndFirstPaintReachTheWorldInOrder)
     // selection and its change), twice on later loads.
     const QStringList select = {"SetMapInfo Harbour", "SetMapScale 10000"};
     const QStringList ppiMax = {"SetPPIRange 2", "ZoomToRange 2", "SetMapScale 28", "SetPPIOn 1"};
+    const QStringList ppiMaxAt20 = {"SetPPIRange 20", "ZoomToRange 22", "SetMapScale 277", "SetPPIOn 1"};
     QStringList expected;
     expected << "Initialize"
              // WorldInit, from within the scene load: the job and its charts, then pixels and trails.
@@ -225,8 +226,9 @@ TEST_F(PellixNavWindow, CreationAndFirstPaintReachTheWorldInOrder)
              << "SetPixelsPerInch" << select << select << "SetShipOn 0"
              << "SetChartVisible 1" << "SetGridOn 0" << "SetPPIOn 1" << ppiMax
              << "ShowBody 1 0" << "ShowBody 2 1"
-             // The node's parameters as it starts: the rings take its range.
-             << "SetPPIRange 20";
+             // The node's parameters as it starts: the rings take its range and "PPI Max" fits
+             // the view to it.
+             << "SetPPIRange 20" << ppiMaxAt20;
     EXPECT_EQ(log, expected) << qPrintable(log.join(u'\n'));
     EXPECT_FALSE(pane->Loading());
     EXPECT_TRUE(pane->Nav().Node().Active()) << "started last: no world call was made with the node running";
