@@ -3,6 +3,7 @@
 #include "media/alsa_midi_out.h"
 #include "media/qt_audio_devices.h"
 #include "media/qt_video_devices.h"
+#include "media/sdl_joystick.h"
 
 void RegisterMedia()
 {
@@ -11,4 +12,5 @@ void RegisterMedia()
     AlsaMidiOut::Install();
     static TQtVideoDevices videoDevices;
     TVideoDevices::Install(&videoDevices);
+    TSdlJoystick::Install();
 }
