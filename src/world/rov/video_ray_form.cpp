@@ -5,6 +5,8 @@
 #include "widgets/aled.h"
 #include "widgets/compass_display.h"
 #include "widgets/vertical_scale.h"
+#include "world/joystick/vr_joy_stick_map.h"
+#include "world/rov/popups/popup_video_ray_app_setup.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -36,6 +38,34 @@ private:
 };
 
 namespace {
+
+// The pane's joystick: a control map of its own on the shared joystick.
+class TMapStick : public TVideoRayStick
+{
+public:
+    explicit TMapStick(TRegistryCtrl* Reg) : map(Reg) {}
+    void SetKey(const QString& Key) override { map.SetKey(Key); }
+    void Load() override { map.Load(); }
+    bool Poll(VideoRay::TStick& V) override
+    {
+        if (!map.Poll())
+            return false;
+        V.Thrust = map.Thrust();
+        V.Yaw = map.Yaw();
+        V.Depth = map.Depth();
+        V.OpenManip = map.OpenManip();
+        V.CloseManip = map.CloseManip();
+        V.ToggleCamera = map.ToggleCamera();
+        V.ZoomIn = map.ZoomIn();
+        V.ZoomOut = map.ZoomOut();
+        V.TiltUp = map.TiltUp();
+        V.TiltDown = map.TiltDown();
+        return true;
+    }
+
+private:
+    TVRJoyStickMap map;
+};
 
 QScrollBar* newBar(Qt::Orientation O, const char* Name, int Min, int Max, QWidget* Parent)
 {
@@ -70,7 +100,7 @@ void TbaVideoRayForm::Register()
 
 TbaVideoRayForm::TbaVideoRayForm(const TAppFormArgs& Args, const TConsoleParts& Parts,
                                  std::unique_ptr<TVideoRayStick> Stick)
-    : TPaneForm(Args), joyMap(std::move(Stick))
+    : TPaneForm(Args), joyMap(Stick ? std::move(Stick) : std::make_unique<TMapStick>(Args.RegCtrl))
 {
     setObjectName(QStringLiteral("TbaVideoRayForm"));
     setWindowTitle(QStringLiteral("VideoRay"));
@@ -84,6 +114,7 @@ TbaVideoRayForm::TbaVideoRayForm(const TAppFormArgs& Args, const TConsoleParts& 
 
 TbaVideoRayForm::~TbaVideoRayForm()
 {
+    delete setupForm.data();
     vsVideoRayDepth->removeEventFilter(this);
     pane.reset();
 }
@@ -127,6 +158,7 @@ void TbaVideoRayForm::build()
 
     auto* gbThr = new QGroupBox(QStringLiteral("Thrusters"), this);
     gbThr->setToolTip(QStringLiteral("Thruster Control Outputs"));
+    gbThr->installEventFilter(this);
     auto* thr = new QGridLayout(gbThr);
     thr->addWidget(new QLabel(QStringLiteral("Port      Stbd           Vertical"), gbThr), 0, 0, 1, 3);
     sb_PortThr = newThrusterBar("sb_PortThr", gbThr);
@@ -243,6 +275,8 @@ void TbaVideoRayForm::showSettings()
 
 bool TbaVideoRayForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (PaneForm::HintSuppressed(this, Watched, Event, showHints))
+        return true;
     if (Watched == vsVideoRayDepth && Event->type() == QEvent::Resize && pane)
         pane->ScaleResized(vsVideoRayDepth->SpanValue(), vsVideoRayDepth->height());
     return TPaneForm::eventFilter(Watched, Event);
@@ -299,14 +333,15 @@ QScrollBar* TbaVideoRayForm::Thruster(int Index) const
 
 void TbaVideoRayForm::ToggleSetup()
 {
+    PaneForm::ToggleAppSetup(this, this, &setupPosn, setupForm);
 }
 
 bool TbaVideoRayForm::SetupVisible() const
 {
-    return false;
+    return PaneForm::PopupShown(setupForm);
 }
 
 TfrmPopupVideoRayAppSetup* TbaVideoRayForm::SetupForm() const
 {
-    return nullptr;
+    return setupForm.data();
 }

@@ -6,6 +6,7 @@
 // widgets.
 
 #include "shell/pane_form.h"
+#include "world/rov/popups/rov_setup_host.h"
 #include "world/rov/video_ray_pane.h"
 #include "world/rov/video_ray_view.h"
 
@@ -25,11 +26,12 @@ class TAttitudeDisplay;
 class TVerticalScale;
 class TfrmPopupVideoRayAppSetup;
 
-class TbaVideoRayForm : public TPaneForm<TVideoRayView>
+class TbaVideoRayForm : public TPaneForm<TVideoRayView>, public TRovSetupHost
 {
     Q_OBJECT
 public:
-    // Stick: the joystick map the pane reads (its own over the shared joystick when none).
+    // Stick: the joystick map the pane reads (a control map of its own on the shared joystick when
+    // none).
     explicit TbaVideoRayForm(const TAppFormArgs& Args, const TConsoleParts& Parts = TConsoleParts(),
                              std::unique_ptr<TVideoRayStick> Stick = nullptr);
     ~TbaVideoRayForm() override;
@@ -40,6 +42,12 @@ public:
     void ToggleSetup();
     bool SetupVisible() const;
     TfrmPopupVideoRayAppSetup* SetupForm() const;
+
+    // --- TRovSetupHost ------------------------------------------------------------------------
+    TRegistryCtrl* SettingsStore() override { return RegCtrl.data(); }
+    QString ControlMapKey() const override { return pane->ControlMapKey(); }
+    bool ShowHint() const override { return showHints; }
+    void SetShowHint(bool On) override { showHints = On; }
 
     // --- TVideoRayView ------------------------------------------------------------------------
     void ShowCompass(double Heading) override;
@@ -81,6 +89,7 @@ private:
     std::unique_ptr<TScaleAccess> depthScale;
     QPointer<TfrmPopupVideoRayAppSetup> setupForm;
     QPoint setupPosn;
+    bool showHints = true;
 
     TVerticalScale* vsVideoRayDepth = nullptr;
     TAttitudeDisplay* atcVideoRayCompass = nullptr;

@@ -47,7 +47,7 @@ void TVideoRayPane::LoadSettings()
     TRegistryCtrl& r = *view.PaneSettings();
     const QString key = view.PaneKey();
     if (stick) {
-        stick->SetKey(r.RegPath() + QLatin1Char('\\') + key + QStringLiteral("\\ControlMap"));
+        stick->SetKey(ControlMapKey());
         stick->Load();
     }
     DepthZero = r.ReadInteger(key, QStringLiteral("DepthZero"), 100);
@@ -57,6 +57,13 @@ void TVideoRayPane::LoadSettings()
     DepthZero = std::clamp(DepthZero, -500, 500);
     MaxThrust = std::clamp(r.ReadInteger(key, QStringLiteral("MaxThrust"), 100), 0, 100);
     MaxSlew = std::clamp(r.ReadInteger(key, QStringLiteral("MaxSlew"), 100), 0, 100);
+}
+
+QString TVideoRayPane::ControlMapKey() const
+{
+    if (!hasRegistry())
+        return QString();
+    return view.PaneSettings()->RegPath() + QLatin1Char('\\') + view.PaneKey() + QStringLiteral("\\ControlMap");
 }
 
 void TVideoRayPane::StoreSettings() const

@@ -49,6 +49,8 @@ public:
 
     void LoadSettings();
     void StoreSettings() const;
+    // Where the joystick map is kept: the store's RegPath + "\" + the pane's key + "\ControlMap".
+    QString ControlMapKey() const;
 
     // Generic data from the node.
     void GenericWrite(const uint8_t* Data, uint16_t Len, uint16_t GenType);

@@ -11,12 +11,16 @@
 #include "support/pty_pair.h"
 #include "support/pty_rov_peer.h"
 #include "support/pump.h"
+#include "support/scripted_joystick.h"
 #include "widgets/aled.h"
 #include "widgets/compass_display.h"
 #include "widgets/vertical_scale.h"
 #include "world/rov/video_ray_form.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -52,6 +56,7 @@ protected:
     TestSupport::PtyPair pty{VehicleCom};
     TestSupport::PtyRovPeer vehicle{pty};
     TConGlobals globals;
+    std::unique_ptr<TestSupport::TScriptedJoystick> stick;   // the joystick, when a test installs one
     std::unique_ptr<TbaVideoRayForm> form;
     bool active = true;
 
@@ -64,15 +69,26 @@ protected:
         road.reg.WriteInteger(ch, QStringLiteral("Port"), VehicleCom);
         vehicle.autoAnswer = false;
     }
-    ~RovRoad() override { form.reset(); }
+    ~RovRoad() override
+    {
+        form.reset();
+        stick.reset();
+    }
 
     void SetUp() override
     {
         ASSERT_TRUE(pty.ok());
         road.start();
+        if (!HasFatalFailure())
+            open(std::make_unique<AheadStick>());
+    }
+
+    // The pane's form as the shell makes it; Stick none: its own control map.
+    void open(std::unique_ptr<TVideoRayStick> Stick)
+    {
         form = std::make_unique<TbaVideoRayForm>(
             TAppFormArgs{nullptr, &road.reg, QStringLiteral("Apps\\ROV\\ROV"), QStringLiteral("Apps\\ROV"), false},
-            road.parts(road.main, globals), std::make_unique<AheadStick>());
+            road.parts(road.main, globals), std::move(Stick));
         form->Pane().ActiveApplication = [this] { return active; };
         form->resize(400, 613 + 120);
         form->show();
@@ -198,6 +214,28 @@ TEST_F(RovRoad, TheVideoControlNodeHasANodeOfItsOwn)
     EXPECT_EQ(video.FrameCount(), 2u);
     EXPECT_EQ(timeOut(), Golden) << "the vehicle is still served";
     road.logger->LogOff();
+}
+
+// The joystick's axis through the pane's own control map, stored for the device's product; the
+// Setup button opens and releases the setup popup.
+TEST_F(RovRoad, TheStoredMapDrivesTheCommandAndSetupToggles)
+{
+    form.reset();
+    const QString mapKey = road.reg.RegPath() + QStringLiteral("\\Apps\\ROV\\ROV\\ControlMap\\Test Stick");
+    road.reg.WriteInteger(mapKey, QStringLiteral("ThrustAxis"), 0);
+    stick = std::make_unique<TestSupport::TScriptedJoystick>();
+    stick->SetAxis(0, -32768);
+    open(nullptr);
+    EXPECT_EQ(timeOut(), Golden);
+
+    form->SetupButton()->click();
+    ASSERT_TRUE(form->SetupVisible());
+    form->SetupButton()->click();
+    EXPECT_FALSE(form->SetupVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // as the event loop would
+    EXPECT_EQ(form->SetupForm(), nullptr);
+    form->SetupButton()->click();
+    EXPECT_TRUE(form->SetupVisible()) << "opened again";
 }
 
 } // namespace RovRoadTest
