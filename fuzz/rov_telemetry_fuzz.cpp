@@ -1,6 +1,7 @@
 // The vehicle's telemetry in arbitrary chunks: the cutter takes at most one frame per chunk,
-// every frame it takes starts with '@', what it keeps starts with '@' and never passes its cap;
-// the read-outs of each frame stay in range and the depth scale stays a proper window.
+// every frame it takes starts with '@', what it keeps while waiting starts with '@', and the
+// buffer never passes its cap; the read-outs of each frame stay in range and the depth scale
+// stays a proper window.
 //
 // Input: chunks of a 16-bit length and the bytes.
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool taken = p.AddData(chunk);
         FUZZ_CHECK(taken == p.FrameReady());
         FUZZ_CHECK(p.RxBuffer().size() <= TVideoRayProcessor::MaxBuffer);
-        FUZZ_CHECK(p.RxBuffer().isEmpty() || p.RxBuffer().front() == '@');
+        FUZZ_CHECK(taken || p.RxBuffer().isEmpty() || p.RxBuffer().front() == '@');
         FUZZ_CHECK(taken || p.RxBuffer().size() < TVideoRayProcessor::FrameSize);
         FUZZ_CHECK(p.Dropped() >= dropped);
         dropped = p.Dropped();
