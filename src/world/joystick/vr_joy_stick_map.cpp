@@ -33,6 +33,18 @@ QString TVRJoyStickMap::SlotName(int Slot)
     return Slot >= 0 && Slot < SlotCount ? QString::fromLatin1(slotNames[Slot]) : QString();
 }
 
+QString TVRJoyStickMap::ProductKeyName(const QString& Product)
+{
+    QString name = Product.left(255);
+    for (QChar& c : name) {
+        if (c == u'\\')
+            c = u'/';
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'_';
+    }
+    return name;
+}
+
 TVRJoyStickMap::TVRJoyStickMap(TRegistryCtrl* Reg) : reg(Reg), input(TJoyStickInput::Shared())
 {
     Slots.fill(-1);
@@ -58,7 +70,7 @@ void TVRJoyStickMap::Load()
         return;
     const QString product = input->ProductName();
     Registry::RegKey* maps = mapsKey(reg, key, false);
-    Registry::RegKey* k = maps && !product.isEmpty() ? maps->subKey(product) : nullptr;
+    Registry::RegKey* k = maps && !product.isEmpty() ? maps->subKey(ProductKeyName(product)) : nullptr;
     if (!k)
         return;
     for (TSlot s : StoreOrder) {
@@ -77,7 +89,7 @@ void TVRJoyStickMap::Save()
     Registry::RegKey* maps = mapsKey(reg, key, true);
     if (!maps)
         return;
-    Registry::RegKey* k = maps->createSubKey(product);
+    Registry::RegKey* k = maps->createSubKey(ProductKeyName(product));
     for (TSlot s : StoreOrder)
         k->setValue(SlotName(s), Registry::REG_DWORD, Registry::RegValue::dwordData(uint32_t(Slots[size_t(s)])));
 }

@@ -2,8 +2,8 @@
 
 // TVRJoyStickMap: the vehicle's eleven functions (three axes, eight buttons) each on a slot that
 // holds the index of a joystick axis or button, -1 while unassigned. The slots are kept per
-// joystick product as REG_DWORD values under Key + "\" + the product name (the name is one key
-// name whatever characters it holds). Key is absolute under the store's root (it begins with
+// joystick product as REG_DWORD values under Key + "\" + the product name, one key name whatever
+// characters it holds (see ProductKeyName). Key is absolute under the store's root (it begins with
 // "\"); the ROV pane's is its store's RegPath + "\" + the pane's RegPath + "\ControlMap". Every
 // map reads the one shared TJoyStickInput; each has slots of its own. Nothing loads or saves
 // without an acquired joystick. Main thread only.
@@ -40,6 +40,10 @@ public:
     static QString SlotName(int Slot);
     // The slots in the order they are read and written.
     static const std::array<TSlot, SlotCount> StoreOrder;
+
+    // The key name of a product: "\" becomes "/" and control characters "_", at most 255
+    // characters, so that the settings file can carry it (it refuses a key name with either).
+    static QString ProductKeyName(const QString& Product);
 
     // Every slot -1; takes a reference to the shared input and acquires it. Reg is the store
     // whose hive and root keep the maps (nullptr: nothing loads or saves).

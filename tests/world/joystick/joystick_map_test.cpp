@@ -2,6 +2,7 @@
 #include "world/joystick/vr_joy_stick_map.h"
 
 #include "core/registry_ctrl.h"
+#include "platform/hive_codec.h"
 #include "platform/reg_tree.h"
 
 #include "support/hive_test_util.h"
@@ -121,29 +122,32 @@ TEST_F(JoystickMap, SavedMapExportsAsAProductKeyOfElevenDwordsInStoreOrder)
         "[HKEY_CURRENT_USER\\Software\\Brantel\\Velkor\\Apps\\ROV\\ROV\\ControlMap]\r\n"
         "\r\n"
         "[HKEY_CURRENT_USER\\Software\\Brantel\\Velkor\\Apps\\ROV\\ROV\\ControlMap\\Test Stick]\r\n"
-        "\"ThrustAxis\"=dword:0000000a\r\n"
-        "\"YawAxis\"=dword:0000000b\r\n"
-        "\"DepthAxis\"=dword:0000000c\r\n"
-        "\"OpenManip\"=dword:0000000d\r\n"
-        "\"CloseManip\"=dword:0000000e\r\n"
-        "\"ToggleCameraButton\"=dword:0000000f\r\n"
+        "\"ThrustAxis\"=dword:0000000A\r\n"
+        "\"YawAxis\"=dword:0000000B\r\n"
+        "\"DepthAxis\"=dword:0000000C\r\n"
+        "\"OpenManip\"=dword:0000000D\r\n"
+        "\"CloseManip\"=dword:0000000E\r\n"
+        "\"ToggleCameraButton\"=dword:0000000F\r\n"
         "\"ZoomInButton\"=dword:00000012\r\n"
         "\"ZoomOutButton\"=dword:00000013\r\n"
         "\"TiltUpButton\"=dword:00000010\r\n"
         "\"TiltDownButton\"=dword:00000011\r\n"
-        "\"FocusNearButton\"=dword:ffffffff\r\n";
+        "\"FocusNearButton\"=dword:FFFFFFFF\r\n";
     EXPECT_EQ(HiveTest::readBytes(file).toStdString(), expected.toStdString());
 }
 
-TEST_F(JoystickMap, AProductNameIsOneKeyWhateverItHolds)
+TEST_F(JoystickMap, AProductNameIsOneKeyTheSettingsFileCanCarry)
 {
-    TScriptedJoystick stick({QStringLiteral("Maker\\Stick / 2"), TJoystickKind::FlightStick, 3, 8, 0});
+    TScriptedJoystick stick({QStringLiteral("Maker\\Stick\n2 \u00e9") + QString(300, u'x'), TJoystickKind::FlightStick, 3, 8, 0});
     Map map(&reg, mapKey);
     map.Slots[Map::slYawAxis] = 2;
     map.Save();
     Registry::RegKey* maps = hive.openKey(Registry::Root::CurrentUser, mapKey, false);
     ASSERT_NE(maps, nullptr);
-    EXPECT_EQ(maps->subKeyNames(), QStringList{QStringLiteral("Maker\\Stick / 2")});
+    const QString name = QStringLiteral("Maker/Stick_2 \u00e9") + QString(255 - 15, u'x');
+    EXPECT_EQ(maps->subKeyNames(), QStringList{name});
+    QString error;
+    EXPECT_FALSE(Registry::HiveCodec::write(hive, &error).isEmpty()) << error.toStdString();
     Map again(&reg, mapKey);
     EXPECT_EQ(again.Slots[Map::slYawAxis], 2);
 }
