@@ -18,6 +18,9 @@
 #include "world/rov/video_ray_form.h"
 
 #include <QByteArray>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
@@ -167,6 +170,37 @@ TEST_F(RovRoad, BinaryTelemetryArrivesIntact)
     EXPECT_EQ(form->Pane().Processor().DepthWord(), 256);
     EXPECT_FLOAT_EQ(form->Pane().LastDepth(), 15.6f);
     EXPECT_EQ(form->Compass()->Compass(), double(VideoRay::HeadingOf(0x0100)));
+
+    vehicle.rov.Script = {{0xFF80, 0x80FF}};   // bytes above 0x7F
+    answer();
+    EXPECT_EQ(form->Pane().Processor().HeadingWord(), 0xFF80);
+    EXPECT_EQ(form->Pane().Processor().DepthWord(), 0x80FF);
+}
+
+// The settings are read as the pane opens and written as it closes.
+TEST_F(RovRoad, SettingsComeBackWithTheNextPane)
+{
+    EXPECT_EQ(form->MaxThrLabel()->text(), QStringLiteral("MaxThr 100%"));
+    form->MaxThr()->setValue(40);
+    form->MaxSlew()->setValue(0);
+    form->DepthZero()->setValue(-20);
+    form->ContraRotateProps()->setChecked(false);
+    EXPECT_EQ(form->MaxThrLabel()->text(), QStringLiteral("MaxThr 40%"));
+    EXPECT_EQ(form->MaxSlewLabel()->text(), QStringLiteral("MaxSlew 0%"));
+    form.reset();
+    const QString key = QStringLiteral("Apps\\ROV\\ROV");
+    EXPECT_EQ(road.reg.ReadInteger(key, QStringLiteral("MaxThrust"), -1), 40);
+    EXPECT_EQ(road.reg.ReadInteger(key, QStringLiteral("DepthZero"), 0), -20);
+
+    open(std::make_unique<AheadStick>());
+    EXPECT_EQ(form->MaxThr()->value(), 40);
+    EXPECT_EQ(form->MaxThrLabel()->text(), QStringLiteral("MaxThr 40%"));
+    EXPECT_EQ(form->MaxSlew()->value(), 0);
+    EXPECT_EQ(form->DepthZero()->value(), -20);
+    EXPECT_FALSE(form->ContraRotateProps()->isChecked());
+    EXPECT_TRUE(form->SquareLawThrust()->isChecked());
+    // Full ahead at 40 %: 88 squared down to 35 on each side, astern bit clear, no contra bit.
+    EXPECT_EQ(timeOut(), QByteArray::fromHex("2331232300000000"));
 }
 
 TEST_F(RovRoad, AStreamOfFrameStartsStaysWithinTheCap)
