@@ -1983,6 +1983,87 @@ def case_scene(run):
         raise Failure('scene: only %.1f %% of the frame differs from the background (%s)' % (share * 100, png))
 
 
+# --- ROV -----------------------------------------------------------------------------------------
+
+ROV_COM_PORT = 9
+ROV_CURSOR_RED = (255, 0, 0)   # the depth scale's cursor (and the Rx LED while frames come)
+ROV_MIN_RED = 8
+ROV_MIN_COLOURS = 6
+
+
+def to_vehicle_channel(hive, device):
+    """The vehicle's channel as an operator adds it in Com Setup, on a COM number naming device."""
+    with open(hive, 'r', encoding='latin-1') as f:
+        text = f.read()
+    text = set_values(text, 'Comms', {'COM%d' % ROV_COM_PORT: '"%s"' % device.replace('\\', '\\\\')})
+    text = set_values(text, 'Comms\\Vehicle_1', {'ComDevice': 'hex:06', 'EventChar': 'hex:00', 'Enabled': 'hex:01',
+                                                 'Port': 'dword:%08x' % ROV_COM_PORT})
+    with open(hive, 'w', encoding='latin-1', newline='\r\n') as f:
+        f.write(text)
+
+
+def rov_shown(g):
+    """The pane drawn: some of the cursor's red and more than a few colours (compass strip, scale)."""
+    red = g.count(ROV_CURSOR_RED, (0, 0, g.w - 1, g.h - 1))
+    colours = {g.rgb[i:i + 3] for i in range(0, len(g.rgb), 3 * 7)}
+    return (red, len(colours)) if red >= ROV_MIN_RED and len(colours) >= ROV_MIN_COLOURS else None
+
+
+def case_rov(run):
+    """The ROV application flying the simulated vehicle behind a pseudo-terminal.
+
+      1. Fresh settings installed by a first start of `run.sh ROV`.
+      2. `velkor_pty_head <path> --rov` (--pty-head) publishes the vehicle's terminal; the hive
+         gains "Comms\\Vehicle_1" (device 6, binary) on a COM number naming it.
+      3. `run.sh ROV`: the console opens the vehicle's line, the pane is drawn (its red depth
+         cursor, the compass strip and the scale), SIGTERM ends it with exit 0.
+      4. The vehicle, ended, reports one command per frame: every frame it sent answered a
+         command, and the console sent at most one command more than frames (the time-out's
+         first, and one whose frame came as it ended). Without a window manager the console may
+         not be the active application: its commands then carry zeros and still count."""
+    if not run.opts.pty_head:
+        raise Refused('the rov case needs --pty-head')
+    proc = run.start(['ROV'])
+    try:
+        wait_for(lambda: run.main_window(proc), 30, 'rov-install: no main window')
+    finally:
+        run.stop(proc, 'rov-install')
+    wait_for(lambda: os.path.exists(run.hive), 10, 'rov: no settings hive after the first start')
+
+    device = os.path.join(run.root, 'rov-tty')
+    vehicle = subprocess.Popen([run.opts.pty_head, device, '--rov'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        ready = vehicle.stdout.readline().decode(errors='replace')
+        if not ready.startswith('ready'):
+            raise Failure('the simulated vehicle did not start: %s' % vehicle.stderr.read().decode(errors='replace'))
+        to_vehicle_channel(run.hive, device)
+        proc = run.start(['ROV'])
+        try:
+            heard(vehicle, 'rov')
+            red, colours = run.wait_for_grab(proc, 'rov', rov_shown, 60, 'the ROV pane with its red depth cursor')
+            print('rov: %d red pixels, %d colours sampled' % (red, colours))
+            time.sleep(3)   # a few more frames and commands
+        finally:
+            run.stop(proc, 'rov')
+    finally:
+        vehicle.terminate()
+        out, err = vehicle.communicate(timeout=10)
+    text = out.decode(errors='replace')
+    counts = {}
+    for line in text.splitlines():
+        for what in ('frames sent', 'commands heard'):
+            if line.startswith(what + ' '):
+                counts[what] = int(line[len(what) + 1:])
+    if len(counts) != 2:
+        raise Failure('rov: the vehicle did not report its counts: %s %s' % (text, err.decode(errors='replace')[-500:]))
+    frames, commands = counts['frames sent'], counts['commands heard']
+    print('rov: the vehicle sent %d frames and heard %d commands' % (frames, commands))
+    if frames < 3:
+        raise Failure('rov: only %d frames were asked for' % frames)
+    if not frames <= commands <= frames + 2:
+        raise Failure('rov: %d commands for %d frames, not one per frame' % (commands, frames))
+
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
@@ -1997,6 +2078,7 @@ CASES = {
     'positioning3d': case_positioning3d,
     'chart': case_chart,
     'scene': case_scene,
+    'rov': case_rov,
 }
 
 
