@@ -1,8 +1,10 @@
 #include "world/register_world.h"
 
 #include "world/pellix_nav/pellix_nav_form.h"
+#include "world/video_sim/video3d_sim_form.h"
 
 void RegisterWorld()
 {
     TbaPellixNavForm::Register();
+    TbaVideo3DSimForm::Register();
 }
