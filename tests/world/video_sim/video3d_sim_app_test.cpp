@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -150,12 +151,13 @@ TEST(Video3DSimApp, MenuPopupAndSettings)
     f->PrepareMenu();
     EXPECT_FALSE(f->LogOptionsItem()->isEnabled()) << "not while logging";
     c.logger.LogOff();
+    f->PrepareMenu();
 
     // The popup edits the pane's fields and enables its custom controls with "Custom".
     f->LogOptionsItem()->trigger();
     auto* pop = qobject_cast<TfrmPopupVideo3DSimSetup*>(f->Pane().LogOptions.Form());
     ASSERT_NE(pop, nullptr);
-    EXPECT_EQ(pop->pos(), QPoint(30, 40));
+    EXPECT_EQ(pop->geometry().topLeft(), QPoint(30, 40));
     EXPECT_TRUE(pop->rbResolution[0]->isChecked());
     EXPECT_FALSE(pop->cbResolution->isEnabled());
     pop->rbResolution[3]->click();

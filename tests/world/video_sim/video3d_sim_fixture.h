@@ -101,7 +101,8 @@ struct SimConsole
         f->OnAppMessage = [this](TBasicAppForm*, const QString& Text) { messages << Text; };
         f->resize(400, 300);
         f->show();
-        f->AfterFirstPaint();
+        f->grab();   // the first paint, as on screen
+
         return f;
     }
 
