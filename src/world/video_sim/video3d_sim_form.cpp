@@ -1,11 +1,14 @@
 #include "world/video_sim/video3d_sim_form.h"
 
 #include "core/con_defs.h"
+#include "core/con_video_control.h"
 #include "core/registry_ctrl.h"
 #include "shell/pane_form_kit.h"
 #include "shell/tools/video_tool.h"
+#include "shell/tools/video_tool_control.h"
 #include "world/capture_source/video_config_dialog.h"
 #include "world/simulator/d3d_world_widget.h"
+#include "world/simulator/world_video_control.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -24,6 +27,35 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The world as the node drives it, whose widget shows and hides with it.
+class TVideo3DSimWorldLink : public TWorldVideoControl
+{
+public:
+    explicit TVideo3DSimWorldLink(TD3DWorldWidget* Widget) : TWorldVideoControl(&Widget->World()), widget(Widget) {}
+
+    bool LoadScene(const QString& Name, QString& Status) override
+    {
+        const bool loaded = TWorldVideoControl::LoadScene(Name, Status);
+        // A loaded scene shows itself (the model's Visible).
+        if (widget)
+            widget->setVisible(widget->World().Initialized() && widget->World().Visible);
+        return loaded;
+    }
+    void SetVisible(bool Value) override
+    {
+        TWorldVideoControl::SetVisible(Value);
+        if (widget)
+            widget->setVisible(Value);
+    }
+
+private:
+    QPointer<TD3DWorldWidget> widget;
+};
+
+} // namespace
 
 void TbaVideo3DSimForm::Register()
 {
@@ -88,6 +120,10 @@ TbaVideo3DSimForm::TbaVideo3DSimForm(const TAppFormArgs& Args, const TConsolePar
     AppBar = bmVideo;
 
     pane = std::make_unique<TVideo3DSimPane>(*this, parts);
+    toolLink = std::make_unique<TVideoToolControl>(videoTool);
+    worldLink = std::make_unique<TVideo3DSimWorldLink>(d3dWorld);
+    pane->Control().SetVideoTool(toolLink.get());
+    pane->Control().SetWorld(worldLink.get());
     pane->ShowConfig = [this](TVidConfig& Config) { return ShowVideoConfig(Config, this); };
     pane->LogOptions.Open = [this](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
         OpenPopupOf<TfrmPopupVideo3DSimSetup>(this, Owner, Posn, Form);

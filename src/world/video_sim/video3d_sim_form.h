@@ -22,8 +22,10 @@ class QRadioButton;
 class QSpinBox;
 class QToolBar;
 class TD3DWorldWidget;
+class TVideoControlWorld;
 class TVideoDevices;
 class TVideoTool;
+class TVideoToolControl;
 
 class TbaVideo3DSimForm : public TPaneForm<TVideo3DSimView>
 {
@@ -91,6 +93,9 @@ private:
     QAction* mnuDisplay = nullptr;
     QAction* mnuCompression = nullptr;
     QPointer<QWidget> self;
+    // What the control node drives: declared before the pane, which goes first.
+    std::unique_ptr<TVideoToolControl> toolLink;
+    std::unique_ptr<TVideoControlWorld> worldLink;
     std::unique_ptr<TVideo3DSimPane> pane;
 };
 

@@ -10,6 +10,9 @@
 #include "shell/tools/video_tool.h"
 #include "world/simulator/d3d_world_widget.h"
 
+#include "support/video_control_msg.h"
+#include "world/world_fixture.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -223,6 +226,29 @@ TEST(Video3DSimApp, EachReplayStepSeeksToTheLoggersFrame)
     }
     EXPECT_GE(seen.size(), 6u) << "the video moves with the replay";
     c.logger.CloseReplay();
+}
+
+TEST(Video3DSimApp, VideoControlMessagesShowTheWorldAndBringTheVideoBack)
+{
+    WorldTest::TWorldRig rig;   // a data folder of its own for the shipped scene
+    SimConsole c;
+    c.addCamera();
+    auto f = c.form();
+    ASSERT_TRUE(f->Pane().Control().Active());
+    const auto deliver = [&](const TConMsg& M) { c.ex.Send(nullptr, 243, false, M); };
+
+    deliver(TestSupport::loadSimulationMsg(243, "SimV4_3.ini"));
+    EXPECT_TRUE(f->D3DWorld()->World().Initialized()) << qPrintable(f->Pane().Control().SimulationStatus());
+    EXPECT_TRUE(f->D3DWorld()->isVisible());
+    EXPECT_FALSE(f->VideoTool()->isVisible());
+    EXPECT_FALSE(f->VideoTool()->IsRunning());
+
+    deliver(TestSupport::loadVideoMsg(243));
+    EXPECT_FALSE(f->D3DWorld()->World().Initialized());
+    EXPECT_FALSE(f->D3DWorld()->isVisible());
+    EXPECT_TRUE(f->VideoTool()->isVisible());
+    EXPECT_TRUE(f->VideoTool()->IsRunning());
+    EXPECT_TRUE(rig.prompts.told.isEmpty());
 }
 
 } // namespace Video3DSimTest
