@@ -3,6 +3,7 @@
 #include "core/con_defs.h"
 #include "core/con_video_control.h"
 #include "core/registry_ctrl.h"
+#include "shell/main_window_host.h"
 #include "shell/pane_form_kit.h"
 #include "shell/tools/video_tool.h"
 #include "shell/tools/video_tool_control.h"
@@ -124,7 +125,11 @@ TbaVideo3DSimForm::TbaVideo3DSimForm(const TAppFormArgs& Args, const TConsolePar
     worldLink = std::make_unique<TVideo3DSimWorldLink>(d3dWorld);
     pane->Control().SetVideoTool(toolLink.get());
     pane->Control().SetWorld(worldLink.get());
-    pane->ShowConfig = [this](TVidConfig& Config) { return ShowVideoConfig(Config, this); };
+    // Centred on the main window where there is one.
+    pane->ShowConfig = [this](TVidConfig& Config) {
+        QWidget* parent = MainWindowDialogParent();
+        return ShowVideoConfig(Config, parent ? parent : this);
+    };
     pane->LogOptions.Open = [this](QWidget* Owner, QPoint* Posn, QPointer<TfrmPopup>& Form) {
         OpenPopupOf<TfrmPopupVideo3DSimSetup>(this, Owner, Posn, Form);
     };
