@@ -1,6 +1,8 @@
 // Messages for the video control node, with frame marks logged in between: a replayed mark
-// sets the frame it names only when it is whole, commands reach the hook with their sub-type,
-// and the marks logged are whole and numbered one after another.
+// sets the frame it names only when it is whole; commands load scenes, switch to video and walk
+// command lists on a recording world and video tool, which never see an index outside their
+// counts, nor any call for a message that is not a command; the marks logged are whole and
+// numbered one after another.
 
 #include "core/con_exchange.h"
 #include "core/con_video_control.h"
@@ -8,6 +10,9 @@
 #include "fuzz_support.h"
 #include "platform/reg_tree.h"
 #include "support/recording_logger.h"
+#include "support/recording_video_world.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -28,16 +33,6 @@ struct VideoControlRig
     }
 };
 
-struct VideoControlHooked : TConVideoControl
-{
-    int commands = 0;
-    void HandleCommand(const TConMsgView& Msg, uint8_t SubType) override
-    {
-        FUZZ_CHECK(Msg.Length() > 15 && SubType == Msg.u8(15));
-        ++commands;
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,28 +41,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static VideoControlRig* rig = new VideoControlRig;
     rig->logger.Clear();
 
-    VideoControlHooked control;
+    Fuzz::Input in(data, size);
+    // The high bit leaves the world out (the Video pane's case); the rest restarts the count.
+    const uint8_t options = in.u8();
+    const int restartEvery = options & 0x7F;
+
+    TestSupport::TRecordingVideoWorld world;
+    world.Refused = {QStringLiteral("../x.ini")};
+    TestSupport::TRecordingVideoTool tool;
+    TConVideoControl control;
+    if (!(options & 0x80))
+        control.SetWorld(&world);
+    control.SetVideoTool(&tool);
     control.RegCtrl = &rig->reg;
     control.Key = QStringLiteral("Heads\\VideoControl");
     control.SetConnection(&rig->ex);
     control.SetActive(true);
     FUZZ_CHECK(control.Active());
 
-    Fuzz::Input in(data, size);
-    const int restartEvery = in.u8();
     int n = 0;
     Fuzz::ForEachMessage(in, [&](const uint8_t* p, size_t held) {
         const TConMsgView v(p, held);
         const uint32_t before = control.CurAVIFrame();
+        const qsizetype worldCalls = world.calls.size(), toolCalls = tool.calls.size();
+        const bool wasInitialized = world.Initialized();
         control.Write(v);
         if (v.valid() && v.MsgType() == mtVideoFrameIdx)
             FUZZ_CHECK(control.CurAVIFrame() == (v.Length() >= VideoFrameIdx::Size ? v.u32(VideoFrameIdx::FrameAt) : before));
         else
             FUZZ_CHECK(control.CurAVIFrame() == before);
+
+        FUZZ_CHECK(world.outOfRange == 0);
+        const uint8_t subType = v.valid() && v.MsgType() == mtVideoControlCommand ? v.u8(15) : 0;
+        const bool load = subType == VideoControlCommand::stLoadSimulation && v.Length() > 16;
+        const bool commands = subType == VideoControlCommand::stWorldCommands && wasInitialized;
+        if (!load && subType != VideoControlCommand::stLoadVideo)
+            FUZZ_CHECK(tool.calls.size() == toolCalls);
+        if (!load && subType != VideoControlCommand::stLoadVideo && !commands)
+            FUZZ_CHECK(world.calls.size() == worldCalls && world.Initialized() == wasInitialized);
+        // A running scene is never replaced by a load.
+        if (load && wasInitialized)
+            FUZZ_CHECK(world.calls.size() == worldCalls);
+
         if (restartEvery && ++n % restartEvery == 0)
             control.RestartFrameCount();
         control.LogVideoFrameIdx();
     });
+    // Notices for loads without a world are told after the deliveries.
+    QCoreApplication::sendPostedEvents();
 
     uint32_t last = 0;
     for (const TConMsg& m : rig->logger.logged) {

@@ -1,5 +1,10 @@
 #include "log/video_devices.h"
 
+QString VideoFormatText(const TVideoFormatInfo& Format)
+{
+    return QStringLiteral("%1 %2x%3").arg(Format.PixelFormat).arg(Format.Size.width()).arg(Format.Size.height());
+}
+
 namespace {
 
 class TNoVideoDevices : public TVideoDevices

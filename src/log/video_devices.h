@@ -33,6 +33,9 @@ struct TVideoFormatInfo
     QSize Size;
 };
 
+// How a format is named in lists and settings: "<pixel format> <w>x<h>" ("RGB32 640x480").
+QString VideoFormatText(const TVideoFormatInfo& Format);
+
 struct TVideoInput
 {
     QByteArray Id;   // stays the same while the device is plugged in

@@ -231,7 +231,7 @@ void TVideoPane::ConnectCapture()
     }
     for (const TVideoFormatInfo& f : capture->Formats()) {
         formatSizes.push_back(f.Size);
-        formatTexts.push_back(QStringLiteral("%1 %2x%3").arg(f.PixelFormat).arg(f.Size.width()).arg(f.Size.height()));
+        formatTexts.push_back(VideoFormatText(f));
     }
     capture->OnFrame = [this](const TVideoFrame& Frame) {
         const QImage img = VideoFrames::FromCapture(Frame);

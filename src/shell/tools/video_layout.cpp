@@ -52,6 +52,11 @@ TFormatChoice ChooseFormat(const QSize& Requested, const QSize& Largest,
     return out;
 }
 
+QStringList CompressorNames()
+{
+    return {QStringLiteral("MJPG"), QStringLiteral("DIB ")};
+}
+
 int64_t FrameInterval(int Fps)
 {
     return Fps > 0 ? std::llround(1e7 / double(Fps)) : 0;

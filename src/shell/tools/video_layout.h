@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,9 @@ struct TFormatChoice
 TFormatChoice ChooseFormat(const QSize& Requested, const QSize& Largest,
                            const std::function<bool(const QSize&)>& Apply,
                            const std::function<std::optional<QSize>()>& Current);
+
+// The compressors the capture tool writes with, by their codes: MJPG, then uncompressed.
+QStringList CompressorNames();
 
 // The frame interval of a rate, in 100 ns units (400000 at 25 frames per second).
 int64_t FrameInterval(int Fps);

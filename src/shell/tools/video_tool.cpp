@@ -15,6 +15,8 @@ namespace {
 // A frame that arrives after a gap is preceded by copies of the one before, so the file keeps
 // its rate; a long stall is made up a second at a time, frame by frame.
 constexpr int64_t VideoToolMaxFillSeconds = 1;
+// A stored rate is taken within what a file header and the fill above can hold.
+constexpr int VideoToolMaxFrameRate = 1000;
 
 } // namespace
 
@@ -47,7 +49,7 @@ void TVideoTool::EnumVideoDevices()
 
 void TVideoTool::EnumCompressors()
 {
-    compressorNames = {QStringLiteral("MJPG"), QStringLiteral("DIB ")};
+    compressorNames = VideoLayout::CompressorNames();
 }
 
 void TVideoTool::bindCapture(const QByteArray& Id)
@@ -109,6 +111,13 @@ bool TVideoTool::StopPreview()
 void TVideoTool::SetPreviewSize(int Width, int Height)
 {
     previewSize = QSize(Width, Height);
+}
+
+void TVideoTool::SetCaptureFormat(const QSize& Size, int FrameRate)
+{
+    if (!Size.isEmpty())
+        captureSize = Size;
+    frameRate = std::clamp(FrameRate, 1, VideoToolMaxFrameRate);
 }
 
 void TVideoTool::SetPreviewFormat()

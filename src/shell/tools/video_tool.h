@@ -45,6 +45,9 @@ public:
     bool StopPreview();
     void SetPreviewSize(int Width, int Height);
     void SetPreviewFormat();
+    // What the next capture asks the device for (320 x 240 at 25 frames/s until set); an empty
+    // size keeps the last, the rate is held to 1..1000.
+    void SetCaptureFormat(const QSize& Size, int FrameRate);
     // False, with a status, when there is no device or the file cannot be written.
     bool StartCapture(const QString& FileName);
     void StopCapture();
