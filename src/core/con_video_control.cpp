@@ -6,7 +6,6 @@
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <array>
@@ -124,14 +123,18 @@ void TConVideoControl::LoadSimulation(const TConMsgView& Msg)
         simulationStatus = QStringLiteral("Cannot load Simulation: ") + name;
         DebugOut(simulationStatus);
         // Told once the delivery is over: a message box inside Write would run a modal loop
-        // under the exchange's walk.
-        if (QCoreApplication* app = QCoreApplication::instance())
+        // under the exchange's walk. One notice waits at a time, so a flood of requests does
+        // not pile up boxes.
+        if (!noticePending) {
+            noticePending = true;
             QMetaObject::invokeMethod(
-                app,
-                [text = simulationStatus] {
+                this,
+                [this, text = simulationStatus] {
+                    noticePending = false;
                     CorePrompts().Tell(text, QStringLiteral("Video control"), TCorePrompts::pkError);
                 },
                 Qt::QueuedConnection);
+        }
     } else if (!world->Initialized()) {
         QString status;
         try {

@@ -79,6 +79,7 @@ private:
     TVideoControlTool* videoTool = nullptr;
     QString simulationFile;
     QString simulationStatus;
+    bool noticePending = false;
     uint32_t frameCount = 0;
     uint32_t curAVIFrame = 0;
 };

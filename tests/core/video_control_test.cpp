@@ -225,6 +225,13 @@ TEST(VideoControl, NoWorldIsToldAfterTheDelivery)
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
     EXPECT_EQ(prompts.told, QStringList{"Cannot load Simulation: Dive.ini"});
     EXPECT_EQ(rig.control.SimulationStatus(), "Cannot load Simulation: Dive.ini");
+
+    // A flood of requests in one delivery leaves one notice waiting.
+    prompts.told.clear();
+    for (int i = 0; i < 50; ++i)
+        rig.write(TestSupport::loadSimulationMsg(ControlNode, "Dive.ini"));
+    drainQueued();
+    EXPECT_EQ(prompts.told, QStringList{"Cannot load Simulation: Dive.ini"});
 }
 
 TEST(VideoControl, RefusedOrFailedLoadsLoadNothingAndAskNothing)
