@@ -15,6 +15,7 @@
 #include "world/pellix_nav/popups/popup_cn_chart_display.h"
 #include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
 #include "world/simulator/d3d_world_model.h"
+#include "world/simulator/d3d_world_widget.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,7 +31,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
@@ -47,48 +47,17 @@
 
 using namespace QuorNavPane;
 
-// The world's picture: shows its frames (or why there are none) and hands the mouse to it.
-class TPellixNavWorldWidget : public QWidget, public TD3DWorldView
+// The world's picture (its frames, or why there are none), handing the mouse to the world.
+class TPellixNavWorldWidget : public TD3DWorldWidget
 {
 public:
-    TPellixNavWorldWidget(TCN_D3DWorldModel& World, QWidget* Parent) : QWidget(Parent), world(World)
+    TPellixNavWorldWidget(TCN_D3DWorldModel& World, QWidget* Parent) : TD3DWorldWidget(World, Parent), world(World)
     {
         setObjectName(QStringLiteral("NavWorld"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
-        world.SetView(this);
     }
-    ~TPellixNavWorldWidget() override { world.SetView(nullptr); }
-
-    bool Shown() const override { return isVisible(); }
-    QSize SurfaceSize() const override { return size(); }
-    void ShowFrame(const QImage& Frame) override
-    {
-        frame = Frame;
-        update();
-    }
-    void ShowNotice(const QString& Text) override
-    {
-        notice = Text;
-        update();
-    }
-    const QString& Notice() const { return notice; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!frame.isNull() && notice.isEmpty()) {
-            p.drawImage(0, 0, frame);
-            return;
-        }
-        p.fillRect(rect(), Qt::black);
-        const QString text = !notice.isEmpty() ? notice : world.Notice();
-        p.setPen(Qt::white);
-        p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop, text);
-    }
-    void showEvent(QShowEvent*) override { world.ViewShownChanged(); }
-    void hideEvent(QHideEvent*) override { world.ViewShownChanged(); }
     void resizeEvent(QResizeEvent*) override { world.Resize(width(), height()); }
     void mouseMoveEvent(QMouseEvent* E) override
     {
@@ -124,8 +93,6 @@ public:
 
 private:
     TCN_D3DWorldModel& world;
-    QImage frame;
-    QString notice;
 };
 
 void TbaPellixNavForm::Register()

@@ -2,7 +2,14 @@
 
 #include <QPainter>
 
-TD3DWorldWidget::TD3DWorldWidget(QWidget* Parent) : QWidget(Parent)
+TD3DWorldWidget::TD3DWorldWidget(QWidget* Parent)
+    : QWidget(Parent), owned(std::make_unique<TD3DWorldModel>()), world(*owned)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    world.SetView(this);
+}
+
+TD3DWorldWidget::TD3DWorldWidget(TD3DWorldModel& World, QWidget* Parent) : QWidget(Parent), world(World)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     world.SetView(this);
