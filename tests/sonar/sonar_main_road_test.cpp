@@ -151,7 +151,7 @@ protected:
 
     // Runs the road until Done; the pseudo-terminal head is ticked by hand (an alive period
     // a loop), the card's by its own clock.
-    bool runUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
+    bool runUntil(const std::function<bool()>& Done, int TimeoutMs = TestSupport::DefaultPatienceMs)
     {
         return pumpUntil([&] {
             if (peer)
