@@ -9,6 +9,7 @@ give exit 0.
 Usage (24-bit display):
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
       --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
+      [--videosim-log <velkor_videosim_log>]
       [--cpu-seconds 20] [--keep <folder>]
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
@@ -2064,6 +2065,76 @@ def case_rov(run):
         raise Failure('rov: %d commands for %d frames, not one per frame' % (commands, frames))
 
 
+# --- the video simulator -------------------------------------------------------------------------
+
+VIDEOSIM_MIN_COLOURS = 100   # distinct colours: shading, not a flat fill or a notice's text
+VIDEOSIM_MAX_COMMONEST = 0.5  # the commonest colour's share at most
+
+
+def videosim_scene(g, box, hole):
+    """The scene drawn in the middle of the main window's box (x0, y0, x1, y1), which the pane
+    fills: its middle half each way, the replay window's box `hole` left out, holds at least
+    VIDEOSIM_MIN_COLOURS colours, none of them on more than VIDEOSIM_MAX_COMMONEST of it. Before
+    the load the pane is one colour; the engine's notice is text on one. (colours, commonest
+    share), or None."""
+    x0, y0, x1, y1 = box
+    w, h = x1 - x0 + 1, y1 - y0 + 1
+    counts = {}
+    for y in range(y0 + h // 4, y1 - h // 4 + 1):
+        for x in range(x0 + w // 4, x1 - w // 4 + 1):
+            if hole and hole[0] <= x <= hole[2] and hole[1] <= y <= hole[3]:
+                continue
+            px = g.pixel(x, y)
+            counts[px] = counts.get(px, 0) + 1
+    total = sum(counts.values())
+    if not total:
+        return None
+    commonest = max(counts.values()) / float(total)
+    return (len(counts), commonest) if len(counts) >= VIDEOSIM_MIN_COLOURS and commonest <= VIDEOSIM_MAX_COMMONEST else None
+
+
+def case_videosim(run):
+    """A log of a video simulator peer replayed: the console shows the scene it loads.
+
+      1. `velkor_videosim_log <log>` (--videosim-log) writes a log whose settings snapshot is
+         the shipped defaults with "VideoSim" current, holding a switch to camera video, a load
+         of "SimV4_3.ini" for the simulator's node 243 and command lists that dim the vehicle's
+         light.
+      2. `run.sh <log>` on fresh settings (its first start) replays it: the replay window, titled
+         after the log, is moved aside and the replay unpaused over port 4001 (it may have run
+         already). The scene is drawn (llvmpipe on the virtual display): the middle of the main
+         window holds many colours, no one of them on half of it (not the pane's flat colour
+         before the load, not the engine's notice). SIGTERM: exit 0."""
+    if not run.opts.videosim_log:
+        raise Refused('the videosim case needs --videosim-log')
+    target = os.path.join(run.folder, 'videosim.V4LOG')
+    made = subprocess.run([run.opts.videosim_log, target], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+    if made.returncode != 0:
+        raise Failure('videosim: velkor_videosim_log ended with %d: %s'
+                      % (made.returncode, made.stderr.decode(errors='replace')[-2000:]))
+    log = made.stdout.decode(errors='replace').strip().splitlines()[-1]
+    if not os.path.isfile(log):
+        raise Failure('videosim: no log at %s' % log)
+    print('videosim: log %s, %d records' % (log, len(log_records(log))))
+
+    name = 'videosim-replay'
+    proc = run.start([log])
+    try:
+        run.replay(proc, name, log)
+        box = wait_for(lambda: window_box(run, proc), 30, '%s: no main window' % name)
+        replay_window = window_titled(run, os.path.basename(log))
+        hole = None
+        if replay_window is not None:
+            r = replay_window.get_geometry()
+            hole = (r.x, r.y, r.x + r.width - 1, r.y + r.height - 1)
+        colours, commonest = run.wait_for_grab(proc, name, lambda g: videosim_scene(g, box, hole), 60,
+                                               'scene drawn in the main window')
+        print('videosim: %d colours in the middle of the main window, the commonest on %.1f %% of it'
+              % (colours, commonest * 100))
+    finally:
+        run.stop(proc, name)
+
 CASES = {
     'sonar': case_sonar,
     'setup': case_setup,
@@ -2079,6 +2150,7 @@ CASES = {
     'chart': case_chart,
     'scene': case_scene,
     'rov': case_rov,
+    'videosim': case_videosim,
 }
 
 
@@ -2100,6 +2172,7 @@ def main():
     ap.add_argument('--usbl-log', help='the program that writes a log of the positioning road (velkor_usbl_log)')
     ap.add_argument('--chart-grab', help='the program that shows an operator\'s chart files (velkor_chart_grab)')
     ap.add_argument('--scene-render', help='the program that draws the default scene to a picture (velkor_scene_render)')
+    ap.add_argument('--videosim-log', help='the program that writes a log of a video simulator peer (velkor_videosim_log)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
