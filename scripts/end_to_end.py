@@ -1033,15 +1033,20 @@ def set_doppler_node(hive, node):
         f.write(text)
 
 
+def install_settings(run, app, name):
+    """A first start of `run.sh <app>` that only installs the shipped settings."""
+    proc = run.start([app])
+    try:
+        wait_for(lambda: run.main_window(proc), 30, '%s-install: no main window' % name)
+    finally:
+        run.stop(proc, name + '-install')
+    wait_for(lambda: os.path.exists(run.hive), 10, '%s: no settings hive after the first start' % name)
+
+
 def doppler_baseline(run):
     """The beam colours on the screen of `run.sh Doppler` with the log taken off the card."""
     # The first start installs the shipped settings; the log then leaves the card.
-    proc = run.start(['Doppler'])
-    try:
-        wait_for(lambda: run.main_window(proc), 30, 'doppler-install: no main window')
-    finally:
-        run.stop(proc, 'doppler-install')
-    wait_for(lambda: os.path.exists(run.hive), 10, 'doppler: no settings hive after the first start')
+    install_settings(run, 'Doppler', 'doppler')
     set_doppler_node(run.hive, 0)
     proc = run.start(['Doppler'])
     try:
@@ -2024,12 +2029,7 @@ def case_rov(run):
          not be the active application: its commands then carry zeros and still count."""
     if not run.opts.pty_head:
         raise Refused('the rov case needs --pty-head')
-    proc = run.start(['ROV'])
-    try:
-        wait_for(lambda: run.main_window(proc), 30, 'rov-install: no main window')
-    finally:
-        run.stop(proc, 'rov-install')
-    wait_for(lambda: os.path.exists(run.hive), 10, 'rov: no settings hive after the first start')
+    install_settings(run, 'ROV', 'rov')
 
     device = os.path.join(run.root, 'rov-tty')
     vehicle = subprocess.Popen([run.opts.pty_head, device, '--rov'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
