@@ -42,7 +42,8 @@ TGlobalsUi& ui()
 const QString GPSKey = QStringLiteral("GPS");
 const QString SidebarKey = QStringLiteral("Sidebar");
 const QString UtilitiesKey = QStringLiteral("Utilities");
-const QString LogSettingsPath = QStringLiteral("\\V4Log\\SOFTWARE\\Brantel\\Velkor");
+// Every program's log keeps its settings copy under this root, whatever the program's own key.
+const QString LogSettingsRoot = QStringLiteral("\\V4Log\\");
 
 constexpr int64_t DayMs = 86400000;
 constexpr int64_t HalfDayMs = DayMs / 2;
@@ -236,7 +237,10 @@ bool TConGlobals::LoadSettings()
     if (!RegCtrl || IsBlank(Key))
         return false;
     TRegistryCtrl& reg = *RegCtrl;
-    replaying = StripTrailingBackslash(reg.RegPath()).compare(LogSettingsPath, Qt::CaseInsensitive) == 0;
+    QString path = StripTrailingBackslash(reg.RegPath()) + QLatin1Char('\\');
+    if (!path.startsWith(QLatin1Char('\\')))
+        path.prepend(QLatin1Char('\\'));
+    replaying = path.startsWith(LogSettingsRoot, Qt::CaseInsensitive);
     SetVOS(reg.ReadFloat(Key, QStringLiteral("VOS"), 1475));
     SetLatitude(reg.ReadFloat(Key, QStringLiteral("Latitude"), 43.2));
     SetDensity(reg.ReadFloat(Key, QStringLiteral("Density"), 1.047));
@@ -266,6 +270,14 @@ bool TConGlobals::LoadSettings()
     ConClass = atGlobals;
     RemoteConnectType = 0;
     return true;
+}
+
+bool TConGlobals::Replaying() const
+{
+    if (replaying)
+        return true;
+    const TBasicConExchange* ex = Connection();
+    return ex && ex->IsReplaying();
 }
 
 bool TConGlobals::SaveSettings()
@@ -711,7 +723,8 @@ void TConGlobals::ApplyGPSRecord(const QString& S, const TGPSRec& Rec)
         gpsHeadingValue = Rec.Heading;
         gpsHeading = {true, GPSAgeTicks};
     }
-    if (!replaying && GPS.SetTimeMsg != 0 && GPS.SetTimeMsg == Rec.TimeSource && (Rec.Flags & TGPSRec::TimeBit))
+    // Settings loaded before a replay started miss the log's root, so the exchange is asked too.
+    if (!Replaying() && GPS.SetTimeMsg != 0 && GPS.SetTimeMsg == Rec.TimeSource && (Rec.Flags & TGPSRec::TimeBit))
         SetSystemTimeTo(Rec.Time);
     GPSNotify.Notify();
 }

@@ -204,7 +204,8 @@ public:
     static bool SetSystemClock(qint64 UtcMs, QString& Why);
 
     // --- console settings -------------------------------------------------------------------
-    bool Replaying() const { return replaying; }
+    // Settings read from a log's copy, or the exchange replaying a log now.
+    bool Replaying() const;
     QString GetTextBox(int Index) const;                 // 1..8
     void SetTextBox(int Index, const QString& S);
     QString GetIconFileName(int Index) const;            // 0..2

@@ -802,3 +802,69 @@ TEST_F(GlobalValues, ShellHooks)
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(g.IsEnvironmentVisible());
 }
+
+// A GPS time with a time source chosen sets the clock only on live data: never from a log's
+// settings copy, whichever program wrote it, nor while the exchange replays a log.
+class ReplayClock : public GlobalValues
+{
+protected:
+    void loadUnder(const QString& path)
+    {
+        reg.SetRegPath(path);
+        reg.WriteInteger("GPS", "SetTimeMsg", TGPSRec::TimeRMC);
+        g.SetActive(false);
+        g.SetActive(true);
+    }
+    bool sentenceSetsClock()
+    {
+        clockSets.clear();
+        TGPSRec rmc;
+        rmc.TimeSource = TGPSRec::TimeRMC;
+        rmc.Time = 45000.5;
+        rmc.Flags = TGPSRec::TimeBit;
+        g.ApplyGPSRecord("$GPRMC", rmc);
+        return !clockSets.empty();
+    }
+};
+
+TEST_F(ReplayClock, LogSettingsCopyOfAnyProgram)
+{
+    struct Case {
+        const char* path;
+        bool replaying;
+    };
+    const Case cases[] = {
+        {"\\V4Log\\SOFTWARE\\Brantel\\Pellix", true},
+        {"\\v4log\\Software\\Brantel\\Velkor\\", true},
+        {"V4Log\\SOFTWARE\\Brantel\\Pellix\\", true},
+        {"\\SOFTWARE\\Brantel\\Pellix", false},
+        {"\\SOFTWARE\\Brantel\\Velkor", false},
+        {"\\V4Logs\\SOFTWARE\\Brantel\\Pellix", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        loadUnder(QString::fromLatin1(c.path));
+        EXPECT_EQ(g.Replaying(), c.replaying);
+        EXPECT_EQ(g.GPS.SetTimeMsg, c.replaying ? 0 : int(TGPSRec::TimeRMC));
+        g.GPS.SetTimeMsg = TGPSRec::TimeRMC;   // as a later settings change would leave it
+        EXPECT_EQ(sentenceSetsClock(), !c.replaying);
+    }
+}
+
+TEST_F(ReplayClock, ExchangeReplayingIsAskedAtEachSentence)
+{
+    loadUnder("\\SOFTWARE\\Brantel\\Pellix");   // loaded once, before any replay
+    ASSERT_EQ(g.GPS.SetTimeMsg, int(TGPSRec::TimeRMC));
+    EXPECT_TRUE(sentenceSetsClock());
+
+    logger.replaying = true;
+    EXPECT_TRUE(g.Replaying());
+    EXPECT_FALSE(sentenceSetsClock());
+    g.ProcessGPS("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    EXPECT_TRUE(clockSets.empty());
+    EXPECT_NEAR(g.GPSLatitude(), 48 + 7.038 / 60, 1e-9);   // the sentence itself still applies
+
+    logger.replaying = false;   // the replay ended: live time sets the clock again
+    EXPECT_FALSE(g.Replaying());
+    EXPECT_TRUE(sentenceSetsClock());
+}
