@@ -1805,6 +1805,18 @@ def window_box(run, proc):
     return max(g.x, 0), max(g.y, 0), min(g.x + g.width, sw) - 1, min(g.y + g.height, sh) - 1
 
 
+def steady_grab(run, proc, name):
+    """A grab with the main window's box, taken while the window stood mapped at the same place
+    before and after it: the world's picture may make the window anew once, as it first shows."""
+    def once():
+        before = window_box(run, proc)
+        if before is None:
+            return None
+        g = run.grab(name)
+        return (g, before) if window_box(run, proc) == before else None
+    return wait_for(once, 30, '%s: the main window went before its grab' % name, 0.5)
+
+
 def quadrant_shares(g, box):
     x0, y0, x1, y1 = box
     area = float((x1 - x0 + 1) * (y1 - y0 + 1))
@@ -1926,12 +1938,9 @@ def case_positioning3d(run):
     proc = run.start([POSITIONING3D_APP])
     try:
         run.resize(proc, name + '-none', *POSITIONING_WINDOW)
-        g = run.grab(name + '-none')
-        box = window_box(run, proc)
+        g, box = steady_grab(run, proc, name + '-none')
     finally:
         run.stop(proc, name + '-none')
-    if box is None:
-        raise Failure('%s-none: the main window went before its grab' % name)
     baseline = thin_strokes(g, PPI_PEN, box)[0]
     print('%s-none: %d thin PPI-red pixels without job or fixes' % (name, baseline))
     wait_for(lambda: os.path.exists(run.hive), 10, '%s: no settings hive after the first start' % name)
