@@ -1039,7 +1039,11 @@ void TVelkorMainForm::bindDataMod()
         CloseApplication();
     });
     connect(&data, &TDataMod::ReplayStarted, this, [this] {
-        OpenApplication(data.AppReg->CurrentApp());
+        // A log written by another program may carry no application of ours: it plays on.
+        const QString app = data.AppReg->CurrentApp();
+        if (app.isEmpty() || !data.AppReg->AppExists(app))
+            ShowAppMessage(this, QStringLiteral("The log names no application to open; it replays without one"));
+        OpenApplication(app);
         // Play is down while replaying, and with it the Stop items work.
         StopAction->setEnabled(PlayAction->isChecked());
     });

@@ -202,3 +202,38 @@ TEST_F(ShellStart, TheModuleFeedsGlobalsAndCommandClients)
     ASSERT_TRUE(ShellTest::pumpUntil([&] { return form->OpenAppName() == QLatin1String("Profiler"); }));
     EXPECT_TRUE(ShellTest::pumpUntil([&] { return !notified(8).empty(); })) << "the new current application is told";
 }
+
+// A log from a program whose settings hold no applications (the single-sonar program without
+// the sample's keys) still replays; the status says why no pane shows.
+TEST_F(ShellStart, ALogNamingNoApplicationReplaysWithAStatus)
+{
+    makeData();
+    const QString log = dir.filePath(QStringLiteral("other.V4LOG"));
+    const QString ownPath = reg().RegPath();
+    reg().SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix"));
+    reg().WriteString(QStringLiteral("Heads\\Sonar 2"), QStringLiteral("Node"), QStringLiteral("2"));
+    ASSERT_TRUE(data->Logger->LogOnFile(log, true)) << qPrintable(data->Logger->LastStatus());
+    for (int i = 0; i < 5; ++i) {
+        TConMsg m(uint16_t(ConMsgHeaderSize + 8));
+        m.setTx(2);
+        m.setRx(NodeConsole);
+        m.setMsgType(2);
+        m.setSeq(SeqSingle);
+        m.setNode(2);
+        data->Logger->LogMsg(m);
+    }
+    data->Logger->LogOff();
+    reg().SetRegPath(ownPath);
+
+    start({QStringLiteral("-P"), QStringLiteral("-R"), log});
+    EXPECT_TRUE(data->Logger->IsReplaying()) << qPrintable(data->Logger->LastStatus());
+    EXPECT_EQ(form->StatusPanels[5]->text(),
+              QStringLiteral("The log names no application to open; it replays without one"));
+    EXPECT_EQ(form->AppList.Count(), 0);
+    // The message is a passing one.
+    form->TimerClientTimer();
+    form->TimerClientTimer();
+    EXPECT_NE(form->StatusPanels[5]->text(),
+              QStringLiteral("The log names no application to open; it replays without one"));
+    data->Logger->CloseReplay();
+}
