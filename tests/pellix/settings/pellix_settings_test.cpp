@@ -277,6 +277,16 @@ TEST(PellixSettings, FloatingRestoredAtPositionAndSizeDockedKeepsOnlyItsSize)
     EXPECT_EQ(videoBack.Posn.width(), 180);
     EXPECT_EQ(videoBack.DockType, dtLeft);
     EXPECT_EQ(videoBack.DockTo, DockSiteName);
+
+    // Values are saved after the window has closed: the panels still count as switched on, and
+    // a panel closed by its own button as off.
+    w.video->close();
+    w.window.close();
+    TestSupport::pumpPending();
+    w.read(altBack, videoBack);
+    EXPECT_TRUE(altBack.On);
+    EXPECT_FALSE(videoBack.On);
+    EXPECT_EQ(altBack.Posn, alt.Posn);
 }
 
 TEST(PellixSettings, PanelDockedToTheOtherReadsBackAsStored)
