@@ -14,7 +14,7 @@ const QString ConflictMessage = QStringLiteral("Conflicting COM Ports!");
 
 namespace {
 
-constexpr int AuxChannel = 1;
+constexpr int AuxOutputChannel = 1;
 
 int readPort(TRegistryCtrl& R, const QString& Key, int Default)
 {
@@ -89,7 +89,7 @@ void TPortSetup::Show()
         values = LoadPortSetup(*store);
     view.ShowPorts(values);
     if (channels)
-        view.ShowAux(true, channels->IsOpen(AuxChannel), AuxPortText(), channels->AuxType());
+        view.ShowAux(true, channels->IsOpen(AuxOutputChannel), AuxPortText(), channels->AuxType());
     else
         view.ShowAux(false, false, QString(), 0);
 }
@@ -113,14 +113,14 @@ void TPortSetup::Accept()
 void TPortSetup::AuxEnabledClicked(bool Checked)
 {
     if (channels)
-        channels->SetChannelEnabled(AuxChannel, Checked);
+        channels->SetChannelEnabled(AuxOutputChannel, Checked);
 }
 
 void TPortSetup::AuxSetupClicked()
 {
     if (!channels)
         return;
-    channels->ChannelSetupDialog(AuxChannel);
+    channels->ChannelSetupDialog(AuxOutputChannel);
     view.ShowAuxPort(AuxPortText());
     view.FocusAux();
 }
@@ -133,7 +133,7 @@ void TPortSetup::AuxTypeChanged(int Index)
 
 QString TPortSetup::AuxPortText() const
 {
-    return channels ? AuxPortFieldText(channels->ChannelSettingsText(AuxChannel)) : QString();
+    return channels ? AuxPortFieldText(channels->ChannelSettingsText(AuxOutputChannel)) : QString();
 }
 
 } // namespace Pellix
