@@ -1,5 +1,6 @@
 #include "pellix/altimeter/altitude_panel.h"
 
+#include <QAbstractSeries>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>

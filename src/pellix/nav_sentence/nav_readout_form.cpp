@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QShowEvent>
 
 namespace Pellix {
 
@@ -70,8 +72,8 @@ void TfrmNavReadout::SetDisplaySize(int Value)
     Panel->setGeometry(PanelMargin, PanelMargin, d.PanelWidth, d.PanelHeight);
     if (SizeRef)
         *SizeRef = Value;
-    SetClientSize(QSize(d.ClientWidth(), d.ClientHeight()));
-    setFixedSize(size());
+    const QMargins m = contentsMargins();
+    setFixedSize(d.ClientWidth() + m.left() + m.right(), d.ClientHeight() + m.top() + m.bottom());
 }
 
 void TfrmNavReadout::ShowNavData(const TNavDataRec& Data)

@@ -16,7 +16,7 @@ constexpr std::array<TToolNames, NavToolCount> ToolNames{{
     {"NavSpeedFormPosn", "NavSpeedFormVisible"},
 }};
 
-constexpr std::array<TNavReadout, NavReadoutCount> Readouts{TNavReadout::Course, TNavReadout::Depth,
+constexpr std::array<TNavReadout, NavReadoutCount> ReadoutOrder{TNavReadout::Course, TNavReadout::Depth,
                                                            TNavReadout::Speed};
 
 }  // namespace
@@ -109,7 +109,7 @@ void TNavToolWindows::NavLine(const QString& Line)
     const TNavDataRec& data = processor.Data();
     if (data.Flags == 0)
         return;
-    for (TNavReadout r : Readouts) {
+    for (TNavReadout r : ReadoutOrder) {
         if (!view.NavToolVisible(ToolOf(r)))
             continue;
         if (const std::optional<QString> text = NavReadoutText(r, data))

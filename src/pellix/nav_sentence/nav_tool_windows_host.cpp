@@ -55,7 +55,11 @@ void TNavToolWindowsHost::OpenNavTool(TNavTool Tool, QPoint* Posn, int* Size)
         r->SizeRef = Size;
     form = f;
     f->Loaded();
-    TfrmPopup::PlaceAt(f, Posn ? *Posn : QPoint());
+    // A read-out is a window of its own: placed by its frame, as its position is read back.
+    if (f->isWindow())
+        f->move(Posn ? *Posn : QPoint());
+    else
+        TfrmPopup::PlaceAt(f, Posn ? *Posn : QPoint());
     f->PosnRef = Posn;
     f->show();
 }

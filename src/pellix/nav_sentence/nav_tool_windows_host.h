@@ -6,13 +6,13 @@
 
 #include "pellix/nav_sentence/nav_tool_windows.h"
 #include "shell/console_parts.h"
+#include "widgets/popup.h"
 
 #include <QPointer>
 
 #include <array>
 
 class QWidget;
-class TfrmPopup;
 
 namespace Pellix {
 

@@ -6,6 +6,7 @@
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "shell/tools/gps_form.h"
+#include "shell/tools/sensor_windows.h"
 #include "support/globals_fixture.h"
 #include "support/pump.h"
 #include "support/widget_events.h"
@@ -24,7 +25,7 @@ using namespace Pellix;
 
 namespace {
 
-const QString Valid = QStringLiteral("$GPMPG,1,2,3,4,5,6.5,7,180.0,12.3,10,*72\r\n");
+const QString ValidMpg = QStringLiteral("$GPMPG,1,2,3,4,5,6.5,7,180.0,12.3,10,*72\r\n");
 
 // The logic's calls, with windows that open and close on paper.
 struct RecordingNavView : TNavToolWindowsView
@@ -55,6 +56,10 @@ public:
     NavWindowsRig()
     {
         attach(globals);
+        globals.ClockSetter = [](qint64, QString& Why) {
+            Why = QStringLiteral("not in tests");
+            return false;
+        };
         globals.SetActive(true);
         attach(auxDevice);
         auxDevice.SetNode(NodeAux);
@@ -91,10 +96,9 @@ public:
     TConsoleParts parts;
 };
 
-class NavToolWindowsTest : public ::testing::Test, public NavWindowsRig
+struct NavWindowsHostRig : NavWindowsRig
 {
-protected:
-    NavToolWindowsTest()
+    NavWindowsHostRig()
     {
         owner.resize(800, 600);
         owner.show();
@@ -123,7 +127,7 @@ TEST(NavSentence, ReadoutLogicShowsValidValuesInOpenWindowsOnly)
     TNavToolWindows nav(view);
     nav.Toggle(TNavTool::Course);
     nav.Toggle(TNavTool::Speed);
-    nav.NavLine(Valid);
+    nav.NavLine(ValidMpg);
     ASSERT_EQ(view.texts.size(), 2u);   // the depth window is not open
     EXPECT_EQ(view.texts[0], std::make_pair(TNavReadout::Course, QString::fromUtf8("180.0\u00B0")));
     EXPECT_EQ(view.texts[1], std::make_pair(TNavReadout::Speed, QString("6.5knt")));
@@ -138,7 +142,7 @@ TEST(NavSentence, ReadoutLogicShowsValidValuesInOpenWindowsOnly)
 
     // Generic data of another kind is not the navigation source's.
     view.texts.clear();
-    const QByteArray bytes = Valid.toLatin1();
+    const QByteArray bytes = ValidMpg.toLatin1();
     nav.NavGenericWrite(reinterpret_cast<const uint8_t*>(bytes.constData()), uint16_t(bytes.size()), 5);
     EXPECT_TRUE(view.texts.empty());
 
@@ -157,24 +161,26 @@ TEST(NavSentence, ReadoutLogicShowsValidValuesInOpenWindowsOnly)
     EXPECT_FALSE(nav.Checked(TNavTool::Course));
 }
 
-TEST_F(NavToolWindowsTest, ValidSentenceFromTheAuxDeviceUpdatesTheThreeWindows)
+TEST(NavSentence, ValidSentenceFromTheAuxDeviceUpdatesTheThreeWindows)
 {
-    openReadouts();
-    line(Valid);
-    EXPECT_EQ(text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));
-    EXPECT_EQ(text(TNavReadout::Depth), "12.3m");
-    EXPECT_EQ(text(TNavReadout::Speed), "6.5knt");
+    NavWindowsHostRig r;
+    r.openReadouts();
+    r.line(ValidMpg);
+    EXPECT_EQ(r.text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));
+    EXPECT_EQ(r.text(TNavReadout::Depth), "12.3m");
+    EXPECT_EQ(r.text(TNavReadout::Speed), "6.5knt");
 
     // The same through an aux message of the node.
-    host.Logic.NavAux(QStringLiteral("$GPMPG,1,2,3,4,5,-1.5,7,,abc,10,*01"));
-    EXPECT_EQ(text(TNavReadout::Speed), "-1.5knt");
-    EXPECT_EQ(text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));   // no course: the last stays
+    r.host.Logic.NavAux(QStringLiteral("$GPMPG,1,2,3,4,5,-1.5,7,,abc,10,*01"));
+    EXPECT_EQ(r.text(TNavReadout::Speed), "-1.5knt");
+    EXPECT_EQ(r.text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));   // no course: the last stays
 }
 
-TEST_F(NavToolWindowsTest, SentenceFailingACheckLeavesTheWindowsUnchanged)
+TEST(NavSentence, SentenceFailingACheckLeavesTheWindowsUnchanged)
 {
-    openReadouts();
-    line(Valid);
+    NavWindowsHostRig r;
+    r.openReadouts();
+    r.line(ValidMpg);
     const char* failing[] = {
         "$GPMPG,1,2,3,4,5,7.5,7,190.0,13.3,10,*72",      // wrong checksum
         "$GPMPX,1,2,3,4,5,6.5,7,180.0,12.3,10,*6D",      // another kind
@@ -184,44 +190,47 @@ TEST_F(NavToolWindowsTest, SentenceFailingACheckLeavesTheWindowsUnchanged)
     };
     for (const char* s : failing) {
         SCOPED_TRACE(s);
-        line(QString::fromLatin1(s));
-        EXPECT_EQ(host.Logic.Processor().Data().Flags, 0);
-        EXPECT_EQ(text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));
-        EXPECT_EQ(text(TNavReadout::Depth), "12.3m");
-        EXPECT_EQ(text(TNavReadout::Speed), "6.5knt");
+        r.line(QString::fromLatin1(s));   // the node itself drops a line whose checksum is wrong
+        r.host.Logic.NavLine(QString::fromLatin1(s));
+        EXPECT_EQ(r.host.Logic.Processor().Data().Flags, 0);
+        EXPECT_EQ(r.text(TNavReadout::Course), QString::fromUtf8("180.0\u00B0"));
+        EXPECT_EQ(r.text(TNavReadout::Depth), "12.3m");
+        EXPECT_EQ(r.text(TNavReadout::Speed), "6.5knt");
     }
     // A valid line of another kind of generic data is not the navigation source's.
-    line(QStringLiteral("$GPMPG,1,2,3,4,5,9.5,7,180.0,12.3,10,*7D"), 5);
-    EXPECT_EQ(text(TNavReadout::Speed), "6.5knt");
+    r.line(QStringLiteral("$GPMPG,1,2,3,4,5,9.5,7,180.0,12.3,10,*7D"), 5);
+    EXPECT_EQ(r.text(TNavReadout::Speed), "6.5knt");
 }
 
-TEST_F(NavToolWindowsTest, ReadoutWindowSizesPerSizeChoice)
+TEST(NavSentence, ReadoutWindowSizesPerSizeChoice)
 {
+    NavWindowsHostRig r;
     struct Row {
         int size;
         QSize client;
         int font;
     };
     const Row rows[] = {{0, {65, 27}, 12}, {1, {74, 32}, 15}, {2, {89, 37}, 18}, {7, {66, 27}, 12}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.size);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
         TNavToolSettings s;
         s.Visible[size_t(TNavTool::Depth)] = true;
-        s.Size[size_t(TNavReadout::Depth)] = r.size;
-        host.Logic.LoadToolWindows(s);
-        TfrmNavReadout* f = host.Readout(TNavReadout::Depth);
+        s.Size[size_t(TNavReadout::Depth)] = row.size;
+        r.host.Logic.LoadToolWindows(s);
+        TfrmNavReadout* f = r.host.Readout(TNavReadout::Depth);
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->isWindow());
-        EXPECT_EQ(f->ClientSize(), r.client);
-        EXPECT_EQ(f->Panel->size(), r.client - QSize(4, 4));
-        EXPECT_EQ(f->Panel->font().pointSize(), r.font);
+        EXPECT_EQ(f->ClientSize(), row.client);
+        EXPECT_EQ(f->Panel->size(), row.client - QSize(4, 4));
+        EXPECT_EQ(f->Panel->font().pointSize(), row.font);
     }
 }
 
-TEST_F(NavToolWindowsTest, LargeCourseWindowFromItsMenuIs89By37AndKeepsItsSize)
+TEST(NavSentence, LargeCourseWindowFromItsMenuIs89By37AndKeepsItsSize)
 {
-    host.Logic.Toggle(TNavTool::Course);
-    TfrmNavReadout* f = host.Readout(TNavReadout::Course);
+    NavWindowsHostRig r;
+    r.host.Logic.Toggle(TNavTool::Course);
+    TfrmNavReadout* f = r.host.Readout(TNavReadout::Course);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Course");
     EXPECT_EQ(f->ClientSize(), QSize(74, 32));   // Medium by default
@@ -235,41 +244,42 @@ TEST_F(NavToolWindowsTest, LargeCourseWindowFromItsMenuIs89By37AndKeepsItsSize)
 
     f->pmuSizeLarge->trigger();
     EXPECT_EQ(f->ClientSize(), QSize(89, 37));
-    EXPECT_EQ(host.Logic.DisplaySize(TNavReadout::Course), 2);
+    EXPECT_EQ(r.host.Logic.DisplaySize(TNavReadout::Course), 2);
 
     // Released and opened again: at its size and where it was.
     f->move(40, 50);
-    host.Logic.Toggle(TNavTool::Course);
-    EXPECT_FALSE(host.Logic.Checked(TNavTool::Course));
-    host.Logic.Toggle(TNavTool::Course);
-    TfrmNavReadout* again = host.Readout(TNavReadout::Course);
+    r.host.Logic.Toggle(TNavTool::Course);
+    EXPECT_FALSE(r.host.Logic.Checked(TNavTool::Course));
+    r.host.Logic.Toggle(TNavTool::Course);
+    TfrmNavReadout* again = r.host.Readout(TNavReadout::Course);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, f);
     EXPECT_EQ(again->ClientSize(), QSize(89, 37));
     EXPECT_EQ(again->pos(), QPoint(40, 50));
-    const TNavToolSettings saved = host.Logic.SaveToolWindows();
+    const TNavToolSettings saved = r.host.Logic.SaveToolWindows();
     EXPECT_EQ(saved.Size[size_t(TNavReadout::Course)], 2);
     EXPECT_EQ(saved.Posn[size_t(TNavTool::Course)], QPoint(40, 50));
     EXPECT_TRUE(saved.Visible[size_t(TNavTool::Course)]);
 }
 
-TEST_F(NavToolWindowsTest, GPSInputOpensTheShellsGPSWindowOnTheProgramsGlobals)
+TEST(NavSentence, GPSInputOpensTheShellsGPSWindowOnTheProgramsGlobals)
 {
+    NavWindowsHostRig r;
     TNavToolSettings s;
     s.Visible[size_t(TNavTool::GPS)] = true;
     s.Posn[size_t(TNavTool::GPS)] = QPoint(30, 40);
-    host.Logic.LoadToolWindows(s);
-    auto* gps = qobject_cast<TfrmGPS*>(host.Form(TNavTool::GPS));
+    r.host.Logic.LoadToolWindows(s);
+    auto* gps = qobject_cast<TfrmGPS*>(r.host.Form(TNavTool::GPS));
     ASSERT_NE(gps, nullptr);
-    EXPECT_EQ(gps->parentWidget(), &owner);
+    EXPECT_EQ(gps->parentWidget(), &r.owner);
     EXPECT_EQ(gps->pos(), QPoint(30, 40));
-    EXPECT_TRUE(host.Logic.Checked(TNavTool::GPS));
+    EXPECT_TRUE(r.host.Logic.Checked(TNavTool::GPS));
 
     // It shows the program's own fix.
-    globals.ProcessGPS(QStringLiteral("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48"));
+    r.globals.ProcessGPS(QStringLiteral("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48"));
     EXPECT_FALSE(gps->panCog->text().isEmpty());
 
-    host.Logic.Toggle(TNavTool::GPS);
-    EXPECT_FALSE(host.Logic.Checked(TNavTool::GPS));
-    EXPECT_FALSE(host.Logic.SaveToolWindows().Visible[size_t(TNavTool::GPS)]);
+    r.host.Logic.Toggle(TNavTool::GPS);
+    EXPECT_FALSE(r.host.Logic.Checked(TNavTool::GPS));
+    EXPECT_FALSE(r.host.Logic.SaveToolWindows().Visible[size_t(TNavTool::GPS)]);
 }
