@@ -1,6 +1,7 @@
 #include "pellix/altimeter/alt_options_form.h"
 #include "pellix/altimeter/altimeter.h"
 #include "pellix/altimeter/altitude_panel.h"
+#include "pellix/altimeter/aux_route.h"
 #include "sensors/con_globals.h"
 #include "support/globals_fixture.h"
 #include "support/pump.h"
