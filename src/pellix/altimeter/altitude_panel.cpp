@@ -50,6 +50,8 @@ TAltitudePanel::TAltitudePanel(QWidget* Parent) : QWidget(Parent)
     chart->setPlotAreaBackgroundBrush(QColor(0xC0, 0xC0, 0xC0));
     chart->setPlotAreaBackgroundVisible(true);
     chart->legend()->hide();
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
 
     serAltCurrent = new QLineSeries(chart);
     serAltCurrentArea = new QAreaSeries(serAltCurrent);
@@ -65,6 +67,10 @@ TAltitudePanel::TAltitudePanel(QWidget* Parent) : QWidget(Parent)
     timeAxis = new QCategoryAxis(chart);
     timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     timeAxis->setLabelsColor(Qt::white);
+    timeAxis->setLabelsAngle(-90);   // up to twenty times side by side in a narrow panel
+    QFont small = timeAxis->labelsFont();
+    small.setPointSize(7);
+    timeAxis->setLabelsFont(small);
     leftAxis = new QValueAxis(chart);
     rightAxis = new QValueAxis(chart);
     chart->addAxis(timeAxis, Qt::AlignBottom);
@@ -72,6 +78,8 @@ TAltitudePanel::TAltitudePanel(QWidget* Parent) : QWidget(Parent)
     chart->addAxis(rightAxis, Qt::AlignRight);
     for (QValueAxis* a : {leftAxis, rightAxis}) {
         a->setLabelsColor(Qt::white);
+        a->setLabelFormat(QStringLiteral("%.0f"));
+        a->setTickCount(3);
         a->setRange(0, 10);
     }
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(serAltCurrentArea), static_cast<QAbstractSeries*>(serAltAverage)}) {
