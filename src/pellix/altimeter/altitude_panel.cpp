@@ -5,6 +5,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLCDNumber>
