@@ -93,6 +93,14 @@ TWaveFormat TWaveFormat::decode(const uint8_t* p, int n)
     return f;
 }
 
+std::unique_ptr<TAudioInput> TAudioDevices::CreateInputOn(int Device)
+{
+    // Devices that cannot tell their inputs apart open the default one for any listed input.
+    if (Device < 0 || Device >= InputNames().size())
+        return nullptr;
+    return CreateInput();
+}
+
 TAudioDevices& TAudioDevices::Current()
 {
     static SilentDevices silent;

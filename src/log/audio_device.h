@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -65,7 +66,13 @@ class TAudioDevices
 public:
     virtual ~TAudioDevices() = default;
     virtual std::unique_ptr<TAudioOutput> CreateOutput() = 0;
+    // An input on the system's default device.
     virtual std::unique_ptr<TAudioInput> CreateInput() = 0;
+    // The sound inputs by name, in the system's order (a chosen device's index counts in it);
+    // the stand-ins list none.
+    virtual QStringList InputNames() const { return {}; }
+    // An input on the device at Device of InputNames; nullptr when the list has no such device.
+    virtual std::unique_ptr<TAudioInput> CreateInputOn(int Device);
 
     // The installed devices, or the silent stand-ins when none are.
     static TAudioDevices& Current();

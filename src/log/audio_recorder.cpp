@@ -17,15 +17,39 @@ TAudioRecorder::~TAudioRecorder()
     Close();
 }
 
+int TAudioRecorder::DeviceCount() const
+{
+    return int(TAudioDevices::Current().InputNames().size());
+}
+
+QString TAudioRecorder::DeviceName(int Index) const
+{
+    return TAudioDevices::Current().InputNames().value(Index);
+}
+
+void TAudioRecorder::SetDevice(int Index)
+{
+    // A recording keeps its input; the next opening takes the new device.
+    device = Index;
+}
+
 bool TAudioRecorder::Open(QString* Error)
 {
-    if (input && input->IsOpen())
+    if (input && input->IsOpen() && (recording || inputDevice == device))
         return true;
-    input = TAudioDevices::Current().CreateInput();
-    if (!input || !input->Open(Format, Error)) {
+    Close();
+    TAudioDevices& devices = TAudioDevices::Current();
+    input = device < 0 ? devices.CreateInput() : devices.CreateInputOn(device);
+    if (!input) {
+        if (Error)
+            *Error = QStringLiteral("No sound input device %1").arg(device);
+        return false;
+    }
+    if (!input->Open(Format, Error)) {
         input.reset();
         return false;
     }
+    inputDevice = device;
     input->OnData = [this](const char* Data, qint64 Size) { AppendData(Data, Size); };
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Records the default sound input into a RIFF WAVE file, 8-bit mono at 11025 samples per second
+// Records a sound input (the default one unless a device is chosen) into a RIFF WAVE file, 8-bit mono at 11025 samples per second
 // unless told otherwise. The file is written as the sound comes: its header first (both sizes
 // 0xFFFFFFFF until the recording stops), then the samples, so a crash keeps what was recorded
 // and the chunk reader still plays it.
@@ -23,6 +23,13 @@ public:
 
     TWaveFormat Format;   // before Open; UpdateFormat keeps it consistent
 
+    // The sound inputs of the installed devices. A device chosen by its index in that list is
+    // opened from then on; -1 (the start) is the system's default input.
+    int DeviceCount() const;
+    QString DeviceName(int Index) const;   // empty outside the list
+    void SetDevice(int Index);
+    int Device() const { return device; }
+
     // Opens the input, creates FileName (replacing it) and starts. False, with the reason, when
     // the input cannot be opened or the file cannot be created; nothing is left behind then.
     bool StartRecording(const QString& FileName, QString* Error = nullptr);
@@ -42,6 +49,8 @@ private:
     void AppendData(const char* Data, qint64 Size);
 
     std::unique_ptr<TAudioInput> input;
+    int device = -1;
+    int inputDevice = -1;   // the device input was opened on
     QFile file;
     qint64 dataSize = 0;
     bool recording = false;

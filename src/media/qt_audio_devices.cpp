@@ -118,13 +118,17 @@ private:
 class QtInput : public TAudioInput
 {
 public:
+    // Device: its index in QMediaDevices::audioInputs(); -1 for the default input.
+    explicit QtInput(int Device = -1) : device(Device) {}
     ~QtInput() override { Close(); }
 
     bool Open(const TWaveFormat& Format, QString* Error) override
     {
         Close();
         const QAudioFormat wanted = TPcmConverter::ToQt(Format);
-        const QAudioDevice dev = QMediaDevices::defaultAudioInput();
+        // The list is read again: a device unplugged since it was listed is no device.
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        const QAudioDevice dev = device < 0 ? QMediaDevices::defaultAudioInput() : inputs.value(device);
         if (!wanted.isValid() || dev.isNull()) {
             fail(Error, dev.isNull() ? "No sound input device" : "Can't record format");
             return false;
@@ -164,6 +168,7 @@ public:
     bool IsOpen() const override { return source != nullptr; }
 
 private:
+    int device;
     TPcmConverter converter;
     std::unique_ptr<QAudioSource> source;
 };
@@ -178,6 +183,21 @@ std::unique_ptr<TAudioOutput> TQtAudioDevices::CreateOutput()
 std::unique_ptr<TAudioInput> TQtAudioDevices::CreateInput()
 {
     return std::make_unique<QtInput>();
+}
+
+QStringList TQtAudioDevices::InputNames() const
+{
+    QStringList names;
+    for (const QAudioDevice& d : QMediaDevices::audioInputs())
+        names.push_back(d.description());
+    return names;
+}
+
+std::unique_ptr<TAudioInput> TQtAudioDevices::CreateInputOn(int Device)
+{
+    if (Device < 0 || Device >= QMediaDevices::audioInputs().size())
+        return nullptr;
+    return std::make_unique<QtInput>(Device);
 }
 
 bool TQtAudioDevices::HasOutput()

@@ -5,7 +5,9 @@
 #include "log/wave_file.h"
 #include "support/pump.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
+#include <QMediaDevices>
 
 #include <gtest/gtest.h>
 
@@ -121,5 +123,23 @@ TEST(WaveFile, DefaultInputRecords)
     in->OnData = [&](const char*, qint64 n) { got += n; };
     ASSERT_TRUE(in->Start());
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return got > 0; }, 5000));
+    in->Close();
+}
+
+// The inputs listed are the system's, in its order; an index past them opens nothing, a listed
+// one opens that device.
+TEST(WaveFile, InputsAreChosenFromTheSystemList)
+{
+    TQtAudioDevices devices;
+    const QStringList names = devices.InputNames();
+    EXPECT_EQ(names.size(), QMediaDevices::audioInputs().size());
+    EXPECT_EQ(devices.CreateInputOn(int(names.size())), nullptr);
+    EXPECT_EQ(devices.CreateInputOn(-1), nullptr);
+    if (names.isEmpty())
+        GTEST_SKIP() << "the system lists no sound input device";
+    auto in = devices.CreateInputOn(int(names.size()) - 1);
+    ASSERT_NE(in, nullptr);
+    QString why;
+    EXPECT_TRUE(in->Open(consoleFormat(), &why)) << qPrintable(why);
     in->Close();
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
 
     struct Input : TAudioInput
     {
-        explicit Input(TestAudioDevices& d) : devices(d) { devices.input = this; }
+        explicit Input(TestAudioDevices& d, int Device = -1) : devices(d), device(Device) { devices.input = this; }
         ~Input() override
         {
             if (devices.input == this)
@@ -45,7 +46,10 @@ public:
         }
         bool Open(const TWaveFormat& Format, QString* Error) override
         {
-            return open = devices.open(Format, Error, "No sound input");
+            open = devices.open(Format, Error, "No sound input");
+            if (open)
+                devices.openedDevices.push_back(device);
+            return open;
         }
         bool Start() override { return running = open; }
         void Stop() override { running = false; }
@@ -53,6 +57,7 @@ public:
         bool IsOpen() const override { return open; }
 
         TestAudioDevices& devices;
+        int device;   // -1: the default input
         bool open = false;
         bool running = false;
     };
@@ -62,6 +67,13 @@ public:
 
     std::unique_ptr<TAudioOutput> CreateOutput() override { return std::make_unique<Output>(*this); }
     std::unique_ptr<TAudioInput> CreateInput() override { return std::make_unique<Input>(*this); }
+    QStringList InputNames() const override { return inputNames; }
+    std::unique_ptr<TAudioInput> CreateInputOn(int Device) override
+    {
+        if (Device < 0 || Device >= inputNames.size())
+            return nullptr;
+        return std::make_unique<Input>(*this, Device);
+    }
 
     // Hands data to the input as the device would (nothing unless it runs).
     void record(const QByteArray& data)
@@ -83,6 +95,8 @@ public:
     }
 
     bool canOpen = true;
+    QStringList inputNames;            // the inputs listed; none unless a test names them
+    std::vector<int> openedDevices;    // per input opened, its device (-1: the default)
     std::vector<TWaveFormat> opened;
     std::vector<QByteArray> played;
     int resets = 0;
