@@ -115,9 +115,10 @@ TEST(StartUp, AHeldHiveEndsTheProgramAndStaysUntouched)
     EXPECT_EQ(v.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(v.p.exitCode(), TShellStart::HeldHiveExit);
     const QString err = v.stderrText();
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Velkor: "))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(v.hive())) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QString::number(QCoreApplication::applicationPid()))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Velkor: Settings file %1 is in use by process %2\n")
+                                 .arg(v.hive())
+                                 .arg(QCoreApplication::applicationPid())))
+        << qPrintable(err);
     EXPECT_EQ(HiveTest::readBytes(v.hive()), text);
     EXPECT_EQ(holder.mode(), Registry::HiveFile::Mode::Saving) << "the holder keeps its hive";
 }
