@@ -28,8 +28,7 @@
 
 int main(int argc, char** argv)
 {
-    TShellStart start(QStringLiteral("Velkor"));
-    if (!start.CheckDisplay())
+    if (!TShellStart::CheckDisplay(QStringLiteral("Velkor")))
         return TShellStart::NoDisplayExit;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
@@ -43,7 +42,7 @@ int main(int argc, char** argv)
     // The sound node's setup popup.
     InstallSonarSoundUi();
 
-    start.InstallQuit();
+    TShellStart start(QStringLiteral("Velkor"));
 
     const QString hivePath = Registry::HiveFile::defaultPath(start.Program());
     const QStringList args = QCoreApplication::arguments().mid(1);

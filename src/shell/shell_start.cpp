@@ -52,35 +52,8 @@ void EndArmedStart()
         start->endFromWithin();
 }
 
-TShellStart::TShellStart(const QString& Program) : program(Program) {}
-
-TShellStart::~TShellStart()
+TShellStart::TShellStart(const QString& Program) : program(Program)
 {
-    Disarm();
-    if (hooksInstalled) {
-        LinkHooks().ShowMessage = std::move(savedShowMessage);
-        LinkHooks().Beep = std::move(savedBeep);
-    }
-    // The hive's destructor makes the final save; the quit handlers go back to the defaults.
-    hiveFile.reset();
-    quit.reset();
-}
-
-bool TShellStart::CheckDisplay()
-{
-    if (!HasDisplay()) {
-        Say(QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are unset); on a machine without a "
-                           "screen run it under xvfb-run"));
-        return false;
-    }
-    RaiseDescriptorLimit();
-    return true;
-}
-
-void TShellStart::InstallQuit()
-{
-    if (quit)
-        return;
     quit = std::make_unique<SignalQuit>();
     quit->OnSignal = [this](int) {
         quitRequested = true;
@@ -92,6 +65,29 @@ void TShellStart::InstallQuit()
         else
             QCoreApplication::quit();   // ends a wait before the window, too
     };
+}
+
+TShellStart::~TShellStart()
+{
+    Disarm();
+    if (hooksInstalled) {
+        LinkHooks().ShowMessage = std::move(savedShowMessage);
+        LinkHooks().Beep = std::move(savedBeep);
+    }
+    // The hive's destructor makes the final save.
+    hiveFile.reset();
+    quit.reset();
+}
+
+bool TShellStart::CheckDisplay(const QString& Program)
+{
+    if (!HasDisplay()) {
+        TShellStart::say(Program, QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are unset); on a "
+                                                 "machine without a screen run it under xvfb-run"));
+        return false;
+    }
+    RaiseDescriptorLimit();
+    return true;
 }
 
 bool TShellStart::OpenHive(const QString& Path)
@@ -187,5 +183,10 @@ int TShellStart::Finish(int Rc)
 
 void TShellStart::Say(const QString& Text) const
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(Text));
+    say(program, Text);
+}
+
+void TShellStart::say(const QString& Program, const QString& Text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(Program), qPrintable(Text));
 }

@@ -5,11 +5,10 @@
 // file and its lock, the ending when the display goes, the hive's state in the window's status
 // and the links' message and beep hooks. A main uses it in this order:
 //
-//   TShellStart start(QStringLiteral("Pellix"));
-//   if (!start.CheckDisplay())
+//   if (!TShellStart::CheckDisplay(QStringLiteral("Pellix")))
 //       return TShellStart::NoDisplayExit;
 //   QApplication app(argc, argv);
-//   start.InstallQuit();
+//   TShellStart start(QStringLiteral("Pellix"));
 //   if (!start.OpenHive(Registry::HiveFile::defaultPath(start.Program())))
 //       return TShellStart::HeldHiveExit;
 //   start.InstallLinkHooks();
@@ -42,24 +41,24 @@ public:
     static constexpr int NoDisplayExit = 2;
     static constexpr int HeldHiveExit = 2;
 
-    // Program: the name that begins every line the start-up writes to stderr.
+    // Before the application object: false without a display (said on stderr as Program's; the
+    // program ends with NoDisplayExit, since Qt would abort). Otherwise raises the limit on open
+    // files, so the peers on ports 4000 and 4001 cannot starve the program's own files.
+    static bool CheckDisplay(const QString& Program);
+
+    // Made after the application object (and gone before it) and before any lock, so an early
+    // quit request is orderly too: SIGINT and SIGTERM turn down a dialog waiting for an answer,
+    // then close the main window (the installed host's, which saves), or else end the event
+    // loop. Program begins every line the start-up writes to stderr.
     explicit TShellStart(const QString& Program);
-    // Disarms the lost-display ending and takes the link hooks back; the hive closes if open.
+    // Disarms the lost-display ending, gives the link hooks back, closes the hive if open and
+    // gives SIGINT and SIGTERM back to the system.
     ~TShellStart();
     TShellStart(const TShellStart&) = delete;
     TShellStart& operator=(const TShellStart&) = delete;
 
     const QString& Program() const { return program; }
 
-    // Before the application object: false without a display (said on stderr; the program ends
-    // with NoDisplayExit, since Qt would abort). Otherwise raises the limit on open files, so the
-    // peers on ports 4000 and 4001 cannot starve the program's own files.
-    bool CheckDisplay();
-
-    // After the application object and before any lock, so an early quit request is orderly too:
-    // SIGINT and SIGTERM turn down a dialog waiting for an answer, then close the main window (the
-    // installed host's, which saves), or else end the event loop.
-    void InstallQuit();
     // A quit was asked for (a signal, or the display went): nothing may wait for an answer now.
     bool QuitRequested() const { return quitRequested; }
 
@@ -95,6 +94,7 @@ public:
     void Say(const QString& Text) const;
 
 private:
+    static void say(const QString& Program, const QString& Text);
     friend void EndArmedStart();
     void endFromWithin();
 

@@ -52,7 +52,6 @@ TEST(StartUp, SignalsTurnDownDialogsThenCloseTheWindowOrEndTheLoop)
     for (const int signo : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signo);
         TShellStart start(QStringLiteral("Test"));
-        start.InstallQuit();
         TTestHost host;
         InstallMainWindowHost(&host);
         host.window.show();
@@ -78,7 +77,6 @@ TEST(StartUp, SignalsTurnDownDialogsThenCloseTheWindowOrEndTheLoop)
 TEST(StartUp, AfterAQuitRequestLinkMessagesOpenNoBox)
 {
     TShellStart start(QStringLiteral("Test"));
-    start.InstallQuit();
     start.InstallLinkHooks();
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     ASSERT_EQ(execWithPatience(), 0);
