@@ -22,18 +22,21 @@ namespace {
 const QString PellixRoot = QStringLiteral("Software\\Brantel\\Pellix");
 const QString VelkorRoot = QStringLiteral("Software\\Brantel\\Velkor");
 
-class PellixStart : public ::testing::Test
+// The sample and the shipped defaults, each read into a hive of its own. Plain tests share the
+// suite with the settings tests, so this is no fixture.
+struct SampleHives
 {
-protected:
-    void SetUp() override
+    SampleHives()
     {
         QString error;
-        ASSERT_TRUE(RegEditImport(QStringLiteral(PELLIX_SAMPLE), &pellix, &error)) << qPrintable(error);
+        EXPECT_TRUE(RegEditImport(QStringLiteral(PELLIX_SAMPLE), &pellix, &error)) << qPrintable(error);
         QFile shipped(QStringLiteral(":/V4Registry"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << "the shipped defaults are linked in";
+        EXPECT_TRUE(shipped.open(QIODevice::ReadOnly)) << "the shipped defaults are linked in";
         Registry::HiveError why;
-        ASSERT_TRUE(Registry::HiveCodec::read(shipped.readAll(), velkor, &why)) << qPrintable(why.text());
+        EXPECT_TRUE(Registry::HiveCodec::read(shipped.readAll(), velkor, &why)) << qPrintable(why.text());
+        ok = !::testing::Test::HasFailure();
     }
+    bool ok = false;
 
     Registry::RegKey* key(Registry::RegHive& hive, const QString& root, const QString& path)
     {
@@ -55,8 +58,13 @@ void expectSameValue(const Registry::RegValue* mine, const Registry::RegValue* s
 
 } // namespace
 
-TEST_F(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
+TEST(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
 {
+    SampleHives h;
+    ASSERT_TRUE(h.ok);
+    auto& pellix = h.pellix;
+    auto& velkor = h.velkor;
+    const auto key = [&h](Registry::RegHive& hive, const QString& root, const QString& path) { return h.key(hive, root, path); };
     const struct
     {
         const char* key;
@@ -79,8 +87,13 @@ TEST_F(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Comms"), QStringLiteral("SimSonarNode"), 0), 2);
 }
 
-TEST_F(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
+TEST(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
 {
+    SampleHives h;
+    ASSERT_TRUE(h.ok);
+    auto& pellix = h.pellix;
+    auto& velkor = h.velkor;
+    const auto key = [&h](Registry::RegHive& hive, const QString& root, const QString& path) { return h.key(hive, root, path); };
     Registry::RegKey* mine = key(pellix, PellixRoot, QStringLiteral("Heads\\Sonar 2"));
     Registry::RegKey* shipped = key(velkor, VelkorRoot, QStringLiteral("Heads\\Sonar"));
     ASSERT_TRUE(mine && shipped);
@@ -100,8 +113,13 @@ TEST_F(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
 
 // Pellix never reads these: they let Velkor, replaying a Pellix log, open one Sonar pane on
 // Pellix's head.
-TEST_F(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
+TEST(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
 {
+    SampleHives h;
+    ASSERT_TRUE(h.ok);
+    auto& pellix = h.pellix;
+    auto& velkor = h.velkor;
+    const auto key = [&h](Registry::RegHive& hive, const QString& root, const QString& path) { return h.key(hive, root, path); };
     TRegistryCtrl store(nullptr, &pellix);
     store.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix"));
     EXPECT_EQ(store.ReadString(QStringLiteral("Apps"), QStringLiteral("CurrentApp"), QString()), QStringLiteral("Single Sonar"));
