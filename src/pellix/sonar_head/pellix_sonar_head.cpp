@@ -3,6 +3,8 @@
 #include "core/device_defs.h"
 #include "core/head_records.h"
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
 #include "pellix/sector/sector_modes.h"
 #include "sensors/con_globals.h"
 #include "sonar/basic_son_plot.h"
@@ -148,6 +150,8 @@ TSonarHeadSettings TPellixSonarHead::Settings() const
 void TPellixSonarHead::Start()
 {
     sonClient->SetActive(true);
+    // Activation loads the head's stored block: the window's choices go over it.
+    ApplyResMode();
     road.ApplyInterpolatorSteps();
     started = true;
 }

@@ -97,8 +97,9 @@ public:
     // The stored sector and resolution choices, each checked against its table, applied.
     void LoadSettings(const TSonarHeadSettings& Stored);
     TSonarHeadSettings Settings() const;
-    // The head's turn in the window's activation: the head active, then the interpolator's
-    // steps from the head's (finest step, coarsest gap), replacing the ones it loaded.
+    // The head's turn in the window's activation: the head active (its stored block loaded), the
+    // sector and resolution choices applied over that block, then the interpolator's steps from
+    // the head's (finest step, coarsest gap), replacing the ones it loaded.
     void Start();
     // The settings that need a painted picture: popups, screen bins, picture settings.
     void AfterFirstPaint(int RadiusPixels);

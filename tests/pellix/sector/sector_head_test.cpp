@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace PellixSonarHeadFixture;
 using Pellix::TPellixSonarHead;
 
 namespace {
 
-QString Deg(const char* Text)
+QString headDeg(const char* Text)
 {
     return QString::fromUtf8(Text);
 }
@@ -37,7 +38,7 @@ TEST(SectorModes, FirstStartOnTheHeadIsFullCircleVeryFastUnlocked)
     PellixHeadRig rig;
     TPellixSonarHead& h = rig.start();
     TConSonar& s = h.SonClient();
-    EXPECT_EQ(rig.view.SectorCaption, Deg("360\xc2\xb0"));
+    EXPECT_EQ(rig.view.SectorCaption, headDeg("360\xc2\xb0"));
     EXPECT_EQ(h.SectorIdx, 0);
     EXPECT_EQ(h.SectorMode, 3);
     EXPECT_EQ(rig.view.ResCaption, "Very Fast");
@@ -100,7 +101,7 @@ TEST(SectorModes, NinetyDegreesPointingAtZeroHasLimitsAroundTheStern)
     PellixHeadRig rig;
     TPellixSonarHead& h = rig.startPinging({3, 1, 1});
     TConSonar& s = h.SonClient();
-    EXPECT_EQ(rig.view.SectorCaption, Deg("90\xc2\xb0"));
+    EXPECT_EQ(rig.view.SectorCaption, headDeg("90\xc2\xb0"));
     EXPECT_EQ(rig.view.ResCaption, "Normal");
     EXPECT_EQ(s.GetResolution(), 3);
     EXPECT_EQ(s.ScanMode(), 1);
@@ -126,14 +127,16 @@ TEST(SectorModes, SixSectorAndThreeResolutionClicksOnTheHeadReturn)
                                s.GetResolution(), s.ScreenLock(), int(rig.plot.DisplayMode()), rig.plot.SectorOn(),
                                rig.plot.DisplayMax());
     };
+    // The resolution as the head's data allows it now.
+    h.ApplyResMode();
     const auto before = state();
     QStringList captions;
     for (int i = 0; i < 6; ++i) {
         h.SectorClick();
         captions << rig.view.SectorCaption;
     }
-    EXPECT_EQ(captions, QStringList({Deg("180\xc2\xb0"), Deg("135\xc2\xb0"), Deg("90\xc2\xb0"), Deg("90\xc2\xb0[Lrge]"),
-                                     Deg("45\xc2\xb0[Lrge]"), Deg("360\xc2\xb0")}));
+    EXPECT_EQ(captions, QStringList({headDeg("180\xc2\xb0"), headDeg("135\xc2\xb0"), headDeg("90\xc2\xb0"), headDeg("90\xc2\xb0[Lrge]"),
+                                     headDeg("45\xc2\xb0[Lrge]"), headDeg("360\xc2\xb0")}));
     EXPECT_EQ(state(), before);
 
     QStringList modes;
@@ -176,11 +179,11 @@ TEST(SectorModes, ResModeRoundTripAndStoredIndexesChecked)
     EXPECT_EQ(h.SectorIdx, 0);
     EXPECT_EQ(h.SectorMode, 3);
     EXPECT_EQ(h.ResIdx, Pellix::riVeryFast);
-    EXPECT_EQ(rig.view.SectorCaption, Deg("360\xc2\xb0"));
+    EXPECT_EQ(rig.view.SectorCaption, headDeg("360\xc2\xb0"));
     h.SetSectorMode(4);
     EXPECT_EQ(h.SectorMode, 3) << "the popup's mode is taken in 0..3 only";
     h.SectorIdx = 17;   // as a caller might leave it
     h.ApplySectorMode(12);
     EXPECT_EQ(h.SectorIdx, 0);
-    EXPECT_EQ(rig.view.SectorCaption, Deg("360\xc2\xb0"));
+    EXPECT_EQ(rig.view.SectorCaption, headDeg("360\xc2\xb0"));
 }

@@ -51,6 +51,8 @@ protected:
     TestSupport::PortTableScope ports;
     TestSupport::LinkHookCapture hooks;
     TRegistryCtrl& reg = ports.reg;
+    // The store is Pellix's, and the port table's: rooted before the terminal is mapped.
+    const bool rooted = (reg.SetRegPath(PellixRoot), true);
     TConExchange main;
     TTimeNow clock;
     TTimerList timers;
@@ -65,8 +67,6 @@ protected:
 
     PellixMainRoad()
     {
-        // The store is Pellix's, and the port table's.
-        reg.SetRegPath(PellixRoot);
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
         reg.WriteString(QStringLiteral("Comms"), QStringLiteral("CardDriver"), QStringLiteral("None"));
         const QString com = QStringLiteral("Comms\\Qelm_1");

@@ -19,7 +19,7 @@ using Pellix::TPellixSonarHead;
 namespace {
 
 // A head whose configuration carries board type Type and subtype byte Subtype.
-void configure(TSimHead& Head, uint8_t Type, uint8_t Subtype)
+void configureHead(TSimHead& Head, uint8_t Type, uint8_t Subtype)
 {
     Head.SetHeadType(Type);
     TUserCfg cfg = Head.UserCfg();
@@ -28,7 +28,7 @@ void configure(TSimHead& Head, uint8_t Type, uint8_t Subtype)
 }
 
 // Timer ticks, each after the head's alive, until the status shows Text (at most Ticks).
-bool tickUntilStatus(PellixHeadRig& Rig, const QString& Text, int Ticks = 30)
+bool tickUntilHeadStatus(PellixHeadRig& Rig, const QString& Text, int Ticks = 30)
 {
     for (int i = 0; i < Ticks && !Rig.view.Statuses.contains(Text); ++i) {
         Rig.sim.tick();
@@ -82,8 +82,10 @@ TEST(PellixTools, TimeoutFreezesThePauseButtonUntilDataButShowsNothingDuringRepl
         rig.view.Replaying = replaying;
         TPellixSonarHead& h = rig.startPinging();
         ASSERT_GT(rig.lines, 0);
+        // The head's reboot at its start reports a time-out too: only a later one counts.
+        rig.view.Statuses.clear();
         rig.sim.Head().Silence(1 << 30);
-        const bool shown = tickUntilStatus(rig, QStringLiteral("Timeout"));
+        const bool shown = tickUntilHeadStatus(rig, QStringLiteral("Timeout"));
         if (replaying) {
             EXPECT_FALSE(shown);
             EXPECT_NE(h.PauseImage(), Pellix::piTimeout);
@@ -153,7 +155,7 @@ TEST(PellixTools, EachDataMessageTellsFrequencySwitchingVeryFastAndTheTrackBar)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "type " << int(r.Type) << " subtype " << int(r.Subtype));
         PellixHeadRig rig;
-        configure(rig.sim.Head(), r.Type, r.Subtype);
+        configureHead(rig.sim.Head(), r.Type, r.Subtype);
         TPellixSonarHead& h = rig.start();
         TConSonar& s = h.SonClient();
         EXPECT_FALSE(h.VeryFastAllowed) << "nothing is allowed before the first data message";
@@ -170,8 +172,9 @@ TEST(PellixTools, EachDataMessageTellsFrequencySwitchingVeryFastAndTheTrackBar)
         EXPECT_EQ(rig.view.FrequencyPanel, r.Switchable);
         EXPECT_EQ(rig.view.FreqDevEnabled, !r.TrackBarZeroed);
         EXPECT_EQ(rig.view.FreqDevPosition, r.TrackBarZeroed ? 0 : 7);
-        if (r.TrackBarZeroed && s.IsSonar)
+        if (r.TrackBarZeroed && s.IsSonar) {
             EXPECT_EQ(s.FreqDev()->GetValue(), 0) << "the head follows the track bar";
+        }
     }
 }
 
@@ -184,8 +187,10 @@ TEST(PellixTools, KeysNeedExactlyAltOrExactlyCtrl)
     h.OnToFile = [&] { called << "file"; };
     h.OnLogKey = [&] { called << "log"; };
     h.OnVideoPanel = [&] { called << "video"; };
-    s.Gain()->SetValue(50);
+    // The range first: its click settles the channel whose gain the keys then step.
     s.RangeIdx()->SetValue(2);
+    h.RangeClick();
+    s.Gain()->SetValue(50);
 
     struct Row {
         int Key;
@@ -237,9 +242,10 @@ TEST(PellixTools, ResizeSetsScreenBinsAndKeepsTheSectorViewsRadius)
         rig.plot.SetRadiusPct(100);
         rig.plot.SetClientSize(200 + 20 * idx, 240);
         const int radius = rig.plot.RadiusPixels();
+        const int pct = rig.plot.RadiusPct();
         h.Resized();
         const bool narrowed = idx >= 1 && idx <= 3;
-        EXPECT_EQ(rig.plot.RadiusPct(), narrowed ? 75 : 100);
+        EXPECT_EQ(rig.plot.RadiusPct(), narrowed ? 75 : pct);
         EXPECT_EQ(h.SonClient().ScreenBins(), std::max(2, radius));
     }
 }
@@ -252,7 +258,7 @@ TEST(PellixTools, BlankBandTakesWhatTheOtherBandsLeave)
     EXPECT_EQ(Pellix::BlankBandWidth(300, bands, 45), 0) << "a narrow window gives no negative width";
 }
 
-TEST(PellixTools, GpsSentencesGoToTheCommandClientsAndVosToTheEnvironment)
+TEST(PellixTools, SetupPopupValuesReachTheirPartsAndGpsSentencesTheCommandClients)
 {
     PellixHeadRig rig;
     TPellixSonarHead& h = rig.start();
@@ -267,4 +273,21 @@ TEST(PellixTools, GpsSentencesGoToTheCommandClientsAndVosToTheEnvironment)
     h.SetVOS(9000);
     EXPECT_DOUBLE_EQ(rig.globals.VOS(), Pellix::MaxVOS) << "the popup's limits hold";
     EXPECT_DOUBLE_EQ(h.SetupValues().VOS, Pellix::MaxVOS);
+
+    TConSonar& s = h.SonClient();
+    h.SetInverted(true);
+    EXPECT_TRUE(s.ControlWord().test(invert));
+    EXPECT_TRUE(h.SetupValues().Inverted);
+    h.SetInverted(false);
+    EXPECT_FALSE(s.ControlWord().test(invert));
+
+    h.SetMountRotation(-30);
+    EXPECT_FLOAT_EQ(rig.plot.Rotation(), -30.0f);
+    EXPECT_FLOAT_EQ(s.Rotation(), rig.plot.GetTotalRotation()) << "the picture's direction goes to the head";
+    EXPECT_DOUBLE_EQ(h.SetupValues().Rotation, -30.0);
+    h.SetMountRotation(400);
+    EXPECT_FLOAT_EQ(rig.plot.Rotation(), 180.0f);
+
+    h.SectorDirectionClick();
+    EXPECT_EQ(h.SetupValues().SectorMode, 2);
 }
