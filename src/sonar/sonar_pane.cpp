@@ -46,7 +46,8 @@ QString flag(const char* Name)
 
 TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, const TSonarPaneParts& Parts)
     : plot(Plot), colours(Colours), view(View), parts(Parts), ship(Parts.Navigation ? Parts.Navigation : Parts.Globals),
-      sonClient(std::make_unique<TConSonar>())
+      sonClient(std::make_unique<TConSonar>()), road(*sonClient, Plot, this, true), filter(road.Filter()),
+      interpolator(road.Interpolator()), pictureTool(road.PictureTool()), acoZoom(road.AcoZoom())
 {
     vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
     LinkVisible.fill(true);
@@ -59,29 +60,16 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     s.SetConnection(parts.Connection);
     wireHead();
 
+    road.Ship = &ship;
     const TSonarToolFactories& tools = SonarToolFactories();
-    if (tools.Filter)
-        filter = tools.Filter(this);
-    if (tools.Interpolator)
-        interpolator = tools.Interpolator(this);
     if (tools.Hand)
         hand = tools.Hand(this, s.Node());
-    if (tools.Picture)
-        pictureTool = tools.Picture(plot);
-    if (tools.AcoZoom)
-        acoZoom = tools.AcoZoom(plot);
-    if (filter) {
-        filter->OnFilter = [this](const TSonarPing& p, bool) { filtered(p); };
+    if (filter)
         filter->OnDetect = [this](const TSonarDetectBox& b) { Detect(b); };
-    }
-    if (interpolator)
-        interpolator->OnInterpolate = [this](const TSonarPing& p, bool DoPaint) { toPlot(p, DoPaint); };
     if (hand) {
         hand->OnKnob = [this](uint8_t Knob, int Change) { VuskKnob(Knob, Change); };
         hand->OnKey = [this](uint8_t Key) { view.PaneKeyPressed(Key); };
     }
-    if (acoZoom)
-        acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
 
     plot.SetShip(&ship);
     plot.OnDirection = [this](QObject*) { PlotDirection(); };
@@ -193,8 +181,7 @@ void TSonarPane::Start()
     view.RefreshFrequency();
     if (s.Params().HeadType() == 1)
         view.ShowVBeamItem();
-    if (interpolator)
-        interpolator->SetSteps(s.Steps[3] & 0xFF, s.Steps[0] & 0xFF);
+    road.ApplyInterpolatorSteps();
     PlotDirection();
     Navigation().ShipCompassNotify.Add(this, [this](QObject*) { shipCompassChanged(); });
     unitChanged();
@@ -230,8 +217,8 @@ void TSonarPane::AfterFirstPaint(int RadiusPixels)
 void TSonarPane::LoadSettings()
 {
     sonClient->PopupParent = PopupParent;
-    for (TSonarTool* t : {static_cast<TSonarTool*>(filter.get()), static_cast<TSonarTool*>(interpolator.get()),
-                          static_cast<TSonarTool*>(acoZoom.get())})
+    for (TSonarTool* t : {static_cast<TSonarTool*>(filter), static_cast<TSonarTool*>(interpolator),
+                          static_cast<TSonarTool*>(acoZoom)})
         if (t)
             t->PopupParent = PopupParent;
     if (!hasStore())
@@ -307,35 +294,14 @@ void TSonarPane::SaveSettings()
 
 // --- data path ---------------------------------------------------------------------------------
 
-// Every ping takes this one road: filter (when filtering or detecting), then interpolator (when
-// on), then the picture. They all take the controller's parse of the line with the ship's fix
-// from the pane's parts.
+// Every ping takes the one road: filter (when filtering or detecting), then interpolator (when
+// on), then the picture, each ping with the ship's fix from the pane's parts.
 void TSonarPane::SonClientData(const TConMsgView& Msg)
 {
     if (Is3D)
         setVBeamFromPing(Msg);
-    TSonarPing ping = sonClient->PingOf(Msg);
-    ping.Ship = ship.Fix();
-    if (filter && (filter->FilterOn() || filter->DetectOn()))
-        filter->FilterPing(ping);
-    else if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(ping);
-    else
-        toPlot(ping, true);
+    road.Ping(Msg);
     view.RefreshFrequency();
-}
-
-void TSonarPane::filtered(const TSonarPing& Ping)
-{
-    if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(Ping);
-    else
-        toPlot(Ping, true);
-}
-
-void TSonarPane::toPlot(const TSonarPing& Ping, bool DoPaint)
-{
-    plot.AddPing(Ping, DoPaint, false);
 }
 
 void TSonarPane::setVBeamFromPing(const TConMsgView& Msg)
@@ -505,12 +471,7 @@ void TSonarPane::ZeroMiniAttDepth()
 
 void TSonarPane::ApplyRangeAndBins()
 {
-    plot.SetRangeUnit(sonClient->Units());
-    plot.SetRange(int(sonClient->RangeScale()));
-    // An unchanged count would ask the head for the same zoom window again.
-    const int bins = sonClient->Params().Bins();
-    if (acoZoom && acoZoom->Bins() != bins)
-        acoZoom->SetBins(bins);
+    road.ApplyRangeAndBins();
 }
 
 void TSonarPane::PlotDirection()
@@ -528,14 +489,7 @@ void TSonarPane::PlotRebuild(int RadiusPixels)
 
 void TSonarPane::PlotAcoZoom()
 {
-    if (acoZoom && acoZoom->FormVisible(QStringLiteral("AcoZoomFormEnable"))) {
-        TAcoZoomRequest z = acoZoom->ZoomRequest();
-        constexpr size_t ZoomFactorAt = 8;   // after the sector and bin words
-        z[ZoomFactorAt] = uint8_t(std::nearbyint(pictureTool ? pictureTool->MagnifierZoom() : 1.0));
-        sonClient->SendZoomParams(z);
-    } else {
-        sonClient->SendAcoZoomOff();
-    }
+    road.PlotAcoZoom();
 }
 
 void TSonarPane::SonClientMaster()
@@ -610,12 +564,12 @@ void TSonarPane::SelectScheme(int Index)
 TSonarTool* TSonarPane::toolOf(const QString& Flag) const
 {
     if (Flag == QLatin1String("FilterFormEnable"))
-        return filter.get();
+        return filter;
     if (Flag == QLatin1String("InterpolateFormEnable"))
-        return interpolator.get();
+        return interpolator;
     if (Flag == QLatin1String("AcoZoomFormEnable"))
-        return acoZoom.get();
-    return pictureTool.get();
+        return acoZoom;
+    return pictureTool;
 }
 
 bool TSonarPane::FormEnabled(const QString& Flag) const

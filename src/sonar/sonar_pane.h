@@ -14,6 +14,7 @@
 #include "shell/vusk_panel_hold.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
+#include "sonar/sonar_ping_road.h"
 
 #include <QObject>
 #include <QPointer>
@@ -169,15 +170,13 @@ public:
     TEnvironmentValues& Environment() const;   // the parts' groups, the globals' own when none
     TNavigationValues& Navigation() const;
     bool ServiceMode() const;
-    TSonarFilterTool* Filter() const { return filter.get(); }
-    TSonarInterpolatorTool* Interpolator() const { return interpolator.get(); }
+    TSonarFilterTool* Filter() const { return road.Filter(); }
+    TSonarInterpolatorTool* Interpolator() const { return road.Interpolator(); }
     TSonarHandTool* Hand() const { return hand.get(); }
-    TSonarPictureTool* PictureTool() const { return pictureTool.get(); }
-    TSonarAcoZoomTool* AcoZoom() const { return acoZoom.get(); }
+    TSonarPictureTool* PictureTool() const { return road.PictureTool(); }
+    TSonarAcoZoomTool* AcoZoom() const { return road.AcoZoom(); }
 
 private:
-    void toPlot(const TSonarPing& Ping, bool DoPaint);
-    void filtered(const TSonarPing& Ping);
     void wireHead();
     void bbUser(const TUserCfg& Cfg);
     void unitChanged();
@@ -196,11 +195,13 @@ private:
     TNavigationShip ship;   // the parts' navigation, for the picture and each ping
     std::unique_ptr<TConSonar> sonClient;
     TCompassProcessor subCompass;
-    std::unique_ptr<TSonarFilterTool> filter;
-    std::unique_ptr<TSonarInterpolatorTool> interpolator;
+    // Filter, interpolator, picture popups and acoustic zoom, and the pings' way through them.
+    TSonarPingRoad road;
+    TSonarFilterTool* const filter;
+    TSonarInterpolatorTool* const interpolator;
+    TSonarPictureTool* const pictureTool;
+    TSonarAcoZoomTool* const acoZoom;
     std::unique_ptr<TSonarHandTool> hand;
-    std::unique_ptr<TSonarPictureTool> pictureTool;
-    std::unique_ptr<TSonarAcoZoomTool> acoZoom;
     TVuskPanelHold vuskPanel{VuskHold};
     QString auxText;
     bool auxShown = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A console of its own for one instrument pane: the settings in a hive of their own under the
-// console's path, an exchange, a tick list that ticks only when a test calls Tick, a clock at
+// console's path (or another program's root), an exchange, a tick list that ticks only when a test calls Tick, a clock at
 // 5000 ms and a fixed local time, the environment node, and the parts a pane is made with; with
 // a stand-in for the links on list 255 when asked for, keeping what the heads are sent and
 // handing on what they say.
@@ -35,9 +35,12 @@ struct PaneConsole
     TTimeNow clock{nullptr, [] { return 5000u; }, [this] { return local; }};
     TConGlobals globals;
 
-    explicit PaneConsole(const QDateTime& Local = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0))) : local(Local)
+    // Root: the settings root of the program the pane belongs to.
+    explicit PaneConsole(const QDateTime& Local = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)),
+                         const QString& Root = PaneConsoleVelkorPath)
+        : local(Local)
     {
-        reg.SetRegPath(PaneConsoleVelkorPath);
+        reg.SetRegPath(Root);
         timers.SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
     }
     PaneConsole(const PaneConsole&) = delete;
@@ -95,8 +98,9 @@ struct LinkedPaneConsole : PaneConsole
 {
     TestSupport::TRecordingNode link{"link", NodeConsole, 128};   // the links' place
 
-    explicit LinkedPaneConsole(const QDateTime& Local = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)))
-        : PaneConsole(Local)
+    explicit LinkedPaneConsole(const QDateTime& Local = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)),
+                               const QString& Root = PaneConsoleVelkorPath)
+        : PaneConsole(Local, Root)
     {
         link.SetConnection(&ex);
         link.SetActive(true);

@@ -40,7 +40,9 @@ QString tavixPaneFlag(const char* Name)
 } // namespace
 
 TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, const TConsoleParts& Parts)
-    : plot(Plot), colours(Colours), view(View), parts(Parts), sonClient(std::make_unique<TConSonar>())
+    : plot(Plot), colours(Colours), view(View), parts(Parts), sonClient(std::make_unique<TConSonar>()),
+      road(*sonClient, Plot, this, false), interpolator(road.Interpolator()), pictureTool(road.PictureTool()),
+      acoZoom(road.AcoZoom())
 {
     const auto attach = [this](TConHead& h) {
         h.RegCtrl = view.PaneSettings();
@@ -83,18 +85,6 @@ TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, 
 
     readouts = std::make_unique<TTavixReadouts>(view);
 
-    const TSonarToolFactories& tools = SonarToolFactories();
-    if (tools.Interpolator)
-        interpolator = tools.Interpolator(this);
-    if (tools.Picture)
-        pictureTool = tools.Picture(plot);
-    if (tools.AcoZoom)
-        acoZoom = tools.AcoZoom(plot);
-    if (interpolator)
-        interpolator->OnInterpolate = [this](const TSonarPing& p, bool DoPaint) { plot.AddPing(p, DoPaint, false); };
-    if (acoZoom)
-        acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
-
     colours.OnChanged = [this](QObject*) {
         if (hasStore())
             view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
@@ -105,8 +95,6 @@ TTavixPane::~TTavixPane()
 {
     Stop();
     colours.OnChanged = nullptr;
-    if (acoZoom)
-        acoZoom->OnAcoZoom = nullptr;
     vusk.OnVuskKnob = nullptr;
     vusk.OnVuskKey = vusk.OnVuskKeyUp = nullptr;
     vusk.OnVuskKeyState = nullptr;
@@ -222,8 +210,7 @@ void TTavixPane::Start()
     vusk.SetActive(true);
     view.ShowVuskPod(vuskPod);
     ApplyRangeAndBins();
-    if (interpolator)
-        interpolator->SetSteps(sonClient->Steps[3] & 0xFF, sonClient->Steps[0] & 0xFF);
+    road.ApplyInterpolatorSteps();
     started = true;
 }
 
@@ -260,8 +247,8 @@ void TTavixPane::LoadSettings()
     for (auto& b : bathy)
         b->PopupParent = PopupParent;
     sonClient->PopupParent = PopupParent;
-    for (TSonarTool* t : {static_cast<TSonarTool*>(interpolator.get()), static_cast<TSonarTool*>(pictureTool.get()),
-                          static_cast<TSonarTool*>(acoZoom.get())})
+    for (TSonarTool* t : {static_cast<TSonarTool*>(interpolator), static_cast<TSonarTool*>(pictureTool),
+                          static_cast<TSonarTool*>(acoZoom)})
         if (t)
             t->PopupParent = PopupParent;
     if (!hasStore())
@@ -593,20 +580,12 @@ void TTavixPane::VuskCamKey(uint8_t Key, bool Pressed)
 
 void TTavixPane::SonClientData(const TConMsgView& Msg)
 {
-    const TSonarPing ping = sonClient->PingOf(Msg);
-    if (interpolator && interpolator->InterpolateOn())
-        interpolator->Interpolate(ping);
-    else
-        plot.AddPing(ping, true, false);
+    road.Ping(Msg);
 }
 
 void TTavixPane::ApplyRangeAndBins()
 {
-    plot.SetRangeUnit(sonClient->Units());
-    plot.SetRange(int(sonClient->RangeScale()));
-    const int bins = sonClient->Params().Bins();
-    if (acoZoom && acoZoom->Bins() != bins)
-        acoZoom->SetBins(bins);
+    road.ApplyRangeAndBins();
 }
 
 void TTavixPane::SonClientMaster()
@@ -620,14 +599,7 @@ void TTavixPane::SonClientMaster()
 
 void TTavixPane::PlotAcoZoom()
 {
-    if (acoZoom && acoZoom->FormVisible(QStringLiteral("AcoZoomFormEnable"))) {
-        TAcoZoomRequest z = acoZoom->ZoomRequest();
-        constexpr size_t ZoomFactorAt = 8;   // after the sector and bin words
-        z[ZoomFactorAt] = uint8_t(std::nearbyint(pictureTool ? pictureTool->MagnifierZoom() : 1.0));
-        sonClient->SendZoomParams(z);
-    } else {
-        sonClient->SendAcoZoomOff();
-    }
+    road.PlotAcoZoom();
 }
 
 void TTavixPane::ReverseScan()

@@ -14,6 +14,7 @@
 #include "shell/head_pane_view.h"
 #include "sonar/con_sonar.h"
 #include "sonar/sonar_pane_tools.h"
+#include "sonar/sonar_ping_road.h"
 
 #include <QObject>
 #include <QPoint>
@@ -169,9 +170,9 @@ public:
     TConVusk& Vusk() { return vusk; }
     TTavixReadouts& Readouts() { return *readouts; }
     TSonPlot& Plot() { return plot; }
-    TSonarInterpolatorTool* Interpolator() const { return interpolator.get(); }
-    TSonarPictureTool* PictureTool() const { return pictureTool.get(); }
-    TSonarAcoZoomTool* AcoZoom() const { return acoZoom.get(); }
+    TSonarInterpolatorTool* Interpolator() const { return road.Interpolator(); }
+    TSonarPictureTool* PictureTool() const { return road.PictureTool(); }
+    TSonarAcoZoomTool* AcoZoom() const { return road.AcoZoom(); }
     TConGlobals& Globals() const;
     bool ServiceMode() const;
 
@@ -197,9 +198,11 @@ private:
     std::array<std::unique_ptr<TConBathy>, 2> bathy;
     TConVusk vusk;
     std::unique_ptr<TTavixReadouts> readouts;
-    std::unique_ptr<TSonarInterpolatorTool> interpolator;
-    std::unique_ptr<TSonarPictureTool> pictureTool;
-    std::unique_ptr<TSonarAcoZoomTool> acoZoom;
+    // Interpolator, picture popups and acoustic zoom, and the sonar's pings through them.
+    TSonarPingRoad road;
+    TSonarInterpolatorTool* const interpolator;
+    TSonarPictureTool* const pictureTool;
+    TSonarAcoZoomTool* const acoZoom;
     int vuskPod = 1;
     // Camera keys the hand controller holds down on the selected pod (bit = key).
     uint16_t vuskHeld = 0;

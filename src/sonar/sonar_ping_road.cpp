@@ -1,0 +1,82 @@
+#include "sonar/sonar_ping_road.h"
+
+#include "sonar/con_sonar.h"
+#include "sonar/son_plot.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+TSonarPingRoad::TSonarPingRoad(TConSonar& Head, TSonPlot& Plot, QObject* Owner, bool WithFilter)
+    : head(Head), plot(Plot)
+{
+    const TSonarToolFactories& tools = SonarToolFactories();
+    if (WithFilter && tools.Filter)
+        filter = tools.Filter(Owner);
+    if (tools.Interpolator)
+        interpolator = tools.Interpolator(Owner);
+    if (tools.Picture)
+        pictureTool = tools.Picture(plot);
+    if (tools.AcoZoom)
+        acoZoom = tools.AcoZoom(plot);
+    if (filter)
+        filter->OnFilter = [this](const TSonarPing& p, bool) { afterFilter(p); };
+    if (interpolator)
+        interpolator->OnInterpolate = [this](const TSonarPing& p, bool DoPaint) { plot.AddPing(p, DoPaint, false); };
+    if (acoZoom)
+        acoZoom->OnAcoZoom = [this] { PlotAcoZoom(); };
+}
+
+TSonarPingRoad::~TSonarPingRoad()
+{
+    // The zoom settings (and a popup still open) may outlive the tool.
+    if (acoZoom)
+        acoZoom->OnAcoZoom = nullptr;
+}
+
+void TSonarPingRoad::Ping(const TConMsgView& Msg)
+{
+    TSonarPing ping = head.PingOf(Msg);
+    if (Ship)
+        ping.Ship = Ship->Fix();
+    if (filter && (filter->FilterOn() || filter->DetectOn()))
+        filter->FilterPing(ping);
+    else
+        afterFilter(ping);
+}
+
+void TSonarPingRoad::afterFilter(const TSonarPing& Ping)
+{
+    if (interpolator && interpolator->InterpolateOn())
+        interpolator->Interpolate(Ping);
+    else
+        plot.AddPing(Ping, true, false);
+}
+
+void TSonarPingRoad::ApplyRangeAndBins()
+{
+    plot.SetRangeUnit(head.Units());
+    plot.SetRange(int(head.RangeScale()));
+    // An unchanged count would ask the head for the same zoom window again.
+    const int bins = head.Params().Bins();
+    if (acoZoom && acoZoom->Bins() != bins)
+        acoZoom->SetBins(bins);
+}
+
+void TSonarPingRoad::PlotAcoZoom()
+{
+    if (acoZoom && acoZoom->FormVisible(QStringLiteral("AcoZoomFormEnable"))) {
+        TAcoZoomRequest z = acoZoom->ZoomRequest();
+        constexpr size_t ZoomFactorAt = 8;   // after the sector and bin words
+        z[ZoomFactorAt] = uint8_t(std::nearbyint(pictureTool ? pictureTool->MagnifierZoom() : 1.0));
+        head.SendZoomParams(z);
+    } else {
+        head.SendAcoZoomOff();
+    }
+}
+
+void TSonarPingRoad::ApplyInterpolatorSteps()
+{
+    if (interpolator)
+        interpolator->SetSteps(head.Steps[3] & 0xFF, head.Steps[0] & 0xFF);
+}
