@@ -1,4 +1,5 @@
 #include "pellix/channels/aux_channel_lines.h"
+#include "pellix/settings/pellix_settings.h"
 #include "pellix/channels/aux_channel_settings.h"
 #include "pellix/channels/cursor_report.h"
 
@@ -98,7 +99,7 @@ TEST(AuxChannels, ChannelSettingsDefaultsAndRoundTrip)
 {
     Registry::RegHive hive;
     TRegistryCtrl reg{nullptr, &hive};
-    reg.SetRegPath("\\SOFTWARE\\Brantel\\Pellix");
+    reg.SetRegPath(Pellix::PellixRootPath);
     for (int n = 1; n <= AuxChannelCount; ++n) {
         SCOPED_TRACE(n);
         const TAuxChannelSettings s = LoadAuxChannel(reg, n);

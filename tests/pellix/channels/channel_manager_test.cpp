@@ -3,6 +3,7 @@
 // the cursor reports of a real sonar picture.
 
 #include "pellix/channels/channel_manager.h"
+#include "pellix/settings/pellix_settings.h"
 #include "pellix/channels/cursor_reporter.h"
 
 #include "core/registry_ctrl.h"
@@ -44,7 +45,7 @@ struct ChannelRig
     std::vector<State> states;
     std::vector<std::pair<int, QString>> lines;
 
-    ChannelRig() { store.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix")); }
+    ChannelRig() { store.SetRegPath(Pellix::PellixRootPath); }
 
     void storeChannel(int n, int port, bool enabled)
     {

@@ -1,6 +1,7 @@
 // The Port Setup dialog: its logic through a recording view, its form offscreen.
 
 #include "pellix/port_setup/port_setup.h"
+#include "pellix/settings/pellix_settings.h"
 #include "pellix/port_setup/port_setup_view.h"
 #include "pellix/port_setup/system_setup_form.h"
 
@@ -74,7 +75,7 @@ struct PortSetupRig
     TestSupport::LinkHookCapture hooks;
     Registry::RegHive hive;
     TRegistryCtrl store{nullptr, &hive};
-    PortSetupRig() { store.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix")); }
+    PortSetupRig() { store.SetRegPath(Pellix::PellixRootPath); }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // node 2 (answering at once, one line a tick, ticked by hand) and a headless picture.
 
 #include "pellix/sonar_head/pellix_sonar_head.h"
+#include "pellix/settings/pellix_settings.h"
 #include "sim/sim_head_node.h"
 #include "sonar/son_plot.h"
 #include "support/pane_console_fixture.h"
@@ -20,7 +21,7 @@
 
 namespace PellixSonarHeadFixture {
 
-inline const QString PellixRoot = QStringLiteral("\\SOFTWARE\\Brantel\\Pellix");
+inline const QString PellixRoot = Pellix::PellixRootPath;
 constexpr TNodes PellixHeadNode = 2;
 
 class TRecordingPellixSonarView : public TestSupport::TRecordingPaneView<Pellix::TPellixSonarView>

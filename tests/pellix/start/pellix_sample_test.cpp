@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString PellixRoot = QStringLiteral("Software\\Brantel\\Pellix");
-const QString VelkorRoot = QStringLiteral("Software\\Brantel\\Velkor");
+const QString SampleRoot = QStringLiteral("Software\\Brantel\\Pellix");
+const QString ShippedRoot = QStringLiteral("Software\\Brantel\\Velkor");
 
 // The sample and the shipped defaults, each read into a hive of its own. Plain tests share the
 // suite with the settings tests, so this is no fixture.
@@ -75,8 +75,8 @@ TEST(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
     };
     for (const auto& c : cases) {
         const QString k = QString::fromLatin1(c.key), n = QString::fromLatin1(c.name);
-        Registry::RegKey* mine = key(pellix, PellixRoot, k);
-        Registry::RegKey* shipped = key(velkor, VelkorRoot, k);
+        Registry::RegKey* mine = key(pellix, SampleRoot, k);
+        Registry::RegKey* shipped = key(velkor, ShippedRoot, k);
         ASSERT_TRUE(mine && shipped) << c.key;
         expectSameValue(mine->value(n), shipped->value(n), k + u'\\' + n);
     }
@@ -94,8 +94,8 @@ TEST(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
     auto& pellix = h.pellix;
     auto& velkor = h.velkor;
     const auto key = [&h](Registry::RegHive& hive, const QString& root, const QString& path) { return h.key(hive, root, path); };
-    Registry::RegKey* mine = key(pellix, PellixRoot, QStringLiteral("Heads\\Sonar 2"));
-    Registry::RegKey* shipped = key(velkor, VelkorRoot, QStringLiteral("Heads\\Sonar"));
+    Registry::RegKey* mine = key(pellix, SampleRoot, QStringLiteral("Heads\\Sonar 2"));
+    Registry::RegKey* shipped = key(velkor, ShippedRoot, QStringLiteral("Heads\\Sonar"));
     ASSERT_TRUE(mine && shipped);
     EXPECT_EQ(mine->valueNames(), shipped->valueNames()) << "no value left out or added";
     for (const Registry::RegValue& v : shipped->values()) {
@@ -108,7 +108,7 @@ TEST(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Heads\\Sonar 2"), QStringLiteral("Node"), 0), 2);
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Heads\\Sonar 2"), QStringLiteral("Priority"), 0), 128);
     // Only the sample's own head: Velkor's key would be a second head on the same node.
-    EXPECT_FALSE(key(pellix, PellixRoot, QStringLiteral("Heads\\Sonar")));
+    EXPECT_FALSE(key(pellix, SampleRoot, QStringLiteral("Heads\\Sonar")));
 }
 
 // Pellix never reads these: they let Velkor, replaying a Pellix log, open one Sonar pane on
@@ -131,7 +131,7 @@ TEST(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
     ASSERT_EQ(parsed.Tree->Panes.size(), 1u);
     EXPECT_EQ(parsed.Tree->Panes[0].PaneKey, QStringLiteral("Sonar"));
 
-    Registry::RegKey* pane = key(pellix, PellixRoot, QStringLiteral("Apps\\Single Sonar\\Sonar"));
+    Registry::RegKey* pane = key(pellix, SampleRoot, QStringLiteral("Apps\\Single Sonar\\Sonar"));
     ASSERT_TRUE(pane);
     const Registry::RegValue* appClass = pane->value(QStringLiteral("AppClass"));
     ASSERT_TRUE(appClass);
@@ -140,7 +140,7 @@ TEST(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
     EXPECT_EQ(store.ReadString(QStringLiteral("Apps\\Single Sonar\\Sonar"), QStringLiteral("Head"), QString()),
               QStringLiteral("Sonar 2"));
     // As Velkor's own Sonar pane is classed.
-    Registry::RegKey* velkorPane = key(velkor, VelkorRoot, QStringLiteral("Apps\\Sonar\\Sonar"));
+    Registry::RegKey* velkorPane = key(velkor, ShippedRoot, QStringLiteral("Apps\\Sonar\\Sonar"));
     ASSERT_TRUE(velkorPane);
     expectSameValue(appClass, velkorPane->value(QStringLiteral("AppClass")), QStringLiteral("AppClass"));
 }

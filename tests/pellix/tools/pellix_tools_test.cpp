@@ -1,4 +1,5 @@
 #include "pellix/tools/pellix_tools.h"
+#include "pellix/settings/pellix_settings.h"
 
 #include "core/con_msg.h"
 #include "core/date_time.h"
@@ -62,7 +63,7 @@ struct ToolsRig {
     ToolsRig()
     {
         EXPECT_TRUE(dir.isValid());
-        reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix"));
+        reg.SetRegPath(Pellix::PellixRootPath);
         logger.SetRegCtrl(&reg);
         logger.SetLogPath(dir.path());
         tools.SetHeadUnits = [this](int u) { unitsSet = u; };

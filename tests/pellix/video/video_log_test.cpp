@@ -10,6 +10,7 @@
 #include "core/registry_ctrl.h"
 #include "log/logger.h"
 #include "pellix/video/video_log.h"
+#include "pellix/settings/pellix_settings.h"
 #include "pellix/video/video_panel_form.h"
 #include "pellix/video/video_setup_form.h"
 #include "platform/reg_tree.h"
@@ -97,7 +98,7 @@ protected:
 
     PellixVideoLog()
     {
-        reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Pellix"));
+        reg.SetRegPath(Pellix::PellixRootPath);
         setUp(logger, ex);
         cams.Add(Cam, {QSize(160, 120), QSize(320, 240)}, QSize(320, 240));
         audio.inputNames = {QStringLiteral("Mic"), QStringLiteral("Line")};
