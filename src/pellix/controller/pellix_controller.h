@@ -11,6 +11,7 @@
 // is imported only when it is there.
 
 #include "core/con_defs.h"
+#include "core/con_node.h"
 #include "shell/console_parts.h"
 
 #include <QObject>
@@ -24,7 +25,6 @@ class TAppCommsServerSocket;
 class TConExchange;
 class TConGeneric;
 class TConGlobals;
-class TConNode;
 class TConQelmGroup;
 class TConsoleCore;
 class TLogger;

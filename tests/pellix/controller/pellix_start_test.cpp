@@ -37,7 +37,12 @@ protected:
     // it were still as they should be.
     std::vector<bool> stateAtStep;
 
-    ~PellixStart() override { controller.reset(); }
+    ~PellixStart() override
+    {
+        if (controller)
+            controller->OnPartActive = nullptr;
+        controller.reset();
+    }
 
     bool isActive(TPellixPart p)
     {
@@ -100,9 +105,9 @@ TEST_F(PellixStart, EmptyHiveStartsEveryPartInOrderAndStopsInTheCloseOrder)
     EXPECT_NE(c.MainConn()->Server(), nullptr) << "peer consoles may connect";
 
     // The two generic nodes: the GPS may be master, the aux device never.
-    EXPECT_EQ(c.ConGenericGPS()->GetNode(), NodeGps);
+    EXPECT_EQ(c.ConGenericGPS()->Node(), NodeGps);
     EXPECT_EQ(c.ConGenericGPS()->Priority, 128);
-    EXPECT_EQ(c.ConGenericAuxDevice()->GetNode(), NodeAux);
+    EXPECT_EQ(c.ConGenericAuxDevice()->Node(), NodeAux);
     EXPECT_EQ(c.ConGenericAuxDevice()->Priority, 0);
     EXPECT_EQ(c.MainConn()->GetMaster(NodeGps), c.ConGenericGPS());
     EXPECT_FALSE(c.ConGenericAuxDevice()->CanSend());
@@ -116,8 +121,8 @@ TEST_F(PellixStart, EmptyHiveStartsEveryPartInOrderAndStopsInTheCloseOrder)
     EXPECT_EQ(parts.Timers, c.Ticks());
     EXPECT_EQ(parts.Clock, c.Clock());
     EXPECT_EQ(parts.Globals, c.Globals());
-    EXPECT_EQ(static_cast<void*>(parts.Environment), static_cast<void*>(c.Globals()));
-    EXPECT_EQ(static_cast<void*>(parts.Navigation), static_cast<void*>(c.Globals()));
+    EXPECT_EQ(parts.Environment, static_cast<TEnvironmentValues*>(c.Globals()));
+    EXPECT_EQ(parts.Navigation, static_cast<TNavigationValues*>(c.Globals()));
 
     steps.clear();
     stateAtStep.clear();
@@ -173,25 +178,28 @@ TEST_F(PellixStart, SettingsFileIsImportedOnlyWhenPresentAndWhole)
         controller.reset();
         hive.clear();
         QFile::remove(settingsFile());
-        if (k.file)
+        if (k.file) {
             ASSERT_TRUE(writeSettingsFile(*k.file));
+        }
 
         Pellix::TPellixController& c = make();
         c.Start();
         const QString heads = QStringLiteral("Heads\\Sonar 2");
         EXPECT_EQ(c.Store()->ReadInteger(heads, QStringLiteral("Node"), -1), k.imported ? 2 : -1);
         EXPECT_EQ(c.Store()->ReadInteger(heads, QStringLiteral("Priority"), -1), k.imported ? 128 : -1);
-        if (!k.imported)
+        if (!k.imported) {
             EXPECT_FALSE(c.Store()->KeyExists(QStringLiteral("Heads"), QStringLiteral("Sonar 2"))) << "not a value taken";
+        }
         EXPECT_EQ(c.Warnings().size(), k.message ? 1 : 0) << qPrintable(c.Warnings().join(u'\n'));
         if (k.message) {
             EXPECT_TRUE(c.Warnings().value(0).contains(settingsFile())) << qPrintable(c.Warnings().value(0));
             EXPECT_TRUE(c.Warnings().value(0).contains(QLatin1String("line 5"))) << qPrintable(c.Warnings().value(0));
         }
-        if (k.file)
+        if (k.file) {
             EXPECT_EQ(QFileInfo(settingsFile()).size(), k.file->size()) << "the file is only read";
-        else
+        } else {
             EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "nothing is written in its place";
+        }
     }
 
     // Imported once: a later start keeps what changed since.
@@ -223,8 +231,10 @@ TEST_F(PellixStart, HeldPortsWarnAndTheRestRuns)
     EXPECT_TRUE(shown[1].contains(QString::number(commands.serverPort()))) << qPrintable(shown[1]);
     EXPECT_EQ(c.Warnings(), shown);
     EXPECT_EQ(steps, stepsOf(StartOrder, true));
-    for (TPellixPart p : StartOrder)
-        if (p != TPellixPart::CommandServer)
+    for (TPellixPart p : StartOrder) {
+        if (p != TPellixPart::CommandServer) {
             EXPECT_TRUE(isActive(p)) << int(p);
+        }
+    }
     EXPECT_TRUE(c.Running());
 }

@@ -21,6 +21,7 @@
 #include "support/pump.h"
 #include "support/tcp_test_client.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace PellixTest;
@@ -84,11 +85,12 @@ protected:
         reg.WriteString(HeadKey, QStringLiteral("BinsPerMetre"), QStringLiteral("10,20,40,80"));
         reg.WriteInteger(HeadKey, QStringLiteral("MaxBins"), 800);
     }
+    // The window and its head controller go before the parts they run on.
     ~PellixTcp() override
     {
-        controller.reset();
         sonar.reset();
         sim.reset();
+        controller.reset();
     }
 
     // The program as it starts: its head controller handed in, every part up.
@@ -116,6 +118,7 @@ protected:
     {
         sim = std::make_unique<TSimHeadNode>(SonarNode);
         sim->Head().SetLinesPerTick(1);
+        sim->Synchronous = true;
         sim->SetConnection(controller->MainConn());
         sim->SetActive(true);
     }
@@ -181,24 +184,40 @@ TEST_F(PellixTcp, GhostReceivesLinesWhilePellixStaysMaster)
     ghost.sendMessage(QByteArray(reinterpret_cast<const char*>(MakeParamsCommand(wanted, SonarNode).data()),
                                  MakeParamsCommand(wanted, SonarNode).Length()));
 
-    // The head comes up: the program's controller talks to it and pings.
+    // The head comes up: the program's controller talks to it and pings. The ghost answers once
+    // the head's board-user message has passed; the client asks as a head controller does, on
+    // each alive.
     powerHead();
-    const auto headLines = [&] {
+    const auto ofType = [&](uint8_t type) {
         size_t n = 0;
         for (const auto& m : ghost.messages())
-            if (m.byte(ConMsgOffset::MsgType) == mtHeadData)
+            if (m.byte(ConMsgOffset::MsgType) == type)
                 ++n;
         return n;
     };
-    for (int i = 0; i < 3; ++i) {
-        const size_t had = headLines();
-        const TConMsg request = TestSupport::headRequest(mtSendData, SonarNode);
+    const auto ask = [&](uint8_t type) {
+        const TConMsg request = TestSupport::headRequest(type, SonarNode);
         ghost.sendMessage(QByteArray(reinterpret_cast<const char*>(request.data()), request.Length()));
+    };
+    ASSERT_TRUE(runUntil([&] {
+        ask(mtSendBBUser);
+        second();
+        return ofType(mtBBUserData) > 0;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        const size_t had = ofType(mtHeadData);
+        ask(mtSendData);
         ASSERT_TRUE(runUntil([&] {
             second();
-            return headLines() > had;
+            return ofType(mtHeadData) > had;
         })) << "line " << i;
     }
+    const auto lines = ghost.messages();
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const TcpTestClient::Packet& m) {
+        return m.byte(ConMsgOffset::MsgType) == mtHeadData;
+    });
+    ASSERT_NE(last, lines.rend());
+    EXPECT_EQ(last->bytes.size(), HeadData::Samples + 40) << "the ghost's own bins";
     EXPECT_EQ(c.MainConn()->GetMaster(SonarNode), sonar.get());
     EXPECT_TRUE(sonar->CanSend());
     EXPECT_TRUE(sonar->Active());
