@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "core/con_exchange.h"
 #include "core/sonar_params.h"
+#include "core/sonar_processor.h"
 #include "core/time_now.h"
 #include "links/app_comms_server.h"
 #include "links/basic_server_socket.h"
@@ -48,6 +49,11 @@ QString textOf(const TcpTestClient::Packet& p)
 {
     const QByteArray body = p.bytes.mid(3);
     return QString::fromLatin1(body.left(body.indexOf('\0')));
+}
+
+QByteArray bytesOf(const TConMsg& m)
+{
+    return QByteArray(reinterpret_cast<const char*>(m.data()), m.Length());
 }
 
 // The first packet of op at or after index from, or none.
@@ -181,8 +187,7 @@ TEST_F(PellixTcp, GhostReceivesLinesWhilePellixStaysMaster)
     TSonarParamsRec wanted;
     wanted.SetRangeWord(250);
     wanted.SetBins(40);
-    ghost.sendMessage(QByteArray(reinterpret_cast<const char*>(MakeParamsCommand(wanted, SonarNode).data()),
-                                 MakeParamsCommand(wanted, SonarNode).Length()));
+    ghost.sendMessage(bytesOf(MakeParamsCommand(wanted, SonarNode)));
 
     // The head comes up: the program's controller talks to it and pings. The ghost answers once
     // the head's board-user message has passed; the client asks as a head controller does, on
@@ -195,10 +200,7 @@ TEST_F(PellixTcp, GhostReceivesLinesWhilePellixStaysMaster)
                 ++n;
         return n;
     };
-    const auto ask = [&](uint8_t type) {
-        const TConMsg request = TestSupport::headRequest(type, SonarNode);
-        ghost.sendMessage(QByteArray(reinterpret_cast<const char*>(request.data()), request.Length()));
-    };
+    const auto ask = [&](uint8_t type) { ghost.sendMessage(bytesOf(TestSupport::headRequest(type, SonarNode))); };
     ASSERT_TRUE(runUntil([&] {
         ask(mtSendBBUser);
         second();
