@@ -8,7 +8,8 @@
 // Files in the data folder (QStandardPaths::AppDataLocation; the program's own folder is
 // read-only): "<program>.reg" holds the default settings, "<program>N.reg" saved configuration
 // N (1..8). They are registry editor text, imported whole or not at all. A program that carries
-// no defaults of its own sets DefaultsImportOnly: those files are then only ever read.
+// no defaults of its own sets DefaultsImportOnly: a missing file is then never written from the
+// shipped text, only a file that is there is imported.
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
@@ -70,7 +71,7 @@ public:
     bool InstallDefaults();
     bool SaveDefaults();
     bool SaveConfig(int N);
-    bool LoadConfig(int N);   // a missing file is first written from the shipped defaults
+    bool LoadConfig(int N);   // a missing file is first written from the shipped defaults (unless import-only)
 
     bool RootExists();
     void StoreLocalAddress();
