@@ -272,6 +272,8 @@ void TConSonarGhostClientSocket::sendAlive()
     aliveMsg.setU8(ConMsgHeaderSize, uint8_t(pending));
     aliveMsg.setU32(ConMsgHeaderSize + 1, GetMsOfDay());
     SendToClient(aliveMsg);
-    if (TBasicConExchange* ex = Connection())
-        ex->ConNodeListChanged(Node());
+    // Only the client hears the master state again: nothing on the list changed, and a master
+    // head told of a change resends its parameters, so a list notice each second would keep it
+    // from ever asking for data while the ghost waits for its first line.
+    ConNodeListChanged(Node());
 }

@@ -5,10 +5,8 @@
 #include "core/timer_list.h"
 #include "links/app_comms_server.h"
 #include "links/card_status_text.h"
-#include "links/com_port_table.h"
 #include "links/con_qelm_com.h"
 #include "links/con_qelm_group.h"
-#include "links/node_sharing.h"
 #include "log/con_sonar_sound.h"
 #include "log/logger.h"
 #include "sensors/aux_processor.h"
@@ -18,8 +16,8 @@
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "sensors/pipetracker_processor.h"
+#include "shell/console_core.h"
 #include "shell/registry_ctrl_v4.h"
-#include "shell/shell_logger_ui.h"
 #include "widgets/img_panel.h"
 #include "widgets/panel_images.h"
 
@@ -39,35 +37,25 @@ QString latin1(const uint8_t* Data, uint16_t Len)
 TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
 {
     DataMod = this;
-    AppReg = new TRegistryCtrlV4(this, Hive);
-    AppReg->SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
-    AppReg->SetRegRoot(rpCurrentUser);
-    // COM numbers of new adapters are kept in the console's settings.
-    TComPortTable::Instance().SetRegistry(AppReg);
-    TimerList = new TTimerList(this);
-    Logger = new TLogger(this);
-    TimeNow = new TTimeNow(this);
-    MainConnection = new TConExchange(this);
-    MainConnection->TimeNow = TimeNow;
-    MainConnection->TimerList = TimerList;
-    MainConnection->AllowRemoteConnects = true;
+    Core = new TConsoleCore(this, Hive, QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
+    AppReg = Core->AppReg;
+    TimerList = Core->TimerList;
+    Logger = Core->Logger;
+    TimeNow = Core->TimeNow;
+    MainConnection = Core->MainConnection;
+    QelmGroup = Core->QelmGroup;
+    AppCommsServer = Core->AppCommsServer;
+    ConGlobals1 = Core->ConGlobals1;
+    ConGenericGPS = Core->ConGenericGPS;
     ToolImages = new TImageList(19, 19, this);
     SpinImages = new TImageList(62, 19, this);
     BoolImages = new TImageList(44, 19, this);
 
-    QelmGroup = new TConQelmGroup(this);
-    AppCommsServer = new TAppCommsServerSocket(this);
-    AppCommsServer->RegCtrl = AppReg;
-    ConGlobals1 = new TConGlobals(this);
     SonarSound = new TConSonarSound(this);
-    for (TConNode* n : std::initializer_list<TConNode*>{QelmGroup, ConGlobals1, SonarSound}) {
-        n->SetConnection(MainConnection);
-        n->TimeNow = TimeNow;
-        n->TimerList = TimerList;
-        n->RegCtrl = AppReg;
-    }
-    QelmGroup->Key = QStringLiteral("System");
-    ConGlobals1->Key = QStringLiteral("System");
+    SonarSound->SetConnection(MainConnection);
+    SonarSound->TimeNow = TimeNow;
+    SonarSound->TimerList = TimerList;
+    SonarSound->RegCtrl = AppReg;
     SonarSound->Key = QStringLiteral("Sound");
     SpinImages2 = new TImageList(62, 19, this);
     BoolImages2 = new TImageList(44, 19, this);
@@ -76,18 +64,8 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     for (TImageList* l : {BoolImages, BoolImages2})
         AddBoolPanelImages(*l);
 
-    const auto generic = [this](TNodes node) {
-        auto* g = new TConGeneric(this);
-        g->SetConnection(MainConnection);
-        g->SetNode(node);
-        g->Priority = 0;
-        g->ForceRemote = false;
-        g->ConClass = atGeneric;
-        return g;
-    };
-    ConGenericGPS = generic(NodeGps);
-    ConGenericCompass = generic(NodeCompass);
-    ConGenericPTrk = generic(NodePipeTracker);
+    ConGenericCompass = Core->AddGeneric(NodeCompass, 0);
+    ConGenericPTrk = Core->AddGeneric(NodePipeTracker, 0);
     ConAttitude1 = new TConAttitude(this);
     ConAttitude1->SetConnection(MainConnection);
     ConAttitude1->TimeNow = TimeNow;
@@ -96,32 +74,24 @@ TDataMod::TDataMod(QObject* owner, Registry::RegHive* Hive) : QObject(owner)
     ConAttitude1->Key = QStringLiteral("Heads\\Att 60");
     ConAttitude1->AutoGetData = true;
     ConAttitude1->StopLoadSettings = false;
-    ConGenericAuxDevice = generic(NodeAux);
-    ConGenericBarometer = generic(NodeBarometer);
-
-    loggerUi = std::make_unique<TShellLoggerUi>();
-    Logger->Ui = loggerUi.get();
-    Logger->UseRegistry = true;
-    Logger->SetRegCtrl(AppReg);
-    Logger->SetConnection(MainConnection);
-    Logger->SetTimerList(TimerList);
+    ConGenericAuxDevice = Core->AddGeneric(NodeAux, 0);
+    ConGenericBarometer = Core->AddGeneric(NodeBarometer, 0);
 }
 
 TDataMod::~TDataMod()
 {
-    Logger->Ui = nullptr;
     SonarSound->SetActive(false);
     for (TNotifyList* l : {&ConGlobals1->VOSNotify, &ConGlobals1->LatitudeNotify, &ConGlobals1->DensityNotify,
                            &ConGlobals1->ManualBarometerNotify, &ConGlobals1->BarometerHeightNotify,
                            &ConGlobals1->BarometerOffsetNotify, &ConGlobals1->AuxTextNotify,
-                           &ConGlobals1->AltitudeNotify, &ConGlobals1->BarometerNotify, &ConGlobals1->GPSNotify,
+                           &ConGlobals1->AltitudeNotify, &ConGlobals1->BarometerNotify,
                            &ConGlobals1->AttitudeNotify, &ConGlobals1->ShipCompassNotify})
         l->Remove(this);
-    for (TConNode* n : std::initializer_list<TConNode*>{ConGlobals1, QelmGroup, ConGenericGPS, ConGenericCompass,
-                                                     ConGenericPTrk, ConGenericAuxDevice, ConGenericBarometer})
+    for (TConNode* n : std::initializer_list<TConNode*>{ConGenericCompass, ConGenericPTrk, ConGenericAuxDevice,
+                                                     ConGenericBarometer})
         n->SetActive(false);
-    MainConnection->SetActive(false);
-    AppCommsServer->Close();
+    // The core's nodes, exchange and command server go with it.
+    delete Core;
     FBarometer.reset();
     FAux.reset();
     FCompass.reset();
@@ -132,16 +102,8 @@ TDataMod::~TDataMod()
 
 void TDataMod::Loaded()
 {
-    // The exchange meets peer consoles through the links; set before it is first activated.
-    TNodeSharingOptions sharing;
-    sharing.ServerPort = SharingPort;
-    sharing.RemotePort = SharingPort;
-    sharing.Settings = AppReg;
-    InstallNodeSharing(sharing);
-
-    AppReg->Loaded();
-    Logger->Loaded();
-    QelmGroup->Loaded();
+    Core->SharingPort = SharingPort;
+    Core->Loaded();
     // DataModuleCreate
     FPipeTracker = std::make_unique<TPipetrackerProcessor>();
     FCompass = std::make_unique<TCompassProcessor>();
@@ -158,16 +120,7 @@ void TDataMod::Loaded()
 
 TConsoleParts TDataMod::Parts() const
 {
-    TConsoleParts p;
-    p.Connection = MainConnection;
-    p.Clock = TimeNow;
-    p.Timers = TimerList;
-    p.RegCtrl = AppReg;
-    p.Globals = ConGlobals1;
-    p.Environment = ConGlobals1;
-    p.Navigation = ConGlobals1;
-    p.Logger = Logger;
-    return p;
+    return Core->Parts();
 }
 
 void TDataMod::SetVersionTexts(const QString& FileVersion, const QString& Comments)
@@ -235,7 +188,6 @@ void TDataMod::subscribeForwarders()
     });
     g->AltitudeNotify.Add(this, [g, s](QObject*) { s->NotifyAltitude(g->Altitude()); });
     g->BarometerNotify.Add(this, [g, s](QObject*) { s->NotifyBarometer(g->Barometer()); });
-    g->GPSNotify.Add(this, [g, s](QObject*) { s->NotifyGPSString(g->GPSSentence()); });
     g->AttitudeNotify.Add(this, [g, s](QObject*) { s->NotifyAttitude(g->Attitude()); });
     g->ShipCompassNotify.Add(this, [g, s](QObject*) { s->NotifyCompass(g->ShipCompass()); });
 }
@@ -280,12 +232,6 @@ void TDataMod::connectLogger()
 void TDataMod::connectInstruments()
 {
     TConGlobals* g = ConGlobals1;
-    ConGenericGPS->OnGenericWrite = [g](TConGeneric*, const uint8_t* d, uint16_t n, uint16_t type) {
-        if (type == 5)
-            g->ProcessGPS(latin1(d, n));
-    };
-    ConGenericGPS->OnAux = [g](TConGeneric*, const QString& s) { g->ProcessGPS(s); };
-
     const auto compass = [this, g](const QString& text) {
         if (!FCompass)
             return;
@@ -369,8 +315,6 @@ void TDataMod::connectCommandServer()
 {
     TAppCommsServerSocket* s = AppCommsServer;
     TConGlobals* g = ConGlobals1;
-    s->OnGetExeName = [](TAppCommsServerSocket*) { return QCoreApplication::applicationFilePath(); };
-    s->OnGetApp = [this](TAppCommsServerSocket*) { return AppReg->CurrentApp(); };
     s->OnGetApps = [this](TAppCommsServerSocket*) {
         QStringList apps;
         AppReg->GetApps(&apps);

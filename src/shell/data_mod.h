@@ -1,11 +1,12 @@
 #pragma once
 
-// TDataMod: the one container of the console's shared parts, created once by start-up before
-// the main window and alive until the program ends. Forms reach the settings store, exchange,
-// clock, tick list, logger, node objects and image lists through it. It is also the glue
-// between them: logger and card events become signals the main window binds to, the serial
-// instruments' lines go through their processors into the global values, and opening and closing
-// an application switch its node objects (TAppParts).
+// TDataMod: Velkor's container of the console's shared parts, created once by start-up before
+// the main window and alive until the program ends. The parts every console builds alike come
+// from its TConsoleCore (store, exchange, clock, tick list, logger, card group, command server,
+// global values, GPS node); it adds Velkor's own nodes and image lists. Forms reach them all
+// through it. It is also the glue between them: logger and card events become signals the main
+// window binds to, the other serial instruments' lines go through their processors into the
+// global values, and opening and closing an application switch its node objects (TAppParts).
 
 #include "shell/app_parts.h"
 #include "shell/console_parts.h"
@@ -25,11 +26,11 @@ class TConGeneric;
 class TConGlobals;
 class TConQelmGroup;
 class TConSonarSound;
+class TConsoleCore;
 class TImageList;
 class TLogger;
 class TPipetrackerProcessor;
 class TRegistryCtrlV4;
-class TShellLoggerUi;
 class TTimeNow;
 class TTimerList;
 namespace Registry {
@@ -49,10 +50,13 @@ public:
     // use 0: any free port). Taken by Loaded.
     quint16 SharingPort = 4000;
 
-    // Each part completes its loading in creation order (the settings store installs the
-    // defaults on a first start and records this computer's address; the logger reads its
-    // settings and joins the exchange), then the module's own set-up. No node is active after.
+    // The core completes its loading (the settings store installs the defaults on a first start
+    // and records this computer's address; the logger reads its settings and joins the
+    // exchange), then the module's own set-up. No node is active after.
     void Loaded();
+
+    // The parts both programs build alike; the fields below name its parts too.
+    TConsoleCore* Core = nullptr;
 
     // --- parts, in creation order -----------------------------------------------------------
     TRegistryCtrlV4* AppReg = nullptr;
@@ -127,7 +131,6 @@ private:
     std::unique_ptr<TCompassProcessor> FCompass;
     std::unique_ptr<TAuxProcessor> FAux;
     std::unique_ptr<TBarometerProcessor> FBarometer;
-    std::unique_ptr<TShellLoggerUi> loggerUi;
 };
 
 // The one data module, while it exists.

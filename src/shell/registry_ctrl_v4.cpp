@@ -175,6 +175,14 @@ bool TRegistryCtrlV4::ImportFrom(int N)
     const QString name = ConfigFileName(N);
     if (name.isEmpty())
         return Fail(QStringLiteral("No saved configuration %1").arg(N));
+    if (!QFileInfo::exists(name) && DefaultsImportOnly) {
+        // Nothing shipped to fall back on: without its file the root keeps what it has.
+        if (N == 0) {
+            lastError.clear();
+            return false;
+        }
+        return Fail(QStringLiteral("%1 does not exist").arg(name));
+    }
     if (!QFileInfo::exists(name)) {
         QDir().mkpath(QFileInfo(name).absolutePath());
         if (!ExtractResource(QStringLiteral("V4Registry"), name))

@@ -7,7 +7,9 @@
 //
 // Files in the data folder (QStandardPaths::AppDataLocation; the program's own folder is
 // read-only): "<program>.reg" holds the default settings, "<program>N.reg" saved configuration
-// N (1..8). They are registry editor text, imported whole or not at all.
+// N (1..8). They are registry editor text, imported whole or not at all. A program that carries
+// no defaults of its own sets DefaultsImportOnly: a missing file is then never written from the
+// shipped text, only a file that is there is imported.
 
 #include "core/con_exchange.h"
 #include "core/registry_ctrl.h"
@@ -56,13 +58,20 @@ public:
     // A failed install, import or export, with the reason (the shell shows it).
     std::function<void(TRegistryCtrlV4* Sender, const QString& Text)> OnError;
 
+    // False: a missing settings file is first written from the shipped defaults (the resource
+    // ":/V4Registry"). True: nothing is ever written from it; a missing default settings file
+    // leaves the root as it is, a missing saved configuration is an error.
+    bool DefaultsImportOnly = false;
+
     // The data folder's files; N = 0 is the default settings file.
     QString ConfigFileName(int N) const;
     bool ConfigExists(int N) const;
+    // Imports the default settings file; False when it is refused (OnError tells why) or, when
+    // import-only, when there is none (no error then: the root stays as it is).
     bool InstallDefaults();
     bool SaveDefaults();
     bool SaveConfig(int N);
-    bool LoadConfig(int N);   // a missing file is first written from the shipped defaults
+    bool LoadConfig(int N);   // a missing file is first written from the shipped defaults (unless import-only)
 
     bool RootExists();
     void StoreLocalAddress();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -170,6 +171,74 @@ TEST_F(SettingsRoot, MissingConfigurationLoadsTheShippedDefaults)
     ASSERT_TRUE(reg.LoadConfig(5));
     EXPECT_EQ(readBytes(reg.ConfigFileName(5)), shippedDefaults());
     EXPECT_TRUE(reg.RootExists());
+}
+
+// A program without shipped defaults imports its settings file when one stands in the data
+// folder, and otherwise starts on an empty root; the shipped text is never written out.
+TEST_F(SettingsRoot, ImportOnlyDefaultsWithoutTheirFileLeaveTheRootMissing)
+{
+    reg.DefaultsImportOnly = true;
+    QString shown;
+    reg.OnError = [&](TRegistryCtrlV4*, const QString& t) { shown = t; };
+
+    reg.Loaded();
+
+    EXPECT_FALSE(reg.RootExists());
+    EXPECT_TRUE(HiveTest::isEmpty(hive));
+    EXPECT_FALSE(QFileInfo::exists(reg.ConfigFileName(0))) << "nothing written from the shipped text";
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown);
+    EXPECT_TRUE(reg.LastError().isEmpty());
+
+    // A missing saved configuration is an error, not a copy of the shipped text.
+    EXPECT_FALSE(reg.LoadConfig(5));
+    EXPECT_FALSE(QFileInfo::exists(reg.ConfigFileName(5)));
+    EXPECT_TRUE(shown.contains(reg.ConfigFileName(5))) << qPrintable(shown);
+    EXPECT_TRUE(HiveTest::isEmpty(hive));
+}
+
+TEST_F(SettingsRoot, ImportOnlyDefaultsAreImportedOnceWhenPresent)
+{
+    reg.DefaultsImportOnly = true;
+    const QByteArray file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Velkor\\Log]\r\n"
+                            "\"MaxSize\"=dword:00000009\r\n";
+    QDir().mkpath(QFileInfo(reg.ConfigFileName(0)).absolutePath());
+    ASSERT_TRUE(writeBytes(reg.ConfigFileName(0), file));
+
+    reg.Loaded();
+    EXPECT_TRUE(reg.RegistryLoaded());
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxSize"), -1), 9);
+    EXPECT_EQ(text(QStringLiteral("\\Locations"), QStringLiteral("LOCAL")), QStringLiteral("10.1.2.3"));
+    EXPECT_FALSE(hive.keyExists(Root::CurrentUser, RootPath + QStringLiteral("\\Apps"))) << "nothing of the shipped text";
+    EXPECT_EQ(readBytes(reg.ConfigFileName(0)), file) << "the file is only read";
+
+    // The root exists now: a later start keeps what the operator changed.
+    reg.WriteInteger(QStringLiteral("Log"), QStringLiteral("MaxSize"), 5);
+    TRegistryCtrlV4 second{nullptr, &hive};
+    second.SetRegPath(reg.RegPath());
+    second.HostInfo = reg.HostInfo;
+    second.DefaultsImportOnly = true;
+    second.Loaded();
+    EXPECT_EQ(second.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxSize"), -1), 5);
+}
+
+TEST_F(SettingsRoot, ImportOnlyDefaultsThatDoNotParseAreRefusedWhole)
+{
+    reg.DefaultsImportOnly = true;
+    QDir().mkpath(QFileInfo(reg.ConfigFileName(0)).absolutePath());
+    const QByteArray bad = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Brantel\\Velkor\\Log]\r\n"
+                           "\"MaxSize\"=dword:00000009\r\n\"Blob\"=hex:0g\r\n";
+    ASSERT_TRUE(writeBytes(reg.ConfigFileName(0), bad));
+    QString shown;
+    reg.OnError = [&](TRegistryCtrlV4*, const QString& t) { shown = t; };
+
+    reg.Loaded();
+
+    EXPECT_FALSE(reg.RegistryLoaded());
+    EXPECT_TRUE(HiveTest::isEmpty(hive)) << "not a value of it taken";
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxSize"), -1), -1);
+    EXPECT_TRUE(shown.contains(reg.ConfigFileName(0))) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QLatin1String("line 5"))) << qPrintable(shown);
+    EXPECT_EQ(readBytes(reg.ConfigFileName(0)), bad);
 }
 
 TEST_F(SettingsRoot, SixteenBitExportsBecomeEightBitWhenTheyFit)
