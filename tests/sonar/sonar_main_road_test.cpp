@@ -14,6 +14,7 @@
 #include "sim/sim_qelm_card.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
+#include "support/sector_echoes.h"
 #include "support/card_road.h"
 #include "support/pty_head_peer.h"
 #include "support/pump.h"
@@ -279,20 +280,6 @@ protected:
     }
 };
 
-// The bearing of a pixel of the picture in head steps (0 down, 1600 left, 3200 up).
-int stepOf(QPoint P, QPoint Centre)
-{
-    const double x = P.x() - Centre.x(), y = P.y() - (Centre.y() - 1);
-    return int(std::lround(std::atan2(x, -y) * 3200 / M_PI + 3200)) % 6400;
-}
-
-bool insideSector(int Step, int LL, int RL, int Slack)
-{
-    const auto dist = [](int a, int b) { return std::min((a - b + 6400) % 6400, (b - a + 6400) % 6400); };
-    const int width = (RL - LL + 6400) % 6400;
-    return (Step - LL + 6400) % 6400 <= width || dist(Step, LL) <= Slack || dist(Step, RL) <= Slack;
-}
-
 } // namespace
 
 TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
@@ -327,20 +314,9 @@ TEST_P(SonarMainRoad, PingsReachThePictureAndTheLogAndReplayRedrawsThem)
 
     // Echoes inside the sector only; background elsewhere (decorations aside).
     TSonPlot& plot = f.PlotWidget().Plot();
-    TV4Bitmap& bmp = plot.Bitmap();
-    int echoes = 0, stray = 0;
-    for (int y = 0; y < bmp.Height(); ++y)
-        for (int x = 0; x < bmp.Width(); ++x) {
-            const uint8_t v = bmp.GetBits()[y * bmp.BytesPerLine() + x] & 0x7F;
-            // Next to the centre a pixel's bearing says little.
-            if (v < 6 || std::hypot(x - plot.Centre().x(), y - plot.Centre().y()) < 6)
-                continue;
-            ++echoes;
-            const int step = (stepOf({x, y}, plot.Centre()) - int(std::lround(plot.GetTotalRotation() * 6400 / 360)) + 6400) % 6400;
-            stray += !insideSector(step, ll, rl, 2 * s.Params().Step() + 8);
-        }
-    EXPECT_GT(echoes, 50);
-    EXPECT_EQ(stray, 0) << "echoes outside the scanned sector";
+    const TestSupport::TSectorEchoes seen = TestSupport::CountSectorEchoes(plot, ll, rl, 2 * s.Params().Step() + 8);
+    EXPECT_GT(seen.Echoes, 50);
+    EXPECT_EQ(seen.Stray, 0) << "echoes outside the scanned sector";
     const QByteArray picture = pictureOf(f);
 
     // The log holds every ping; replayed into a new pane it draws the same picture.

@@ -8,6 +8,7 @@
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "shell/console_core.h"
+#include "pellix/settings/pellix_settings.h"
 #include "shell/registry_ctrl_v4.h"
 
 #include <QLoggingCategory>
@@ -18,7 +19,7 @@ namespace Pellix {
 
 TPellixController::TPellixController(Registry::RegHive* Hive, QObject* owner) : QObject(owner)
 {
-    core = new TConsoleCore(this, Hive, QStringLiteral("\\SOFTWARE\\Brantel\\Pellix"));
+    core = new TConsoleCore(this, Hive, PellixRootPath);
     // The program carries no defaults: only a settings file the operator placed is imported.
     core->AppReg->DefaultsImportOnly = true;
     // A settings file that is refused leaves every value at its default, and says why.

@@ -1,7 +1,7 @@
 // The controller's start and stop: every part brought up in the program's order and taken down
 // in its close order, the settings file imported only when it is there, ports held elsewhere.
 
-#include "pellix_controller_fixture.h"
+#include "pellix_start_fixture.h"
 
 #include "core/con_exchange.h"
 #include "links/app_comms_server.h"
@@ -24,53 +24,6 @@ using Pellix::TPellixPart;
 using namespace PellixTest;
 
 namespace {
-
-using PartStep = std::pair<TPellixPart, bool>;
-
-class PellixStart : public ControllerFixture
-{
-protected:
-    // The head controller the window hands in, on the controller's exchange.
-    TestSupport::TestSonarHead head{QStringLiteral("head"), 128, 2};
-    std::vector<PartStep> steps;
-    // Whether each part was really in its new state when it was reported, and the parts before
-    // it were still as they should be.
-    std::vector<bool> stateAtStep;
-
-    ~PellixStart() override
-    {
-        if (controller)
-            controller->OnPartActive = nullptr;
-        controller.reset();
-    }
-
-    bool isActive(TPellixPart p)
-    {
-        Pellix::TPellixController& c = *controller;
-        switch (p) {
-        case TPellixPart::MainConn: return c.MainConn()->Active();
-        case TPellixPart::CardGroup: return c.CardGroup()->Active();
-        case TPellixPart::Head: return head.Active();
-        case TPellixPart::Globals: return c.Globals()->Active();
-        case TPellixPart::GenericGPS: return c.ConGenericGPS()->Active();
-        case TPellixPart::GenericAuxDevice: return c.ConGenericAuxDevice()->Active();
-        case TPellixPart::CommandServer: return c.CommandServer()->Listening();
-        }
-        return false;
-    }
-
-    Pellix::TPellixController& makeWithHead()
-    {
-        Pellix::TPellixController& c = make();
-        head.SetConnection(c.MainConn());
-        c.SetHead(&head);
-        c.OnPartActive = [this](TPellixPart p, bool on) {
-            steps.emplace_back(p, on);
-            stateAtStep.push_back(isActive(p) == on);
-        };
-        return c;
-    }
-};
 
 const std::vector<TPellixPart> StartOrder = {TPellixPart::MainConn,   TPellixPart::CardGroup,  TPellixPart::Head,
                                              TPellixPart::Globals,    TPellixPart::GenericGPS,

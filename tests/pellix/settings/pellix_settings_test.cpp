@@ -2,6 +2,7 @@
 // close on an empty hive against its golden export, and the two dock panels' arrangement on a
 // real main window.
 
+#include "pellix/controller/pellix_start_fixture.h"
 #include "core/regedit4.h"
 #include "pellix/docks/dock_layout.h"
 #include "pellix/docks/dock_rules.h"
@@ -322,7 +323,7 @@ TEST(PellixSettings, PanelDockedToTheOtherReadsBackAsStored)
     }
 }
 
-TEST(PellixStart, ClosingOnAnEmptyHiveWritesEveryValue)
+TEST_F(PellixStart, ClosingOnAnEmptyHiveWritesEveryValue)
 {
     PellixStore store;
     const TPellixSettings first = store.load();
@@ -352,7 +353,7 @@ TEST(PellixStart, ClosingOnAnEmptyHiveWritesEveryValue)
     EXPECT_EQ(store.load(), first);
 }
 
-TEST(PellixStart, EveryValueReadsBackAfterARestart)
+TEST_F(PellixStart, EveryValueReadsBackAfterARestart)
 {
     PellixStore store;
     const TPellixSettings s = otherThanDefaults();

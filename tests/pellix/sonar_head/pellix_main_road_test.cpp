@@ -10,6 +10,7 @@
 #include "pellix/sonar_head/pellix_sonar_head_fixture.h"
 #include "sensors/con_globals.h"
 #include "sonar/son_plot.h"
+#include "support/sector_echoes.h"
 #include "support/card_group.h"
 #include "support/link_hook_capture.h"
 #include "support/port_table_scope.h"
@@ -33,20 +34,6 @@ using PellixSonarHeadFixture::TRecordingPellixSonarView;
 using TestSupport::pumpUntil;
 
 constexpr int PellixSerialPort = 12;
-
-// The bearing of a pixel of the picture in head steps (0 down, 1600 left, 3200 up).
-int pellixStepOf(int X, int Y, QPoint Centre)
-{
-    const double x = X - Centre.x(), y = Y - (Centre.y() - 1);
-    return int(std::lround(std::atan2(x, -y) * 3200 / M_PI + 3200)) % 6400;
-}
-
-bool pellixInsideSector(int Step, int LL, int RL, int Slack)
-{
-    const auto dist = [](int a, int b) { return std::min((a - b + 6400) % 6400, (b - a + 6400) % 6400); };
-    const int width = (RL - LL + 6400) % 6400;
-    return (Step - LL + 6400) % 6400 <= width || dist(Step, LL) <= Slack || dist(Step, RL) <= Slack;
-}
 
 class PellixMainRoad : public ::testing::Test
 {
@@ -167,17 +154,7 @@ TEST_F(PellixMainRoad, HeadComesAliveTakesTheBlockOfItsKeyAndDrawsEchoesInsideTh
     ASSERT_TRUE(runUntil([&] { return pings >= target; }, 60000));
     group->SetActive(false);
 
-    TV4Bitmap& bmp = plot.Bitmap();
-    int echoes = 0, stray = 0;
-    for (int y = 0; y < bmp.Height(); ++y)
-        for (int x = 0; x < bmp.Width(); ++x) {
-            const uint8_t v = bmp.GetBits()[y * bmp.BytesPerLine() + x] & 0x7F;
-            if (v < 6 || std::hypot(x - plot.Centre().x(), y - plot.Centre().y()) < 6)
-                continue;
-            ++echoes;
-            const int step = (pellixStepOf(x, y, plot.Centre()) - int(std::lround(plot.GetTotalRotation() * 6400 / 360)) + 6400) % 6400;
-            stray += !pellixInsideSector(step, ll, rl, 2 * s.Params().Step() + 8);
-        }
-    EXPECT_GT(echoes, 50);
-    EXPECT_EQ(stray, 0) << "echoes outside the scanned sector";
+    const TestSupport::TSectorEchoes seen = TestSupport::CountSectorEchoes(plot, ll, rl, 2 * s.Params().Step() + 8);
+    EXPECT_GT(seen.Echoes, 50);
+    EXPECT_EQ(seen.Stray, 0) << "echoes outside the scanned sector";
 }

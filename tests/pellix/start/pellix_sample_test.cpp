@@ -1,3 +1,4 @@
+#include "pellix/controller/pellix_start_fixture.h"
 #include "core/registry_ctrl.h"
 #include "platform/hive_codec.h"
 #include "platform/reg_tree.h"
@@ -22,8 +23,7 @@ namespace {
 const QString SampleRoot = QStringLiteral("Software\\Brantel\\Pellix");
 const QString ShippedRoot = QStringLiteral("Software\\Brantel\\Velkor");
 
-// The sample and the shipped defaults, each read into a hive of its own. Plain tests share the
-// suite with the settings tests, so this is no fixture.
+// The sample and the shipped defaults, each read into a hive of its own.
 struct SampleHives
 {
     SampleHives()
@@ -58,7 +58,7 @@ void expectSameValue(const Registry::RegValue* mine, const Registry::RegValue* s
 
 } // namespace
 
-TEST(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
+TEST_F(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
 {
     SampleHives h;
     ASSERT_TRUE(h.ok);
@@ -87,7 +87,7 @@ TEST(PellixStart, TheSampleCarriesVelkorsCardAndSystemValues)
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Comms"), QStringLiteral("SimSonarNode"), 0), 2);
 }
 
-TEST(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
+TEST_F(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
 {
     SampleHives h;
     ASSERT_TRUE(h.ok);
@@ -113,7 +113,7 @@ TEST(PellixStart, TheSampleHeadIsVelkorsSonarOnItsOwnKeyAndPriority)
 
 // Pellix never reads these: they let Velkor, replaying a Pellix log, open one Sonar pane on
 // Pellix's head.
-TEST(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
+TEST_F(PellixStart, TheSampleNamesOneSonarApplicationOnItsHead)
 {
     SampleHives h;
     ASSERT_TRUE(h.ok);
