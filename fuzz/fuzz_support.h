@@ -29,6 +29,22 @@ class TSocketPacketProcessor;
 
 namespace Fuzz {
 
+// Each line of an input in turn, with its '\n' (the last one may have none), as a line cutter
+// hands it on.
+inline void ForEachLine(const uint8_t* Data, size_t Size, const std::function<void(const uint8_t* Line, size_t Length)>& Take)
+{
+    size_t start = 0;
+    while (start < Size) {
+        size_t end = start;
+        while (end < Size && Data[end] != '\n')
+            ++end;
+        if (end < Size)
+            ++end;
+        Take(Data + start, end - start);
+        start = end;
+    }
+}
+
 // One application object for the process (offscreen, so nothing needs a display).
 void EnsureApp();
 

@@ -14,15 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Pellix;
     TNavProcessor p;
-    size_t start = 0;
-    while (start < size) {
-        size_t end = start;
-        while (end < size && data[end] != '\n')
-            ++end;
-        if (end < size)
-            ++end;
-        const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data + start), qsizetype(end - start));
-        start = end;
+    Fuzz::ForEachLine(data, size, [&p](const uint8_t* text, size_t n) {
+        const QString line = QString::fromLatin1(reinterpret_cast<const char*>(text), qsizetype(n));
 
         const bool dollar = p.ParseNavSentence(line);
         FUZZ_CHECK(dollar == line.startsWith(QLatin1Char('$')));
@@ -30,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK((d.Flags & ~7) == 0);
         if (!dollar) {
             FUZZ_CHECK(d.Flags == 0);
-            continue;
+            return;
         }
         const struct {
             uint8_t bit;
@@ -43,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (TNavReadout r : {TNavReadout::Course, TNavReadout::Depth, TNavReadout::Speed})
             FUZZ_CHECK(NavReadoutText(r, d).has_value() == bool(d.Flags & NavReadoutInfo(r).FlagBit));
-    }
+    });
     return 0;
 }

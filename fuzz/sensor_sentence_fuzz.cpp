@@ -39,17 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(aux.CTD().CoefficientsLoaded);
 
     TDateTime t = 45000;
-    size_t start = 0;
-    while (start < size) {
-        size_t end = start;
-        while (end < size && data[end] != '\n')
-            ++end;
-        if (end < size)
-            ++end;   // the line keeps its end, as the line cutter hands it on
-        const size_t n = end - start;
+    Fuzz::ForEachLine(data, size, [&](const uint8_t* text, size_t n) {
+        // A copy of its own, so a read past the line's end is one past the allocation.
         const std::unique_ptr<uint8_t[]> line(new uint8_t[n]);
-        std::memcpy(line.get(), data + start, n);
-        start = end;
+        std::memcpy(line.get(), text, n);
 
         gps.ProcessSentence(line.get(), n);
         compass.ProcessSentence(line.get(), n, t += 0.1 / 86400);
@@ -68,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(TestSupport::AllFinite({a.Altitude, a.Heading, a.Pressure, a.Turns}));
         const TAuxCTDProcessor& ctd = aux.CTD();
         FUZZ_CHECK(TestSupport::AllFinite({ctd.SeaPressure, ctd.Salinity, ctd.SoundVelocity, ctd.Density, ctd.MeanDensity}));
-    }
+    });
     return 0;
 }
