@@ -43,6 +43,20 @@ uint8_t gainByte(const TConMsg& m, int Chan)
     return m.u8(HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain - SonarGainsOffset + Chan);
 }
 
+// The gain a command carries to the head: command 30 alone, or within the whole block of 29,
+// which takes a changed gain along when it goes first (after a reboot on a busy machine); -1
+// for other commands.
+int gainCarried(const TConMsg& m, int Chan)
+{
+    if (m.MsgType() != mtHeadCommand)
+        return -1;
+    switch (m.u8(HeadCommand::SubCommandOffset)) {
+    case HeadCommand::Gains: return gainByte(m, Chan);
+    case HeadCommand::Params: return m.u8(HeadCommand::PayloadOffset + SonarParamsOffset::ChanGain + Chan);
+    default: return -1;
+    }
+}
+
 QByteArray pictureOf(TbaSonarForm& F)
 {
     TV4Bitmap& bmp = F.PlotWidget().Plot().Bitmap();
@@ -342,19 +356,21 @@ TEST_P(SonarMainRoad, OperatorChangesReachTheHead)
     ASSERT_TRUE(runUntil([&] { return s.CanSend() && pingsSeen > 0; }));
     const size_t frames0 = peer ? peer->frames.size() : 0;
 
-    // Gain 50 %: command 30 with 105 in the current channel's byte.
+    // Gain 50 %: 105 in the current channel's byte of the last command carrying gains.
     s.Gain()->SetValue(50);
     ASSERT_TRUE(runUntil([&] {
-        const auto c = commands(HeadCommand::Gains);
-        return !c.empty() && gainByte(c.back(), s.GetChannel()) == 105;
+        const auto r = received();
+        for (auto m = r.rbegin(); m != r.rend(); ++m)
+            if (const int g = gainCarried(*m, s.GetChannel()); g >= 0)
+                return g == 105;
+        return false;
     }));
     if (peer) {
         bool seen = false;
         for (size_t i = frames0; i < peer->frames.size(); ++i) {
             TConMsg m;   // "@" and four length digits, then the record
-            if (RebuildV4Message(QByteArrayView(peer->frames[i]).sliced(5), m) && m.MsgType() == mtHeadCommand
-                && m.u8(HeadCommand::SubCommandOffset) == HeadCommand::Gains)
-                seen = seen || gainByte(m, s.GetChannel()) == 105;
+            if (RebuildV4Message(QByteArrayView(peer->frames[i]).sliced(5), m))
+                seen = seen || gainCarried(m, s.GetChannel()) == 105;
         }
         EXPECT_TRUE(seen) << "the gain byte in the frame off the pseudo-terminal";
     }
