@@ -41,7 +41,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/test"
 status=0
 # Most tests wait on sockets, timers and child processes more than they compute, so two run
-# per core.
-ctest --output-on-failure -j "$((jobs * 2))" --timeout 300 || status=$?
+# per core. Each suite runs in one process (the entries labelled "single" are the same tests one
+# per process, for running one by name).
+ctest --output-on-failure -LE single -j "$((jobs * 2))" --timeout 300 || status=$?
 phase_end ctest
 exit $status
