@@ -3,6 +3,8 @@
 // pane's head controller, panels and time chart, and into a log; the log replayed into a new pane.
 
 #include "core/byte_order.h"
+#include "core/con_msg.h"
+#include "instruments/bathy/bathy_chain.h"
 #include "instruments/bathy/bathy_form.h"
 #include "instruments/bathy/con_bathy.h"
 #include "sensors/con_globals.h"
@@ -17,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace BathyRoadTest {
 
@@ -69,6 +74,21 @@ struct BathyRoadPane
         return out;
     }
 };
+
+// The quartz pressure counts the head gives per psi around Water, from its own counting (its
+// calibration and the cycles the console sent it).
+double BathyRoadCountsPerPsi(TestSupport::CardRoad& Road, const TSimBathyWater& Water)
+{
+    constexpr double StepPsi = 10;
+    constexpr int At = ConMsgOffset::Payload + SimBathy::DataAt::PressCounts;
+    TSimBathyWater deeper = Water;
+    deeper.AbsolutePsi += StepPsi;
+    double counts = 0;
+    EXPECT_TRUE(Road.card().WithHead(BathyRoadNode, [&](TSimHead& h) {
+        counts = double(h.BathyDataFor(deeper).view().u32(At)) - double(h.BathyDataFor(Water).view().u32(At));
+    }));
+    return std::fabs(counts) / StepPsi;
+}
 
 class BathyRoad : public ::testing::Test
 {
@@ -124,15 +144,24 @@ TEST_F(BathyRoad, DiveShowsDepthAndSalinityAndReplaysTheSameTextsAndDepthSeries)
     // The last message's water, as the pane shows it: depth and salinity from the head's counts.
     const TSimBathyWater w = SimBathyWaterAt(dive, live.headTimes.back() / 1000.0);
     EXPECT_EQ(con.ValidMask(), 1 | 2 | 4 | 8 | 16 | 32);
+    // The head counts the quartz period in whole clock ticks: the pressure the controller read
+    // is the water's within half a tick, worth up to some 5 mm of depth here. Which message is
+    // the last depends on the machine's pace, so that rounding is checked on its own and the
+    // depth is judged from the pressure the controller read.
+    const double countsPerPsi = BathyRoadCountsPerPsi(road, w);
+    ASSERT_GT(countsPerPsi, 10) << "the head resolves a tenth of a psi";
+    EXPECT_NEAR(con.Chain().GaugeBar, w.GaugeBar, 0.5 / countsPerPsi / SimBathy::PsiPerBar + 1e-9);
     // The depth through the density the controller chose (the profile's mean above the head),
-    // and near the dive's own.
-    const double expected = w.GaugeBar / con.DensityInUse() * Seawater::MetresPerBar * Seawater::StandardGravity / dive.Gravity;
-    EXPECT_NEAR(live.value(BathyPane::pnDepth), expected, 0.006);
+    // to the centimetre shown, and near the dive's own.
+    const double expected =
+        con.Chain().GaugeBar / con.DensityInUse() * Seawater::MetresPerBar * Seawater::StandardGravity / dive.Gravity;
+    EXPECT_NEAR(live.value(BathyPane::pnDepth), expected, 0.005 + 1e-9);
     EXPECT_NEAR(live.value(BathyPane::pnDepth), w.Depth, 0.01 * w.Depth);
     EXPECT_NEAR(live.value(BathyPane::pnSalinity), w.Salinity, 0.006);
     EXPECT_NEAR(live.value(BathyPane::pnAltimeter), w.Altitude, 0.0015);
     const std::vector<double> depths = live.depths();
     ASSERT_EQ(depths.size(), live.headTimes.size()) << "one point of the depth line per message";
+    EXPECT_NEAR(depths.back(), expected, 1e-9) << "the line ends at the shown depth, unrounded";
     const auto deepest = std::max_element(depths.begin(), depths.end());
     EXPECT_NEAR(*deepest, 30, 0.5) << "the line goes down to the dive's bottom";
     EXPECT_LT(depths.back(), *deepest - 5) << "and up again";
