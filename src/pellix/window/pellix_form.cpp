@@ -16,6 +16,7 @@
 #include "pellix/video/video_panel_form.h"
 #include "pellix/window/pellix_host_window.h"
 #include "pellix/window/pellix_popups.h"
+#include "sensors/aux_processor.h"
 #include "sensors/con_globals.h"
 #include "shell/pane_form_kit.h"
 #include "shell/registry_ctrl_v4.h"
@@ -24,12 +25,15 @@
 #include "sonar/con_sonar.h"
 #include "sonar/son_plot_widget.h"
 #include "widgets/head_controls.h"
+#include "widgets/img_panel.h"
 #include "widgets/son_cols.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -39,7 +43,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,6 +53,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 using Pellix::TToolsItem;
 
@@ -55,6 +62,7 @@ namespace {
 constexpr int PellixColBarWidth = 10;
 constexpr int PellixInsigniaWidth = 130, PellixInsigniaHeight = 34;
 constexpr int PellixTitleMaxLength = 100;
+constexpr int PellixSchemeBackground = 5;   // the picture's palette entry behind the read-outs
 const QColor PellixSkyBlue(0xA6, 0xCA, 0xF0);
 const char* const PellixPauseCaptions[] = {"Play", "Paused", "Timeout"};
 
@@ -131,11 +139,14 @@ TbaPellixForm::TbaPellixForm(TPellixHostWindow& Host, Pellix::TPellixController&
         sonCols->SelectScheme(Index);
         sonCols->UpdateSchemeMenu(toolsMenu->SubMenu(TToolsItem::Colours));
     });
-    // A scheme chosen is kept at once.
+    // A scheme chosen is kept at once; the status area and the altitude panel take its
+    // background.
     sonCols->AddListener(this, [this](QObject*) {
         if (RegCtrl)
             RegCtrl->WriteInteger(Pellix::PellixSettingsKey, QStringLiteral("ColourScheme"), sonCols->CurrentIndex());
+        applySchemeColours();
     });
+    applySchemeColours();
 
     const TConsoleParts parts = controller.Parts();
     head = std::make_unique<Pellix::TPellixSonarHead>(sonPlot->Plot(), *this, parts);
@@ -572,6 +583,15 @@ void TbaPellixForm::AfterFirstPaint()
 {
     TBasicAppForm::AfterFirstPaint();
     head->AfterFirstPaint(sonPlot->Plot().RadiusPixels());
+}
+
+void TbaPellixForm::applySchemeColours()
+{
+    const QColor back = QColor::fromRgb(sonCols->GetColour(PellixSchemeBackground));
+    QPalette pal = statusPanel->palette();
+    pal.setColor(QPalette::Window, back);
+    statusPanel->setPalette(pal);
+    altPanel->SetBackground(back);
 }
 
 // --- the window's operations ---------------------------------------------------------------------

@@ -172,6 +172,7 @@ private:
     void saveFormSettings();
     void placeWindow();
     void placeOverlays();
+    void applySchemeColours();
     void tick();
     void plotMouse(QEvent* e);
     void setAltitudePanel(bool On);

@@ -41,12 +41,12 @@ using PellixFormTest::PellixFormHost;
 using PellixFormTest::PellixFormWorld;
 using Pellix::TToolsItem;
 
-constexpr TNodes WindowHeadNode = 2;
+constexpr TNodes PellixWindowHeadNode = 2;
 
-void writeHeadKey(TRegistryCtrl& Reg)
+void pellixWindowHeadKey(TRegistryCtrl& Reg)
 {
     const QString key = Pellix::SonarHeadKey;
-    Reg.WriteInteger(key, QStringLiteral("Node"), WindowHeadNode);
+    Reg.WriteInteger(key, QStringLiteral("Node"), PellixWindowHeadNode);
     Reg.WriteInteger(key, QStringLiteral("Priority"), 128);
     Reg.WriteString(key, QStringLiteral("RangesDM"), QStringLiteral("50,100,200,300,1000,3000"));
     Reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,16,8,4"));
@@ -55,12 +55,12 @@ void writeHeadKey(TRegistryCtrl& Reg)
 }
 
 // The simulated head on the program's exchange, answering at once, one line a tick, by hand.
-struct LiveHead {
-    TSimHeadNode sim{WindowHeadNode};
+struct PellixWindowLiveHead {
+    TSimHeadNode sim{PellixWindowHeadNode};
     TConSonar& s;
     int lines = 0;
 
-    LiveHead(Pellix::TPellixController& C, TbaPellixForm& Form) : s(Form.Head().SonClient())
+    PellixWindowLiveHead(Pellix::TPellixController& C, TbaPellixForm& Form) : s(Form.Head().SonClient())
     {
         const auto prev = s.OnData;
         s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
@@ -73,9 +73,9 @@ struct LiveHead {
         sim.Head().SetSeabedScene(1);
         sim.SetActive(true);
     }
-    ~LiveHead() { sim.SetActive(false); }
-    LiveHead(const LiveHead&) = delete;
-    LiveHead& operator=(const LiveHead&) = delete;
+    ~PellixWindowLiveHead() { sim.SetActive(false); }
+    PellixWindowLiveHead(const PellixWindowLiveHead&) = delete;
+    PellixWindowLiveHead& operator=(const PellixWindowLiveHead&) = delete;
 
     bool tickUntil(const std::function<bool()>& Done, int Ticks = 60)
     {
@@ -87,7 +87,7 @@ struct LiveHead {
 };
 
 // A tools-menu entry as the operator picks it (a check entry toggles first).
-void pick(TbaPellixForm& Form, TToolsItem Item)
+void pellixWindowPick(TbaPellixForm& Form, TToolsItem Item)
 {
     QAction* a = Form.ToolsMenu().Action(Item);
     ASSERT_NE(a, nullptr);
@@ -95,8 +95,8 @@ void pick(TbaPellixForm& Form, TToolsItem Item)
 }
 
 // The registered popup classes come back whatever a test put in their place.
-struct PopupClassesBack {
-    ~PopupClassesBack() { RegisterPellix(); }
+struct PellixWindowPopupsBack {
+    ~PellixWindowPopupsBack() { RegisterPellix(); }
 };
 
 } // namespace
@@ -106,10 +106,10 @@ struct PopupClassesBack {
 TEST(PellixWindow, PictureDrawsTheEchoesOfTheHead)
 {
     PellixFormWorld w;
-    writeHeadKey(w.reg);
+    pellixWindowHeadKey(w.reg);
     Pellix::TPellixController& c = w.make();
     PellixFormHost f(c);
-    LiveHead head(c, *f.form);
+    PellixWindowLiveHead head(c, *f.form);
     ASSERT_TRUE(head.alive()) << "the head comes alive and sends lines";
     EXPECT_EQ(f.form->PauseButton()->text(), QStringLiteral("Play"));
 
@@ -126,11 +126,11 @@ TEST(PellixWindow, PictureDrawsTheEchoesOfTheHead)
 TEST(PellixWindow, ToolBarButtonsReachTheirParts)
 {
     PellixFormWorld w;
-    writeHeadKey(w.reg);
+    pellixWindowHeadKey(w.reg);
     Pellix::TPellixController& c = w.make();
     PellixFormHost f(c);
     TbaPellixForm& form = *f.form;
-    LiveHead head(c, form);
+    PellixWindowLiveHead head(c, form);
     ASSERT_TRUE(head.alive());
     TConSonar& s = head.s;
 
@@ -188,7 +188,7 @@ TEST(PellixWindow, DocksFollowTheSettingsAndAreSavedAtClose)
         EXPECT_TRUE(form.VideoDock()->isHidden());
 
         // The video panel switched on; the altitude panel floated; a new title.
-        pick(form, TToolsItem::VideoPanel);
+        pellixWindowPick(form, TToolsItem::VideoPanel);
         EXPECT_TRUE(TestSupport::pumpUntil([&] { return form.VideoDock()->isVisible(); }));
         alt->setFloating(true);
         alt->setGeometry(QRect(40, 50, 210, 320));
@@ -196,7 +196,7 @@ TEST(PellixWindow, DocksFollowTheSettingsAndAreSavedAtClose)
             Text = QStringLiteral("Dive 7");
             return true;
         };
-        pick(form, TToolsItem::TitleBar);
+        pellixWindowPick(form, TToolsItem::TitleBar);
         EXPECT_EQ(f.host->windowTitle(), QStringLiteral("Dive 7"));
         f.close();
     }
@@ -224,11 +224,11 @@ TEST(PellixWindow, DocksFollowTheSettingsAndAreSavedAtClose)
 TEST(PellixWindow, ToolsMenuOpensItsPopupsThroughTheRegisteredClasses)
 {
     PellixFormWorld w;
-    writeHeadKey(w.reg);
+    pellixWindowHeadKey(w.reg);
     Pellix::TPellixController& c = w.make();
     PellixFormHost f(c);
     TbaPellixForm& form = *f.form;
-    PopupClassesBack back;
+    PellixWindowPopupsBack back;
 
     Pellix::TChannelManager* portChannels = nullptr;
     bool groupActiveMeanwhile = true;
@@ -237,12 +237,12 @@ TEST(PellixWindow, ToolsMenuOpensItsPopupsThroughTheRegisteredClasses)
         groupActiveMeanwhile = c.CardGroup()->Active();
         return true;
     };
-    pick(form, TToolsItem::ComPort);
+    pellixWindowPick(form, TToolsItem::ComPort);
     EXPECT_EQ(portChannels, c.Channels());
     EXPECT_FALSE(groupActiveMeanwhile) << "the card group rebuilds its links after the dialog";
     EXPECT_TRUE(c.CardGroup()->Active());
 
-    pick(form, TToolsItem::SonarSetup);
+    pellixWindowPick(form, TToolsItem::SonarSetup);
     auto* setup = qobject_cast<Pellix::TfrmOEMSonarSetup*>(form.SonarSetupSlot().Form());
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(form.SonarSetupSlot().Visible());
@@ -250,13 +250,13 @@ TEST(PellixWindow, ToolsMenuOpensItsPopupsThroughTheRegisteredClasses)
     EXPECT_DOUBLE_EQ(c.Globals()->VOS(), 1480);
     setup->butSectorDir->click();
     EXPECT_EQ(form.Head().SectorMode, 2);
-    pick(form, TToolsItem::SonarSetup);
+    pellixWindowPick(form, TToolsItem::SonarSetup);
     EXPECT_TRUE(TestSupport::runUntil([&] { return !form.SonarSetupSlot().Form(); })) << "a second pick releases it";
 
-    pick(form, TToolsItem::GpsInput);
+    pellixWindowPick(form, TToolsItem::GpsInput);
     EXPECT_NE(qobject_cast<TfrmGPS*>(form.NavTools().Form(Pellix::TNavTool::GPS)), nullptr);
     EXPECT_TRUE(form.NavTools().Logic.Checked(Pellix::TNavTool::GPS));
-    pick(form, TToolsItem::NavDepth);
+    pellixWindowPick(form, TToolsItem::NavDepth);
     EXPECT_TRUE(form.NavTools().Logic.Checked(Pellix::TNavTool::Depth));
 
     Pellix::TAltimeter* options = nullptr;
@@ -285,25 +285,25 @@ TEST(PellixWindow, PrintsToFileByTheClockOrTheDialog)
     QObject::connect(&prints, &TScreenPrints::Saved, [&](const QString& Name) { saved << Name; });
 
     EXPECT_TRUE(form.QuickPrintOn());
-    pick(form, TToolsItem::ToFile);
+    pellixWindowPick(form, TToolsItem::ToFile);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(QFileInfo(saved[0]).fileName(), ScreenCapt::AutoFileName(QTime(9, 5, 7)));
     EXPECT_TRUE(QFileInfo::exists(saved[0]));
 
-    pick(form, TToolsItem::QuickPrintOn);
+    pellixWindowPick(form, TToolsItem::QuickPrintOn);
     EXPECT_FALSE(form.QuickPrintOn());
     int asked = 0;
     prints.SaveDialog.Choose = [&](QFileDialog&) {
         ++asked;
         return QString();
     };
-    pick(form, TToolsItem::ToFile);
+    pellixWindowPick(form, TToolsItem::ToFile);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(saved.size(), 1) << "a cancelled dialog saves nothing";
 
     const QString chosen = w.dir.filePath(QStringLiteral("chosen.BMP"));
     prints.SaveDialog.Choose = [&](QFileDialog&) { return chosen; };
-    pick(form, TToolsItem::ToFile);
+    pellixWindowPick(form, TToolsItem::ToFile);
     EXPECT_EQ(saved.value(1), chosen);
     f.close();
     EXPECT_FALSE(w.reg.ReadBool(QStringLiteral("#ROOT"), QStringLiteral("QuickPrint"), true)) << "never saved";
