@@ -20,6 +20,10 @@
 #include "sim/sim_head_node.h"
 #include "sonar/con_sonar.h"
 #include "sonar/son_plot_widget.h"
+#include "pellix/channels/aux_channel_settings.h"
+#include "pellix/channels/cursor_reporter.h"
+#include "support/link_hook_capture.h"
+#include "support/pty_pair.h"
 #include "support/sector_echoes.h"
 #include "widgets/head_controls.h"
 
@@ -31,6 +35,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -307,4 +312,44 @@ TEST(PellixWindow, PrintsToFileByTheClockOrTheDialog)
     EXPECT_EQ(saved.value(1), chosen);
     f.close();
     EXPECT_FALSE(w.reg.ReadBool(QStringLiteral("#ROOT"), QStringLiteral("QuickPrint"), true)) << "never saved";
+}
+
+// A click on the picture goes out on aux channel 1 as the cursor report, built after the picture
+// took the press; the release of a click on empty picture sends nothing more.
+TEST(PellixWindow, AClickOnThePictureIsReportedOnChannelOne)
+{
+    PellixFormWorld w;
+    TestSupport::LinkHookCapture hooks;
+    constexpr int auxPort = 7;
+    Pellix::TAuxChannelSettings channel = Pellix::AuxChannelDefaults(1);
+    channel.Port = auxPort;
+    channel.Enabled = true;
+    ASSERT_TRUE(Pellix::SaveAuxChannel(w.reg, 1, channel));
+    Pellix::TPellixSettings stored;
+    stored.AuxType = Pellix::atCursor;
+    ASSERT_TRUE(Pellix::SavePellixSettings(w.reg, stored, Pellix::sgWindow));
+
+    // The port table keeps its numbers in the program's store, so the device is mapped after.
+    Pellix::TPellixController& c = w.make();
+    TestSupport::PtyPair pty(auxPort);
+    PellixFormHost f(c);
+    ASSERT_TRUE(c.Channels()->IsOpen(1)) << "the channel opens as stored";
+    EXPECT_EQ(c.Channels()->AuxType(), Pellix::atCursor);
+
+    TSonPlotWidget& plot = f.form->PlotWidget();
+    const QPoint at(plot.width() / 2, plot.height() / 2 + plot.height() / 5);
+    const auto mouse = [&](QEvent::Type Type, Qt::MouseButtons Buttons) {
+        QMouseEvent e(Type, QPointF(at), plot.mapToGlobal(QPointF(at)), Qt::LeftButton, Buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&plot, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    const QByteArray report = f.form->Reporter().Report(Pellix::TReportButton::Left).toLatin1();
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_TRUE(report.startsWith("%M002D012200000IP+")) << report.constData();
+    EXPECT_FALSE(report.startsWith("%M002D012200000IP+00000+")) << "the cursor moved to the press";
+    EXPECT_TRUE(report.endsWith("IP+00000+00000\r\n")) << report.constData();
+    ASSERT_TRUE(pty.waitForReceived(report.size())) << qPrintable(hooks.messages.join(u'\n'));
+    EXPECT_EQ(pty.received, report);
+    f.close();
+    EXPECT_EQ(pty.received, report) << "one report for one click";
 }
