@@ -6,11 +6,13 @@
 #include "core/registry_ctrl.h"
 #include "log/logger.h"
 #include "platform/reg_tree.h"
+#include "pellix/video/video_panel_form.h"
 #include "pellix/window/pellix_form_rig.h"
 #include "shell/tools/screen_prints.h"
 #include "sonar/con_sonar.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QImage>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -309,7 +311,8 @@ TEST(PellixTools, CtrlPClicksTheResolutionButtonAndPrintsNothing)
 }
 
 // Keys need exactly Alt or exactly Ctrl: Alt+Shift+G and Ctrl+Shift+G leave the gain, Alt+G and
-// Ctrl+G step it; Ctrl+L asks for an automatic log and stops a running one.
+// Ctrl+G step it; Ctrl+O toggles the video panel; Ctrl+L asks for an automatic log and stops a
+// running one.
 TEST(PellixTools, WindowKeysNeedExactlyAltOrCtrl)
 {
     PellixFormTest::PellixFormWorld w;
@@ -326,6 +329,14 @@ TEST(PellixTools, WindowKeysNeedExactlyAltOrCtrl)
     pellixToolsKey(form, Qt::Key_G, Qt::ControlModifier);
     pellixToolsKey(form, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(gain->GetValue(), 51);
+
+    // Ctrl+O switches the video panel on and off.
+    pellixToolsKey(form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(form.VideoPanel().Video().Values.VideoInputOn);
+    EXPECT_FALSE(form.VideoDock()->isHidden());
+    pellixToolsKey(form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(form.VideoPanel().Video().Values.VideoInputOn);
+    EXPECT_TRUE(form.VideoDock()->isHidden());
 
     TLogger& logger = *form.Controller().Logger();
     pellixToolsKey(form, Qt::Key_L, Qt::ControlModifier);

@@ -14,6 +14,7 @@
 #include "pellix/window/pellix_popups.h"
 #include "pellix/window/sonar_setup_form.h"
 #include "sensors/con_globals.h"
+#include "shell/main_window_host.h"
 #include "shell/tools/gps_form.h"
 #include "shell/tools/screen_capt.h"
 #include "shell/tools/screen_prints.h"
@@ -167,6 +168,16 @@ TEST(PellixWindow, ToolBarButtonsReachTheirParts)
     const int gain = s.Gain()->GetValue();
     form.GainPanel()->Spin(1);
     EXPECT_EQ(s.Gain()->GetValue(), gain + 1);
+
+    // The host stays the installed one: its messages show in the status area, its dialogs open
+    // over it, and activating the window merges no bar.
+    ASSERT_EQ(MainWindowHost(), f.host.get());
+    EXPECT_EQ(MainWindowDialogParent(), f.host.get());
+    MainWindowHost()->ShowAppMessage(QStringLiteral("Port 4001 is held"));
+    EXPECT_TRUE(form.StatusPanel()->isVisible());
+    EXPECT_EQ(form.StatusPanel()->text(), QStringLiteral("Port 4001 is held"));
+    form.Activate();
+    EXPECT_FALSE(form.BarsMerged());
 
     // The tools button opens the tools menu at itself.
     form.SetupButton()->click();
