@@ -64,6 +64,8 @@ constexpr int PellixInsigniaWidth = 130, PellixInsigniaHeight = 34;
 constexpr int PellixTitleMaxLength = 100;
 constexpr int PellixSchemeBackground = 5;   // the picture's palette entry behind the read-outs
 const QColor PellixSkyBlue(0xA6, 0xCA, 0xF0);
+const QColor PellixStatusRed(0xFF, 0, 0);
+const QColor PellixStatusLime(0, 0xFF, 0);
 const char* const PellixPauseCaptions[] = {"Play", "Paused", "Timeout"};
 
 TAppFormArgs pellixFormArgs(QWidget* Owner)
@@ -175,16 +177,16 @@ TbaPellixForm::TbaPellixForm(TPellixHostWindow& Host, Pellix::TPellixController&
     prints = new TScreenPrints(&host, controller.Store());
     // Quick Print is on for every run; it is never stored.
     prints->SetQuickPrint(true);
-    prints->Status = [this](const QString& Text) { ShowStatus(Text, QColor(0xFF, 0, 0)); };
+    prints->Status = [this](const QString& Text) { ShowStatus(Text, PellixStatusRed); };
 
     sonarSetup.SetName(QStringLiteral("SonarSetup"));
     sonarSetup.Bind(Pellix::PellixPopupClasses().SonarSetup, head.get());
     sonarSetup.SetParent(&popupParent);
 
     applySettings();
-    host.ShowStatus = [this](const QString& Text) { ShowStatus(Text, QColor(0xFF, 0, 0)); };
+    host.ShowStatus = [this](const QString& Text) { ShowStatus(Text, PellixStatusRed); };
     host.OnClose = [this] { FormClose(); };
-    OnAppMessage = [this](TBasicAppForm*, const QString& Text) { ShowStatus(Text, QColor(0xFF, 0, 0)); };
+    OnAppMessage = [this](TBasicAppForm*, const QString& Text) { ShowStatus(Text, PellixStatusRed); };
 
     // The parts come up in the program's order, the head among them; the window's choices go
     // over the head's stored block.
@@ -207,7 +209,7 @@ TbaPellixForm::TbaPellixForm(TPellixHostWindow& Host, Pellix::TPellixController&
     tick();
     // What the start could not do (a held port, a settings file refused) stays readable.
     if (!controller.Warnings().isEmpty())
-        ShowStatus(controller.Warnings().constLast(), QColor(0xFF, 0, 0));
+        ShowStatus(controller.Warnings().constLast(), PellixStatusRed);
 }
 
 TbaPellixForm::~TbaPellixForm()
@@ -389,7 +391,7 @@ void TbaPellixForm::buildDocks(TVideoDevices* Devices)
             Pellix::PellixPopupClasses().AltOptions(*altimeter, &host);
     };
     videoPanel->OnPanelVisible = [this](bool Visible) { dxDockPanel3->setVisible(Visible); };
-    videoPanel->OnStatus = [this](const QString& Text) { ShowStatus(Text, QColor(0xFF, 0, 0)); };
+    videoPanel->OnStatus = [this](const QString& Text) { ShowStatus(Text, PellixStatusRed); };
     videoPanel->MainStaysOnTop = [this] { return alwaysOnTop; };
 }
 
@@ -827,12 +829,12 @@ void TbaPellixForm::SetItemCaption(TToolsItem Item, const QString& Caption)
 
 void TbaPellixForm::ShowLogStatus(const QString& Text)
 {
-    head->ShowStatus(Text, QColor(0, 0xFF, 0));
+    head->ShowStatus(Text, PellixStatusLime);
 }
 
 void TbaPellixForm::HideStatus()
 {
-    head->ShowStatus(QString(), QColor(0xFF, 0, 0));
+    head->ShowStatus(QString(), PellixStatusRed);
 }
 
 void TbaPellixForm::SetReplayLocked(bool Locked)
