@@ -2128,10 +2128,15 @@ def log_closed(path):
 
 
 def pellix_chord(run, proc, name, *keys):
-    """A key chord to Pellix's window, made the active one first by a click on its bottom edge (its
-    status area; without a window manager keys go to the window a click activated)."""
-    _, g = wait_for(lambda: run.main_window(proc), 30, '%s: no main window' % name)
-    xtest_click(run, g.x + g.width // 2, g.y + g.height - 8)
+    """A key chord to Pellix's window, given the input focus first as a window manager would give
+    it (a click would land on the picture, where clicks mean cursor reports)."""
+    from Xlib import X
+    w, _ = wait_for(lambda: run.main_window(proc), 30, '%s: no main window' % name)
+    d = run.display()
+    w.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    if getattr(d.get_input_focus().focus, 'id', None) != w.id:
+        raise Failure('%s: the main window does not take the input focus' % name)
     xtest_chord(run, *keys)
 
 
