@@ -2,6 +2,7 @@
 #include "media/register_media.h"
 #include "pellix/controller/pellix_controller.h"
 #include "pellix/register_pellix.h"
+#include "pellix/window/pellix_form.h"
 #include "pellix/window/pellix_host_window.h"
 #include "platform/hive_file.h"
 #include "shell/core_prompt_boxes.h"
@@ -37,13 +38,15 @@ int main(int argc, char** argv)
         Pellix::TPellixController controller;
         TPellixHostWindow window;
         controller.OnStatus = [&window](const QString& text) { window.ShowAppMessage(text); };
-        controller.Start();
-        window.resize(800, 600);
-        // The settings live in the hive, which the start-up saves as the display goes.
-        start.ArmLostDisplay([] {});
+        // The window loads the settings, brings the parts up and takes them down as it goes.
+        new TbaPellixForm(window, controller);
+        // A lost display: what closing would write is written without closing.
+        start.ArmLostDisplay([&window] {
+            if (auto* form = qobject_cast<TbaPellixForm*>(window.centralWidget()))
+                form->SaveWithoutClosing();
+        });
         start.FollowHiveStatus(&window, [&window](const QString& text) { window.ShowAppMessage(text); });
         rc = start.Run(window);
-        controller.Stop();
     }
     return start.Finish(rc);
 }

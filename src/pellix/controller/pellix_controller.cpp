@@ -5,6 +5,7 @@
 #include "links/app_comms_server.h"
 #include "links/con_qelm_group.h"
 #include "log/logger.h"
+#include "pellix/channels/channel_manager.h"
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "shell/console_core.h"
@@ -26,11 +27,18 @@ TPellixController::TPellixController(Registry::RegHive* Hive, QObject* owner) : 
     core->AppReg->OnError = [this](TRegistryCtrlV4*, const QString& Text) { warn(Text); };
     core->ConGenericGPS->Priority = GpsPriority;
     auxDevice = core->AddGeneric(AuxDeviceNode, 0);
+    channels = new TChannelManager(core->AppReg, this);
+    channels->PrefixChar = QLatin1Char(':');
+    channels->StripFraming = true;
+    channels->OnStateChange = [](TChannelManager*, int, bool, bool) {};
 }
 
 TPellixController::~TPellixController()
 {
     Stop();
+    // Saved while the store is still there.
+    delete channels;
+    channels = nullptr;
 }
 
 void TPellixController::SetHead(TConNode* Head)
@@ -124,14 +132,23 @@ void TPellixController::setActive(TPellixPart Part, bool Active)
         OnPartActive(Part, Active);
 }
 
+void TPellixController::Load()
+{
+    if (loaded)
+        return;
+    loaded = true;
+    core->SharingPort = SharingPort;
+    core->Loaded();
+    core->Logger->AutoLogUseBase = false;   // automatic logs are named by date and time
+    channels->LoadAllChannels();
+}
+
 void TPellixController::Start()
 {
     if (started)
         return;
     started = true;
-    core->SharingPort = SharingPort;
-    core->Loaded();
-    core->Logger->AutoLogUseBase = false;   // automatic logs are named by date and time
+    Load();
 
     setActive(TPellixPart::MainConn, true);
     // The exchange serves peer consoles from its first activation; without its port the
@@ -156,6 +173,8 @@ void TPellixController::Stop()
     for (TPellixPart p : {TPellixPart::MainConn, TPellixPart::Head, TPellixPart::CardGroup, TPellixPart::Globals,
                           TPellixPart::GenericGPS, TPellixPart::GenericAuxDevice, TPellixPart::CommandServer})
         setActive(p, false);
+    for (int n = 1; n <= AuxChannelCount; ++n)
+        channels->CloseChannel(n);
 }
 
 } // namespace Pellix

@@ -3,9 +3,10 @@
 // TPellixController: the single-sonar program's parts below its window, without a data module.
 // On one TConsoleCore (settings root "\SOFTWARE\Brantel\Pellix", which the serial port table uses
 // too) it owns the exchange that takes remote connects, clock, ticks, card group, global values,
-// logger and command server, and adds the GPS node (245, priority 128) and the aux device node
-// (248, priority 0: never master, never sends). The sonar head controller is the window's; it
-// is handed in before Start and brought up in its place among the rest.
+// logger and command server, and adds the GPS node (245, priority 128), the aux device node
+// (248, priority 0: never master, never sends) and the four aux serial channels. The sonar head
+// controller is the window's; it is handed in before Start and brought up in its place among
+// the rest.
 //
 // The root carries no shipped defaults: when it is missing, "<program>.reg" from the data folder
 // is imported only when it is there.
@@ -31,6 +32,9 @@ class TLogger;
 class TRegistryCtrlV4;
 class TTimeNow;
 class TTimerList;
+namespace Pellix {
+class TChannelManager;
+}
 namespace Registry {
 class RegHive;
 }
@@ -63,12 +67,17 @@ public:
     TConNode* Head() const { return head.data(); }
 
     // The store, logger and card group load (a missing root imports the data folder's settings
-    // file when there is one), then exchange, card group, head, global values, GPS node and aux
-    // device node go active in that order and the command server opens. A port another program
-    // holds is a warning (OnStatus, Warnings); the rest runs on. Once.
+    // file when there is one) and the aux channels load and open as stored. Once; Start does it
+    // when the window has not.
+    void Load();
+    bool IsLoaded() const { return loaded; }
+    // Load, then exchange, card group, head, global values, GPS node and aux device node go
+    // active in that order and the command server opens. A port another program holds is a
+    // warning (OnStatus, Warnings); the rest runs on. Once.
     void Start();
     // A replay closed and a log stopped, then exchange, head, card group, global values, GPS node
-    // and aux device node go inactive in that order and the command server closes. Once.
+    // and aux device node go inactive in that order, the command server closes and the aux
+    // channels are saved and closed. Once.
     void Stop();
     bool Running() const { return running; }
 
@@ -90,6 +99,8 @@ public:
     TAppCommsServerSocket* CommandServer() const;
     TConGeneric* ConGenericGPS() const;
     TConGeneric* ConGenericAuxDevice() const { return auxDevice; }
+    // Framing stripped from received lines (':' to the end character); saved under the store.
+    TChannelManager* Channels() const { return channels; }
 
     // What the window's pieces run on; the global values also as environment and navigation.
     TConsoleParts Parts() const;
@@ -100,8 +111,10 @@ private:
 
     TConsoleCore* core = nullptr;
     TConGeneric* auxDevice = nullptr;
+    TChannelManager* channels = nullptr;
     QPointer<TConNode> head;
     QStringList warnings;
+    bool loaded = false;
     bool started = false;
     bool running = false;
 };

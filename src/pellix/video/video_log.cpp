@@ -37,50 +37,31 @@ TVideoLog::~TVideoLog()
 
 void TVideoLog::LoadVideoSettings(const TVideoSettings& Stored)
 {
-    VideoInputOn = Stored.VideoInputOn;
-    VideoInput = Stored.VideoInput;
-    VideoFormat = Stored.VideoFormat;
-    VideoSource = Stored.VideoSource;
-    AudioInput = Stored.AudioInput;
-    VideoCompressorEnable = Stored.VideoCompressorEnable;
-    VideoLogFrameRate = Stored.VideoLogFrameRate;
-    LogVideoEnable = Stored.LogVideoEnable;
-    LogAudioEnable = Stored.LogAudioEnable;
-
+    Values = Stored;
     // A device no longer present is none (-1); a sound input not found is the first.
     SetVideo(false);
-    VideoInputIdx = int(inputNames().indexOf(VideoInput));
+    VideoInputIdx = int(inputNames().indexOf(Values.VideoInput));
     AudioInputIdx = 0;
     for (int i = recorder.DeviceCount() - 1; i >= 0; --i)
-        if (recorder.DeviceName(i) == AudioInput) {
+        if (recorder.DeviceName(i) == Values.AudioInput) {
             AudioInputIdx = i;
             break;
         }
     recorder.SetDevice(AudioInputIdx);
     Connect();
-    const int format = int(VideoFormats.lastIndexOf(VideoFormat));
+    const int format = int(VideoFormats.lastIndexOf(Values.VideoFormat));
     VideoFormatIdx = format < 0 ? 0 : format;
-    const int source = int(VideoSources().indexOf(VideoSource));
+    const int source = int(VideoSources().indexOf(Values.VideoSource));
     VideoSourceIdx = source < 0 ? 0 : source;
     Disconnect();
-    VideoCodec = Stored.VideoCodec.isEmpty() ? VideoPane::Uncompressed : Stored.VideoCodec;
-    SetVideo(VideoInputOn);
+    if (Values.VideoCodec.isEmpty())
+        Values.VideoCodec = VideoPane::Uncompressed;
+    SetVideo(Values.VideoInputOn);
 }
 
 TVideoSettings TVideoLog::Settings() const
 {
-    TVideoSettings s;
-    s.VideoInputOn = VideoInputOn;
-    s.VideoInput = VideoInput;
-    s.VideoFormat = VideoFormat;
-    s.VideoSource = VideoSource;
-    s.AudioInput = AudioInput;
-    s.VideoCompressorEnable = VideoCompressorEnable;
-    s.VideoLogFrameRate = VideoLogFrameRate;
-    s.LogVideoEnable = LogVideoEnable;
-    s.LogAudioEnable = LogAudioEnable;
-    s.VideoCodec = VideoCodec;
-    return s;
+    return Values;
 }
 
 // --- capture -----------------------------------------------------------------------------------
@@ -178,7 +159,7 @@ void TVideoLog::NewFrame(const QImage& Frame)
 {
     if (!logger.IsReplaying())
         view.ShowPicture(Frame);
-    if (AviCapturing && !writeFailed && VideoPane::FrameDue(FramesWritten, VideoLogFrameRate, msSinceLogStart()))
+    if (AviCapturing && !writeFailed && VideoPane::FrameDue(FramesWritten, Values.VideoLogFrameRate, msSinceLogStart()))
         writeFrame(Frame);
 }
 
@@ -211,14 +192,14 @@ void TVideoLog::writeFrame(const QImage& Frame)
 
 void TVideoLog::VideoPanelClick(bool Down)
 {
-    VideoInputOn = Down;
-    SetVideo(VideoInputOn);
-    view.SetPanelVisible(VideoInputOn);
+    Values.VideoInputOn = Down;
+    SetVideo(Values.VideoInputOn);
+    view.SetPanelVisible(Values.VideoInputOn);
 }
 
 void TVideoLog::PanelClosed()
 {
-    VideoInputOn = false;
+    Values.VideoInputOn = false;
     SetVideo(false);
 }
 
@@ -260,21 +241,21 @@ void TVideoLog::InputItemClick(int Index)
     VideoInputIdx = Index;
     const QStringList names = inputNames();
     if (Index >= 0 && Index < names.size())
-        VideoInput = names[Index];
+        Values.VideoInput = names[Index];
     Connect();
     const QStringList formats = VideoFormats;
     const QList<QSize> sizes = formatSizes;
     Disconnect();
     VideoFormats = formats;
     formatSizes = sizes;
-    SetVideo(VideoInputOn);
+    SetVideo(Values.VideoInputOn);
 }
 
 void TVideoLog::AudioItemClick(int Index)
 {
     AudioInputIdx = Index;
     recorder.SetDevice(AudioInputIdx);
-    AudioInput = recorder.DeviceName(AudioInputIdx);
+    Values.AudioInput = recorder.DeviceName(AudioInputIdx);
 }
 
 void TVideoLog::FormatItemClick(int Index)
@@ -292,7 +273,7 @@ void TVideoLog::SourceItemClick(int Index)
     VideoSourceIdx = Index;
     const QStringList sources = VideoSources();
     if (Index >= 0 && Index < sources.size())
-        VideoSource = sources[Index];
+        Values.VideoSource = sources[Index];
 }
 
 void TVideoLog::VideoConfigureClick()
@@ -313,7 +294,7 @@ void TVideoLog::VideoDisplayClick()
 void TVideoLog::UpdateVideoFormatName()
 {
     if (VideoFormatIdx >= 0 && VideoFormatIdx < VideoFormats.size())
-        VideoFormat = VideoFormats[VideoFormatIdx];
+        Values.VideoFormat = VideoFormats[VideoFormatIdx];
 }
 
 // --- logging -----------------------------------------------------------------------------------
@@ -321,7 +302,7 @@ void TVideoLog::UpdateVideoFormatName()
 void TVideoLog::LogStateChanged()
 {
     if (logger.IsLogging()) {
-        if (VideoInputOn && Connected() && LogVideoEnable)
+        if (Values.VideoInputOn && Connected() && Values.LogVideoEnable)
             StartAVICapture();
     } else {
         // Whatever the panel does now, a log's video ends with the log: a file left open would
@@ -335,7 +316,7 @@ bool TVideoLog::StartAVICapture()
     if (AviCapturing || logger.FileName().isEmpty())
         return false;
     aviSize = formatSizes.value(VideoFormatIdx);
-    const QString code = VideoCompressorEnable ? VideoCodec : VideoPane::Uncompressed;
+    const QString code = Values.VideoCompressorEnable ? Values.VideoCodec : VideoPane::Uncompressed;
     aviCodec = code == VideoPane::Mjpeg ? Avi::TCodec::Mjpeg : Avi::TCodec::Dib;
     if (code != VideoPane::Mjpeg && code != VideoPane::Uncompressed)
         view.VideoStatus(QStringLiteral("Video codec \"%1\" cannot be written; the video is recorded uncompressed").arg(code));
@@ -343,14 +324,14 @@ bool TVideoLog::StartAVICapture()
     writeFailed = false;
     AviFileName = VideoCompanion(logger.FileName(), ".avi");
     const Avi::TFormat format{uint32_t(aviSize.width()), uint32_t(aviSize.height()), aviCodec,
-                              uint32_t(VideoPane::EffectiveRate(VideoLogFrameRate))};
+                              uint32_t(VideoPane::EffectiveRate(Values.VideoLogFrameRate))};
     if (!writer.Open(AviFileName, format)) {
         view.VideoStatus(QStringLiteral("No video is recorded with this log: %1").arg(writer.Error()));
         writer.Close();
         AviFileName.clear();
         return false;
     }
-    if (LogAudioEnable) {
+    if (Values.LogAudioEnable) {
         QString why;
         if (!recorder.StartRecording(VideoCompanion(logger.FileName(), ".wav"), &why))
             view.VideoStatus(why);
@@ -418,7 +399,7 @@ void TVideoLog::ReplayClosed()
     closeReader();
     readerName.clear();
     view.SetSetupButtonVisible(true);
-    view.SetPanelVisible(VideoInputOn);
+    view.SetPanelVisible(Values.VideoInputOn);
 }
 
 } // namespace Pellix

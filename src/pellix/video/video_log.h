@@ -42,7 +42,8 @@ public:
     virtual void Beep() = 0;
 };
 
-// The stored values ("VideoInputOn" with the window's values, the rest under "Video").
+// The video's values the window keeps ("VideoInputOn" with the window's values, the rest under
+// "Video"): the names kept for the chosen devices and format, and the log video's options.
 struct TVideoSettings
 {
     bool VideoInputOn = false;
@@ -51,7 +52,8 @@ struct TVideoSettings
     int VideoLogFrameRate = 5;
     bool LogVideoEnable = true;
     bool LogAudioEnable = false;
-    QString VideoCodec;   // empty reads back as "DIB "
+    // "DIB ": uncompressed. A cancelled codec choice leaves it empty, which loads as "DIB ".
+    QString VideoCodec = QStringLiteral("DIB ");
 };
 
 // The video menu as it opens: its sub-menus' entries, the checked one (-1: none) and whether
@@ -131,14 +133,9 @@ public:
     int64_t ShownFrame() const { return shownFrame; }
 
     // --- the window's fields -------------------------------------------------------------------
-    bool VideoInputOn = false;
+    // The stored values, as the video runs on them now.
+    TVideoSettings Values;
     int VideoInputIdx = -1, VideoFormatIdx = 0, VideoSourceIdx = 0, AudioInputIdx = 0;
-    QString VideoInput, VideoFormat, VideoSource, AudioInput;
-    QString VideoCodec = QStringLiteral("DIB ");
-    bool VideoCompressorEnable = true;
-    bool LogVideoEnable = true;
-    bool LogAudioEnable = false;
-    int VideoLogFrameRate = 5;
     QStringList VideoFormats;
     // Cameras here have no input sources (crossbar inputs).
     QStringList VideoSources() const { return {}; }

@@ -13,15 +13,15 @@ TVideoSetup::TVideoSetup(TVideoSetupView& View, TVideoLog& Video, bool MainOnTop
 TVideoSetupState TVideoSetup::State() const
 {
     TVideoSetupState s;
-    s.VideoLog = video.LogVideoEnable;
-    s.AudioLog = video.LogAudioEnable;
-    s.RateEnabled = video.LogVideoEnable;
-    s.Rate = video.VideoLogFrameRate;
-    s.CompressionEnabled = video.LogVideoEnable;
-    s.Compression = video.VideoCompressorEnable;
-    s.CodecEnabled = video.VideoCompressorEnable && video.LogVideoEnable;
-    s.CodecText = VideoPane::CodecText(video.VideoCodec);
-    s.ResolutionEnabled = video.LogVideoEnable;
+    s.VideoLog = video.Values.LogVideoEnable;
+    s.AudioLog = video.Values.LogAudioEnable;
+    s.RateEnabled = video.Values.LogVideoEnable;
+    s.Rate = video.Values.VideoLogFrameRate;
+    s.CompressionEnabled = video.Values.LogVideoEnable;
+    s.Compression = video.Values.VideoCompressorEnable;
+    s.CodecEnabled = video.Values.VideoCompressorEnable && video.Values.LogVideoEnable;
+    s.CodecText = VideoPane::CodecText(video.Values.VideoCodec);
+    s.ResolutionEnabled = video.Values.LogVideoEnable;
     s.Resolutions = video.VideoFormats;
     s.Resolution = video.VideoFormatIdx >= 0 && video.VideoFormatIdx < video.VideoFormats.size() ? video.VideoFormatIdx : -1;
     return s;
@@ -41,31 +41,31 @@ void TVideoSetup::RefreshControls()
 
 void TVideoSetup::VideoLogClick(bool Checked)
 {
-    video.LogVideoEnable = Checked;
+    video.Values.LogVideoEnable = Checked;
     RefreshControls();
 }
 
 void TVideoSetup::AudioLogClick(bool Checked)
 {
-    video.LogAudioEnable = Checked;
+    video.Values.LogAudioEnable = Checked;
     RefreshControls();
 }
 
 void TVideoSetup::FrameRateChange(int Value)
 {
-    video.VideoLogFrameRate = Value;
+    video.Values.VideoLogFrameRate = Value;
 }
 
 void TVideoSetup::CompressionClick(bool Checked)
 {
-    video.VideoCompressorEnable = Checked;
+    video.Values.VideoCompressorEnable = Checked;
     if (!updating)
         RefreshControls();
 }
 
 void TVideoSetup::SetCodecClick()
 {
-    video.VideoCodec = view.ChooseCodec();
+    video.Values.VideoCodec = view.ChooseCodec();
     if (!updating)
         RefreshControls();
     view.FocusOptions();

@@ -1,5 +1,7 @@
 #include "pellix/window/pellix_host_window.h"
 
+#include <QCloseEvent>
+
 TPellixHostWindow::TPellixHostWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QString::fromLatin1(Title));
@@ -8,6 +10,9 @@ TPellixHostWindow::TPellixHostWindow(QWidget* parent) : QMainWindow(parent)
 
 TPellixHostWindow::~TPellixHostWindow()
 {
+    ShowStatus = nullptr;
+    OnClose = nullptr;
+    delete takeCentralWidget();
     if (MainWindowHost() == this)
         InstallMainWindowHost(nullptr);
 }
@@ -17,4 +22,11 @@ void TPellixHostWindow::ShowAppMessage(const QString& Text)
     lastStatus = Text;
     if (ShowStatus)
         ShowStatus(Text);
+}
+
+void TPellixHostWindow::closeEvent(QCloseEvent* e)
+{
+    if (OnClose)
+        OnClose();
+    QMainWindow::closeEvent(e);
 }

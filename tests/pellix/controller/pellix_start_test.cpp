@@ -11,6 +11,13 @@
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "support/test_sonar_head.h"
+#include "pellix/window/pellix_form_rig.h"
+#include "pellix/tools/tools_menu_form.h"
+#include "sonar/con_sonar.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QToolButton>
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -190,4 +197,33 @@ TEST_F(PellixStart, HeldPortsWarnAndTheRestRuns)
         }
     }
     EXPECT_TRUE(c.Running());
+}
+
+// A first start on an empty hive, as the window shows it: the full circle in sector mode 3, Very
+// Fast with no data yet (resolution 0, no screen lock), metres, English (UK), on top, and both
+// panels hidden.
+TEST_F(PellixStart, FirstStartWindowShowsEveryDefault)
+{
+    Pellix::TPellixController& c = make();
+    PellixFormTest::PellixFormHost f(c);
+    TbaPellixForm& form = *f.form;
+    TConSonar& s = form.Head().SonClient();
+    EXPECT_TRUE(c.Running());
+    EXPECT_EQ(form.SectorButton()->text(), QString::fromUtf8("360\u00B0"));
+    EXPECT_EQ(form.Head().SectorIdx, 0);
+    EXPECT_EQ(form.Head().SectorMode, 3);
+    EXPECT_EQ(form.ResButton()->text(), QStringLiteral("Very Fast"));
+    EXPECT_EQ(s.GetResolution(), 0);
+    EXPECT_FALSE(s.ScreenLock());
+    EXPECT_EQ(s.Units(), 0);
+    Pellix::TToolsMenuForm& menu = form.ToolsMenu();
+    EXPECT_TRUE(menu.Action(Pellix::TToolsItem::UnitsMetres)->isChecked());
+    EXPECT_TRUE(menu.Action(Pellix::TToolsItem::LanguageUK)->isChecked());
+    EXPECT_EQ(menu.Action(Pellix::TToolsItem::Colours)->text(), QStringLiteral("Colou&rs"));
+    EXPECT_TRUE(f.host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form.AlwaysOnTop());
+    EXPECT_TRUE(form.AltitudeDock()->isHidden());
+    EXPECT_TRUE(form.VideoDock()->isHidden());
+    EXPECT_TRUE(form.QuickPrintOn());
+    EXPECT_EQ(f.host->windowTitle(), QStringLiteral("Pellix Sonar"));
 }

@@ -6,6 +6,14 @@
 #include "core/registry_ctrl.h"
 #include "log/logger.h"
 #include "platform/reg_tree.h"
+#include "pellix/window/pellix_form_rig.h"
+#include "shell/tools/screen_prints.h"
+#include "sonar/con_sonar.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QToolButton>
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -254,3 +262,76 @@ TEST(PellixTools, MenuOpeningShowsTheVideoPanelOnlyWhereItCanShow)
 }
 
 }  // namespace
+
+// --- the window's keys ---------------------------------------------------------------------------
+
+namespace {
+
+bool pellixToolsKey(QWidget& To, int Key, Qt::KeyboardModifiers Modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Modifiers);
+    return QCoreApplication::sendEvent(&To, &press) && press.isAccepted();
+}
+
+}  // namespace
+
+// Ctrl+P is the resolution button's: it steps the resolution mode and nothing is printed, on
+// file or on paper.
+TEST(PellixTools, CtrlPClicksTheResolutionButtonAndPrintsNothing)
+{
+    PellixFormTest::PellixFormWorld w;
+    PellixFormTest::PellixFormHost f(w.make());
+    TbaPellixForm& form = *f.form;
+    int captures = 0, printed = 0;
+    form.Prints().Capture = [&](QWidget*, QImage& Image) {
+        ++captures;
+        Image = QImage(4, 4, QImage::Format_RGB32);
+        return true;
+    };
+    QObject::connect(&form.Prints(), &TScreenPrints::Printed, [&] { ++printed; });
+    QObject::connect(&form.Prints(), &TScreenPrints::Saved, [&] { ++printed; });
+
+    ASSERT_EQ(form.ResButton()->text(), QStringLiteral("Very Fast"));
+    pellixToolsKey(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(form.ResButton()->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(form.Head().SonClient().GetResolution(), 3);
+    pellixToolsKey(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(form.ResButton()->text(), QStringLiteral("Fast"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captures, 0);
+    EXPECT_EQ(printed, 0);
+
+    // Ctrl+F is the print to file; Ctrl+S the sector button.
+    pellixToolsKey(form, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(captures, 1);
+    pellixToolsKey(form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form.SectorButton()->text(), QString::fromUtf8("180\u00B0"));
+}
+
+// Keys need exactly Alt or exactly Ctrl: Alt+Shift+G and Ctrl+Shift+G leave the gain, Alt+G and
+// Ctrl+G step it; Ctrl+L asks for an automatic log and stops a running one.
+TEST(PellixTools, WindowKeysNeedExactlyAltOrCtrl)
+{
+    PellixFormTest::PellixFormWorld w;
+    PellixFormTest::PellixFormHost f(w.make());
+    TbaPellixForm& form = *f.form;
+    TIntProp* gain = form.Head().SonClient().Gain();
+    gain->SetValue(50);
+
+    pellixToolsKey(form, Qt::Key_G, Qt::AltModifier | Qt::ShiftModifier);
+    pellixToolsKey(form, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(gain->GetValue(), 50);
+    pellixToolsKey(form, Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(gain->GetValue(), 49);
+    pellixToolsKey(form, Qt::Key_G, Qt::ControlModifier);
+    pellixToolsKey(form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(gain->GetValue(), 51);
+
+    TLogger& logger = *form.Controller().Logger();
+    pellixToolsKey(form, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(logger.AutoLogOn());
+    ASSERT_TRUE(logger.LogOnFile(w.dir.filePath(QStringLiteral("keys.V4LOG"))));
+    pellixToolsKey(form, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(logger.IsLogging());
+    EXPECT_FALSE(logger.AutoLogOn());
+}

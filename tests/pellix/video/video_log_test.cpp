@@ -332,7 +332,7 @@ TEST_F(PellixVideoLog, StoredNamesComeBackAsIndexes)
         EXPECT_EQ(video->AudioInputIdx, k.audioIdx) << k.audioName.toStdString();
         EXPECT_EQ(video->AudioRecorder().Device(), k.audioIdx);
         EXPECT_EQ(video->VideoSourceIdx, 0);
-        EXPECT_EQ(video->VideoCodec, k.codecBack);
+        EXPECT_EQ(video->Values.VideoCodec, k.codecBack);
         EXPECT_EQ(video->Settings().VideoCodec, k.codecBack) << "an empty codec is saved as uncompressed";
         EXPECT_EQ(video->Previewing(), k.inputIdx >= 0);
     }
@@ -346,7 +346,7 @@ TEST_F(PellixVideoLog, AnAbsentDeviceSelectsNothingAndPreviewsNothing)
     s.VideoInput = QStringLiteral("Unplugged");
     video->LoadVideoSettings(s);
     EXPECT_EQ(video->VideoInputIdx, -1);
-    EXPECT_TRUE(video->VideoInputOn);
+    EXPECT_TRUE(video->Values.VideoInputOn);
     EXPECT_FALSE(video->Connected());
     EXPECT_FALSE(video->Previewing());
     const TVideoMenu m = video->VideoMenuPopup();
@@ -360,7 +360,7 @@ TEST_F(PellixVideoLog, AnAbsentDeviceSelectsNothingAndPreviewsNothing)
 
     // Choosing the camera in the menu brings the preview.
     video->InputItemClick(0);
-    EXPECT_EQ(video->VideoInput, Cam);
+    EXPECT_EQ(video->Values.VideoInput, Cam);
     EXPECT_TRUE(video->Previewing());
 }
 
@@ -388,10 +388,10 @@ TEST_F(PellixVideoLog, MenuSourcesAndPropertyPages)
     EXPECT_TRUE(video->Previewing());
 
     video->AudioItemClick(1);
-    EXPECT_EQ(video->AudioInput, QStringLiteral("Line"));
+    EXPECT_EQ(video->Values.AudioInput, QStringLiteral("Line"));
     EXPECT_EQ(video->AudioRecorder().Device(), 1);
     video->FormatItemClick(1);
-    EXPECT_EQ(video->VideoFormat, QStringLiteral("RGB32 320x240"));
+    EXPECT_EQ(video->Values.VideoFormat, QStringLiteral("RGB32 320x240"));
     EXPECT_TRUE(video->Previewing());
 }
 
@@ -470,7 +470,7 @@ TEST_F(PellixVideoLog, ReplayWithoutReadableVideoLeavesThePanel)
 TEST_F(PellixVideoLog, LogOptionsShowAndApplyAtOnce)
 {
     video->LoadVideoSettings(stored());
-    video->VideoCodec = QStringLiteral("DIB ");
+    video->Values.VideoCodec = QStringLiteral("DIB ");
     TfrmVideoSetup dlg(nullptr, *video, false);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Log Options"));
@@ -485,20 +485,20 @@ TEST_F(PellixVideoLog, LogOptionsShowAndApplyAtOnce)
     EXPECT_EQ(dlg.cmbLogRes->currentIndex(), 0);
 
     dlg.seFrameRate->setValue(12);
-    EXPECT_EQ(video->VideoLogFrameRate, 12);
+    EXPECT_EQ(video->Values.VideoLogFrameRate, 12);
     dlg.cmbLogRes->setCurrentIndex(1);
     EXPECT_EQ(video->VideoFormatIdx, 1);
-    EXPECT_EQ(video->VideoFormat, QStringLiteral("RGB32 320x240"));
+    EXPECT_EQ(video->Values.VideoFormat, QStringLiteral("RGB32 320x240"));
     dlg.ckbAudioLogEnabled->click();
-    EXPECT_TRUE(video->LogAudioEnable);
+    EXPECT_TRUE(video->Values.LogAudioEnable);
 
     dlg.ckbCompression->click();
-    EXPECT_FALSE(video->VideoCompressorEnable);
+    EXPECT_FALSE(video->Values.VideoCompressorEnable);
     EXPECT_FALSE(dlg.butSetComp->isEnabled());
     EXPECT_FALSE(dlg.edComp->isEnabled());
 
     dlg.ckbVideoLogEnabled->click();
-    EXPECT_FALSE(video->LogVideoEnable);
+    EXPECT_FALSE(video->Values.LogVideoEnable);
     for (QWidget* w : std::initializer_list<QWidget*>{dlg.seFrameRate, dlg.ckbCompression, dlg.butSetComp, dlg.cmbLogRes})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
 }
@@ -520,14 +520,14 @@ TEST_F(PellixVideoLog, SetCodecTakesTheChoiceOrNothing)
     for (const Case& k : cases) {
         dlg.OnChooseCodec = [&] { return k.chosen; };
         dlg.butSetComp->click();
-        EXPECT_EQ(video->VideoCodec, k.chosen);
+        EXPECT_EQ(video->Values.VideoCodec, k.chosen);
         EXPECT_EQ(dlg.edComp->text(), k.text);
         EXPECT_TRUE(dlg.isVisible());
     }
     TVideoSettings again = video->Settings();
     EXPECT_TRUE(again.VideoCodec.isEmpty());
     video->LoadVideoSettings(again);
-    EXPECT_EQ(video->VideoCodec, QStringLiteral("DIB "));
+    EXPECT_EQ(video->Values.VideoCodec, QStringLiteral("DIB "));
 
     TfrmVideoSetup onTop(nullptr, *video, true);
     onTop.OnChooseCodec = [] { return QStringLiteral("MJPG"); };

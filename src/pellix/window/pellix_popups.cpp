@@ -1,0 +1,11 @@
+#include "pellix/window/pellix_popups.h"
+
+namespace Pellix {
+
+TPellixPopupClasses& PellixPopupClasses()
+{
+    static TPellixPopupClasses classes;
+    return classes;
+}
+
+}  // namespace Pellix

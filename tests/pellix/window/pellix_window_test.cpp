@@ -1,0 +1,261 @@
+// The single-sonar window joining its pieces: the picture fed by the head, the tool bar reaching
+// the head, the docks following the settings and saved at close, the tools menu opening its
+// popups through the registered classes.
+
+#include "pellix_form_rig.h"
+
+#include "core/con_exchange.h"
+#include "links/con_qelm_group.h"
+#include "pellix/altimeter/altitude_panel.h"
+#include "pellix/channels/channel_manager.h"
+#include "pellix/nav_sentence/nav_tool_windows_host.h"
+#include "pellix/sector/sector_modes.h"
+#include "pellix/tools/tools_menu_form.h"
+#include "pellix/window/pellix_popups.h"
+#include "pellix/window/sonar_setup_form.h"
+#include "sensors/con_globals.h"
+#include "shell/tools/gps_form.h"
+#include "sim/sim_head_node.h"
+#include "sonar/con_sonar.h"
+#include "sonar/son_plot_widget.h"
+#include "support/sector_echoes.h"
+#include "widgets/head_controls.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PellixFormTest::PellixFormHost;
+using PellixFormTest::PellixFormWorld;
+using Pellix::TToolsItem;
+
+constexpr TNodes WindowHeadNode = 2;
+
+void writeHeadKey(TRegistryCtrl& Reg)
+{
+    const QString key = Pellix::SonarHeadKey;
+    Reg.WriteInteger(key, QStringLiteral("Node"), WindowHeadNode);
+    Reg.WriteInteger(key, QStringLiteral("Priority"), 128);
+    Reg.WriteString(key, QStringLiteral("RangesDM"), QStringLiteral("50,100,200,300,1000,3000"));
+    Reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,16,8,4"));
+    Reg.WriteString(key, QStringLiteral("BinsPerMetre"), QStringLiteral("10,20,40,80"));
+    Reg.WriteInteger(key, QStringLiteral("MaxBins"), 800);
+}
+
+// The simulated head on the program's exchange, answering at once, one line a tick, by hand.
+struct LiveHead {
+    TSimHeadNode sim{WindowHeadNode};
+    TConSonar& s;
+    int lines = 0;
+
+    LiveHead(Pellix::TPellixController& C, TbaPellixForm& Form) : s(Form.Head().SonClient())
+    {
+        const auto prev = s.OnData;
+        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+            ++lines;
+            prev(h, nd, m);
+        };
+        sim.SetConnection(C.MainConn());
+        sim.Synchronous = true;
+        sim.Head().SetLinesPerTick(1);
+        sim.Head().SetSeabedScene(1);
+        sim.SetActive(true);
+    }
+    ~LiveHead() { sim.SetActive(false); }
+    LiveHead(const LiveHead&) = delete;
+    LiveHead& operator=(const LiveHead&) = delete;
+
+    bool tickUntil(const std::function<bool()>& Done, int Ticks = 60)
+    {
+        for (int i = 0; i < Ticks && !Done(); ++i)
+            sim.tick();
+        return Done();
+    }
+    bool alive() { return tickUntil([this] { return s.CanSend() && lines > 0; }); }
+};
+
+// A tools-menu entry as the operator picks it (a check entry toggles first).
+void pick(TbaPellixForm& Form, TToolsItem Item)
+{
+    QAction* a = Form.ToolsMenu().Action(Item);
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+}
+
+// The registered popup classes come back whatever a test put in their place.
+struct PopupClassesBack {
+    ~PopupClassesBack() { RegisterPellix(); }
+};
+
+} // namespace
+
+// The simulated head on the program's exchange: it comes alive under the window's head
+// controller, and its lines draw echoes into the window's picture.
+TEST(PellixWindow, PictureDrawsTheEchoesOfTheHead)
+{
+    PellixFormWorld w;
+    writeHeadKey(w.reg);
+    Pellix::TPellixController& c = w.make();
+    PellixFormHost f(c);
+    LiveHead head(c, *f.form);
+    ASSERT_TRUE(head.alive()) << "the head comes alive and sends lines";
+    EXPECT_EQ(f.form->PauseButton()->text(), QStringLiteral("Play"));
+
+    // One whole turn of the full circle, and a little more.
+    const int turn = 6400 / std::max(1, int(head.s.Params().Step()));
+    const int target = head.lines + turn + 4;
+    ASSERT_TRUE(head.tickUntil([&] { return head.lines >= target; }, 4 * turn));
+    const TestSupport::TSectorEchoes seen = TestSupport::CountSectorEchoes(f.form->PlotWidget().Plot(), 0, 6399, 0);
+    EXPECT_GT(seen.Echoes, 50) << "the picture holds echoes";
+}
+
+// Each tool-bar control reaches its part: the sector and resolution buttons the head and the
+// picture, the pause button the head and the status area, the gain panel the head's gain.
+TEST(PellixWindow, ToolBarButtonsReachTheirParts)
+{
+    PellixFormWorld w;
+    writeHeadKey(w.reg);
+    Pellix::TPellixController& c = w.make();
+    PellixFormHost f(c);
+    TbaPellixForm& form = *f.form;
+    LiveHead head(c, form);
+    ASSERT_TRUE(head.alive());
+    TConSonar& s = head.s;
+
+    form.SectorButton()->click();
+    EXPECT_EQ(form.SectorButton()->text(), QString::fromUtf8("180\u00B0"));
+    EXPECT_EQ(form.Head().SectorIdx, 1);
+    EXPECT_EQ(s.GetScanWidth(), 180);
+
+    // Very Fast, then Normal: the head's resolution 3 with the screen lock.
+    EXPECT_EQ(form.ResButton()->text(), QStringLiteral("Very Fast"));
+    form.ResButton()->click();
+    EXPECT_EQ(form.ResButton()->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(s.GetResolution(), 3);
+    EXPECT_TRUE(s.ScreenLock());
+
+    form.PauseButton()->click();
+    EXPECT_TRUE(s.Paused);
+    EXPECT_EQ(form.PauseButton()->text(), QStringLiteral("Paused"));
+    EXPECT_TRUE(form.StatusPanel()->isVisible());
+    EXPECT_EQ(form.StatusPanel()->text(), QStringLiteral("Paused"));
+    form.PauseButton()->click();
+    EXPECT_FALSE(s.Paused);
+    EXPECT_EQ(form.StatusPanel()->text(), QStringLiteral("Go"));
+    // The hold runs down on the program's ticks: hidden at the second.
+    for (int i = 0; i < 2; ++i)
+        form.Controller().Ticks()->Tick();
+    EXPECT_FALSE(form.StatusPanel()->isVisible());
+
+    const int gain = s.Gain()->GetValue();
+    form.GainPanel()->Spin(1);
+    EXPECT_EQ(s.Gain()->GetValue(), gain + 1);
+
+    // The tools button opens the tools menu at itself.
+    form.SetupButton()->click();
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return form.ToolsMenu().Menu()->isVisible(); }));
+    form.ToolsMenu().Menu()->hide();
+}
+
+// The panels come up as stored; how the operator leaves them, and the title, are written when
+// the window closes, and the next window reads them back.
+TEST(PellixWindow, DocksFollowTheSettingsAndAreSavedAtClose)
+{
+    PellixFormWorld w;
+    Pellix::TPellixSettings stored;
+    stored.Sounder = {true, false, QRect(0, 0, 250, 300), Pellix::dtRight, Pellix::DockSiteName};
+    ASSERT_TRUE(Pellix::SavePellixSettings(w.reg, stored, Pellix::sgWindow));
+    {
+        PellixFormHost f(w.make());
+        TbaPellixForm& form = *f.form;
+        QDockWidget* alt = form.AltitudeDock();
+        EXPECT_TRUE(alt->isVisible());
+        EXPECT_FALSE(alt->isFloating());
+        EXPECT_EQ(f.host->dockWidgetArea(alt), Qt::RightDockWidgetArea);
+        EXPECT_TRUE(form.Altimeter().PanelVisible()) << "the filter runs while the panel shows";
+        EXPECT_TRUE(form.VideoDock()->isHidden());
+
+        // The video panel switched on; the altitude panel floated; a new title.
+        pick(form, TToolsItem::VideoPanel);
+        EXPECT_TRUE(TestSupport::pumpUntil([&] { return form.VideoDock()->isVisible(); }));
+        alt->setFloating(true);
+        alt->setGeometry(QRect(40, 50, 210, 320));
+        form.OnEditTitle = [](QString& Text) {
+            Text = QStringLiteral("Dive 7");
+            return true;
+        };
+        pick(form, TToolsItem::TitleBar);
+        EXPECT_EQ(f.host->windowTitle(), QStringLiteral("Dive 7"));
+        f.close();
+    }
+    w.controller.reset();
+
+    Pellix::TPellixSettings back;
+    Pellix::LoadPellixSettings(w.reg, back);
+    EXPECT_TRUE(back.Sounder.On);
+    EXPECT_TRUE(back.Sounder.Float);
+    EXPECT_EQ(back.Sounder.Posn.size(), QSize(210, 320));
+    EXPECT_TRUE(back.Video.On);
+    EXPECT_EQ(back.TitleText, QStringLiteral("Dive 7"));
+    EXPECT_TRUE(w.reg.ValueExists(Pellix::PellixSettingsKey, QStringLiteral("Position")));
+
+    PellixFormHost again(w.make());
+    EXPECT_EQ(again.host->windowTitle(), QStringLiteral("Dive 7"));
+    EXPECT_TRUE(again.form->AltitudeDock()->isFloating());
+    EXPECT_EQ(again.form->AltitudeDock()->size(), QSize(210, 320));
+    EXPECT_TRUE(again.form->VideoDock()->isVisible());
+}
+
+// The tools menu's entries open their popups and dialogs through the classes registered for
+// them: Port Setup with the card group down meanwhile, Sonar Setup in the window's slot on the
+// head, the GPS window and a read-out, and the altitude panel's options.
+TEST(PellixWindow, ToolsMenuOpensItsPopupsThroughTheRegisteredClasses)
+{
+    PellixFormWorld w;
+    writeHeadKey(w.reg);
+    Pellix::TPellixController& c = w.make();
+    PellixFormHost f(c);
+    TbaPellixForm& form = *f.form;
+    PopupClassesBack back;
+
+    Pellix::TChannelManager* portChannels = nullptr;
+    bool groupActiveMeanwhile = true;
+    Pellix::PellixPopupClasses().PortSetup = [&](Pellix::TChannelManager& Channels, QWidget*) {
+        portChannels = &Channels;
+        groupActiveMeanwhile = c.CardGroup()->Active();
+        return true;
+    };
+    pick(form, TToolsItem::ComPort);
+    EXPECT_EQ(portChannels, c.Channels());
+    EXPECT_FALSE(groupActiveMeanwhile) << "the card group rebuilds its links after the dialog";
+    EXPECT_TRUE(c.CardGroup()->Active());
+
+    pick(form, TToolsItem::SonarSetup);
+    auto* setup = qobject_cast<Pellix::TfrmOEMSonarSetup*>(form.SonarSetupSlot().Form());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(form.SonarSetupSlot().Visible());
+    setup->seVOS->setValue(1480);
+    EXPECT_DOUBLE_EQ(c.Globals()->VOS(), 1480);
+    setup->butSectorDir->click();
+    EXPECT_EQ(form.Head().SectorMode, 2);
+    pick(form, TToolsItem::SonarSetup);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !form.SonarSetupSlot().Form(); })) << "a second pick releases it";
+
+    pick(form, TToolsItem::GpsInput);
+    EXPECT_NE(qobject_cast<TfrmGPS*>(form.NavTools().Form(Pellix::TNavTool::GPS)), nullptr);
+    EXPECT_TRUE(form.NavTools().Logic.Checked(Pellix::TNavTool::GPS));
+    pick(form, TToolsItem::NavDepth);
+    EXPECT_TRUE(form.NavTools().Logic.Checked(Pellix::TNavTool::Depth));
+
+    Pellix::TAltimeter* options = nullptr;
+    Pellix::PellixPopupClasses().AltOptions = [&](Pellix::TAltimeter& A, QWidget*) { options = &A; };
+    form.AltitudePanel().butChartSetup->click();
+    EXPECT_EQ(options, &form.Altimeter());
+}
