@@ -182,9 +182,9 @@ def set_values(text, key, values):
     return '\n'.join(lines[:at] + body + lines[end:])
 
 
-def hive_value(text, key, name):
+def hive_value(text, key, name, root=ROOT_KEY):
     """The text of a value under key (continuation lines joined), or None."""
-    header = '[%s\\%s]' % (ROOT_KEY, key)
+    header = '[%s\\%s]' % (root, key)
     lines = text.replace('\r\n', '\n').split('\n')
     if header not in lines:
         return None
@@ -2089,7 +2089,9 @@ def case_rov(run):
 # --- Pellix --------------------------------------------------------------------------------------
 
 PELLIX_SAMPLE = os.path.join(os.path.dirname(SCRIPTS), 'apps', 'pellix', 'Pellix.reg')
+PELLIX_ROOT_KEY = 'HKEY_CURRENT_USER\\Software\\Brantel\\Pellix'
 PELLIX_APP = 'Single Sonar'   # the sample's application, which its logs' settings copy names
+PELLIX_SONAR_NODE = 2         # the sample's simulated sonar ("SimSonarNode")
 OP_APP, OP_GET_APP = 8, 9
 PELLIX_LOG_GROWTH = 20000
 
@@ -2154,8 +2156,13 @@ def pellix_key_log(run, proc, name):
     wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the automatic log %s does not grow' % (name, log))
     pellix_chord(run, proc, name, 'Control_L', 'l')
     wait_for(lambda: log_closed(log), 20, '%s: the automatic log %s is still open after Ctrl+L again' % (name, log))
-    size = os.path.getsize(log)
-    print('%s: Ctrl+L logged %s, %d bytes, %d records' % (name, log, size, len(log_records(log))))
+    records = log_messages(log)
+    head = sum(1 for tx, _, _ in records if tx == PELLIX_SONAR_NODE)
+    if head < 10:
+        raise Failure('%s: %d of the %d records in %s come from the sonar on node %d'
+                      % (name, head, len(records), log, PELLIX_SONAR_NODE))
+    print('%s: Ctrl+L logged %s, %d bytes, %d records, %d of them the sonar\'s'
+          % (name, log, os.path.getsize(log), len(records), head))
     return log
 
 
@@ -2164,10 +2171,12 @@ def case_pellix(run):
 
       1. Fresh settings hive and data folder, `bash scripts/pellix.sh` (PELLIX_EXE from
          --pellix-exe): the sample settings apps/pellix/Pellix.reg are copied into the data
-         folder and imported (the simulated card with its sonar). The picture shows echo greys
-         inside its background (0, 0, 64); a client on port 4001 gets "Single Sonar" from the
-         get-application command (9, answered by 8); Ctrl+L (XTEST) starts an automatic log in
-         Pellix's working folder that grows, Ctrl+L again closes it. SIGTERM: exit 0.
+         folder and imported (the simulated card with its sonar): a client on port 4001 gets
+         "Single Sonar" from the get-application command (9, answered by 8); the picture shows
+         echo greys inside its background (0, 0, 64); Ctrl+L (XTEST, the window given the input
+         focus) starts an automatic log in Pellix's working folder that grows with the sonar's
+         records, Ctrl+L again closes it. SIGTERM: exit 0, and the hive keeps automatic logging
+         off.
       2. `bash scripts/run.sh <that log>` on a fresh Velkor hive: the replay window moved aside
          and unpaused over port 4001, Velkor opens the application the log's settings copy names
          ("Single Sonar", its one Sonar pane on Pellix's head) and the picture shows echo greys.
@@ -2194,6 +2203,10 @@ def case_pellix(run):
         log = pellix_key_log(run, proc, name)
     finally:
         run.stop(proc, name)
+    # Ctrl+L's stop also ends automatic logging, so the next start logs nothing by itself.
+    auto = hive_value(read_hive(run.pellix_hive), 'Log', 'AutoLogOn', PELLIX_ROOT_KEY)
+    if auto not in (None, 'hex:00'):
+        raise Failure('%s: the hive holds "AutoLogOn"=%s after Ctrl+L stopped the log' % (name, auto))
 
     replay = 'pellix-replay'
     if os.path.exists(run.hive):
