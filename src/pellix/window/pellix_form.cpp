@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 using Pellix::TToolsItem;
 
@@ -297,6 +298,8 @@ void TbaPellixForm::buildToolBar()
     tbMain->addWidget(spGain);
     spRange = NewHeadSpinPanel(tbMain, "spRange", QStringLiteral("Range Scale"), "RangeIdx", QStringLiteral("%dM"), 0.1f);
     tbMain->addWidget(spRange);
+    for (THeadSpinPanel* p : {spGain, spRange})
+        p->SetHighlightColor(PellixSkyBlue);
     sbSect = pellixButton(tbMain, "sbSect", QString::fromUtf8("360\u00B0"), QStringLiteral("Scan Sector"));
     sbRes = pellixButton(tbMain, "sbRes", QStringLiteral("Fast"), QStringLiteral("Resolution / Speed"));
     sbZoom = pellixButton(tbMain, "sbZoom", QStringLiteral("Zoom"), QStringLiteral("True Zoom"));
@@ -850,8 +853,13 @@ void TbaPellixForm::resizeEvent(QResizeEvent* e)
 {
     TPaneForm::resizeEvent(e);
     placeOverlays();
-    if (head)
-        head->Resized();
+}
+
+void TbaPellixForm::SetHighlight(bool Value)
+{
+    for (TImgPanel* p : std::initializer_list<TImgPanel*>{spRange, spGain, spDynRange, spResolution, spDir, spWidth,
+                                                          bpFrequency})
+        p->SetHighlight(Value);
 }
 
 void TbaPellixForm::plotMouse(QEvent* e)
@@ -873,6 +881,8 @@ bool TbaPellixForm::eventFilter(QObject* watched, QEvent* e)
         return TPaneForm::eventFilter(watched, e);
     if (PaneForm::HintSuppressed(this, watched, e, showHints))
         return true;
+    if (watched == &host && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
+        SetHighlight(e->type() == QEvent::WindowActivate);
     // A panel closed by its own button is switched off.
     if (e->type() == QEvent::Close && !closed) {
         if (watched == dxDockPanel1)
@@ -890,7 +900,9 @@ bool TbaPellixForm::eventFilter(QObject* watched, QEvent* e)
             head->PlotDblClick();
             return true;
         case QEvent::Resize:
+            // The head's bins follow the picture's radius.
             placeOverlays();
+            head->Resized();
             break;
         default: break;
         }

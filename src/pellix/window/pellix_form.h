@@ -82,6 +82,8 @@ public:
     // The window stays on top or not; a shown panel is shown again over it.
     void UpdateAlwaysOnTop();
     void SetAlwaysOnTop(bool Value);
+    // The head's controls drawn highlighted while the window is the active one.
+    void SetHighlight(bool Value);
     bool AlwaysOnTop() const { return alwaysOnTop; }
     // The tools button: the menu at the button, its entries as the window stands.
     void ToolsButtonClick();

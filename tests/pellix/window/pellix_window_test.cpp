@@ -15,6 +15,8 @@
 #include "pellix/window/sonar_setup_form.h"
 #include "sensors/con_globals.h"
 #include "shell/tools/gps_form.h"
+#include "shell/tools/screen_capt.h"
+#include "shell/tools/screen_prints.h"
 #include "sim/sim_head_node.h"
 #include "sonar/con_sonar.h"
 #include "sonar/son_plot_widget.h"
@@ -24,6 +26,9 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -258,4 +263,48 @@ TEST(PellixWindow, ToolsMenuOpensItsPopupsThroughTheRegisteredClasses)
     Pellix::PellixPopupClasses().AltOptions = [&](Pellix::TAltimeter& A, QWidget*) { options = &A; };
     form.AltitudePanel().butChartSetup->click();
     EXPECT_EQ(options, &form.Altimeter());
+}
+
+// Screen prints from the tools menu: Quick Print is on for every run, whatever the store says,
+// and names the file by the time; with it off the "Save to Bitmap" dialog names it, and a
+// cancelled dialog saves nothing.
+TEST(PellixWindow, PrintsToFileByTheClockOrTheDialog)
+{
+    PellixFormWorld w;
+    w.reg.WriteBool(QStringLiteral("#ROOT"), QStringLiteral("QuickPrint"), false);
+    PellixFormHost f(w.make());
+    TbaPellixForm& form = *f.form;
+    TScreenPrints& prints = form.Prints();
+    prints.Capture = [](QWidget*, QImage& Image) {
+        Image = QImage(8, 8, QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        return true;
+    };
+    prints.Clock = [] { return QTime(9, 5, 7); };
+    QStringList saved;
+    QObject::connect(&prints, &TScreenPrints::Saved, [&](const QString& Name) { saved << Name; });
+
+    EXPECT_TRUE(form.QuickPrintOn());
+    pick(form, TToolsItem::ToFile);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QFileInfo(saved[0]).fileName(), ScreenCapt::AutoFileName(QTime(9, 5, 7)));
+    EXPECT_TRUE(QFileInfo::exists(saved[0]));
+
+    pick(form, TToolsItem::QuickPrintOn);
+    EXPECT_FALSE(form.QuickPrintOn());
+    int asked = 0;
+    prints.SaveDialog.Choose = [&](QFileDialog&) {
+        ++asked;
+        return QString();
+    };
+    pick(form, TToolsItem::ToFile);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saved.size(), 1) << "a cancelled dialog saves nothing";
+
+    const QString chosen = w.dir.filePath(QStringLiteral("chosen.BMP"));
+    prints.SaveDialog.Choose = [&](QFileDialog&) { return chosen; };
+    pick(form, TToolsItem::ToFile);
+    EXPECT_EQ(saved.value(1), chosen);
+    f.close();
+    EXPECT_FALSE(w.reg.ReadBool(QStringLiteral("#ROOT"), QStringLiteral("QuickPrint"), true)) << "never saved";
 }
