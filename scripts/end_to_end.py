@@ -4,12 +4,13 @@
 Every case starts the console with `bash scripts/run.sh ...` (VELKOR_EXE names the program) on a
 fresh settings hive and data folder, drives it through the application command server (port
 4001), judges it by screen grabs, replays the log it wrote and ends it with SIGTERM, which must
-give exit 0.
+give exit 0. The Pellix case starts the single-sonar program the same way through
+`bash scripts/pellix.sh` (PELLIX_EXE names it) and replays its log in Velkor.
 
 Usage (24-bit display):
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
       --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
-      [--videosim-log <velkor_videosim_log>]
+      [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
@@ -181,9 +182,9 @@ def set_values(text, key, values):
     return '\n'.join(lines[:at] + body + lines[end:])
 
 
-def hive_value(text, key, name):
+def hive_value(text, key, name, root=ROOT_KEY):
     """The text of a value under key (continuation lines joined), or None."""
-    header = '[%s\\%s]' % (ROOT_KEY, key)
+    header = '[%s\\%s]' % (root, key)
     lines = text.replace('\r\n', '\n').split('\n')
     if header not in lines:
         return None
@@ -230,7 +231,8 @@ def hex_value(data):
 # --- what every case shares -------------------------------------------------------------------
 
 class Run:
-    """One case's run: a fresh hive and data folder, the console started through run.sh."""
+    """One case's run: a fresh hive and data folder, the console started through run.sh (Pellix
+    through pellix.sh, on a hive of its own)."""
 
     def __init__(self, opts, root):
         self.opts = opts
@@ -240,17 +242,22 @@ class Run:
         os.mkdir(runtime, 0o700)
         self.root = root
         self.hive = os.path.join(root, 'Velkor.reg')
+        self.pellix_hive = os.path.join(root, 'Pellix-hive.reg')
         self.env = dict(os.environ)
         self.env.pop('QT_QPA_PLATFORM', None)
         self.env.update(VELKOR_EXE=opts.exe, VELKOR_HIVE=self.hive, XDG_DATA_HOME=os.path.join(root, 'data'),
                         XDG_CONFIG_HOME=os.path.join(root, 'config'), XDG_RUNTIME_DIR=runtime)
+        if opts.pellix_exe:
+            self.env['PELLIX_EXE'] = opts.pellix_exe
         self.grabs = self.starts = 0
         self._display = None
 
     # the console
 
-    def start(self, args):
-        """The console through run.sh; run.sh execs the program, so the process is Velkor's."""
+    def start(self, args, pellix=False):
+        """The console through run.sh, or Pellix through pellix.sh on its own hive, working in
+        the case's folder (where its logs go on fresh settings). The scripts exec the program,
+        so the process is the program's."""
         if port_held(COMMAND_PORT):
             raise Refused('port %d is held by another program, so the command server would not be ours'
                           % COMMAND_PORT)
@@ -258,7 +265,11 @@ class Run:
         # and stall the console.
         self.starts += 1
         err = open(os.path.join(self.folder, 'console-%d.stderr' % self.starts), 'w+b')
-        proc = subprocess.Popen(['bash', os.path.join(SCRIPTS, 'run.sh')] + args, env=self.env,
+        if pellix:
+            script, env, cwd = 'pellix.sh', dict(self.env, VELKOR_HIVE=self.pellix_hive), self.folder
+        else:
+            script, env, cwd = 'run.sh', self.env, None
+        proc = subprocess.Popen(['bash', os.path.join(SCRIPTS, script)] + args, env=env, cwd=cwd,
                                 stdout=subprocess.DEVNULL, stderr=err)
         proc.err_file = err
         return proc
@@ -875,12 +886,13 @@ BATHY_SEABED, BATHY_TOP, BATHY_BOTTOM, BATHY_RATE = 75.0, 1.0, 60.0, 59.0 / 60.0
 BATHY_WINDOW = (1200, 900)
 
 
-def read_commands(sock, seconds):
-    """The command packets a client gets over some seconds: (arrival time, op, payload)."""
+def read_commands(sock, seconds, until=None):
+    """The command packets a client gets over some seconds, or until `until(packets)` holds:
+    (arrival time, op, payload)."""
     out, buf = [], b''
     end = time.monotonic() + seconds
     sock.settimeout(0.2)
-    while time.monotonic() < end:
+    while time.monotonic() < end and not (until and until(out)):
         try:
             chunk = sock.recv(65536)
         except socket.timeout:
@@ -2074,6 +2086,145 @@ def case_rov(run):
         raise Failure('rov: %d commands for %d frames, not one per frame' % (commands, frames))
 
 
+# --- Pellix --------------------------------------------------------------------------------------
+
+PELLIX_SAMPLE = os.path.join(os.path.dirname(SCRIPTS), 'apps', 'pellix', 'Pellix.reg')
+PELLIX_ROOT_KEY = 'HKEY_CURRENT_USER\\Software\\Brantel\\Pellix'
+PELLIX_APP = 'Single Sonar'   # the sample's application, which its logs' settings copy names
+PELLIX_SONAR_NODE = 2         # the sample's simulated sonar ("SimSonarNode")
+OP_APP, OP_GET_APP = 8, 9
+PELLIX_LOG_GROWTH = 20000
+
+
+def command_text(run, proc, name, op, answer, timeout=20):
+    """The text a get command (op) sent over port 4001 gets back in its answer (op `answer`)."""
+    with run.command_client(proc, name) as client:
+        client.sendall(frame(op))
+        packets = read_commands(client, timeout, lambda got: any(o == answer for _, o, _ in got))
+    texts = [p.split(b'\0', 1)[0].decode('utf-8', errors='replace') for _, o, p in packets if o == answer]
+    if not texts:
+        raise Failure('%s: no answer (op %d) to command %d within %d s' % (name, answer, op, timeout))
+    return texts[0]
+
+
+def logs_under(*folders):
+    """{path: size} of the logs anywhere under the folders."""
+    found = {}
+    for top in folders:
+        for folder, _, files in os.walk(top):
+            for f in files:
+                if f.upper().endswith('.V4LOG'):
+                    path = os.path.join(folder, f)
+                    with contextlib.suppress(OSError):
+                        found[path] = os.path.getsize(path)
+    return found
+
+
+def log_closed(path):
+    """True when the log reads whole through its index, which is written as it closes."""
+    try:
+        log_records(path)
+        return True
+    except (Failure, OSError, struct.error):
+        return False
+
+
+def pellix_chord(run, proc, name, *keys):
+    """A key chord to Pellix's window, given the input focus first as a window manager would give
+    it (a click would land on the picture, where clicks mean cursor reports)."""
+    from Xlib import X
+    w, _ = wait_for(lambda: run.main_window(proc), 30, '%s: no main window' % name)
+    d = run.display()
+    w.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    if getattr(d.get_input_focus().focus, 'id', None) != w.id:
+        raise Failure('%s: the main window does not take the input focus' % name)
+    xtest_chord(run, *keys)
+
+
+def pellix_key_log(run, proc, name):
+    """Ctrl+L starts an automatic log that grows; Ctrl+L again stops it. The log's path."""
+    folders = (run.folder, run.env['XDG_DATA_HOME'])
+    before = logs_under(*folders)
+    pellix_chord(run, proc, name, 'Control_L', 'l')
+    fresh = lambda: {p: n for p, n in logs_under(*folders).items() if p not in before and n > 0}
+    made = wait_for(fresh, 20, '%s: no automatic log after Ctrl+L (looked in %s)' % (name, ', '.join(folders)))
+    if len(made) != 1:
+        raise Failure('%s: Ctrl+L started %d logs: %s' % (name, len(made), sorted(made)))
+    log = next(iter(made))
+    grown = os.path.getsize(log) + PELLIX_LOG_GROWTH
+    wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the automatic log %s does not grow' % (name, log))
+    pellix_chord(run, proc, name, 'Control_L', 'l')
+    wait_for(lambda: log_closed(log), 20, '%s: the automatic log %s is still open after Ctrl+L again' % (name, log))
+    records = log_messages(log)
+    head = sum(1 for tx, _, _ in records if tx == PELLIX_SONAR_NODE)
+    if head < 10:
+        raise Failure('%s: %d of the %d records in %s come from the sonar on node %d'
+                      % (name, head, len(records), log, PELLIX_SONAR_NODE))
+    print('%s: Ctrl+L logged %s, %d bytes, %d records, %d of them the sonar\'s'
+          % (name, log, os.path.getsize(log), len(records), head))
+    return log
+
+
+def case_pellix(run):
+    """Pellix, the single-sonar program, as a new user starts it; its log replayed in Velkor.
+
+      1. Fresh settings hive and data folder, `bash scripts/pellix.sh` (PELLIX_EXE from
+         --pellix-exe): the sample settings apps/pellix/Pellix.reg are copied into the data
+         folder and imported (the simulated card with its sonar): a client on port 4001 gets
+         "Single Sonar" from the get-application command (9, answered by 8); the picture shows
+         echo greys inside its background (0, 0, 64); Ctrl+L (XTEST, the window given the input
+         focus) starts an automatic log in Pellix's working folder that grows with the sonar's
+         records, Ctrl+L again closes it. SIGTERM: exit 0, and the hive keeps automatic logging
+         off.
+      2. `bash scripts/run.sh <that log>` on a fresh Velkor hive: the replay window moved aside
+         and unpaused over port 4001, Velkor opens the application the log's settings copy names
+         ("Single Sonar", its one Sonar pane on Pellix's head) and the picture shows echo greys.
+         SIGTERM: exit 0."""
+    if not run.opts.pellix_exe:
+        raise Refused('the pellix case needs --pellix-exe')
+    name = 'pellix'
+    sample = os.path.join(run.env['XDG_DATA_HOME'], 'Pellix', 'Pellix.reg')
+    for path in (run.pellix_hive, sample):
+        if os.path.exists(path):
+            raise Failure('%s: %s is there before the first start' % (name, path))
+    proc = run.start([], pellix=True)
+    try:
+        wait_for(lambda: os.path.isfile(sample), 30, '%s: pellix.sh put no sample settings at %s' % (name, sample))
+        with open(sample, 'rb') as a, open(PELLIX_SAMPLE, 'rb') as b:
+            if a.read() != b.read():
+                raise Failure('%s: %s is not a copy of %s' % (name, sample, PELLIX_SAMPLE))
+        app = command_text(run, proc, name, OP_GET_APP, OP_APP)
+        if app != PELLIX_APP:
+            raise Failure('%s: the get-application command answers %r, not %r' % (name, app, PELLIX_APP))
+        print('%s: the sample copied into the data folder; port %d answers %r' % (name, COMMAND_PORT, app))
+        share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys in the sonar picture' % (name, share * 100))
+        log = pellix_key_log(run, proc, name)
+    finally:
+        run.stop(proc, name)
+    # Ctrl+L's stop also ends automatic logging, so the next start logs nothing by itself.
+    auto = hive_value(read_hive(run.pellix_hive), 'Log', 'AutoLogOn', PELLIX_ROOT_KEY)
+    if auto not in (None, 'hex:00'):
+        raise Failure('%s: the hive holds "AutoLogOn"=%s after Ctrl+L stopped the log' % (name, auto))
+
+    replay = 'pellix-replay'
+    if os.path.exists(run.hive):
+        raise Failure('%s: the Velkor hive %s is there before the replay' % (replay, run.hive))
+    proc = run.start([log])
+    try:
+        run.replay(proc, replay, log)
+        share = run.wait_for_grab(proc, replay, sonar_echoes, 60, 'sonar picture with echoes')
+        print('%s: %.1f %% echo greys in the sonar picture' % (replay, share * 100))
+        app = command_text(run, proc, replay, OP_GET_APP, OP_APP)
+        if app != PELLIX_APP:
+            raise Failure('%s: Velkor replays the log in %r, not the log\'s %r' % (replay, app, PELLIX_APP))
+        print('%s: Velkor replays the log in %r' % (replay, app))
+    finally:
+        run.stop(proc, replay)
+    print('pellix: the sample settings shown, answered, logged from the keys and replayed in Velkor')
+
+
 # --- the video simulator -------------------------------------------------------------------------
 
 VIDEOSIM_MIN_COLOURS = 100   # distinct colours: shading, not a flat fill or a notice's text
@@ -2160,6 +2311,7 @@ CASES = {
     'scene': case_scene,
     'rov': case_rov,
     'videosim': case_videosim,
+    'pellix': case_pellix,
 }
 
 
@@ -2182,6 +2334,8 @@ def main():
     ap.add_argument('--chart-grab', help='the program that shows an operator\'s chart files (velkor_chart_grab)')
     ap.add_argument('--scene-render', help='the program that draws the default scene to a picture (velkor_scene_render)')
     ap.add_argument('--videosim-log', help='the program that writes a log of a video simulator peer (velkor_videosim_log)')
+    ap.add_argument('--pellix-exe', default=os.environ.get('PELLIX_EXE'),
+                    help='the Pellix program pellix.sh starts (default: $PELLIX_EXE)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
@@ -2198,6 +2352,8 @@ def main():
         sys.stderr.write('end to end: --cpu-seconds must be above 0\n')
         return 2
     opts.exe = os.path.abspath(opts.exe)
+    if opts.pellix_exe:
+        opts.pellix_exe = os.path.abspath(opts.pellix_exe)
     if port_held(COMMAND_PORT):
         sys.stderr.write('end to end: port %d is held by another program; end it first (nothing started)\n'
                          % COMMAND_PORT)
