@@ -27,7 +27,7 @@ using Map = TVRJoyStickMap;
 using Registry::RegValue;
 using TestSupport::TScriptedJoystick;
 
-const QString mapKey = QStringLiteral("\\Software\\Brantel\\Velkor\\Apps\\ROV\\ROV\\ControlMap");
+const QString rovControlMapKey = QStringLiteral("\\Software\\Brantel\\Velkor\\Apps\\ROV\\ROV\\ControlMap");
 
 // The pane's form as the popup sees it.
 class TTestHost : public QObject, public TRovSetupHost
@@ -35,7 +35,7 @@ class TTestHost : public QObject, public TRovSetupHost
 public:
     explicit TTestHost(TRegistryCtrl* Reg) : reg(Reg) {}
     TRegistryCtrl* SettingsStore() override { return reg; }
-    QString ControlMapKey() const override { return mapKey; }
+    QString ControlMapKey() const override { return rovControlMapKey; }
     bool ShowHint() const override { return hints; }
     void SetShowHint(bool On) override { hints = On; }
 
@@ -73,7 +73,7 @@ class RovSetupPopup : public ::testing::Test
 protected:
     void store(const QString& Name, int Slot)
     {
-        hive.openKey(Registry::Root::CurrentUser, mapKey + QStringLiteral("\\Test Stick"), true)
+        hive.openKey(Registry::Root::CurrentUser, rovControlMapKey + QStringLiteral("\\Test Stick"), true)
             ->setValue(Name, Registry::REG_DWORD, RegValue::dwordData(uint32_t(Slot)));
     }
     int slot(int Slot) const { return setup->Map()->Slots[size_t(Slot)]; }
@@ -116,7 +116,7 @@ TEST_F(RovSetupPopup, FillsTheBoxesFromTheStoredMap)
 
     // The slot outside the stick shows "None" and is kept until it is changed.
     setup->Close();
-    Map pane(&reg, mapKey);
+    Map pane(&reg, rovControlMapKey);
     EXPECT_EQ(pane.Slots[Map::slThrustAxis], 9);
 }
 
@@ -186,7 +186,7 @@ TEST_F(RovSetupPopup, WithoutAJoystickOnlyNoneAndNothingSaved)
     setup->TestTick();
     EXPECT_TRUE(view.tests.empty());
     setup->Close();
-    EXPECT_FALSE(hive.keyExists(Registry::Root::CurrentUser, mapKey));
+    EXPECT_FALSE(hive.keyExists(Registry::Root::CurrentUser, rovControlMapKey));
 }
 
 TEST_F(RovSetupPopup, FormRunsTheTimerOnlyOnTheTestPage)
@@ -231,7 +231,7 @@ TEST_F(RovSetupPopup, FormHintsAndChoicesReachThePaneAndItsNextMap)
     emit camera->activated(8);
     form.reset();
 
-    Map pane(&reg, mapKey);
+    Map pane(&reg, rovControlMapKey);
     EXPECT_EQ(pane.Slots[Map::slThrustAxis], 0);
     EXPECT_EQ(pane.Slots[Map::slYawAxis], 2);
     EXPECT_EQ(pane.Slots[Map::slToggleCameraButton], 7);
