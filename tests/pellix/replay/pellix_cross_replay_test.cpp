@@ -3,8 +3,14 @@
 // and Velkor's data module and main window on its shipped defaults. A dive logged by one is
 // played by the other, and a replayed GPS fix never sets the computer's clock.
 
+#include "core/con_defs.h"
 #include "core/con_exchange.h"
+#include "core/con_msg.h"
+#include "core/date_time.h"
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
+#include "links/app_comms_server.h"
 #include "links/con_qelm_group.h"
 #include "log/logger.h"
 #include "pellix/controller/pellix_controller_fixture.h"
@@ -12,6 +18,7 @@
 #include "pellix/sonar_head/pellix_sonar_head.h"
 #include "pellix/sonar_head/pellix_sonar_head_fixture.h"
 #include "pellix/tools/pellix_tools.h"
+#include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 #include "sensors/sensor_records.h"
 #include "shell/applicata.h"
@@ -24,10 +31,15 @@
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
 #include "support/pump.h"
+#include "widgets/v4_bitmap.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,6 @@
 #include "shell/shell_logger_ui.h"
 #include "sim/sim_nmea_instrument.h"
 #include "sonar/con_sonar.h"
-#include "sonar/son_plot.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,6 +25,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 

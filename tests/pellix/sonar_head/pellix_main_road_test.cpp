@@ -4,6 +4,7 @@
 // back into the same picture.
 
 #include "core/con_exchange.h"
+#include "core/con_msg.h"
 #include "core/sonar_params.h"
 #include "core/sonar_processor.h"
 #include "core/timer_list.h"
@@ -22,6 +23,8 @@
 #include "support/pty_pair.h"
 #include "support/pump.h"
 #include "support/sector_echoes.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
