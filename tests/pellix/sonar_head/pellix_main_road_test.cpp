@@ -15,6 +15,7 @@
 #include "pellix/sonar_head/pellix_sonar_head.h"
 #include "pellix/sonar_head/pellix_sonar_head_fixture.h"
 #include "pellix/tools/pellix_tools.h"
+#include "pellix/settings/pellix_settings.h"
 #include "pellix/tools/tools_menu.h"
 #include "shell/registry_ctrl_v4.h"
 #include "sonar/son_plot.h"
@@ -281,9 +282,13 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
     EXPECT_EQ(s.Gain()->GetValue(), loggedGain) << "the log's gain while it plays";
     EXPECT_EQ(s.RangeIdx()->GetValue(), loggedRange) << "the log's range while it plays";
 
-    // The replay ends: the operator's gain and range come back, and reach the head.
+    // The replay ends: the program's own settings again, the operator's gain and range come
+    // back, and reach the head.
     logger.CloseReplay();
     ASSERT_FALSE(logger.IsReplaying());
+    EXPECT_EQ(controller->Store()->RegPath(), Pellix::PellixRootPath);
+    EXPECT_EQ(controller->Store()->ReadString(Pellix::SonarHeadKey, QStringLiteral("Name"), QString()),
+              QStringLiteral("Sonar 2"));
     EXPECT_EQ(s.Gain()->GetValue(), liveGain);
     EXPECT_EQ(s.RangeIdx()->GetValue(), liveRange);
     EXPECT_TRUE(s.Active());
@@ -306,4 +311,17 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
     const int before = pings;
     ASSERT_TRUE(runUntil([&] { return pings > before + 2; }));
     EXPECT_EQ(lastPing.u16(HeadData::Range), restored.RangeWord());
+
+    // And the next dive records.
+    logger.OnCheckLogOn = [&](TLogger*, bool& Ok, QString& Name) {
+        Ok = true;
+        Name = dir.filePath(QStringLiteral("next"));
+    };
+    tools->RecordClicked();
+    ASSERT_TRUE(logger.IsLogging()) << qPrintable(logger.LastStatus());
+    const int64_t empty = logger.GetLogSize();
+    const int more = pings + 3;
+    ASSERT_TRUE(runUntil([&] { return pings >= more; }));
+    EXPECT_GT(logger.GetLogSize(), empty);
+    tools->RecordClicked();
 }
