@@ -84,6 +84,7 @@ public:
             s.RangeIdx()->SetValue(RangeIdx);
         };
         Tools.ActivateHead = [&s] { s.SetActive(true); };
+        Tools.Globals = &Head.Globals();
         Logger.OnLog = [&Tools](TLogger*, TDateTime) { Tools.Logged(); };
         Logger.OnReplay = [&Tools](TLogger*, TDateTime) { Tools.Replayed(); };
         Logger.OnReplayOpen = [&Tools, &View](TLogger*) {

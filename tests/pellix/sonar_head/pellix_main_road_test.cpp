@@ -17,6 +17,7 @@
 #include "pellix/tools/pellix_tools.h"
 #include "pellix/settings/pellix_settings.h"
 #include "pellix/tools/tools_menu.h"
+#include "sensors/con_globals.h"
 #include "shell/registry_ctrl_v4.h"
 #include "sonar/son_plot.h"
 #include "support/link_hook_capture.h"
@@ -214,6 +215,9 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
     EXPECT_TRUE(toolsView.Checked_[Pellix::TToolsItem::LogRecord]);
     EXPECT_FALSE(toolsView.Enabled_[Pellix::TToolsItem::LogPlay]);
     const int target = pings + twoSweeps();
+    // The dive's speed of sound and latitude, set during it, go into the log.
+    head->SetVOS(1520);
+    controller->Globals()->SetLatitude(61.5);
     ASSERT_TRUE(runUntil([&] { return pings >= target; }, 60000));
 
     // Paused, the head sends nothing more once the console has taken what it sent. The head
@@ -252,9 +256,12 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
     for (size_t i = 0; i < logged.size(); ++i)
         ASSERT_EQ(BytesWithoutTime(logged[i]), BytesWithoutTime(sentData[from + i])) << "ping " << i << " changed in the log";
 
-    // The operator moves on: another gain and range before playing the log back.
+    // The operator moves on: another gain, range, speed of sound and latitude before playing
+    // the log back.
     head->StepGain(12);
     head->StepRange(1);
+    head->SetVOS(1480);
+    controller->Globals()->SetLatitude(43.25);
     const int liveGain = s.Gain()->GetValue(), liveRange = s.RangeIdx()->GetValue();
     ASSERT_NE(liveGain, loggedGain);
     ASSERT_NE(liveRange, loggedRange);
@@ -281,6 +288,8 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
     EXPECT_EQ(peer->frames.size(), framesBefore) << "nothing reaches the head while a log plays";
     EXPECT_EQ(s.Gain()->GetValue(), loggedGain) << "the log's gain while it plays";
     EXPECT_EQ(s.RangeIdx()->GetValue(), loggedRange) << "the log's range while it plays";
+    EXPECT_EQ(controller->Globals()->VOS(), 1520) << "the log's speed of sound while it plays";
+    EXPECT_EQ(controller->Globals()->Latitude(), 61.5);
 
     // The replay ends: the program's own settings again, the operator's gain and range come
     // back, and reach the head.
@@ -291,6 +300,8 @@ TEST_F(PellixMainRoad, RecordLogsEveryPingAndPlayDrawsThemAgainThenRestoresGainA
               QStringLiteral("Sonar 2"));
     EXPECT_EQ(s.Gain()->GetValue(), liveGain);
     EXPECT_EQ(s.RangeIdx()->GetValue(), liveRange);
+    EXPECT_EQ(controller->Globals()->VOS(), 1480) << "the operator's speed of sound, not the log's";
+    EXPECT_EQ(controller->Globals()->Latitude(), 43.25);
     EXPECT_TRUE(s.Active());
     EXPECT_FALSE(toolsView.ReplayLocked);
     EXPECT_TRUE(toolsView.Enabled_[Pellix::TToolsItem::LogRecord]);
