@@ -38,14 +38,23 @@ void PtyHeadPeer::tick()
 
 void PtyHeadPeer::flush()
 {
+    // A write the terminal cannot take at once runs the event loop, where the console may ask
+    // the head again: that answer waits for this write, or its frames would land inside ours.
+    if (flushing)
+        return;
+    flushing = true;
     QByteArray out, f;
     TConMsg m;
-    while (head.TakeOutput(m)) {
-        BuildV4Frame(m, f);
-        out += f;
-    }
-    if (!out.isEmpty())
-        pair.write(out);
+    do {
+        out.clear();
+        while (head.TakeOutput(m)) {
+            if (onSend)
+                onSend(m);
+            BuildV4Frame(m, f);
+            out += f;
+        }
+    } while (!out.isEmpty() && pair.write(out));
+    flushing = false;
 }
 
 PtyHubPeer::PtyHubPeer(PtyPair& c, PtyPair& d, TNodes node) : head(node), control(c), data(d)

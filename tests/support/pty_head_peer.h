@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
 namespace TestSupport {
@@ -38,6 +39,8 @@ public:
     TSimHead head;
     std::vector<QByteArray> frames;   // every frame the head received, whole
     bool paced = false;
+    // Each message the head puts out, whole, as it goes into its frame.
+    std::function<void(const TConMsg& Msg)> onSend;
     void tick();                      // one alive, then whatever else is due
     void flush();                     // sends what the head has queued
 
@@ -45,6 +48,7 @@ private:
     PtyPair& pair;
     TV4FrameCutter cutter;
     QObject pending;   // owns the paced requests' timers
+    bool flushing = false;
 };
 
 class PtyHubPeer

@@ -1,6 +1,7 @@
 #include "pellix/tools/pellix_tools.h"
 
 #include "log/logger.h"
+#include "sensors/con_globals.h"
 
 #include <vector>
 
@@ -129,6 +130,13 @@ void TPellixTools::ReplayOpened()
     view.SetReplayLocked(true);
     savedGain = HeadGain ? HeadGain() : 0;
     savedRange = HeadRange ? HeadRange() : 0;
+    savedEnvironment.Kept = Globals != nullptr;
+    if (Globals) {
+        savedEnvironment.VOS = Globals->VOS();
+        savedEnvironment.Latitude = Globals->Latitude();
+        savedEnvironment.Density = Globals->Density();
+        savedEnvironment.ManualBarometer = Globals->ManualBarometer();
+    }
 }
 
 void TPellixTools::ReplayClosed()
@@ -141,6 +149,13 @@ void TPellixTools::ReplayClosed()
     view.SetReplayLocked(false);
     if (RestoreHead)
         RestoreHead(savedGain, savedRange);
+    if (Globals && savedEnvironment.Kept) {
+        Globals->SetVOS(savedEnvironment.VOS);
+        Globals->SetLatitude(savedEnvironment.Latitude);
+        Globals->SetDensity(savedEnvironment.Density);
+        Globals->SetManualBarometer(savedEnvironment.ManualBarometer);
+        savedEnvironment.Kept = false;
+    }
     if (ActivateHead)
         ActivateHead();
 }

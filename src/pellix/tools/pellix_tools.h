@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class TConGlobals;
 class TLogger;
 
 namespace Pellix {
@@ -65,6 +66,10 @@ public:
     // After a replay: the replayed video closed and the panel restored, the head active again.
     std::function<void()> CloseReplayVideo;
     std::function<void()> ActivateHead;
+    // The console's global values: a log carries the speed of sound, latitude, density and
+    // barometer pressure of its dive, which take over while it plays; the operator's come back
+    // when it ends, as the gain and range do.
+    TConGlobals* Globals = nullptr;
 
     // "PopupMenuVisibility" at start.
     void ApplyMenuVisibility(const QString& List);
@@ -102,6 +107,10 @@ private:
     int language = 0;
     int savedGain = 0;
     int savedRange = 0;
+    struct TSavedEnvironment {
+        bool Kept = false;
+        double VOS = 0, Latitude = 0, Density = 0, ManualBarometer = 0;
+    } savedEnvironment;
 };
 
 }  // namespace Pellix
