@@ -2,12 +2,25 @@
 
 #include "log/logger.h"
 #include "sensors/con_globals.h"
+#include "sonar/con_sonar.h"
 
 #include <vector>
 
 namespace Pellix {
 
 TPellixTools::TPellixTools(TPellixToolsView& View, TLogger& Logger) : view(View), logger(Logger) {}
+
+void TPellixTools::AttachHead(TConSonar& Sonar, TConGlobals* Values)
+{
+    HeadGain = [&Sonar] { return Sonar.Gain()->GetValue(); };
+    HeadRange = [&Sonar] { return Sonar.RangeIdx()->GetValue(); };
+    RestoreHead = [&Sonar](int Gain, int RangeIdx) {
+        Sonar.Gain()->SetValue(Gain);
+        Sonar.RangeIdx()->SetValue(RangeIdx);
+    };
+    ActivateHead = [&Sonar] { Sonar.SetActive(true); };
+    Globals = Values;
+}
 
 void TPellixTools::ApplyMenuVisibility(const QString& List)
 {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class TConGlobals;
+class TConSonar;
 class TLogger;
 
 namespace Pellix {
@@ -70,6 +71,9 @@ public:
     // barometer pressure of its dive, which take over while it plays; the operator's come back
     // when it ends, as the gain and range do.
     TConGlobals* Globals = nullptr;
+    // The head's hooks above (gain, range, their restore, activation) on its sonar client, and
+    // the global values a replay borrows.
+    void AttachHead(TConSonar& Sonar, TConGlobals* Values);
 
     // "PopupMenuVisibility" at start.
     void ApplyMenuVisibility(const QString& List);

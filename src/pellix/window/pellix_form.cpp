@@ -432,14 +432,8 @@ void TbaPellixForm::wireTools()
 {
     Pellix::TPellixTools& t = *tools;
     t.SetHeadUnits = [this](int Units) { head->SonClient().SetUnits(uint8_t(Units)); };
-    t.HeadGain = [this] { return head->SonClient().Gain()->GetValue(); };
-    t.HeadRange = [this] { return head->SonClient().RangeIdx()->GetValue(); };
-    t.RestoreHead = [this](int Gain, int Range) {
-        head->SonClient().Gain()->SetValue(Gain);
-        head->SonClient().RangeIdx()->SetValue(Range);
-    };
+    t.AttachHead(head->SonClient(), controller.Globals());
     t.CloseReplayVideo = [this] { videoPanel->Video().ReplayClosed(); };
-    t.ActivateHead = [this] { head->SonClient().SetActive(true); };
     connect(toolsMenu, &Pellix::TToolsMenuForm::Triggered, this, [this](TToolsItem Item) { ToolsItemClick(Item); });
     connect(toolsMenu->Menu(), &QMenu::aboutToShow, this, [this] { tools->MenuOpening(MenuState()); });
 }

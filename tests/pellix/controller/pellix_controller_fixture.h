@@ -26,6 +26,20 @@ namespace PellixTest {
 
 inline const QString PellixRoot = QStringLiteral("SOFTWARE\\Brantel\\Pellix");
 
+// A controller on a hive; any free ports, ticks only when a test calls Tick; nothing loaded or
+// active yet.
+inline std::unique_ptr<Pellix::TPellixController> MakeTestController(Registry::RegHive& Hive)
+{
+    auto controller = std::make_unique<Pellix::TPellixController>(&Hive);
+    controller->SharingPort = 0;
+    controller->CommandPort = 0;
+    controller->Store()->HostInfo = [] {
+        return TLocalHostInfo{QStringLiteral("TESTHOST"), QStringLiteral("127.0.0.1")};
+    };
+    controller->Ticks()->SetInterval(24 * 3600 * 1000);
+    return controller;
+}
+
 class ControllerFixture : public ::testing::Test
 {
 protected:
@@ -45,13 +59,7 @@ protected:
     // A controller on the test's hive; nothing loaded or active yet.
     Pellix::TPellixController& make()
     {
-        controller = std::make_unique<Pellix::TPellixController>(&hive);
-        controller->SharingPort = 0;
-        controller->CommandPort = 0;
-        controller->Store()->HostInfo = [] {
-            return TLocalHostInfo{QStringLiteral("TESTHOST"), QStringLiteral("127.0.0.1")};
-        };
-        controller->Ticks()->SetInterval(24 * 3600 * 1000);   // ticks only when a test calls Tick
+        controller = MakeTestController(hive);
         return *controller;
     }
 

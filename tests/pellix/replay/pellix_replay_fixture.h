@@ -76,15 +76,7 @@ public:
                  PellixSonarHeadFixture::TRecordingPellixSonarView& View)
         : logger(Logger)
     {
-        TConSonar& s = Head.SonClient();
-        Tools.HeadGain = [&s] { return s.Gain()->GetValue(); };
-        Tools.HeadRange = [&s] { return s.RangeIdx()->GetValue(); };
-        Tools.RestoreHead = [&s](int Gain, int RangeIdx) {
-            s.Gain()->SetValue(Gain);
-            s.RangeIdx()->SetValue(RangeIdx);
-        };
-        Tools.ActivateHead = [&s] { s.SetActive(true); };
-        Tools.Globals = &Head.Globals();
+        Tools.AttachHead(Head.SonClient(), &Head.Globals());
         Logger.OnLog = [&Tools](TLogger*, TDateTime) { Tools.Logged(); };
         Logger.OnReplay = [&Tools](TLogger*, TDateTime) { Tools.Replayed(); };
         Logger.OnReplayOpen = [&Tools, &View](TLogger*) {

@@ -5,6 +5,7 @@
 // node 2 (answering at once, one line a tick, ticked by hand) and a headless picture.
 
 #include "pellix/sonar_head/pellix_sonar_head.h"
+#include "pellix/sonar_head/pellix_head_key.h"
 #include "pellix/settings/pellix_settings.h"
 #include "sim/sim_head_node.h"
 #include "sonar/son_plot.h"
@@ -88,14 +89,8 @@ struct PellixHeadRig : PaneConsoleFixture::PaneConsole
         plot.SetClientSize(300, 300);
         plot.Loaded();
         sim.SetActive(true);
-        const QString key = Pellix::SonarHeadKey;
-        reg.WriteInteger(key, QStringLiteral("Node"), PellixHeadNode);
-        reg.WriteInteger(key, QStringLiteral("Priority"), 128);
-        reg.WriteString(key, QStringLiteral("RangesDM"), QStringLiteral("50,100,200,300,1000,3000"));
-        reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,16,8,4"));
-        reg.WriteString(key, QStringLiteral("BinsPerMetre"), QStringLiteral("10,20,40,80"));
-        reg.WriteInteger(key, QStringLiteral("MaxBins"), 800);
-        give(view, Pellix::SonarSettingsKey, key);
+        PellixTest::WriteHeadKey(reg, PellixHeadNode);
+        give(view, Pellix::SonarSettingsKey, Pellix::SonarHeadKey);
     }
     ~PellixHeadRig()
     {

@@ -8,6 +8,7 @@
 #include "core/registry_ctrl.h"
 #include "core/timer_list.h"
 #include "pellix/controller/pellix_controller.h"
+#include "pellix/controller/pellix_controller_fixture.h"
 #include "pellix/register_pellix.h"
 #include "pellix/settings/pellix_settings.h"
 #include "pellix/window/pellix_form.h"
@@ -85,13 +86,7 @@ struct PellixFormWorld {
     // A controller on the hive, on free ports, ticking only by hand.
     Pellix::TPellixController& make()
     {
-        controller = std::make_unique<Pellix::TPellixController>(&hive);
-        controller->SharingPort = 0;
-        controller->CommandPort = 0;
-        controller->Store()->HostInfo = [] {
-            return TLocalHostInfo{QStringLiteral("TESTHOST"), QStringLiteral("127.0.0.1")};
-        };
-        controller->Ticks()->SetInterval(24 * 3600 * 1000);
+        controller = PellixTest::MakeTestController(hive);
         return *controller;
     }
 };

@@ -3,6 +3,7 @@
 // popups through the registered classes.
 
 #include "pellix_form_rig.h"
+#include "pellix/sonar_head/pellix_head_key.h"
 
 #include "core/con_exchange.h"
 #include "links/con_qelm_group.h"
@@ -51,13 +52,7 @@ constexpr TNodes PellixWindowHeadNode = 2;
 
 void pellixWindowHeadKey(TRegistryCtrl& Reg)
 {
-    const QString key = Pellix::SonarHeadKey;
-    Reg.WriteInteger(key, QStringLiteral("Node"), PellixWindowHeadNode);
-    Reg.WriteInteger(key, QStringLiteral("Priority"), 128);
-    Reg.WriteString(key, QStringLiteral("RangesDM"), QStringLiteral("50,100,200,300,1000,3000"));
-    Reg.WriteString(key, QStringLiteral("Steps"), QStringLiteral("32,16,8,4"));
-    Reg.WriteString(key, QStringLiteral("BinsPerMetre"), QStringLiteral("10,20,40,80"));
-    Reg.WriteInteger(key, QStringLiteral("MaxBins"), 800);
+    PellixTest::WriteHeadKey(Reg, PellixWindowHeadNode);
 }
 
 // The simulated head on the program's exchange, answering at once, one line a tick, by hand.
