@@ -389,7 +389,7 @@ class Run:
         wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(self.main_window(proc)),
                  10, '%s: the main window did not take %d x %d' % (name, width, height))
 
-    def uncover(self, title, timeout=30):
+    def uncover(self, title, timeout=60):
         """Moves a window (by its title) to the screen's right edge, off the main window."""
         d = self.display()
 
