@@ -1,40 +1,76 @@
 #include "instruments/service/band_sweep_form.h"
 
+#include "instruments/service/service_frame.h"
+
 
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-// Paints the last sweep's levels over the chart; the mouse goes through to the chart.
+#include <utility>
+
+// Paints the last sweep's levels over the chart; the mouse goes through to the chart. It covers
+// the chart's viewport and paints the chart itself from a picture made when the chart last
+// changed, so a sweep repaints a copy and its dots rather than every axis, label and grid line.
 class TbaSpectrumForm::TLevelOverlay : public QWidget
 {
 public:
-    TLevelOverlay(TbaSpectrumForm* Form, QWidget* Parent) : QWidget(Parent), form(Form)
+    TLevelOverlay(TbaSpectrumForm* Form, QGraphicsView* View, QWidget* Parent) : QWidget(Parent), form(Form), view(View)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    // The chart changed: its picture is made again at the next paint.
+    void ChartChanged()
     {
+        stale = true;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (stale || chart.size() != pixels) {
+            chart = QPixmap(pixels);
+            chart.setDevicePixelRatio(ratio);
+            QWidget* port = view->viewport();
+            chart.fill(port->palette().color(port->backgroundRole()));
+            QPainter cp(&chart);
+            cp.setRenderHints(view->renderHints());
+            view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
+            stale = false;
+        }
         QPainter p(this);
-        for (const SpectrumPane::TLevel& l : form->ShownLevels())
+        p.setClipRegion(e->region());
+        p.drawPixmap(0, 0, chart);
+        // What the last frame took: a sweep still waiting comes with its own frame.
+        for (const SpectrumPane::TLevel& l : form->levels)
             p.fillRect(QRectF(form->LevelPosition(l), QSizeF(1, 1)), l.Colour);
     }
 
 private:
     TbaSpectrumForm* form;
+    QGraphicsView* view;
+    QPixmap chart;
+    bool stale = true;
 };
 
 void TbaSpectrumForm::Register()
@@ -47,6 +83,12 @@ TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& 
 {
     setObjectName(QStringLiteral("TbaSpectrumForm"));
     setWindowTitle(QStringLiteral("Spectrum"));
+    frame = new TServiceFrame(
+        [this] {
+            levels = std::exchange(nextLevels, {});
+            overlay->update();
+        },
+        this);
     QHBoxLayout* top = MakePane();
     pbFrequency = new QProgressBar(this);
     pbFrequency->setObjectName(QStringLiteral("pbFrequency"));
@@ -98,8 +140,10 @@ void TbaSpectrumForm::buildChart()
     chtSpectrum->setObjectName(QStringLiteral("chtSpectrum"));
     chtSpectrum->setMouseTracking(true);
     chtSpectrum->viewport()->installEventFilter(this);
-    overlay = new TLevelOverlay(this, chtSpectrum->viewport());
+    auto* levelOverlay = new TLevelOverlay(this, chtSpectrum, chtSpectrum->viewport());
+    overlay = levelOverlay;
     overlay->setObjectName(QStringLiteral("panLevels"));
+    connect(chart->scene(), &QGraphicsScene::changed, overlay, [levelOverlay] { levelOverlay->ChartChanged(); });
     connect(chart, &QChart::plotAreaChanged, this, [this] { PlotLaidOut(); });
     connect(hzAxis, &QValueAxis::rangeChanged, this, [this] { PlotLaidOut(); });
     connect(dbAxis, &QValueAxis::rangeChanged, this, [this] { PlotLaidOut(); });
@@ -148,14 +192,23 @@ void TbaSpectrumForm::ShowGain(int Percent)
 
 void TbaSpectrumForm::ShowStartKHz(int KHz) { pbFrequency->setValue(std::clamp(KHz, 10, 2000)); }
 
+const QVector<SpectrumPane::TLevel>& TbaSpectrumForm::ShownLevels() const
+{
+    frame->Settle();
+    return levels;
+}
+
 void TbaSpectrumForm::ClearLevels()
 {
+    // A sweep still waiting for its frame belongs to the plot as it was.
+    nextLevels.clear();
+    frame->Settle();
     levels.clear();
     overlay->update();
 }
 
 void TbaSpectrumForm::ShowLevels(const QVector<SpectrumPane::TLevel>& Levels)
 {
-    levels = Levels;
-    overlay->update();
+    nextLevels = Levels;
+    frame->Owe();
 }

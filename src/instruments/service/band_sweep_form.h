@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QScrollBar;
 class QValueAxis;
+class TServiceFrame;
 
 class TbaSpectrumForm : public TServiceHeadForm<TSpectrumPaneView, TSpectrumPane>
 {
@@ -33,7 +34,8 @@ public:
     QValueAxis* FrequencyAxis() const { return hzAxis; }
     QValueAxis* DbAxis() const { return dbAxis; }
     QWidget* Overlay() const { return overlay; }
-    const QVector<SpectrumPane::TLevel>& ShownLevels() const { return levels; }
+    // The levels as the latest sweep makes them (a sweep waiting for its frame is taken first).
+    const QVector<SpectrumPane::TLevel>& ShownLevels() const;
     // Where a level sits in the overlay.
     QPointF LevelPosition(const SpectrumPane::TLevel& L) const;
     void MouseAt(const QPointF& Pos);
@@ -61,4 +63,7 @@ private:
     QValueAxis* dbAxis = nullptr;
     QWidget* overlay = nullptr;
     QVector<SpectrumPane::TLevel> levels;
+    // Sweeps come as fast as the head answers: the overlay shows the latest once a frame.
+    TServiceFrame* frame = nullptr;
+    QVector<SpectrumPane::TLevel> nextLevels;
 };

@@ -2,6 +2,7 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/service/band_sweep_form.h"
+#include "instruments/service/service_frame.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -17,6 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <utility>
 
 void RegisterHeadTestApps()
 {
@@ -34,6 +37,14 @@ TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
 {
     setObjectName(QStringLiteral("TbaTestForm"));
     setWindowTitle(QStringLiteral("Test Form"));
+    frame = new TServiceFrame(
+        [this] {
+            if (std::exchange(dbOwed, false))
+                dbSeries->replace(std::exchange(nextDb, {}));
+            if (std::exchange(detectsOwed, false))
+                detectSeries->replace(std::exchange(nextDetects, {}));
+        },
+        this);
     QHBoxLayout* top = MakePane();
     sbFrequency = new QSpinBox(this);
     sbFrequency->setObjectName(QStringLiteral("sbFrequency"));
@@ -174,5 +185,28 @@ void TbaTestForm::ShowGains(int GainL, int GainR)
     panGain->setText(QStringLiteral("%1,%2").arg(GainL).arg(GainR));
 }
 
-void TbaTestForm::ShowDb(const QVector<QPointF>& Points) { dbSeries->replace(Points); }
-void TbaTestForm::ShowDetects(const QVector<QPointF>& Points) { detectSeries->replace(Points); }
+QLineSeries* TbaTestForm::DbSeries() const
+{
+    frame->Settle();
+    return dbSeries;
+}
+
+QScatterSeries* TbaTestForm::DetectSeries() const
+{
+    frame->Settle();
+    return detectSeries;
+}
+
+void TbaTestForm::ShowDb(const QVector<QPointF>& Points)
+{
+    nextDb = Points;
+    dbOwed = true;
+    frame->Owe();
+}
+
+void TbaTestForm::ShowDetects(const QVector<QPointF>& Points)
+{
+    nextDetects = Points;
+    detectsOwed = true;
+    frame->Owe();
+}

@@ -7,6 +7,9 @@
 #include "instruments/service/head_test_pane.h"
 #include "instruments/service/service_head_form.h"
 
+#include <QPointF>
+#include <QVector>
+
 #include <memory>
 
 class QCategoryAxis;
@@ -19,6 +22,7 @@ class QScatterSeries;
 class QScrollBar;
 class QSpinBox;
 class QValueAxis;
+class TServiceFrame;
 
 // Registers the Test and Spectrum applications' forms for atTestSonar and atSpectrum. Call once
 // before the first pane is made.
@@ -41,8 +45,9 @@ public:
     QLabel* GainPanel() const { return panGain; }
     QLabel* GainCaption() const { return Panel1; }
     QChartView* Chart() const { return chtTest; }
-    QLineSeries* DbSeries() const { return dbSeries; }
-    QScatterSeries* DetectSeries() const { return detectSeries; }
+    // The series as the latest reply makes them (a reply waiting for its frame is drawn first).
+    QLineSeries* DbSeries() const;
+    QScatterSeries* DetectSeries() const;
     QCategoryAxis* TimeAxis() const { return timeAxis; }
     QValueAxis* DbAxis() const { return dbAxis; }
     // The mouse at Pos (chart view coordinates).
@@ -75,4 +80,8 @@ private:
     QScatterSeries* detectSeries = nullptr;
     QCategoryAxis* timeAxis = nullptr;
     QValueAxis* dbAxis = nullptr;
+    // Replies come as fast as the head answers: the chart shows the latest once a frame.
+    TServiceFrame* frame = nullptr;
+    QVector<QPointF> nextDb, nextDetects;
+    bool dbOwed = false, detectsOwed = false;
 };

@@ -491,19 +491,28 @@ void TSidePlot::scrollBy(int N)
 {
     TIndexRaster& ras = bitmap.Raster();
     const int w = ras.Width(), h = ras.Height();
+    bool moved = false;
     if (!ras.IsEmpty() && N > 0) {
         const size_t bpl = size_t(ras.BytesPerLine());
         if (scrollMode == spsmScrollDown) {
-            if (N < h)
+            if (N < h) {
                 std::memmove(ras.Row(N), ras.Row(0), size_t(h - N) * bpl);
+                moved = true;
+            }
         } else if (N < w) {
             for (int y = 0; y < h; ++y) {
                 uint8_t* row = ras.Row(y);
                 std::memmove(row, row + N, size_t(w - N));
             }
+            moved = true;
         }
     }
-    invalidateAll();
+    // The window moves what it shows with the bitmap: only the rows (columns) that came into
+    // view are converted and painted, not the whole waterfall per ping.
+    if (moved && View)
+        View->Scroll(scrollMode == spsmScrollDown ? 0 : -N, scrollMode == spsmScrollDown ? N : 0);
+    else
+        invalidateAll();
     if (OnScroll)
         OnScroll(this);
 }

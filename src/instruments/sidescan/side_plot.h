@@ -101,7 +101,15 @@ class TSidePlotView
 public:
     virtual ~TSidePlotView() = default;
     virtual void InvalidateArea(const QRect& R) = 0;   // repaint R (client pixels)
-    virtual void Invalidate() = 0;                     // repaint everything (after a scroll or redraw)
+    virtual void Invalidate() = 0;                     // repaint everything (after a redraw)
+    // The picture moved by Dx, Dy pixels: a window that can move what it shows repaints only
+    // what came into view; by default everything.
+    virtual void Scroll(int Dx, int Dy)
+    {
+        (void)Dx;
+        (void)Dy;
+        Invalidate();
+    }
 };
 
 class TSidePlot;

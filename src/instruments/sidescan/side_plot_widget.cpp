@@ -68,3 +68,10 @@ void TSidePlotWidget::Invalidate()
 {
     update();
 }
+
+void TSidePlotWidget::Scroll(int Dx, int Dy)
+{
+    // Moves the pixels already shown (and any repaint still owed) with the bitmap; Qt repaints
+    // the strip that came into view, or everything where it cannot move them.
+    scroll(Dx, Dy);
+}

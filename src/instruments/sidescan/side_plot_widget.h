@@ -34,6 +34,7 @@ protected:
 private:
     void InvalidateArea(const QRect& R) override;
     void Invalidate() override;
+    void Scroll(int Dx, int Dy) override;
 
     std::unique_ptr<TSidePlot> own;
     QPointer<TSidePlot> plot;
