@@ -576,9 +576,11 @@ def sonar_live(run, name, head=None, first=False):
     """The Sonar application live: picture, window checks, cpu, a log over port 4001."""
     proc = run.start(['Sonar'])
     try:
+        # Echoes from a head behind a terminal mean the console opened its line; the head's
+        # report of it waits in its pipe.
+        run.startup(proc, name, sonar_echoes, 'first ping drawn')
         if head is not None:
             heard(head, name)
-        run.startup(proc, name, sonar_echoes, 'first ping drawn')
         if first:
             first_window(run, proc, name)
         run.resize(proc, name, *CPU_WINDOW)
