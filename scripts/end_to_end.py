@@ -12,6 +12,11 @@ Usage (24-bit display):
       --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
+  ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--cpu-seconds 20]
+
+Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
+application in turn on a fresh hive at 1200 x 900 and prints a table of their processor use and
+start-up times with the machine's load; it judges nothing.
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
 held by another program).
@@ -27,6 +32,7 @@ import glob
 import math
 import os
 import re
+import resource
 import select
 import signal
 import socket
@@ -269,9 +275,11 @@ class Run:
             script, env, cwd = 'pellix.sh', dict(self.env, VELKOR_HIVE=self.pellix_hive), self.folder
         else:
             script, env, cwd = 'run.sh', self.env, None
+        started = time.monotonic()
         proc = subprocess.Popen(['bash', os.path.join(SCRIPTS, script)] + args, env=env, cwd=cwd,
                                 stdout=subprocess.DEVNULL, stderr=err)
         proc.err_file = err
+        proc.started = started
         return proc
 
     def stop(self, proc, name):
@@ -335,7 +343,7 @@ class Run:
         self.grabs += 1
         return Grab(os.path.join(self.folder, '%s-%d.ppm' % (name, self.grabs)))
 
-    def wait_for_grab(self, proc, name, test, timeout, what):
+    def wait_for_grab(self, proc, name, test, timeout, what, step=1.0):
         """Grabs until test(grab) gives a true value, which it returns."""
         last = [None]
 
@@ -346,7 +354,7 @@ class Run:
             last[0] = g
             return test(g)
         try:
-            return wait_for(look, timeout, '', 1.0)
+            return wait_for(look, timeout, '', step)
         except Failure:
             raise Failure('%s: no %s within %d s (last grab %s)' %
                           (name, what, timeout, last[0].path if last[0] else 'none'))
@@ -410,17 +418,62 @@ class Run:
     def cpu(self, proc, name, seconds):
         """The whole process's processor time (all threads, user and system, from /proc) over a
         window, as per cent of one core; printed, not judged."""
+        with self.cpu_over(proc, name) as figure:
+            time.sleep(seconds)   # the measurement window itself
+        return figure.share
+
+    @contextlib.contextmanager
+    def cpu_over(self, proc, name):
+        """As cpu(), over the block it wraps (a wait the case makes anyway); the figure's share
+        is set as the block ends."""
         def ticks():
             with open('/proc/%d/stat' % proc.pid) as f:
                 fields = f.read().rsplit(')', 1)[1].split()
             return int(fields[11]) + int(fields[12])   # utime, stime
         hz = os.sysconf('SC_CLK_TCK')
+        figure = argparse.Namespace(share=None)
         t0, c0 = time.monotonic(), ticks()
-        time.sleep(seconds)   # the measurement window itself
+        yield figure
         t1, c1 = time.monotonic(), ticks()
-        share = (c1 - c0) / hz / (t1 - t0) * 100
-        print('%s: cpu %.1f %% of one core over %.0f s (whole process, user and system)' % (name, share, t1 - t0))
-        return share
+        figure.share = (c1 - c0) / hz / (t1 - t0) * 100
+        print('%s: cpu %.1f %% of one core over %.0f s (whole process, user and system)'
+              % (name, figure.share, t1 - t0))
+
+    @contextlib.contextmanager
+    def cpu_of_helpers(self, name):
+        """The processor time of the programs the block runs to their end (subprocess.run), from
+        the kernel's count of waited-for children, as per cent of one core over the block."""
+        def used():
+            r = resource.getrusage(resource.RUSAGE_CHILDREN)
+            return r.ru_utime + r.ru_stime
+        t0, c0 = time.monotonic(), used()
+        yield
+        t1, c1 = time.monotonic(), used()
+        print('%s: cpu %.1f %% of one core over its %.1f s run (whole process, user and system)'
+              % (name, (c1 - c0) / (t1 - t0) * 100, t1 - t0))
+
+    def startup(self, proc, name, drawn=None, what='first picture', timeout=60):
+        """Seconds from the program's start to its first window mapped and, given drawn(grab), to
+        the first grab that drawn takes (else None); printed. Grabs follow each other without pause:
+        a grab's own time (some tenths of a second) is the second figure's grain."""
+        def mapped():
+            if proc.poll() is not None:
+                raise Failure('%s: the program ended (exit %d) before its first window' % (name, proc.returncode))
+            return self.main_window(proc) is not None
+        wait_for(mapped, timeout, '%s: no window within %d s' % (name, timeout), 0.02)
+        window = time.monotonic() - proc.started
+        picture = None
+        if drawn is not None:
+            taken = []
+
+            def timed(g):   # as the grab ends, before the picture is judged
+                taken[:] = [time.monotonic()]
+                return drawn(g)
+            self.wait_for_grab(proc, name, timed, timeout, what, step=0.0)
+            picture = taken[0] - proc.started
+        print('%s: start-up: first window mapped after %.2f s%s' % (
+            name, window, '' if picture is None else ', %s after %.2f s' % (what, picture)))
+        return window, picture
 
 
 # --- Sonar ------------------------------------------------------------------------------------
@@ -523,6 +576,9 @@ def sonar_live(run, name, head=None, first=False):
     """The Sonar application live: picture, window checks, cpu, a log over port 4001."""
     proc = run.start(['Sonar'])
     try:
+        # Echoes from a head behind a terminal mean the console opened its line; the head's
+        # report of it waits in its pipe.
+        run.startup(proc, name, sonar_echoes, 'first ping drawn')
         if head is not None:
             heard(head, name)
         if first:
@@ -559,6 +615,7 @@ def live_and_replay(run, app, name, shown, before=None, grow=20000):
         if before is not None:
             before(proc, name)
         shown(proc, name)
+        run.cpu(proc, name, run.opts.cpu_seconds)
         log = run.log_session(proc, name, grow=grow)
     finally:
         run.stop(proc, name)
@@ -742,6 +799,7 @@ def case_setup(run):
         rows = run.wait_for_grab(proc, name, lambda g: (lambda r: r if len(r) >= 2 else None)(green_rows(g)), 60,
                                  'two answering nodes (the card and its sonar)')
         print('%s: %d answering nodes' % (name, len(rows)))
+        run.cpu(proc, name, run.opts.cpu_seconds)
         dialog = None
         for x1, y in reversed(rows):   # the sonar is below the card; try every row if not
             xtest_click(run, x1 + 30, y)
@@ -827,6 +885,7 @@ def case_print(run):
         w, g = wait_for(lambda: run.main_window(proc), 30, '%s: no main window' % name)
         share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
         print('%s: %.1f %% echo greys on the screen' % (name, share * 100))
+        run.cpu(proc, name, run.opts.cpu_seconds)
         w, g = run.main_window(proc)
         # Without a window manager a click makes the window the active one, whose shortcuts
         # work: on the status bar, which does nothing with it.
@@ -1314,12 +1373,14 @@ def case_usbl(run):
     proc = run.start([log])
     try:
         run.replay(proc, 'usbl-replay', log)
-        end = time.monotonic() + 10
-        while time.monotonic() < end:
-            if proc.poll() is not None:
-                raise Failure('usbl-replay: the console ended (exit %d) while replaying' % proc.returncode)
-            time.sleep(0.5)
-        print('usbl-replay: the console is up 10 s into the replay')
+        up = max(10.0, run.opts.cpu_seconds)
+        with run.cpu_over(proc, 'usbl-replay'):
+            end = time.monotonic() + up
+            while time.monotonic() < end:
+                if proc.poll() is not None:
+                    raise Failure('usbl-replay: the console ended (exit %d) while replaying' % proc.returncode)
+                time.sleep(0.5)
+        print('usbl-replay: the console is up %.0f s into the replay' % up)
     finally:
         run.stop(proc, 'usbl-replay')
 
@@ -1711,10 +1772,11 @@ def case_chart(run):
     folder = os.path.join(run.folder, 'chart-files')
     chart_files(folder)
     png = os.path.join(run.folder, 'chart.png')
-    made = subprocess.run([run.opts.chart_grab, folder, png, '--scale', str(CHART_SCALE),
-                           '--size', '%dx%d' % CHART_SIZE],
-                          env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    with run.cpu_of_helpers('chart'):
+        made = subprocess.run([run.opts.chart_grab, folder, png, '--scale', str(CHART_SCALE),
+                               '--size', '%dx%d' % CHART_SIZE],
+                              env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     out = made.stdout.decode(errors='replace')
     if made.returncode != 0:
         raise Failure('chart: velkor_chart_grab ended with %d: %s%s' %
@@ -1988,8 +2050,9 @@ def case_scene(run):
     if not run.opts.scene_render:
         raise Refused('the scene case needs --scene-render')
     png = os.path.join(run.folder, 'scene.png')
-    made = subprocess.run([run.opts.scene_render, png], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+    with run.cpu_of_helpers('scene'):
+        made = subprocess.run([run.opts.scene_render, png], env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
     out = made.stdout.decode(errors='replace')
     if made.returncode != 0:
         raise Failure('scene: velkor_scene_render ended with %d: %s' % (made.returncode, made.stderr.decode(errors='replace')[-2000:]))
@@ -2064,7 +2127,7 @@ def case_rov(run):
             heard(vehicle, 'rov')
             red, colours = run.wait_for_grab(proc, 'rov', rov_shown, 60, 'the ROV pane with its red depth cursor')
             print('rov: %d red pixels, %d colours sampled' % (red, colours))
-            time.sleep(3)   # a few more frames and commands
+            run.cpu(proc, 'rov', max(3.0, run.opts.cpu_seconds))   # meanwhile a few more frames and commands
         finally:
             run.stop(proc, 'rov')
     finally:
@@ -2200,6 +2263,7 @@ def case_pellix(run):
         print('%s: the sample copied into the data folder; port %d answers %r' % (name, COMMAND_PORT, app))
         share = run.wait_for_grab(proc, name, sonar_echoes, 60, 'sonar picture with echoes')
         print('%s: %.1f %% echo greys in the sonar picture' % (name, share * 100))
+        run.cpu(proc, name, run.opts.cpu_seconds)
         log = pellix_key_log(run, proc, name)
     finally:
         run.stop(proc, name)
@@ -2292,6 +2356,7 @@ def case_videosim(run):
                                                'scene drawn in the main window')
         print('videosim: %d colours in the middle of the main window, the commonest on %.1f %% of it'
               % (colours, commonest * 100))
+        run.cpu(proc, name, run.opts.cpu_seconds)
     finally:
         run.stop(proc, name)
 
@@ -2315,6 +2380,81 @@ CASES = {
 }
 
 
+# --- the processor report ---------------------------------------------------------------------
+
+# Each shipped application as a new user starts it on the simulated card: its title, its
+# arguments (None: Pellix through pellix.sh) and the grab that shows it drawn (None: its window
+# mapped is all the start-up figure waits for).
+REPORT_APPS = (
+    ('Sonar', ['Sonar'], sonar_echoes),
+    ('Setup', ['-S', 'Setup'], lambda g: len(green_rows(g)) >= 2),
+    ('Profiler', ['Profiler'], profiler_dots),
+    ('Video (no camera)', ['Video'], None),
+    ('Doppler', ['Doppler'], None),
+    ('Bathy', ['Bathy'], depth_line),
+    ('Tavix', ['Tavix'], sonar_echoes),
+    ('SB Profiler', ['SB Profiler'], waterfall_echoes),
+    ('Sidescan', ['Sidescan'], waterfall_echoes),
+    ('Test (service)', ['-S', 'Test'], None),
+    ('Spectrum (service)', ['-S', 'Spectrum'], None),
+    ('Positioning', ['Positioning'], None),
+    ('3-D Positioning', [POSITIONING3D_APP], None),
+    ('Pellix', None, sonar_echoes),
+)
+
+
+def report_one(opts, title, args, drawn):
+    """One application on a fresh hive and data folder: (window s, picture s, cpu %)."""
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(opts, root)
+        proc = run.start(args or [], pellix=args is None)
+        try:
+            window, picture = run.startup(proc, title, drawn)
+            run.resize(proc, title, *CPU_WINDOW)
+            share = run.cpu(proc, title + ' %dx%d' % CPU_WINDOW, opts.cpu_seconds)
+        finally:
+            try:
+                run.stop(proc, title)
+            finally:
+                if run._display is not None:
+                    run._display.close()
+    return window, picture, share
+
+
+def cpu_report(opts):
+    """Every shipped application's processor use at 1200 x 900 and its start-up, as a table;
+    judges nothing. Exit 1 when an application could not be measured."""
+    load_before = os.getloadavg()
+    rows, faults = [], 0
+    for title, args, drawn in REPORT_APPS:
+        if args is None and not opts.pellix_exe:
+            rows.append((title, 'no --pellix-exe', '', ''))
+            continue
+        try:
+            window, picture, share = report_one(opts, title, args, drawn)
+            rows.append((title, '%.1f' % share, '%.2f' % window, '-' if picture is None else '%.2f' % picture))
+        except (Failure, Refused) as e:
+            faults += 1
+            sys.stderr.write('end to end: cpu report: %s\n' % e)
+            rows.append((title, 'not measured', '', ''))
+    load_after = os.getloadavg()
+    print()
+    print('cpu report: whole process (user and system, from /proc) over %.0f s at %d x %d on the simulated card;'
+          % ((opts.cpu_seconds,) + CPU_WINDOW))
+    print('start-up: seconds from the start to the first window mapped and to the first picture drawn')
+    print('(its grain a screen grab, some tenths of a second; "-" where the window is all it waits for)')
+    print()
+    head = ('application', 'cpu, % of one core', 'window, s', 'first picture, s')
+    print('| %-18s | %18s | %9s | %16s |' % head)
+    print('|%s|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 10, '-' * 17))
+    for row in rows:
+        print('| %-18s | %18s | %9s | %16s |' % row)
+    print()
+    print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
+          % (load_before + load_after + (os.cpu_count(),)))
+    return 1 if faults else 0
+
+
 # --- the driver -------------------------------------------------------------------------------
 
 def list_cases():
@@ -2327,6 +2467,8 @@ def list_cases():
 def main():
     ap = argparse.ArgumentParser(description='Velkor from outside, one case per application.')
     ap.add_argument('--case', help='the case to run: ' + ', '.join(CASES))
+    ap.add_argument('--cpu-report', action='store_true',
+                    help='instead of a case, every shipped application\'s cpu at 1200 x 900 and start-up, as a table')
     ap.add_argument('--exe', default=os.environ.get('VELKOR_EXE'),
                     help='the Velkor program run.sh starts (default: $VELKOR_EXE)')
     ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
@@ -2341,7 +2483,10 @@ def main():
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
     opts = ap.parse_args()
 
-    if opts.case not in CASES:
+    if opts.case and opts.cpu_report:
+        sys.stderr.write('end to end: give --case or --cpu-report, not both\n')
+        return 2
+    if opts.case not in CASES and not opts.cpu_report:
         sys.stderr.write('end to end: %s\n%s' % ('no case given' if opts.case is None
                                                   else 'unknown case %r' % opts.case, list_cases()))
         return 2
@@ -2358,6 +2503,8 @@ def main():
         sys.stderr.write('end to end: port %d is held by another program; end it first (nothing started)\n'
                          % COMMAND_PORT)
         return 2
+    if opts.cpu_report:
+        return cpu_report(opts)
     with tempfile.TemporaryDirectory() as root:
         try:
             CASES[opts.case](Run(opts, root))
