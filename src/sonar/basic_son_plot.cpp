@@ -1,5 +1,6 @@
 #include "sonar/basic_son_plot.h"
 
+#include "core/frame_pace.h"
 #include "sensors/national_grid.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -438,13 +438,6 @@ void TBasicSonPlot::FreePing(int Index)
 // must not change under a waiting ping, nor the levels or the layout it is drawn with: what
 // would change them draws the waiting pings first.
 
-namespace {
-int64_t monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
 void TBasicSonPlot::PrepareSlot(int Slot, int Steps, bool Draws)
 {
     if (waiting.empty())
@@ -509,7 +502,7 @@ void TBasicSonPlot::FlushPings()
 {
     if (waiting.empty())
         return;
-    const int64_t start = monotonicNs();
+    const int64_t start = FramePace::NowNs();
     const std::vector<TWaitingPing> flushing = std::exchange(waiting, {});
     const QRect before = dirtyRect;
     ResetDirtyRect();
@@ -534,7 +527,7 @@ void TBasicSonPlot::FlushPings()
     paintRect = paintRect.united(dirtyRect);
     dirtyRect = before;
     paintOwed = paintOwed || paint;
-    lastFlushEnd = monotonicNs();
+    lastFlushEnd = FramePace::NowNs();
     lastFlushCost = lastFlushEnd - start;
     if (paintOwed && View && !inFrame)
         scheduleFrame(true);   // drawn for a reader: the repaint follows
@@ -573,11 +566,7 @@ void TBasicSonPlot::scheduleFrame(bool Now)
 {
     if (frameTimer != 0)
         return;
-    // Drawing takes at most a fifth of the time: a slow frame puts the next one further off.
-    constexpr int64_t MinGap = 16'000'000, MaxGap = 200'000'000;
-    const int64_t gap = std::clamp<int64_t>(4 * lastFlushCost, MinGap, MaxGap);
-    const int64_t wait = Now ? 0 : std::max<int64_t>(0, lastFlushEnd + gap - monotonicNs());
-    frameTimer = startTimer(int(wait / 1'000'000));
+    frameTimer = startTimer(Now ? 0 : FramePace::WaitMs(lastFlushEnd, lastFlushCost, FramePace::NowNs()));
 }
 
 void TBasicSonPlot::timerEvent(QTimerEvent* Event)

@@ -1,21 +1,11 @@
 #include "instruments/service/service_frame.h"
 
+#include "core/frame_pace.h"
+
 #include <QCoreApplication>
 #include <QTimerEvent>
 
-#include <algorithm>
-#include <chrono>
 #include <utility>
-
-namespace {
-
-int64_t serviceFrameNowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 TServiceFrame::TServiceFrame(std::function<void()> Draw, QObject* Parent) : QObject(Parent), drawFn(std::move(Draw))
 {
@@ -30,10 +20,7 @@ void TServiceFrame::Owe()
     }
     if (timer != 0)
         return;
-    constexpr int64_t MinGap = 16'000'000, MaxGap = 200'000'000;
-    const int64_t gap = std::clamp<int64_t>(4 * lastCost, MinGap, MaxGap);
-    const int64_t wait = std::max<int64_t>(0, lastEnd + gap - serviceFrameNowNs());
-    timer = startTimer(int(wait / 1'000'000));
+    timer = startTimer(FramePace::WaitMs(lastEnd, lastCost, FramePace::NowNs()));
 }
 
 void TServiceFrame::Settle()
@@ -59,9 +46,9 @@ void TServiceFrame::draw()
     if (!owed)
         return;
     owed = false;
-    const int64_t start = serviceFrameNowNs();
+    const int64_t start = FramePace::NowNs();
     if (drawFn)
         drawFn();
-    lastEnd = serviceFrameNowNs();
+    lastEnd = FramePace::NowNs();
     lastCost = lastEnd - start;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+// The pace a picture draws at: one frame every 16 ms at most, and drawing takes at most a fifth
+// of the time, so a slow frame puts the next one further off (never more than 200 ms).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+namespace FramePace {
+
+inline int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Milliseconds from NowNs until the next frame, after one that ended at LastEndNs and took
+// LastCostNs.
+inline int WaitMs(int64_t LastEndNs, int64_t LastCostNs, int64_t NowNs)
+{
+    constexpr int64_t MinGap = 16'000'000, MaxGap = 200'000'000;
+    const int64_t gap = std::clamp<int64_t>(4 * LastCostNs, MinGap, MaxGap);
+    return int(std::max<int64_t>(0, LastEndNs + gap - NowNs) / 1'000'000);
+}
+
+} // namespace FramePace
