@@ -13,10 +13,13 @@ Usage (24-bit display):
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
   ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--cpu-seconds 20]
+  ... end_to_end.py --replay-report --exe <Velkor> [--keep <folder>]
 
 Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
 application in turn on a fresh hive at 1200 x 900 and prints a table of their processor use and
-start-up times with the machine's load; it judges nothing.
+start-up times with the machine's load; it judges nothing. --replay-report times the replay of a
+60 s log of the Sonar, Profiler and Sidescan panes in one window at the fastest speed and prints
+it with the start-up; it judges nothing either.
 
 Exit 0 when the case passes, 1 when it fails, 2 when it cannot run (an unknown case, port 4001
 held by another program).
@@ -2455,6 +2458,136 @@ def cpu_report(opts):
     return 1 if faults else 0
 
 
+# --- the replay report ------------------------------------------------------------------------
+
+# One window holding the Sonar, Profiler and Sidescan panes side by side, each pane's settings
+# those of the shipped application of its name, as an operator would put them together.
+REPLAY_APP = 'Three Heads'
+REPLAY_PANES = (('Sonar', 'Apps\\Sonar\\Sonar'), ('Profiler', 'Apps\\Profiler\\Profiler'),
+                ('Sidescan', 'Apps\\Sidescan\\Sidescan'))
+REPLAY_LAYOUT = '3,2,33,67,%s,,,' % ','.join(p for p, _ in REPLAY_PANES)
+REPLAY_LOG_SECONDS = 60
+OP_REPLAY_FILE, OP_REPLAY_STARTED = 25, 26
+OP_GET_LOG_INFO, OP_LOG_INFO, OP_SET_LOG_INFO = 37, 38, 39
+
+
+def to_three_panes(text):
+    """The settings plus REPLAY_APP, made current."""
+    text = set_values(text, 'Apps\\' + REPLAY_APP, {'Access': 'hex:01', 'AppConfig': '"%s"' % REPLAY_LAYOUT})
+    for pane, source in REPLAY_PANES:
+        values = {n: hive_value(text, source, n) for n in hive_names(text, source)}
+        if not values:
+            raise Failure('replay report: the settings hold no %s to copy' % source)
+        text = set_values(text, 'Apps\\%s\\%s' % (REPLAY_APP, pane), values)
+    return text
+
+
+def log_span(path):
+    """(seconds from the first record's time to the last's, records) of a closed log."""
+    times = [struct.unpack_from('<d', rec, 2)[0] for _, _, _, rec in log_records(path)]
+    if len(times) < 2:
+        raise Failure('%s: %d records' % (path, len(times)))
+    return (times[-1] - times[0]) * 86400.0, len(times)
+
+
+def log_for(run, proc, name, seconds):
+    """A log started over port 4001, stopped `seconds` later; its path once it has closed."""
+    target = os.path.join(run.folder, name + '.V4LOG')
+    logs = lambda: glob.glob(os.path.join(run.folder, name + '*.V4LOG'))
+    with run.command_client(proc, name) as client:
+        client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
+        wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
+                 '%s: no log in %s after the start command' % (name, run.folder))
+    log = logs()[0]
+    time.sleep(seconds)   # the log's span itself
+    # A new connection: the server drops one that has been silent for a minute.
+    with run.command_client(proc, name) as client:
+        client.sendall(frame(OP_STOP_LOG))
+        wait_for(lambda: log_closed(log), 20, '%s: the log %s is still open after the stop command' % (name, log))
+    return log
+
+
+def timed_replay(run, proc, name, log):
+    """The log replayed at the fastest speed over port 4001: (seconds, cpu % of one core) from
+    the notice that it started (sent once its panes are built, before the first record) to the
+    notice that it paused at its last record."""
+    def ticks():
+        with open('/proc/%d/stat' % proc.pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return int(fields[11]) + int(fields[12])   # utime, stime
+    info = command_text(run, proc, name, OP_GET_LOG_INFO, OP_LOG_INFO).split(',')
+    if len(info) < 5:
+        raise Failure('%s: the log settings %r hold no replay speed' % (name, ','.join(info)))
+    info[4] = '0'   # the fastest
+    state = argparse.Namespace(seen=0, start=None, ticks=0, end=None, used=0)
+
+    def ended(packets):
+        for at, op, payload in packets[state.seen:]:
+            if state.start is None:
+                if op == OP_REPLAY_STARTED:
+                    state.start, state.ticks = at, ticks()
+            elif op == OP_REPLAY_PAUSE and payload[:1] == b'\1':
+                state.end, state.used = at, ticks() - state.ticks
+                break
+        state.seen = len(packets)
+        return state.end is not None
+    with run.command_client(proc, name) as client:
+        client.sendall(frame(OP_SET_LOG_INFO, ','.join(info).encode() + b'\0'))
+        client.sendall(frame(OP_REPLAY_FILE, log.encode() + b'\0'))
+        read_commands(client, 600, ended)
+    if state.end is None:
+        raise Failure('%s: the replay %s' % (name, 'did not start' if state.start is None
+                                             else 'did not reach its end within 600 s'))
+    seconds = state.end - state.start
+    return seconds, state.used / os.sysconf('SC_CLK_TCK') / seconds * 100
+
+
+def replay_report(opts):
+    """A log of the Sonar, Profiler and Sidescan panes in one window on the simulated card, 60 s
+    long, replayed at the fastest speed in the console that wrote it; prints the log's span and
+    records, the replay's time, how many times real time that is and the process's processor use
+    over it, and the console's start-up. Judges nothing; exit 1 when it could not measure."""
+    name = 'replay report'
+    load_before = os.getloadavg()
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(opts, root)
+        try:
+            install_settings(run, 'Sonar', name)
+            write_hive(run.hive, to_three_panes(read_hive(run.hive)))
+            proc = run.start([REPLAY_APP])
+            try:
+                window, picture = run.startup(proc, name, sonar_echoes, 'first ping drawn')
+                run.resize(proc, name, *CPU_WINDOW)
+                log = log_for(run, proc, 'three-heads', REPLAY_LOG_SECONDS)
+                span, records = log_span(log)
+                print('%s: log %s, %.1f s, %d records' % (name, log, span, records))
+                seconds, share = timed_replay(run, proc, name, log)
+                drawn = run.grab(name).echo_share(SONAR_BACKGROUND) or 0.0
+            finally:
+                run.stop(proc, name)
+        except (Failure, Refused) as e:
+            sys.stderr.write('end to end: replay report: %s\n' % e)
+            return 1
+        finally:
+            if run._display is not None:
+                run._display.close()
+    load_after = os.getloadavg()
+    print()
+    print('replay report: %s (%s panes in one window at %d x %d on the simulated card)'
+          % ((REPLAY_APP, ', '.join(p for p, _ in REPLAY_PANES)) + CPU_WINDOW))
+    print('  start-up: first window mapped after %.2f s, first ping drawn after %.2f s' % (window, picture))
+    print('  log: %.1f s, %d records' % (span, records))
+    print('  replay at the fastest speed: %.3f s, %.1f times real time, %d records a second'
+          % (seconds, span / seconds, records / seconds))
+    print('  cpu over the replay: %.1f %% of one core (whole process, user and system)' % share)
+    print('  after it: echo greys on %.1f %% of the panes\' pictures' % (drawn * 100))
+    print('  (timed from the notice that the replay started, its panes built, to the notice that it')
+    print('  paused at its last record)')
+    print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
+          % (load_before + load_after + (os.cpu_count(),)))
+    return 0
+
+
 # --- the driver -------------------------------------------------------------------------------
 
 def list_cases():
@@ -2469,6 +2602,8 @@ def main():
     ap.add_argument('--case', help='the case to run: ' + ', '.join(CASES))
     ap.add_argument('--cpu-report', action='store_true',
                     help='instead of a case, every shipped application\'s cpu at 1200 x 900 and start-up, as a table')
+    ap.add_argument('--replay-report', action='store_true',
+                    help='instead of a case, time the replay of a 60 s log of three panes at the fastest speed')
     ap.add_argument('--exe', default=os.environ.get('VELKOR_EXE'),
                     help='the Velkor program run.sh starts (default: $VELKOR_EXE)')
     ap.add_argument('--pty-head', help='the simulated head behind a pseudo-terminal (velkor_pty_head)')
@@ -2483,10 +2618,10 @@ def main():
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
     opts = ap.parse_args()
 
-    if opts.case and opts.cpu_report:
-        sys.stderr.write('end to end: give --case or --cpu-report, not both\n')
+    if sum(map(bool, (opts.case, opts.cpu_report, opts.replay_report))) > 1:
+        sys.stderr.write('end to end: give one of --case, --cpu-report and --replay-report\n')
         return 2
-    if opts.case not in CASES and not opts.cpu_report:
+    if opts.case not in CASES and not opts.cpu_report and not opts.replay_report:
         sys.stderr.write('end to end: %s\n%s' % ('no case given' if opts.case is None
                                                   else 'unknown case %r' % opts.case, list_cases()))
         return 2
@@ -2505,6 +2640,8 @@ def main():
         return 2
     if opts.cpu_report:
         return cpu_report(opts)
+    if opts.replay_report:
+        return replay_report(opts)
     with tempfile.TemporaryDirectory() as root:
         try:
             CASES[opts.case](Run(opts, root))
