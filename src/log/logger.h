@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,7 +136,13 @@ public:
     bool ReplayFromFile(const QString& FileName);
     void CloseReplay();
     void ReplayOff();
+    // Plays the next record; at the last one loops (Cont) or pauses.
     void HandleReplay();
+    // One turn of the replay window's pacing, unless paused: one record, or at the fastest
+    // speed (ReplaySpeed 0, not synced) records one after another for up to ReplaySliceMs of
+    // ReplayClock, so that the panes draw once a turn instead of once a record. It stops at
+    // once when the replay pauses, leaves the fastest speed or closes.
+    void HandleReplayTurn();
     void PlayRecord(int64_t Index);
     void SetCont(bool Value);
     void SetPause(bool Value);
@@ -183,6 +190,13 @@ public:
     std::function<int64_t(const QString& Folder)> FreeSpace;
     std::function<TDateTime()> Now;
     int64_t SizeCap = LogFormat::MaxPosition;
+    // Milliseconds on a steady clock; a turn at the fastest speed lasts ReplaySliceMs on it.
+    std::function<int64_t()> ReplayClock = [] {
+        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
+    static constexpr int64_t ReplaySliceMs = 16;
 
 private:
     bool idleWithPath() const;

@@ -283,6 +283,19 @@ void TLogger::HandleReplay()
         SetPause(true);
 }
 
+void TLogger::HandleReplayTurn()
+{
+    const auto fastest = [this] { return IsReplaying() && !pause && replaySpeed == 0 && !sync; };
+    if (!IsReplaying() || pause)
+        return;
+    if (!fastest())
+        return HandleReplay();
+    const int64_t until = ReplayClock() + ReplaySliceMs;
+    do
+        HandleReplay();
+    while (fastest() && ReplayClock() < until);
+}
+
 void TLogger::SetCont(bool Value)
 {
     cont = Value;

@@ -12,7 +12,7 @@
 class TLogger;
 
 // The replay window exists exactly while a replay runs; it paces the replay by calling
-// TLogger::HandleReplay every ReplaySpeed milliseconds unless paused. Closing it (by the user,
+// TLogger::HandleReplayTurn every ReplaySpeed milliseconds unless paused. Closing it (by the user,
 // or through Close) must end with TLogger::ReplayOff.
 class TReplayWindow
 {

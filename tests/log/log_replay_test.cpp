@@ -5,6 +5,9 @@
 #include "support/test_audio.h"
 #include "support/test_sonar_head.h"
 
+#include <functional>
+#include <vector>
+
 using namespace LogTest;
 using HiveTest::readBytes;
 using HiveTest::writeBytes;
@@ -149,6 +152,108 @@ TEST_F(LogReplay, LoopsOrPausesAtTheEnd)
     EXPECT_EQ(logger.CurrentRecord(), 0);
     ASSERT_EQ(node20.Messages().size(), 1u);
     EXPECT_EQ(bytesOf(node20.Messages()[0]), bytesOf(sent[0]));
+}
+
+// At the fastest speed a turn plays records in order until a frame's time has passed on the
+// replay clock, looping when asked; at any other pace, or synced, a turn is one record.
+TEST_F(LogReplay, FastestTurnsPlayRecordsForAFrameTime)
+{
+    const auto sent = writeLog(QStringLiteral("t.V4LOG"), 40);
+    int64_t ms = 0;
+    logger.ReplayClock = [&] { return ms; };
+    std::vector<int64_t> played;
+    logger.OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) {
+        played.push_back(l->CurrentRecord());
+        ++ms;   // each record takes a millisecond
+    };
+    logger.SetReplaySpeed(0);
+    ASSERT_TRUE(logger.ReplayFromFile(logFile(QStringLiteral("t.V4LOG"))));
+    node20.Clear();
+    played.clear();
+
+    const auto turn = [&] {
+        played.clear();
+        logger.HandleReplayTurn();
+        return played;
+    };
+    const auto run = [](int64_t from, int64_t to) {
+        std::vector<int64_t> r;
+        for (int64_t i = from; i <= to; ++i)
+            r.push_back(i);
+        return r;
+    };
+    EXPECT_EQ(turn(), run(1, TLogger::ReplaySliceMs));
+    EXPECT_EQ(turn(), run(TLogger::ReplaySliceMs + 1, 2 * TLogger::ReplaySliceMs));
+    logger.SetReplaySpeed(5);
+    EXPECT_EQ(turn(), run(33, 33));
+    logger.SetReplaySpeed(0);
+    logger.SetSync(true);
+    EXPECT_EQ(turn(), run(34, 34));
+    logger.SetSync(false);
+    logger.SetReplaySpeed(0);
+    logger.SetCont(true);
+    auto wrapped = run(35, 39);
+    for (int64_t r : run(0, 10))
+        wrapped.push_back(r);
+    EXPECT_EQ(turn(), wrapped);
+
+    // Every record reached its node once per pass, as logged.
+    std::vector<QByteArray> expected;
+    for (int64_t r : run(1, 39))
+        expected.push_back(bytesOf(sent[size_t(r)]));
+    for (int64_t r : run(0, 10))
+        expected.push_back(bytesOf(sent[size_t(r)]));
+    std::vector<QByteArray> got;
+    for (const auto& m : node20.Messages())
+        got.push_back(bytesOf(m));
+    EXPECT_EQ(got, expected);
+    logger.OnLogReplayRecord = nullptr;
+}
+
+// A fastest turn stops with the record after which the replay paused, left the fastest speed
+// or closed, whatever the clock says; a paused turn plays nothing and the next one goes on.
+TEST_F(LogReplay, AFastestTurnStopsWhenThePaceChanges)
+{
+    writeLog(QStringLiteral("s.V4LOG"), 20);
+    logger.ReplayClock = [] { return int64_t(0); };   // no time passes: only the change stops it
+    struct Case { const char* what; std::function<void(TLogger*)> act; bool replaying; };
+    const Case cases[] = {
+        {"pause", [](TLogger* l) { l->SetPause(true); }, true},
+        {"speed", [](TLogger* l) { l->SetReplaySpeed(100); }, true},
+        {"sync", [](TLogger* l) { l->SetSync(true); }, true},
+        {"close", [](TLogger* l) { l->CloseReplay(); }, false},
+    };
+    std::vector<int64_t> played;
+    const Case* now = nullptr;
+    logger.OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) {
+        played.push_back(l->CurrentRecord());
+        if (l->CurrentRecord() == 5)
+            now->act(l);
+    };
+    for (const Case& c : cases) {
+        now = &c;
+        logger.SetReplaySpeed(0);
+        logger.SetSync(false);
+        logger.SetPause(false);
+        played.clear();
+        ASSERT_TRUE(logger.ReplayFromFile(logFile(QStringLiteral("s.V4LOG")))) << c.what;
+        logger.HandleReplayTurn();
+        EXPECT_EQ(played, (std::vector<int64_t>{0, 1, 2, 3, 4, 5})) << c.what;
+        EXPECT_EQ(logger.IsReplaying(), c.replaying) << c.what;
+        if (!c.replaying)
+            continue;
+        played.clear();
+        if (logger.Pause()) {
+            logger.HandleReplayTurn();
+            EXPECT_TRUE(played.empty()) << "paused";
+            logger.SetPause(false);
+        }
+        logger.HandleReplayTurn();
+        ASSERT_FALSE(played.empty()) << c.what;
+        EXPECT_EQ(played.front(), 6) << c.what;
+        logger.ReplayOff();
+    }
+    logger.OnLogReplayRecord = nullptr;
 }
 
 // A sound track beside the log: synchronised replay, the track played from the start and

@@ -219,8 +219,14 @@ void TReplayForm::onStep()
         StopReplay();
         return;
     }
-    if (!logger->Pause())
-        logger->HandleReplay();
+    if (!logger->Pause()) {
+        // A turn may play many records: the panels show where it ended.
+        turning = true;
+        logger->HandleReplayTurn();
+        turning = false;
+        if (positionPending)
+            showPosition();
+    }
     if (logger && logger->IsReplaying())
         step.start(std::max(logger->ReplaySpeed(), 0));
 }
@@ -249,10 +255,22 @@ QPoint TReplayForm::Position() const
 
 void TReplayForm::ShowPosition(TDateTime Time)
 {
-    pCurTime->setText(dateTimeText(Time));
-    if (logger && !logger->Pause() && !seeking) {
+    shownTime = Time;
+    if (logger && !logger->Pause() && !seeking)
+        sliderRecord = int(std::min<int64_t>(logger->CurrentRecord(), INT_MAX));
+    positionPending = true;
+    if (!turning)
+        showPosition();
+}
+
+void TReplayForm::showPosition()
+{
+    positionPending = false;
+    pCurTime->setText(dateTimeText(shownTime));
+    if (sliderRecord >= 0) {
         const QSignalBlocker quiet(tbCurrentRec);
-        tbCurrentRec->setValue(int(std::min<int64_t>(logger->CurrentRecord(), INT_MAX)));
+        tbCurrentRec->setValue(sliderRecord);
+        sliderRecord = -1;
     }
 }
 

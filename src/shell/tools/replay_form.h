@@ -3,7 +3,8 @@
 // TReplayForm: the small window that exists while a log replays. It shows the log's span and
 // position, sets loop, pause, real-time sync and speed, and lets the operator drag to any record.
 // The replay is paced by a single-shot timer re-armed with the logger's ReplaySpeed: each time it
-// runs out, unless paused, the logger plays its next record.
+// runs out, unless paused, the logger plays its next turn (one record, or at the fastest speed
+// as many as a frame's time holds).
 
 #include "log/logger_ui.h"
 
@@ -59,6 +60,7 @@ protected:
 private:
     void fillPanels();
     void onStep();
+    void showPosition();
     void pauseClicked();
     void seekTo(int Position);
 
@@ -68,4 +70,9 @@ private:
     bool filling = false;
     bool closing = false;
     int shownRecord = 0;
+    // The position last told, shown once a turn ends (or at once outside a turn).
+    bool turning = false;
+    bool positionPending = false;
+    TDateTime shownTime = 0;
+    int sliderRecord = -1;
 };
