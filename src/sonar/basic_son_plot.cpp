@@ -878,11 +878,16 @@ void TBasicSonPlot::drawShip()
 
 void TBasicSonPlot::UpdateCursor()
 {
-    ScreenToReal(cursorPixel, centre, true, scale, cursorXY);
-    TDblPair polar;
-    XYToPolar(cursorXY, polar);
-    cursorRange = polar[0];
-    cursorBearing = polar[1];
+    // Every ping asks again with the cursor where it was: the read-out is worked out only when
+    // the pixel, the centre or the scale moved.
+    if (!cursorFor || cursorFor->Pixel != cursorPixel || cursorFor->Centre != centre || cursorFor->Scale != scale) {
+        ScreenToReal(cursorPixel, centre, true, scale, cursorXY);
+        TDblPair polar;
+        XYToPolar(cursorXY, polar);
+        cursorRange = polar[0];
+        cursorBearing = polar[1];
+        cursorFor = TCursorKey{cursorPixel, centre, scale};
+    }
     if (OnCursor)
         OnCursor(this, cursorRange, cursorBearing);
 }

@@ -343,6 +343,14 @@ private:
     void growDirty(QPoint P);
     double tenthsToMetres(double Tenths) const;
 
+    // What the cursor read-out was last worked out from.
+    struct TCursorKey
+    {
+        QPoint Pixel, Centre;
+        double Scale;
+    };
+    std::optional<TCursorKey> cursorFor;
+
     TV4Bitmap bitmap;
     TPaletteEntries palette;
     QPointer<TBasicColours> listened;

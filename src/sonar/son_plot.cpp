@@ -198,20 +198,29 @@ void TSonPlot::calcPeak(const uint8_t* Samples, int Count, bool EightBit)
     const int n = Count;
     if (n < 6)
         return;
-    // One loop per format: the 8-bit one, the common one, vectorises.
-    auto measure = [n](auto sample) {
-        int top = 0;
-        int64_t sum = 0;
+    int top = 0;
+    int64_t sum = 0;
+    if (EightBit) {
+        // Summed in 32 bits a block at a time, so that the loop vectorises without widening
+        // every byte to 64 bits.
+        uint8_t high = 0;
+        for (int k = 5; k < n;) {
+            const int end = n - k > 65536 ? k + 65536 : n;
+            uint32_t part = 0;
+            for (; k < end; ++k) {
+                high = std::max(high, Samples[k]);
+                part += Samples[k];
+            }
+            sum += part;
+        }
+        top = high;
+    } else {
         for (int k = 5; k < n; ++k) {
-            const int v = sample(k);
+            const int v = 16 * (k % 2 == 0 ? Samples[k / 2] >> 4 : Samples[k / 2] & 0x0F);
             top = std::max(top, v);
             sum += v;
         }
-        return std::pair{top, sum};
-    };
-    const auto [top, sum] = EightBit
-        ? measure([Samples](int k) { return int(Samples[k]); })
-        : measure([Samples](int k) { return 16 * (k % 2 == 0 ? Samples[k / 2] >> 4 : Samples[k / 2] & 0x0F); });
+    }
     peak = top;
     average = int(sum / (n - 5));
 }

@@ -22,6 +22,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace SonarTest;
@@ -663,6 +664,40 @@ TEST(SonarPicture, CursorReadsRangeAndBearingClockwiseFromUp)
     plot.GetCursorXYText(x, y);
     EXPECT_EQ(x, "-5.00");
     EXPECT_EQ(y, "10.00");
+}
+
+// Each ping reports the cursor where it rests; a new range or layout moves what it reads
+// without the pointer moving.
+TEST(SonarPicture, PingsReportTheCursorAsTheRangeAndLayoutNowPlaceIt)
+{
+    TSonPlot plot;
+    plainPicture(plot, 41);
+    plot.SetRange(180);
+    std::vector<double> reported;
+    plot.OnCursor = [&](TBasicSonPlot*, double r, double) { reported.push_back(r); };
+    plot.MouseMove(20, 10);
+    plot.AddPing(ping(0, Bytes(9, 200)).build(), false);
+    EXPECT_EQ(reported, (std::vector<double>{100, 100}));
+
+    // Read afresh at the same pixel, as a pointer move would.
+    auto fresh = [](int Range, int Size) {
+        TSonPlot p;
+        plainPicture(p, Size);
+        p.SetRange(Range);
+        p.MouseMove(20, 10);
+        return std::pair{p.CursorRange(), p.CursorBearing()};
+    };
+    const struct { int range, size; } changes[] = {{360, 41}, {360, 61}, {90, 61}};
+    for (const auto& c : changes) {
+        plot.SetRange(c.range);
+        plot.SetClientSize(c.size, c.size);
+        reported.clear();
+        plot.AddPing(ping(16, Bytes(9, 200)).build(), false);
+        const auto [range, bearing] = fresh(c.range, c.size);
+        EXPECT_EQ(plot.CursorRange(), range) << c.range << " " << c.size;
+        EXPECT_EQ(plot.CursorBearing(), bearing) << c.range << " " << c.size;
+        EXPECT_EQ(reported, std::vector<double>{range});
+    }
 }
 
 TEST(SonarPicture, MetresTakeThePrecisionTheRangeCallsFor)
