@@ -204,6 +204,36 @@ TEST_F(QelmComV4, CommandsOfOnePassLeaveInOrder)
     EXPECT_EQ(pty.received, expected);
 }
 
+// Answers the console writes while a read's records are delivered leave with that read, after
+// a command still waiting from before it and before one given after it.
+TEST_F(QelmComV4, AnswersToARecordLeaveInOrderAroundOtherCommands)
+{
+    TRecordingNode& head = node(7);
+    start();
+    const TConMsg before = headRequest(mtSendVersion, 7), after = headRequest(mtSendBBUser, 7);
+    const TConMsg answer = headRequest(mtSendData, 7);
+    head.onWrite = [&](TConNode*, const TConMsgView& m) {
+        if (m.MsgType() == mtAlive)
+            command(head, answer);
+    };
+    command(head, before);
+    QByteArray alives, f;
+    for (int i = 0; i < 3; ++i) {
+        BuildV4Frame(deviceMsg(23, 7, mtAlive, 7), f);
+        alives += f;
+    }
+    ASSERT_TRUE(pty.write(alives));   // one read, three records
+    ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) == 3; }));
+    command(head, after);
+    QByteArray expected;
+    for (const TConMsg* m : {&before, &answer, &answer, &answer, &after}) {
+        BuildV4Frame(*m, f);
+        expected += f;
+    }
+    ASSERT_TRUE(pty.waitForReceived(expected.size()));
+    EXPECT_EQ(pty.received, expected);
+}
+
 TEST_F(QelmComV4, SilenceSendsOneSpace)
 {
     TRecordingNode& head = node(7);
