@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -16,16 +17,21 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QResizeEvent>
+#include <QRect>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <utility>
+#include <vector>
 
 // Paints the last sweep's levels over the chart; the mouse goes through to the chart. It covers
 // the chart's viewport and paints the chart itself from a picture made when the chart last
 // changed, so a sweep repaints a copy and its dots rather than every axis, label and grid line.
+// A new sweep repaints only the box its dots and the last sweep's dots lie in, and each dot's
+// place is reckoned once a sweep, not at every paint.
 class TbaSpectrumForm::TLevelOverlay : public QWidget
 {
 public:
@@ -36,14 +42,30 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-    // The chart changed: its picture is made again at the next paint.
+    // The chart changed: its picture, and where the dots sit on it, are made again at the next
+    // paint.
     void ChartChanged()
     {
         stale = true;
+        placed = false;
         update();
     }
 
+    // The form's levels changed: the box of the dots gone and the dots come is repainted.
+    void LevelsChanged()
+    {
+        const QRect gone = area;
+        place();
+        update(gone | area);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        placed = false;
+    }
+
     void paintEvent(QPaintEvent* e) override
     {
         const qreal ratio = devicePixelRatioF();
@@ -58,19 +80,44 @@ protected:
             view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
             stale = false;
         }
+        if (!placed)
+            place();
         QPainter p(this);
         p.setClipRegion(e->region());
         p.drawPixmap(0, 0, chart);
         // What the last frame took: a sweep still waiting comes with its own frame.
-        for (const SpectrumPane::TLevel& l : form->levels)
-            p.fillRect(QRectF(form->LevelPosition(l), QSizeF(1, 1)), l.Colour);
+        for (const TDot& d : dots)
+            p.fillRect(QRect(d.At, QSize(1, 1)), d.Colour);
     }
 
 private:
+    struct TDot
+    {
+        QPoint At;
+        QColor Colour;
+    };
+
+    // Where each of the form's levels sits now, and the box they fill.
+    void place()
+    {
+        const QVector<QPoint> at = form->LevelPositions(form->levels);
+        dots.resize(size_t(at.size()));
+        QRect box;
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            dots[size_t(i)] = TDot{at[i], form->levels[i].Colour};
+            box |= QRect(at[i], QSize(1, 1));
+        }
+        area = box;
+        placed = true;
+    }
+
     TbaSpectrumForm* form;
     QGraphicsView* view;
     QPixmap chart;
     bool stale = true;
+    std::vector<TDot> dots;
+    QRect area;   // the box of the dots placed
+    bool placed = false;
 };
 
 void TbaSpectrumForm::Register()
@@ -86,7 +133,8 @@ TbaSpectrumForm::TbaSpectrumForm(const TAppFormArgs& Args, const TConsoleParts& 
     frame = new TServiceFrame(
         [this] {
             levels = std::exchange(nextLevels, {});
-            overlay->update();
+            if (levelOverlay)
+                levelOverlay->LevelsChanged();
         },
         this);
     QHBoxLayout* top = MakePane();
@@ -140,10 +188,10 @@ void TbaSpectrumForm::buildChart()
     chtSpectrum->setObjectName(QStringLiteral("chtSpectrum"));
     chtSpectrum->setMouseTracking(true);
     chtSpectrum->viewport()->installEventFilter(this);
-    auto* levelOverlay = new TLevelOverlay(this, chtSpectrum, chtSpectrum->viewport());
+    levelOverlay = new TLevelOverlay(this, chtSpectrum, chtSpectrum->viewport());
     overlay = levelOverlay;
     overlay->setObjectName(QStringLiteral("panLevels"));
-    connect(chart->scene(), &QGraphicsScene::changed, overlay, [levelOverlay] { levelOverlay->ChartChanged(); });
+    connect(chart->scene(), &QGraphicsScene::changed, overlay, [this] { levelOverlay->ChartChanged(); });
     connect(chart, &QChart::plotAreaChanged, this, [this] { PlotLaidOut(); });
     connect(hzAxis, &QValueAxis::rangeChanged, this, [this] { PlotLaidOut(); });
     connect(dbAxis, &QValueAxis::rangeChanged, this, [this] { PlotLaidOut(); });
@@ -157,9 +205,19 @@ void TbaSpectrumForm::PlotLaidOut()
 
 QPointF TbaSpectrumForm::LevelPosition(const SpectrumPane::TLevel& L) const
 {
-    const QList<QAbstractSeries*> series = chtSpectrum->chart()->series();
-    const QPointF scene = chtSpectrum->chart()->mapToPosition(QPointF(L.Hz, L.Db), series.value(0));
-    return QPointF(chtSpectrum->mapFromScene(scene));
+    return QPointF(LevelPositions({L}).value(0));
+}
+
+QVector<QPoint> TbaSpectrumForm::LevelPositions(const QVector<SpectrumPane::TLevel>& Levels) const
+{
+    // The series is looked up once: a sweep has thousands of levels.
+    QChart* chart = chtSpectrum->chart();
+    QAbstractSeries* series = chart->series().value(0);
+    QVector<QPoint> out;
+    out.reserve(Levels.size());
+    for (const SpectrumPane::TLevel& l : Levels)
+        out.append(chtSpectrum->mapFromScene(chart->mapToPosition(QPointF(l.Hz, l.Db), series)));
+    return out;
 }
 
 bool TbaSpectrumForm::eventFilter(QObject* Watched, QEvent* e)
@@ -204,7 +262,8 @@ void TbaSpectrumForm::ClearLevels()
     nextLevels.clear();
     frame->Settle();
     levels.clear();
-    overlay->update();
+    if (levelOverlay)
+        levelOverlay->LevelsChanged();
 }
 
 void TbaSpectrumForm::ShowLevels(const QVector<SpectrumPane::TLevel>& Levels)

@@ -8,6 +8,9 @@
 #include "instruments/service/service_head_form.h"
 #include "instruments/service/band_sweep_pane.h"
 
+#include <QPoint>
+#include <QVector>
+
 #include <memory>
 
 class QChartView;
@@ -36,8 +39,9 @@ public:
     QWidget* Overlay() const { return overlay; }
     // The levels as the latest sweep makes them (a sweep waiting for its frame is taken first).
     const QVector<SpectrumPane::TLevel>& ShownLevels() const;
-    // Where a level sits in the overlay.
+    // Where a level sits in the overlay; of many levels at once, in their order.
     QPointF LevelPosition(const SpectrumPane::TLevel& L) const;
+    QVector<QPoint> LevelPositions(const QVector<SpectrumPane::TLevel>& Levels) const;
     void MouseAt(const QPointF& Pos);
     // The plot as laid out now, to the pane.
     void PlotLaidOut();
@@ -62,6 +66,7 @@ private:
     QValueAxis* hzAxis = nullptr;
     QValueAxis* dbAxis = nullptr;
     QWidget* overlay = nullptr;
+    TLevelOverlay* levelOverlay = nullptr;
     QVector<SpectrumPane::TLevel> levels;
     // Sweeps come as fast as the head answers: the overlay shows the latest once a frame.
     TServiceFrame* frame = nullptr;

@@ -17,9 +17,14 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QRegion>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -320,6 +325,69 @@ TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
     EXPECT_EQ(c.StartWord(), FreqToDdsWord(555000, 1));
     console.deliver(aliveFrom(TestHeadNode, SentCfg));
     EXPECT_EQ(console.link.Count(mtHeadCommand), 3);
+}
+
+// Paint regions a widget is asked for.
+struct PaintRecorder : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
+{
+    LinkedPaneConsole console;
+    auto form = console.showForm<TbaSpectrumForm>(QStringLiteral("Apps\\Spectrum\\Spectrum"),
+                                                  QStringLiteral("Spectrum"), 700, 400);
+    TestSupport::pumpPending();
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    console.deliver(versionFrom(TestHeadNode));
+    console.deliver(bbUserFrom(TestHeadNode, 325, 0));
+    console.deliver(aliveFrom(TestHeadNode, SentCfg | NeedsParams));
+    TConSpectrum& c = form->Pane().SpectClient();
+    const auto box = [&](const QVector<SpectrumPane::TLevel>& Levels) {
+        QRect r;
+        for (const QPoint& p : form->LevelPositions(Levels))
+            r |= QRect(p, QSize(1, 1));
+        return r;
+    };
+
+    console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), 40), SeqSingle,
+                             TestHeadNode));
+    const QVector<SpectrumPane::TLevel> first = form->ShownLevels();
+    ASSERT_FALSE(first.isEmpty());
+    TestSupport::pumpPending();
+
+    PaintRecorder recorder;
+    form->Overlay()->installEventFilter(&recorder);
+    console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), 20), SeqSingle,
+                             TestHeadNode));
+    const QVector<SpectrumPane::TLevel> second = form->ShownLevels();
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    const QRect dots = box(first) | box(second);
+    EXPECT_TRUE(QRegion(dots).contains(recorder.painted.boundingRect()))
+        << "painted " << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
+    EXPECT_LT(dots.width(), form->Overlay()->width() / 2) << "a short sweep leaves most of the chart alone";
+    form->Overlay()->removeEventFilter(&recorder);
+
+    // Each dot in its level's colour, the later of two on one pixel on top.
+    const QImage shown = form->Overlay()->grab().toImage();
+    const QVector<QPoint> at = form->LevelPositions(second);
+    QHash<quint64, QRgb> expected;
+    for (qsizetype i = 0; i < at.size(); ++i)
+        expected[(quint64(uint32_t(at[i].x())) << 32) | uint32_t(at[i].y())] = second[i].Colour.rgb();
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        EXPECT_EQ(at[i], form->LevelPosition(second[i]).toPoint());
+        EXPECT_EQ(shown.pixel(at[i]), expected[(quint64(uint32_t(at[i].x())) << 32) | uint32_t(at[i].y())]) << i;
+    }
 }
 
 // --- on the simulated card ----------------------------------------------------------------------
