@@ -40,6 +40,14 @@ using namespace BathyPane;
 
 namespace {
 
+// A style sheet set again, even the same one, polishes the label anew and lays out and repaints
+// the form around it: the readings come several times a second.
+void bathyFormSheet(QWidget* W, const QString& Sheet)
+{
+    if (W->styleSheet() != Sheet)
+        W->setStyleSheet(Sheet);
+}
+
 struct TBathyFormPanelDef
 {
     const char* name;
@@ -401,8 +409,8 @@ void TbaBathyForm::panelStyle(TPanel P)
     const TPanelLook& l = looks[P];
     const QColor font = l.Grey ? QColor(Qt::gray) : l.Font;
     const QColor back = P == pnDepth && alarmRed ? QColor(Qt::red) : QColor(Qt::black);
-    panels[P]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; }")
-                                 .arg(back.name(), font.name(), l.Frame.name()));
+    bathyFormSheet(panels[P], QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; }")
+                                  .arg(back.name(), font.name(), l.Frame.name()));
 }
 
 void TbaBathyForm::ApplyHints()
@@ -616,9 +624,9 @@ void TbaBathyForm::ShowProfileInfo(const QString& Text, const QString& Hint, TIn
     panProfileInfo->setText(Text);
     panProfileInfo->setToolTip(Hint);
     switch (Kind) {
-    case ikUnsaved: panProfileInfo->setStyleSheet(QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text); }")); break;
-    case ikError: panProfileInfo->setStyleSheet(QStringLiteral("QLabel { color: red; }")); break;
-    case ikNormal: panProfileInfo->setStyleSheet(QString()); break;
+    case ikUnsaved: bathyFormSheet(panProfileInfo, QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text); }")); break;
+    case ikError: bathyFormSheet(panProfileInfo, QStringLiteral("QLabel { color: red; }")); break;
+    case ikNormal: bathyFormSheet(panProfileInfo, QString()); break;
     }
 }
 

@@ -378,7 +378,8 @@ void TbaTavixForm::ShowAlarm(int Pod, TAlarm Alarm, bool Red)
     case alWaterAl: c = w.readouts[roWaterAl]; break;
     case alTurns: c = w.seTurns; break;
     }
-    if (c)
+    // Set again, even unchanged, a sheet polishes the widget anew: pods report ten times a second.
+    if (c && c->styleSheet() != (Red ? tavixFormRed : QString()))
         c->setStyleSheet(Red ? tavixFormRed : QString());
 }
 

@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -89,6 +90,45 @@ TEST(BathyForm, ShowsReadingsChartsAndBeeps)
     r.rig.timers.Tick();
     EXPECT_FALSE(f.DepthAlarmRed());
     EXPECT_EQ(r.hooks.beeps.size(), 2u);
+}
+
+// Style changes a widget goes through.
+struct StyleChanges : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST(BathyForm, ARepeatedReadingLeavesThePanelsStyleAlone)
+{
+    FormRig r;
+    TbaBathyForm& f = *r.form;
+    f.resize(900, 700);
+    f.show();
+    f.Pane().BathyData(reading(12.5));
+    QApplication::processEvents();
+    const QString sheet = f.Panel(pnDepth)->styleSheet();
+    ASSERT_FALSE(sheet.isEmpty());
+    StyleChanges changes;
+    f.Panel(pnDepth)->installEventFilter(&changes);
+    f.Pane().BathyData(reading(12.5));
+    f.Pane().BathyData(reading(13.0));
+    QApplication::processEvents();
+    EXPECT_EQ(f.Panel(pnDepth)->text(), "13.00m");
+    EXPECT_EQ(f.Panel(pnDepth)->styleSheet(), sheet);
+    EXPECT_EQ(changes.count, 0) << "the same look is not polished again";
+
+    // The alarm's red is a new sheet, and it is set.
+    r.rig.timers.Tick();
+    ASSERT_TRUE(f.DepthAlarmRed());
+    EXPECT_NE(f.Panel(pnDepth)->styleSheet(), sheet);
+    EXPECT_GT(changes.count, 0);
+    f.Panel(pnDepth)->removeEventFilter(&changes);
 }
 
 TEST(BathyForm, NoChartsBelow500PixelsAndHover)

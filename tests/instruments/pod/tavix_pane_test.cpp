@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,39 @@ TEST_F(TavixPane, CameraGroupButtonsDriveTheirPod)
     EXPECT_EQ(sent(2).back()[tpLineSelect], 1);
     click(f.CpRefButton(2, 1));
     EXPECT_EQ(sent(2).back()[tpCpRef], 1);
+}
+
+TEST_F(TavixPane, AnAlarmShownAgainLeavesItsReadoutsStyleAlone)
+{
+    TbaTavixForm& form = open();
+    TTavixReadoutsView& f = form;
+    QLabel* bat = form.Readout(1, TavixReadouts::roMainBat);
+    int changes = 0;
+    struct Counter : QObject
+    {
+        int* n;
+        explicit Counter(int* N) : n(N) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::StyleChange)
+                ++*n;
+            return false;
+        }
+    } counter(&changes);
+    bat->installEventFilter(&counter);
+
+    f.ShowAlarm(1, TavixReadouts::alMainBat, true);
+    const QString red = bat->styleSheet();
+    EXPECT_FALSE(red.isEmpty());
+    const int raised = changes;
+    EXPECT_GT(raised, 0);
+    f.ShowAlarm(1, TavixReadouts::alMainBat, true);   // the next record, still low
+    EXPECT_EQ(changes, raised) << "a red readout is not polished again";
+    EXPECT_EQ(bat->styleSheet(), red);
+    f.ShowAlarm(1, TavixReadouts::alMainBat, false);
+    EXPECT_TRUE(bat->styleSheet().isEmpty());
+    EXPECT_GT(changes, raised);
+    bat->removeEventFilter(&counter);
 }
 
 TEST_F(TavixPane, HandControllerIndicatorAndMoves)
