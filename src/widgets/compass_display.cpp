@@ -7,6 +7,9 @@ TCompassDisplay::TCompassDisplay(QWidget* parent) : TPictureControl(parent)
 
 void TCompassDisplay::SetCompass(double Value)
 {
+    // A heading that did not move draws the same picture: readings come many times a second.
+    if (Value == compass && PictureFits())
+        return;
     compass = Value;
     Redraw();
 }
@@ -45,6 +48,8 @@ void TAttitudeDisplay::SetCompass(double Value)
 
 void TAttitudeDisplay::SetAttitude(double Pitch, double Roll, double Compass)
 {
+    if (Pitch == pitch && Roll == roll && Compass == compass && PictureFits())
+        return;
     pitch = Pitch;
     roll = Roll;
     compass = Compass;

@@ -14,7 +14,7 @@ public:
     explicit TCompassDisplay(QWidget* parent = nullptr);
 
     double Compass() const { return compass; }
-    void SetCompass(double Value);
+    void SetCompass(double Value);   // redraws only when the heading moved
     const TCompassLook& Look() const { return look; }
     // View, colours and font: store and redraw (no change test).
     void SetLook(const TCompassLook& Look);
@@ -41,7 +41,7 @@ public:
     void SetPitch(double Value);
     void SetRoll(double Value);
     void SetCompass(double Value);
-    void SetAttitude(double Pitch, double Roll, double Compass);   // one redraw
+    void SetAttitude(double Pitch, double Roll, double Compass);   // one redraw, none when nothing moved
     const TAttitudeLook& Look() const { return look; }
     void SetLook(const TAttitudeLook& Look);   // redraws everything
 

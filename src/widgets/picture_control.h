@@ -19,6 +19,8 @@ public:
 protected:
     // Fits the picture to the control, draws it through Draw and asks for a repaint.
     void Redraw();
+    // The picture is drawn at the control's size: a value that did not change needs no redraw.
+    bool PictureFits() const { return !picture.isNull() && picture.size() == size(); }
     virtual void Draw(QImage& Picture) = 0;
 
     void paintEvent(QPaintEvent* e) override;

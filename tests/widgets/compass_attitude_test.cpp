@@ -161,3 +161,31 @@ TEST(CompassAttitude, HeadingTapeTicksEveryDegreeOfPixels)
     for (int x = 0; x < 120; ++x)
         EXPECT_EQ(tape.pixel(x, 0), x == 60 ? tick : back) << x;
 }
+
+TEST(CompassAttitude, DisplaysRedrawOnlyWhenAValueMoved)
+{
+    TAttitudeDisplay attitude;
+    attitude.resize(120, 120);
+    attitude.SetAttitude(5, 10, 20);
+    int redraws = attitude.Redraws();
+    attitude.SetAttitude(5, 10, 20);
+    attitude.SetRoll(10);
+    attitude.SetCompass(20);
+    EXPECT_EQ(attitude.Redraws(), redraws) << "readings that did not move draw nothing";
+    attitude.SetCompass(21);
+    EXPECT_EQ(attitude.Redraws(), redraws + 1);
+    EXPECT_EQ(attitude.Compass(), 21);
+    EXPECT_EQ(attitude.grab().toImage().convertToFormat(QImage::Format_RGB32), attitude.Picture());
+
+    TCompassDisplay compass;
+    compass.resize(120, 120);
+    compass.SetCompass(0);   // the value it starts with: drawn all the same, at its size
+    EXPECT_EQ(compass.Picture().size(), QSize(120, 120));
+    compass.SetCompass(30);
+    redraws = compass.Redraws();
+    compass.SetCompass(30);
+    EXPECT_EQ(compass.Redraws(), redraws);
+    compass.SetCompass(31);
+    EXPECT_EQ(compass.Redraws(), redraws + 1);
+    EXPECT_EQ(compass.grab().toImage().convertToFormat(QImage::Format_RGB32), compass.Picture());
+}
