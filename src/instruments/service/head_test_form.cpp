@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsRectItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -20,6 +22,23 @@
 #include <QValueAxis>
 
 #include <utility>
+
+namespace {
+
+// The chart's own background: a gradient over the whole chart, filled again under every new
+// line. Kept as a picture, it is painted by copying; the pixels are the same.
+void cacheChartBackground(QChart* Chart)
+{
+    for (QGraphicsItem* item : Chart->childItems()) {
+        auto* rect = qgraphicsitem_cast<QGraphicsRectItem*>(item);
+        if (rect && rect->brush() == Chart->backgroundBrush()) {
+            rect->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 void RegisterHeadTestApps()
 {
@@ -135,6 +154,7 @@ void TbaTestForm::buildChart()
         s->attachAxis(timeAxis);
         s->attachAxis(dbAxis);
     }
+    cacheChartBackground(chart);
     chtTest = new QChartView(chart, this);
     chtTest->setObjectName(QStringLiteral("chtTest"));
     chtTest->setMouseTracking(true);

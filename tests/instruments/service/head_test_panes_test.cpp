@@ -17,6 +17,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsRectItem>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -279,6 +281,33 @@ TEST(HeadTestPanes, TestFormPlotsOnItsChart)
     const QRectF plot = form->Chart()->chart()->plotArea();
     form->MouseAt(form->Chart()->mapFromScene(plot.center()));
     EXPECT_TRUE(form->CursorPanel()->text().startsWith("T=")) << form->CursorPanel()->text().toStdString();
+}
+
+TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
+{
+    LinkedPaneConsole console;
+    auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    console.deliver(testReplyFrom(TestHeadNode, {156250}));
+    ASSERT_EQ(form->DetectSeries()->count(), 1);
+    QChart* chart = form->Chart()->chart();
+    QGraphicsItem* background = nullptr;
+    for (QGraphicsItem* item : chart->childItems())
+        if (item->cacheMode() != QGraphicsItem::NoCache)
+            background = item;
+    ASSERT_NE(background, nullptr) << "the background is kept as a picture";
+    auto* rect = qgraphicsitem_cast<QGraphicsRectItem*>(background);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->brush(), chart->backgroundBrush()) << "and it is the chart's own background";
+
+    // Drawn again with a new line over it, the chart shows what it shows drawn afresh.
+    form->Chart()->viewport()->repaint();
+    console.deliver(testReplyFrom(TestHeadNode, {100000}));
+    form->DbSeries();
+    const QImage cached = form->Chart()->viewport()->grab().toImage();
+    background->setCacheMode(QGraphicsItem::NoCache);
+    const QImage fresh = form->Chart()->viewport()->grab().toImage();
+    EXPECT_EQ(cached, fresh);
 }
 
 TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
