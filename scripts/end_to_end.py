@@ -368,8 +368,9 @@ class Run:
             self._display = display.Display()
         return self._display
 
-    def main_window(self, proc):
-        """The console's largest mapped top-level window (by its _NET_WM_PID), or None."""
+    def main_window(self, proc, titled=True):
+        """The console's largest mapped top-level window (by its _NET_WM_PID) with a title, or
+        None; titled=False counts the untitled splash too."""
         from Xlib import X
         d = self.display()
         pid_atom = d.intern_atom('_NET_WM_PID')
@@ -380,6 +381,8 @@ class Run:
                     continue
                 pid = w.get_full_property(pid_atom, X.AnyPropertyType)
                 if pid is None or pid.value[0] != proc.pid:
+                    continue
+                if titled and not w.get_wm_name():
                     continue
                 g = w.get_geometry()
             except Exception:   # the window went while we looked
@@ -456,14 +459,17 @@ class Run:
               % (name, (c1 - c0) / (t1 - t0) * 100, t1 - t0))
 
     def startup(self, proc, name, drawn=None, what='first picture', timeout=60):
-        """Seconds from the program's start to its first window mapped and, given drawn(grab), to
-        the first grab that drawn takes (else None); printed. Grabs follow each other without pause:
-        a grab's own time (some tenths of a second) is the second figure's grain."""
-        def mapped():
+        """Seconds from the program's start to its first window mapped (the splash, where there is
+        one), to its main window mapped and, given drawn(grab), to the first grab that drawn takes
+        (else None); printed. Grabs follow each other without pause: a grab's own time (some
+        tenths of a second) is the last figure's grain."""
+        def mapped(titled):
             if proc.poll() is not None:
                 raise Failure('%s: the program ended (exit %d) before its first window' % (name, proc.returncode))
-            return self.main_window(proc) is not None
-        wait_for(mapped, timeout, '%s: no window within %d s' % (name, timeout), 0.02)
+            return self.main_window(proc, titled) is not None
+        wait_for(lambda: mapped(False), timeout, '%s: no window within %d s' % (name, timeout), 0.02)
+        first = time.monotonic() - proc.started
+        wait_for(lambda: mapped(True), timeout, '%s: no main window within %d s' % (name, timeout), 0.02)
         window = time.monotonic() - proc.started
         picture = None
         if drawn is not None:
@@ -474,9 +480,9 @@ class Run:
                 return drawn(g)
             self.wait_for_grab(proc, name, timed, timeout, what, step=0.0)
             picture = taken[0] - proc.started
-        print('%s: start-up: first window mapped after %.2f s%s' % (
-            name, window, '' if picture is None else ', %s after %.2f s' % (what, picture)))
-        return window, picture
+        print('%s: start-up: first window mapped after %.2f s, main window after %.2f s%s' % (
+            name, first, window, '' if picture is None else ', %s after %.2f s' % (what, picture)))
+        return first, window, picture
 
 
 # --- Sonar ------------------------------------------------------------------------------------
@@ -2407,12 +2413,13 @@ REPORT_APPS = (
 
 
 def report_one(opts, title, args, drawn):
-    """One application on a fresh hive and data folder: (window s, picture s, cpu %)."""
+    """One application on a fresh hive and data folder: (first window s, main window s,
+    picture s, cpu %)."""
     with tempfile.TemporaryDirectory() as root:
         run = Run(opts, root)
         proc = run.start(args or [], pellix=args is None)
         try:
-            window, picture = run.startup(proc, title, drawn)
+            first, window, picture = run.startup(proc, title, drawn)
             run.resize(proc, title, *CPU_WINDOW)
             share = run.cpu(proc, title + ' %dx%d' % CPU_WINDOW, opts.cpu_seconds)
         finally:
@@ -2421,7 +2428,7 @@ def report_one(opts, title, args, drawn):
             finally:
                 if run._display is not None:
                     run._display.close()
-    return window, picture, share
+    return first, window, picture, share
 
 
 def cpu_report(opts):
@@ -2431,27 +2438,29 @@ def cpu_report(opts):
     rows, faults = [], 0
     for title, args, drawn in REPORT_APPS:
         if args is None and not opts.pellix_exe:
-            rows.append((title, 'no --pellix-exe', '', ''))
+            rows.append((title, 'no --pellix-exe', '', '', ''))
             continue
         try:
-            window, picture, share = report_one(opts, title, args, drawn)
-            rows.append((title, '%.1f' % share, '%.2f' % window, '-' if picture is None else '%.2f' % picture))
+            first, window, picture, share = report_one(opts, title, args, drawn)
+            rows.append((title, '%.1f' % share, '%.2f' % first, '%.2f' % window,
+                         '-' if picture is None else '%.2f' % picture))
         except (Failure, Refused) as e:
             faults += 1
             sys.stderr.write('end to end: cpu report: %s\n' % e)
-            rows.append((title, 'not measured', '', ''))
+            rows.append((title, 'not measured', '', '', ''))
     load_after = os.getloadavg()
     print()
     print('cpu report: whole process (user and system, from /proc) over %.0f s at %d x %d on the simulated card;'
           % ((opts.cpu_seconds,) + CPU_WINDOW))
-    print('start-up: seconds from the start to the first window mapped and to the first picture drawn')
-    print('(its grain a screen grab, some tenths of a second; "-" where the window is all it waits for)')
+    print('start-up: seconds from the start to the first window mapped (the splash, where there is one), to')
+    print('the main window mapped and to the first picture drawn (its grain a screen grab, some tenths of a')
+    print('second; "-" where the window is all it waits for)')
     print()
-    head = ('application', 'cpu, % of one core', 'window, s', 'first picture, s')
-    print('| %-18s | %18s | %9s | %16s |' % head)
-    print('|%s|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 10, '-' * 17))
+    head = ('application', 'cpu, % of one core', 'first window, s', 'main window, s', 'first picture, s')
+    print('| %-18s | %18s | %15s | %14s | %16s |' % head)
+    print('|%s|%s:|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 16, '-' * 15, '-' * 17))
     for row in rows:
-        print('| %-18s | %18s | %9s | %16s |' % row)
+        print('| %-18s | %18s | %15s | %14s | %16s |' % row)
     print()
     print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
           % (load_before + load_after + (os.cpu_count(),)))
@@ -2556,7 +2565,7 @@ def replay_report(opts):
             write_hive(run.hive, to_three_panes(read_hive(run.hive)))
             proc = run.start([REPLAY_APP])
             try:
-                window, picture = run.startup(proc, name, sonar_echoes, 'first ping drawn')
+                first, window, picture = run.startup(proc, name, sonar_echoes, 'first ping drawn')
                 run.resize(proc, name, *CPU_WINDOW)
                 log = log_for(run, proc, 'three-heads', REPLAY_LOG_SECONDS)
                 span, records = log_span(log)
@@ -2575,7 +2584,8 @@ def replay_report(opts):
     print()
     print('replay report: %s (%s panes in one window at %d x %d on the simulated card)'
           % ((REPLAY_APP, ', '.join(p for p, _ in REPLAY_PANES)) + CPU_WINDOW))
-    print('  start-up: first window mapped after %.2f s, first ping drawn after %.2f s' % (window, picture))
+    print('  start-up: first window mapped after %.2f s, main window after %.2f s, first ping drawn after %.2f s'
+          % (first, window, picture))
     print('  log: %.1f s, %d records' % (span, records))
     print('  replay at the fastest speed: %.3f s, %.1f times real time, %d records a second'
           % (seconds, span / seconds, records / seconds))
