@@ -36,7 +36,10 @@ public:
     static constexpr int MaxSdlcFrame = 1024;
     static constexpr int StartRecordSize = 92;
     static constexpr int VuskRecordSize = 26;
-    static constexpr int DefaultTickMs = 1000;
+    // The console's start-up takes four alives from a reboot to the first data request, so the
+    // period sets how soon a head shows its first line; the console's watchdog only needs one
+    // within three of its timer ticks.
+    static constexpr int DefaultTickMs = 200;
     static constexpr int VuskAnswerGapMs = 100;   // at most ten answers a second
 
     // A sonar head on sonarNode (0: no head); sceneSeed: its lines echo that seabed scene

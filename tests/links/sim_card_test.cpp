@@ -28,12 +28,17 @@ struct StartedCard
     enum { LanRx, LanTx, LanStat, VuskData, VuskStat, Aux1Rx, Aux1Stat, Aux1Act, Aux2Rx, Aux2Stat, Aux2Act, SdlcRx, Count };
     static constexpr int At[Count] = {4, 8, 12, 20, 24, 36, 40, 44, 52, 56, 60, 68};
 
+    static constexpr int QuietTickMs = 600'000;
+
     TSimQelmCard card{2, std::nullopt};
     std::array<TSemaphore, Count> sems;
     std::unique_ptr<TQelmDriver> drv = card.Open(QelmPciDevicePath);
 
     StartedCard()
     {
+        // No alive comes between what a test sends and what it reads back, however slow the
+        // machine, unless the test shortens the period itself.
+        card.SetTickInterval(QuietTickMs);
         std::array<uint8_t, 92> rec{};
         rec[0] = 0xFF;
         for (int i = 0; i < Count; ++i)
