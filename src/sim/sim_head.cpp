@@ -589,6 +589,7 @@ void TSimHead::takeNewRecord()
 void TSimHead::reboot()
 {
     ++reboots;
+    bootAlivesLeft = BootAlives;
     takeNewRecord();
     out.clear();
     linesRequested = 0;
@@ -644,6 +645,8 @@ TConMsg TSimHead::newMessage(uint16_t length, uint8_t msgType) const
 
 void TSimHead::queueAlive()
 {
+    if (bootAlivesLeft > 0)
+        --bootAlivesLeft;
     TConMsg m = newMessage(ConMsgHeaderSize + HeadRec::AliveSize, mtAlive);
     m.setU8(ConMsgOffset::Payload, uint8_t(std::min(linesRequested + pingsQueued, 127)));
     uint8_t flags = 0;

@@ -363,6 +363,10 @@ public:
     int LinesRequested() const { return linesRequested; }   // requested and not yet sent
     int LinesSent() const { return linesSent; }
     int Reboots() const { return reboots; }
+    // True for its first BootAlives alives after a reboot (or from the start): the alives that
+    // carry the console's start-up, which a transport may send sooner.
+    static constexpr int BootAlives = 6;
+    bool Booting() const { return bootAlivesLeft > 0; }
     // One ping's travel time at the range of its parameters (at least 10 ms): a transport that
     // answers data requests after it gives lines at a head's pace. With quick pings: 0.
     int PingTimeMs() const;
@@ -530,6 +534,7 @@ private:
     std::chrono::steady_clock::time_point pingBusyUntil{};
     bool quickPings = false;
     int reboots = 0;
+    int bootAlivesLeft = BootAlives;
 
     Fault fault;
     std::deque<TConMsg> out;

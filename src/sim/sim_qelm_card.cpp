@@ -69,12 +69,14 @@ struct TSimQelmCard::Card
     uint16_t fpgaVersion = DefaultFpgaVersion;
     uint32_t adc = 0x80001234;
     int tickMs = DefaultTickMs;
+    bool tickSet = false;   // a period set by SetTickInterval holds for booting heads too
 
     // open and started state
     bool open = false;
     bool started = false;
     QByteArray startRecord;
     Clock::time_point nextTick;
+    Clock::time_point lastTick;
 
     // LAN
     std::vector<HeadSlot> heads;   // in the order they were added
@@ -187,13 +189,23 @@ struct TSimQelmCard::Card
         sdlc.clear();
     }
 
+    // The next alive: at the boot period while a plugged head boots, else on the period.
+    Clock::time_point tickDue() const
+    {
+        if (!tickSet)
+            for (const HeadSlot& h : heads)
+                if (h.plugged && h.head->Booting())
+                    return std::min(nextTick, lastTick + milliseconds(BootTickMs));
+        return nextTick;
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> g(lock);
         while (!quit) {
             Clock::time_point until = Clock::now() + std::chrono::hours(1);
             if (started) {
-                until = std::min(until, nextTick);
+                until = std::min(until, tickDue());
                 if (vuskDue)
                     until = std::min(until, *vuskDue);
                 if (!dataRequests.empty())
@@ -203,11 +215,13 @@ struct TSimQelmCard::Card
             if (quit || !started)
                 continue;
             const Clock::time_point now = Clock::now();
-            if (now >= nextTick) {
+            if (now >= tickDue()) {
                 for (HeadSlot& h : heads)
                     if (h.plugged)
                         h.head->tick();
-                nextTick = std::max(nextTick + milliseconds(tickMs), now);
+                lastTick = now;
+                if (now >= nextTick)
+                    nextTick = std::max(nextTick + milliseconds(tickMs), now);
             }
             while (!dataRequests.empty() && dataRequests.front().due <= now) {
                 dataRequests.front().head->receive(dataRequests.front().msg);   // unplugging drops them
@@ -356,7 +370,8 @@ private:
             return fail("bad start record");
         c.startRecord = QByteArray(reinterpret_cast<const char*>(In.data()), qsizetype(In.size()));
         c.started = true;
-        c.nextTick = Clock::now() + milliseconds(c.tickMs);
+        c.lastTick = Clock::now();
+        c.nextTick = c.lastTick + milliseconds(c.tickMs);
         c.lanStatus.push_back({1, 0});
         c.release(Sem::LanStatus);
         c.release(Sem::LanTx);   // the transmitter is free
@@ -554,6 +569,7 @@ void TSimQelmCard::SetTickInterval(int Ms)
     {
         std::lock_guard<std::mutex> g(card->lock);
         card->tickMs = std::max(1, Ms);
+        card->tickSet = true;
         card->nextTick = std::min(card->nextTick, Clock::now() + milliseconds(card->tickMs));
     }
     card->wake.notify_all();

@@ -36,10 +36,12 @@ public:
     static constexpr int MaxSdlcFrame = 1024;
     static constexpr int StartRecordSize = 92;
     static constexpr int VuskRecordSize = 26;
-    // The console's start-up takes four alives from a reboot to the first data request, so the
-    // period sets how soon a head shows its first line; the console's watchdog only needs one
-    // within three of its timer ticks.
-    static constexpr int DefaultTickMs = 200;
+    static constexpr int DefaultTickMs = 1000;
+    // The console's start-up takes four alives from a reboot to the first data request, so while
+    // a head boots it sends them at this period (its first line shows in under a second), and at
+    // the default period once it runs. The console's watchdog only needs one within three of its
+    // timer ticks.
+    static constexpr int BootTickMs = 200;
     static constexpr int VuskAnswerGapMs = 100;   // at most ten answers a second
 
     // A sonar head on sonarNode (0: no head); sceneSeed: its lines echo that seabed scene
@@ -53,7 +55,7 @@ public:
     // --- the card ---------------------------------------------------------------------------
     void SetVersions(uint16_t Driver, uint16_t Fpga);
     void SetAdc(uint32_t Value);
-    void SetTickInterval(int Ms);          // the head's alive period
+    void SetTickInterval(int Ms);          // the heads' alive period, booting or not
     bool Started() const;                  // the driver took a start record and is open
     QByteArray StartRecord() const;        // the last start record, as received
 
