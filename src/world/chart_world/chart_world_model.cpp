@@ -200,6 +200,18 @@ void TCN_D3DWorldModel::TickScene(int Elapsed)
             mark.Marker->Tick(Elapsed);
 }
 
+bool TCN_D3DWorldModel::Busy() const
+{
+    if (TD3DWorldModel::Busy())
+        return true;
+    // A mark changes on its own until its pinged, held and blinking states have run out.
+    if (SnailMarks)
+        for (const TSnailMarkRec& mark : SnailMarks->Marks)
+            if (mark.Marker && mark.Marker->Current && mark.Marker->State != TMarkerVisual::msIdle)
+                return true;
+    return false;
+}
+
 void TCN_D3DWorldModel::SetSnailLength(int Value)
 {
     snailLength = Value;
@@ -308,6 +320,7 @@ double TCN_D3DWorldModel::GetViewField() const
 
 void TCN_D3DWorldModel::Resize(int Width, int Height)
 {
+    Wake();
     SetSurfaceSize(QSize(Width, Height));
     if (TBMPChartVisual* chart = Chart())
         chart->SetClientSize(Width, Height);
@@ -316,6 +329,7 @@ void TCN_D3DWorldModel::Resize(int Width, int Height)
 
 void TCN_D3DWorldModel::SetViewCentre(const TD3DVector& P)
 {
+    Wake();
     ViewGeometry.ViewCentrePos = P;
     if (ViewGeometry.ChartLoaded())
         BuildGrid();
@@ -323,6 +337,7 @@ void TCN_D3DWorldModel::SetViewCentre(const TD3DVector& P)
 
 void TCN_D3DWorldModel::SetViewRotation(double Angle)
 {
+    Wake();
     ViewGeometry.SetViewRotation(Angle);
     UpdateGrid();
 }
@@ -342,14 +357,14 @@ void TCN_D3DWorldModel::BuildGrid()
     ::BuildGrid(ChartGrid, ViewGeometry);
 }
 
-void TCN_D3DWorldModel::DrawOverlays(QImage& Frame)
+void TCN_D3DWorldModel::DrawOverlays(QPainter& P)
 {
-    QPainter p(&Frame);
-    DrawChartOverlays(p, ViewGeometry, NorthUpGrid, ChartGrid, PPI, GridOn, PPIOn);
+    DrawChartOverlays(P, ViewGeometry, NorthUpGrid, ChartGrid, PPI, GridOn, PPIOn);
 }
 
 QPoint TCN_D3DWorldModel::MouseWheel(int Delta, const QPoint& Cursor)
 {
+    Wake();
     const TChartWheelStep step = ViewGeometry.Wheel(Delta, Cursor);
     if (step.NewPos && OnNewPos)
         OnNewPos(this, *step.NewPos);
@@ -364,6 +379,7 @@ QPoint TCN_D3DWorldModel::MouseWheel(int Delta, const QPoint& Cursor)
 
 void TCN_D3DWorldModel::MouseMove(const QPoint& At, Qt::KeyboardModifiers Shift)
 {
+    Wake();
     const TChartMouseMove move = ViewGeometry.MouseMove(At);
     if (move.Cursor && OnNavCursor)
         OnNavCursor(this, *move.Cursor, Shift, false);
@@ -385,6 +401,7 @@ void TCN_D3DWorldModel::UpdateMobileTrack(int Index, bool Follow, bool Lock, boo
     TMobile& m = *Mobiles[size_t(Index)];
     if (!m.Body)
         return;
+    Wake();
     if (Follow) {
         const TMobile* observer = Mobiles.empty() ? nullptr : Mobiles[0].get();
         const float height = observer && observer->Body ? observer->Body->Position.y : 0.f;

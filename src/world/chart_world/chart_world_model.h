@@ -150,7 +150,8 @@ protected:
     void InitializeViewport() override;
     void FinalizeWorld() override;
     void TickScene(int Elapsed) override;
-    void DrawOverlays(QImage& Frame) override;
+    void DrawOverlays(QPainter& P) override;
+    bool Busy() const override;
 
 private:
     void CreateSnailMarks();

@@ -382,6 +382,7 @@ void TPellixNavPane::ApplyMapScale(double Scale)
     display->SetMapScale(Scale);
     world.GetCurrentCamera()->SetOrthoField(float(world.GetViewField()));
     cameraChanged = true;
+    world.Wake();
     CentreViewOnMobile();
     const QString name = chartIndex >= 0 && chartIndex < chartNames.size() ? chartNames[chartIndex] : QString();
     chartCaption = PellixNavTexts::ChartScaleCaption(name, Scale);
@@ -564,6 +565,7 @@ void TPellixNavPane::PosXYChange(int EastPosition, int NorthPosition)
         }
     }
     cameraChanged = true;
+    world.Wake();
 }
 
 void TPellixNavPane::NewPos()
@@ -641,6 +643,8 @@ void TPellixNavPane::UpdateViewHeading()
         world.SetPPIHeading(0);
         viewHeading = float(-h * std::numbers::pi / 180.0);
     }
+    // The heading is applied on the world's next pass.
+    world.Wake();
 }
 
 void TPellixNavPane::Tick()

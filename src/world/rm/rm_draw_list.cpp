@@ -5,6 +5,7 @@
 #include "world/rm/rm_viewport.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -94,4 +95,88 @@ TRmDrawList RmDrawList(const TRmFrame& Scene, const TRmViewport& Viewport, int W
     out.Back = Viewport.BackClip(out.Box);
     out.Projection = Viewport.ProjectionMatrix(W, H, out.Back);
     return out;
+}
+
+namespace {
+
+struct TKey
+{
+    std::vector<uint32_t>& w;
+
+    void add(uint32_t V) { w.push_back(V); }
+    void add(uint64_t V)
+    {
+        w.push_back(uint32_t(V));
+        w.push_back(uint32_t(V >> 32));
+    }
+    void add(float V) { w.push_back(std::bit_cast<uint32_t>(V)); }
+    void add(const TD3DVector& V)
+    {
+        add(V.x);
+        add(V.y);
+        add(V.z);
+    }
+    void add(const TRmMatrix& M)
+    {
+        for (const auto& row : M.m)
+            for (float v : row)
+                add(v);
+    }
+    void add(const std::vector<TRmDrawItem>& Items)
+    {
+        add(uint32_t(Items.size()));
+        for (const TRmDrawItem& item : Items) {
+            add(item.Mesh->Serial());
+            add(item.Mesh->Version());
+            add(uint32_t(item.Group));
+            add(uint32_t(item.Mesh->GetGroupQuality(item.Group)));
+            add(item.World);
+        }
+    }
+};
+
+} // namespace
+
+std::vector<uint32_t> RmDrawListKey(const TRmDrawList& List)
+{
+    std::vector<uint32_t> words;
+    words.reserve(64 + 24 * (List.Opaque.size() + List.Transparent.size()) + 12 * List.Decals.size());
+    TKey k{words};
+    k.add(uint32_t(List.Width));
+    k.add(uint32_t(List.Height));
+    k.add(uint32_t(List.Background));
+    k.add(uint32_t(List.Fog.Enabled));
+    k.add(uint32_t(List.Fog.Colour));
+    k.add(List.Fog.Start);
+    k.add(List.Fog.End);
+    k.add(List.Fog.Density);
+    k.add(List.View);
+    k.add(List.Projection);
+    k.add(List.CameraRight);
+    k.add(List.CameraUp);
+    k.add(uint32_t(List.Lights.size()));
+    for (const TRmDrawLight& l : List.Lights) {
+        k.add(uint32_t(l.Type));
+        k.add(l.R);
+        k.add(l.G);
+        k.add(l.B);
+        k.add(l.Position);
+        k.add(l.Direction);
+        k.add(l.Umbra);
+        k.add(l.Penumbra);
+    }
+    k.add(List.Opaque);
+    k.add(List.Transparent);
+    k.add(uint32_t(List.Decals.size()));
+    for (const TRmDrawDecal& d : List.Decals) {
+        const TRmTexture& t = *d.Texture;
+        k.add(t.Serial());
+        k.add(d.Position);
+        k.add(t.DecalWidth());
+        k.add(t.DecalHeight());
+        k.add(uint32_t(t.DecalOriginX()));
+        k.add(uint32_t(t.DecalOriginY()));
+        k.add(uint32_t(t.DecalScale()) | uint32_t(t.DecalTransparency()) << 1);
+    }
+    return words;
 }

@@ -9,6 +9,7 @@
 #include "world/rm/rm_light.h"
 #include "world/rm/rm_maths.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,3 +59,8 @@ struct TRmDrawList
 // with everything under them, as are hidden meshes. A group is transparent when its colour's
 // alpha is below 1.
 TRmDrawList RmDrawList(const TRmFrame& Scene, const TRmViewport& Viewport, int W, int H);
+
+// What drawing List depends on, as words: two lists with equal keys draw the same picture
+// (meshes by serial, version and the drawn group's quality, textures by serial and decal form).
+// A world compares keys to leave a picture that has not changed undrawn.
+std::vector<uint32_t> RmDrawListKey(const TRmDrawList& List);

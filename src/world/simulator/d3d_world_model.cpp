@@ -1,11 +1,13 @@
 #include "world/simulator/d3d_world_model.h"
 
+#include "core/frame_pace.h"
 #include "core/ini_file.h"
 #include "core/registry_ctrl.h"
 #include "core/sys_utils.h"
 #include "shell/main_window_host.h"
 #include "widgets/shell_prompts.h"
 #include "world/gl/gl_renderer.h"
+#include "world/mesh/model_visual.h"
 #include "world/rm/rm_draw_list.h"
 #include "world/rm/rm_frame.h"
 #include "world/rm/rm_light.h"
@@ -24,6 +26,7 @@
 #include <QFont>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPicture>
 
 #include <cmath>
 #include <exception>
@@ -33,6 +36,11 @@ Q_LOGGING_CATEGORY(lcWorld, "velkor.world", QtWarningMsg)
 namespace {
 
 const QString SettingsKey = QStringLiteral("Simulator");
+// Passes at the frame rate; a world still for a fifth of a second rests, and then only looks for
+// a change as often as the slowest frame pace draws.
+constexpr int PassMs = 16;
+constexpr int StillPassesToRest = 12;
+constexpr int RestLookMs = 200;
 // A scene file is a page of text; anything far larger is not one.
 constexpr qint64 MaxSceneFile = 16 * 1024 * 1024;
 
@@ -70,13 +78,20 @@ TD3DWorldModel::TD3DWorldModel(QObject* Parent) : QObject(Parent)
     viewport.ForceUpdate(0, 0, surfaceSize.width(), surfaceSize.height());
     elapsed.start();
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(16);
+    timer.setInterval(PassMs);
     connect(&timer, &QTimer::timeout, this, [this] { IdleRender(); });
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    frameTimer.setSingleShot(true);
+    connect(&frameTimer, &QTimer::timeout, this, [this] {
+        if (timer.isActive() && initialized)
+            showChanges();
+    });
 }
 
 TD3DWorldModel::~TD3DWorldModel()
 {
     timer.stop();
+    frameTimer.stop();
     Finalize();
     if (registry)
         SaveSettings();
@@ -87,6 +102,15 @@ TD3DWorldModel::~TD3DWorldModel()
 void TD3DWorldModel::SetView(TD3DWorldView* View)
 {
     view = View;
+    shownKey.reset();
+    Wake();
+    updateTimer();
+}
+
+void TD3DWorldModel::ViewShownChanged()
+{
+    shownKey.reset();
+    Wake();
     updateTimer();
 }
 
@@ -99,6 +123,11 @@ QSize TD3DWorldModel::SurfaceSize() const
 qint64 TD3DWorldModel::now() const
 {
     return clock ? clock() : elapsed.elapsed();
+}
+
+qint64 TD3DWorldModel::nowNs() const
+{
+    return clock ? clock() * 1'000'000 : elapsed.nsecsElapsed();
 }
 
 TD3DWorldModel* TD3DWorldModel::RenderingWorld()
@@ -387,6 +416,7 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
         renderingWorld = this;
         initialized = true;
         lastIdle = now();
+        shownKey.reset();
 
         SceneReady();
     } catch (const std::exception& e) {
@@ -450,7 +480,7 @@ void TD3DWorldModel::TickScene(int)
     }
 }
 
-void TD3DWorldModel::DrawOverlays(QImage&) {}
+void TD3DWorldModel::DrawOverlays(QPainter&) {}
 
 void TD3DWorldModel::InitializeViewport()
 {
@@ -574,6 +604,7 @@ void TD3DWorldModel::FinalizeWorld()
     if (renderingWorld)
         renderingWorld = nullptr;
     initialized = false;
+    shownKey.reset();
     updateTimer();
     NodeDevices.fill(nullptr);
     SonarSurface.reset();
@@ -599,10 +630,43 @@ void TD3DWorldModel::updateTimer()
     const bool run = initialized && renderingWorld == this && renderScene && view && view->Shown();
     if (run && !timer.isActive()) {
         lastIdle = now();
+        resting = false;
+        stillPasses = 0;
+        timer.setInterval(PassMs);
         timer.start();
     } else if (!run && timer.isActive()) {
         timer.stop();
+        frameTimer.stop();
     }
+}
+
+void TD3DWorldModel::Wake()
+{
+    stillPasses = 0;
+    if (!resting)
+        return;
+    resting = false;
+    // The world's time stood still while it rested: the next pass steps one pass's time.
+    lastIdle = now();
+    timer.setInterval(PassMs);
+}
+
+bool TD3DWorldModel::Busy() const
+{
+    if (CaptionTime < 2000 && viewCamera())
+        return true;
+    if (Particles && particlesEnabled)
+        return true;
+    for (const auto& m : Mobiles)
+        if (const auto* active = dynamic_cast<const TActive*>(m.get()))
+            for (const auto& t : active->Transponders)
+                if (t && t->Visual && t->Pinging)
+                    return true;
+    // A tethered transponder's pings go on as long as it has an interval.
+    for (const auto& t : Tethered)
+        if (t->Transponder && t->Transponder->Visual && t->Transponder->PingVisual()->PingInterval() != 0)
+            return true;
+    return false;
 }
 
 bool TD3DWorldModel::IdleRender()
@@ -617,14 +681,37 @@ bool TD3DWorldModel::IdleRender()
         updateTimer();
         return true;
     }
+    if (resting) {
+        // A look, not a pass: nothing is stepped until something moves or shows a change.
+        if (Busy() || shownChanged())
+            Wake();
+        return true;
+    }
     const qint64 t = now();
     const int ms = int(std::clamp<qint64>(t - lastIdle, 0, 60000));
     lastIdle = t;
-    RenderFrame(ms);
+    tick(ms);
+    if (!initialized)
+        return false;
+    if (showChanges() || Busy() || frameTimer.isActive()) {
+        stillPasses = 0;
+    } else if (++stillPasses >= StillPassesToRest) {
+        resting = true;
+        timer.setInterval(RestLookMs);
+    }
     return false;
 }
 
 void TD3DWorldModel::RenderFrame(int Elapsed)
+{
+    tick(Elapsed);
+    if (!initialized)
+        return;
+    const TRmDrawList list = drawList();
+    showFrame(list, frameKey(list));
+}
+
+void TD3DWorldModel::tick(int Elapsed)
 {
     if (OnTick)
         OnTick(this, Elapsed);
@@ -638,40 +725,108 @@ void TD3DWorldModel::RenderFrame(int Elapsed)
     for (const auto& t : Tethered)
         t->Tick(Elapsed);
     TickScene(Elapsed);
-    draw();
-    if (!lastFrame.isNull())
-        DrawOverlays(lastFrame);
-    TCamera* camera = nullptr;
-    if (TMobile* m = GetCurrentMobile(); m && m->CameraIndex >= 0 && m->CameraIndex < m->GetCameraCount())
-        camera = m->GetCamera(m->CameraIndex);
-    if (CaptionTime < 2000 && camera) {
-        if (!lastFrame.isNull()) {
-            QPainter p(&lastFrame);
-            QFont font = p.font();
-            font.setPointSize(12);
-            p.setFont(font);
-            p.setPen(Qt::yellow);
-            p.drawText(QRect(QPoint(0, 0), lastFrame.size()), Qt::AlignLeft | Qt::AlignTop, camera->Caption);
-        }
+    captionDue = CaptionTime < 2000 && viewCamera();
+    if (captionDue)
         CaptionTime += Elapsed;
+}
+
+TCamera* TD3DWorldModel::viewCamera() const
+{
+    TMobile* m = GetCurrentMobile();
+    if (!m || m->CameraIndex < 0 || m->CameraIndex >= m->GetCameraCount())
+        return nullptr;
+    return m->GetCamera(m->CameraIndex);
+}
+
+TRmDrawList TD3DWorldModel::drawList() const
+{
+    const QSize size = SurfaceSize();
+    return RmDrawList(*sceneFrame, viewport, size.width(), size.height());
+}
+
+TD3DWorldModel::TFrameKey TD3DWorldModel::frameKey(const TRmDrawList& List)
+{
+    TFrameKey key;
+    key.Notice = notice;
+    if (renderFailed)
+        return key;
+    key.Scene = RmDrawListKey(List);
+    // The overlays as drawing commands: cheap to record, and they change exactly when the
+    // overlays would.
+    QPicture overlays;
+    {
+        QPainter p(&overlays);
+        DrawOverlays(p);
+    }
+    key.Overlays = QByteArray(overlays.data(), int(overlays.size()));
+    // Asked again: the vehicle or camera may have changed since the last pass.
+    if (const TCamera* camera = captionDue ? viewCamera() : nullptr)
+        key.Caption = camera->Caption;
+    return key;
+}
+
+bool TD3DWorldModel::showChanges()
+{
+    // A software renderer draws a large frame in tens of milliseconds: a picture that has not
+    // changed is left as it is, and one that has waits for the frame pace.
+    if (const int wait = FramePace::WaitMs(frameEndNs, frameCostNs, nowNs()); wait > 0) {
+        if (!frameTimer.isActive())
+            frameTimer.start(wait);
+        return true;
+    }
+    frameTimer.stop();
+    const TRmDrawList list = drawList();
+    TFrameKey key = frameKey(list);
+    if (shownKey && *shownKey == key)
+        return false;
+    showFrame(list, std::move(key));
+    return true;
+}
+
+bool TD3DWorldModel::shownChanged()
+{
+    if (!shownKey)
+        return true;
+    const TRmDrawList list = drawList();
+    return frameKey(list) != *shownKey;
+}
+
+void TD3DWorldModel::showFrame(const TRmDrawList& List, TFrameKey Key)
+{
+    const qint64 start = nowNs();
+    draw(List);
+    if (!lastFrame.isNull()) {
+        QPainter p(&lastFrame);
+        DrawOverlays(p);
+    }
+    if (const TCamera* camera = captionDue ? viewCamera() : nullptr; camera && !lastFrame.isNull()) {
+        QPainter p(&lastFrame);
+        QFont font = p.font();
+        font.setPointSize(12);
+        p.setFont(font);
+        p.setPen(Qt::yellow);
+        p.drawText(QRect(QPoint(0, 0), lastFrame.size()), Qt::AlignLeft | Qt::AlignTop, camera->Caption);
     }
     if (view) {
         if (!lastFrame.isNull())
             view->ShowFrame(lastFrame);
         view->ShowNotice(notice);
     }
+    // What failed to draw here shows as the notice.
+    Key.Notice = notice;
+    shownKey = std::move(Key);
+    frameEndNs = nowNs();
+    frameCostNs = frameEndNs - start;
 }
 
-void TD3DWorldModel::draw()
+void TD3DWorldModel::draw(const TRmDrawList& List)
 {
     if (renderFailed)
         return;
     if (!renderer)
         renderer = std::make_unique<TGlRenderer>();
-    const QSize size = SurfaceSize();
-    const TRmDrawList list = RmDrawList(*sceneFrame, viewport, size.width(), size.height());
     QString why;
-    if (renderer->Render(list, lastFrame, &why)) {
+    if (renderer->Render(List, lastFrame, &why)) {
         notice.clear();
         return;
     }

@@ -2,7 +2,7 @@
 
 // The simulator world: a scene file loaded into a seabed, static objects, vehicles with their
 // cameras, lights and instruments, and tethered transponders; drawn continuously while it is
-// shown. This class holds the loading, the settings, the setters and the steps of each frame,
+// shown, a frame only when the picture changed. This class holds the loading, the settings, the setters and the steps of each frame,
 // with no widget: a view (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
 // loads headless ("initialising the surface" needs no OpenGL); meshes go to OpenGL on the first
 // frame drawn, and where the machine has no context the view shows a notice while the world
@@ -21,6 +21,7 @@
 #include "world/scene/d3d_scene.h"
 #include "world/scene/mobile.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -30,16 +31,20 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QPainter;
 class TGlRenderer;
 class TIniFile;
 class TParticleFactory;
 class TRmFrame;
 class TRmLight;
 class TSeabed;
+struct TRmDrawList;
 class TSonarSimulatorRenderDXDraw;
 class TMobile;
 class TVisualComponent;
@@ -70,8 +75,12 @@ public:
     ~TD3DWorldModel() override;
 
     void SetView(TD3DWorldView* View);
+    // What the world shows or does was changed from outside: a resting world passes at the
+    // frame rate again at once (without this call, within a look's time).
+    void Wake();
+    bool Resting() const { return resting; }
     // The view was shown or hidden: frames start or stop.
-    void ViewShownChanged() { updateTimer(); }
+    void ViewShownChanged();
     // Frame size when no view gives one (the render tool, tests).
     void SetSurfaceSize(const QSize& Size) { surfaceSize = Size; }
     QSize SurfaceSize() const;
@@ -133,9 +142,11 @@ public:
     uint32_t FogColour() const { return fogColour; }
     float LightIntensity() const { return lightIntensity; }
 
-    // One pass of the render loop: a frame when the world is initialised and RenderScene is on.
-    // True ("done") when no frame was due.
+    // One pass of the render loop while the world is initialised and RenderScene is on: the
+    // world's steps, then a frame if anything it shows changed since the last one and the frame
+    // pace allows (else once it does). True ("done") when no pass was due.
     bool IdleRender();
+    // The world's steps and a frame drawn, changed or not (the render tool, tests).
     virtual void RenderFrame(int Elapsed);
     // The last frame drawn; null before the first or without OpenGL.
     const QImage& LastFrame() const { return lastFrame; }
@@ -187,8 +198,12 @@ protected:
     virtual void FinalizeWorld();
     // The steps of a frame before it is drawn (after the pings and the tethered items).
     virtual void TickScene(int Elapsed);
-    // Drawn on the frame after the scene, before the camera's caption.
-    virtual void DrawOverlays(QImage& Frame);
+    // Drawn on the frame after the scene, before the camera's caption; also drawn into a
+    // recording on every pass, so what it draws must follow from the world's state alone.
+    virtual void DrawOverlays(QPainter& P);
+    // Whether the world's own steps change it (pings, the caption's time, particles): a busy
+    // world never rests.
+    virtual bool Busy() const;
 
     std::unique_ptr<TIniFile> iniFile;
     bool fogEnabled = false;
@@ -205,9 +220,27 @@ private:
     void AttachSonarSurfaces();
     void SonarSurfaceInitialized();
     void BuildSonarScene();
-    void draw();
+    // What a frame shows: equal keys, equal pictures.
+    struct TFrameKey
+    {
+        std::vector<uint32_t> Scene;
+        QByteArray Overlays;
+        QString Caption;
+        QString Notice;
+        bool operator==(const TFrameKey&) const = default;
+    };
+    void tick(int Elapsed);
+    TCamera* viewCamera() const;
+    TRmDrawList drawList() const;
+    TFrameKey frameKey(const TRmDrawList& List);
+    // A frame if the picture changed and the pace allows; true unless it is known unchanged.
+    bool showChanges();
+    bool shownChanged();
+    void showFrame(const TRmDrawList& List, TFrameKey Key);
+    void draw(const TRmDrawList& List);
     void updateTimer();
     qint64 now() const;
+    qint64 nowNs() const;
 
     TD3DWorldView* view = nullptr;
     QPointer<TRegistryCtrl> registry;
@@ -230,7 +263,18 @@ private:
     QString notice;
     QSize surfaceSize{640, 480};
     QTimer timer;
+    // A changed picture the frame pace held back.
+    QTimer frameTimer;
     QElapsedTimer elapsed;
+    // The caption is on the frames of the last pass.
+    bool captionDue = false;
+    // Passes in a row that changed nothing; resting: the timer only looks for changes.
+    int stillPasses = 0;
+    bool resting = false;
+    // What the view shows (none until a frame is drawn, again after the view changed), and
+    // when the last frame ended and what it cost.
+    std::optional<TFrameKey> shownKey;
+    qint64 frameEndNs = 0, frameCostNs = 0;
     std::function<qint64()> clock;
     std::function<double()> random;
 };

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -208,4 +211,127 @@ TEST(GlRender, ChartRenderOverlaysFollowTheirSwitchesInTheHeadUpView)
     // Both off: the frame as drawn.
     w.PPIOn = false;
     EXPECT_EQ(changedPixels(plain, rig.Frame()), 0);
+}
+
+namespace {
+
+// A view that counts the frames it is shown.
+class TCountingView : public TD3DWorldView
+{
+public:
+    explicit TCountingView(QSize S) : size(S) {}
+    bool Shown() const override { return true; }
+    QSize SurfaceSize() const override { return size; }
+    void ShowFrame(const QImage&) override { ++Frames; }
+    void ShowNotice(const QString&) override {}
+
+    QSize size;
+    int Frames = 0;
+};
+
+// The chart world behind a counting view, its passes on the test's clock: the caption's two
+// seconds already over, so nothing moves by itself.
+class TPacedRig : public TChartRenderRig
+{
+public:
+    qint64 now = 1000;
+    std::unique_ptr<TCountingView> view;
+    int ticks = 0;
+
+    bool Open(QString& Why)
+    {
+        if (!TChartRenderRig::Open(Why))
+            return false;
+        world->SetClock([this] { return now; });
+        world->CaptionTime = 2000;
+        // The PPI's rings about the observer, shown once PPIOn.
+        world->SetPPIPosition({1000, 0, 500});
+        world->SetPPIRange(50);
+        world->UpdatePPI();
+        world->OnTick = [this](TD3DWorldModel*, int) { ++ticks; };
+        view = std::make_unique<TCountingView>(QSize(W, H));
+        world->SetView(view.get());
+        return true;
+    }
+    ~TPacedRig()
+    {
+        if (world)
+            world->SetView(nullptr);
+    }
+
+    // Frames shown over Count passes of the timer's 16 ms.
+    int Frames(int Count)
+    {
+        const int before = view->Frames;
+        for (int k = 0; k < Count; ++k) {
+            now += 16;
+            world->IdleRender();
+        }
+        return view->Frames - before;
+    }
+};
+
+} // namespace
+
+TEST(GlRender, ChartWorldShowsAStillPictureOnceAndEachChangeOnce)
+{
+    TPacedRig rig;
+    CHART_REQUIRE_GL(rig);
+    TCN_D3DWorldModel& w = *rig.world;
+    EXPECT_EQ(rig.Frames(1), 1);
+    EXPECT_EQ(rig.Frames(8), 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"an overlay switched on", [&] { w.PPIOn = true; }},
+        {"the observer moved", [&] { w.Mobiles[0]->SetPosition({1010, w.Mobiles[0]->GetPosition().y, 500}); }},
+        {"the view resized", [&] { rig.view->size = QSize(rig.W / 2, rig.H); }},
+        {"the caption's time restarted", [&] { w.CaptionTime = 0; }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_EQ(rig.Frames(8), 1) << c.what;
+    }
+    // The caption goes after its two seconds: one frame without it, then none.
+    EXPECT_EQ(rig.Frames(130), 1);
+    EXPECT_EQ(rig.Frames(8), 0);
+}
+
+TEST(GlRender, ChartWorldFramesKeepThePaceAndAStillWorldRests)
+{
+    TPacedRig rig;
+    CHART_REQUIRE_GL(rig);
+    TCN_D3DWorldModel& w = *rig.world;
+    ASSERT_EQ(rig.Frames(1), 1);
+    // A change in the same millisecond as the last frame waits for the pace.
+    w.PPIOn = true;
+    EXPECT_FALSE(w.IdleRender());
+    EXPECT_EQ(rig.view->Frames, 1);
+    EXPECT_EQ(rig.Frames(1), 1);
+
+    // Still for a fifth of a second: the passes rest, stepping nothing.
+    rig.Frames(20);
+    ASSERT_TRUE(w.Resting());
+    const int ticks = rig.ticks;
+    EXPECT_EQ(rig.Frames(10), 0);
+    EXPECT_EQ(rig.ticks, ticks);
+    // A change made without a word is seen by the next look, and drawn on the pass after.
+    w.PPIOn = false;
+    EXPECT_EQ(rig.Frames(2), 1);
+    EXPECT_FALSE(w.Resting());
+    EXPECT_EQ(rig.ticks, ticks + 1);
+
+    // A fix wakes the world at once, and its mark's states run on every pass until they end.
+    rig.Frames(20);
+    ASSERT_TRUE(w.Resting());
+    std::vector<int> lags;
+    w.OnTick = [&](TD3DWorldModel*, int Lag) { lags.push_back(Lag); };
+    w.UpdateMobileTrack(2, false, false, true, true);
+    EXPECT_FALSE(w.Resting());
+    EXPECT_GE(rig.Frames(1), 1);
+    EXPECT_EQ(lags, (std::vector<int>{16}));   // one pass's time, not the time rested
+    rig.Frames(20);
+    EXPECT_FALSE(w.Resting());
 }

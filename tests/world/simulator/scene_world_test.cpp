@@ -388,6 +388,46 @@ TEST_F(SceneWorld, TheLastWorldInitialisedRendersUntilAnyFinalises)
     second.SetRegistry(nullptr);
 }
 
+TEST_F(SceneWorld, AWorldRestsOnlyWhenNothingInItMovesByItself)
+{
+    // A view that is shown and takes what it is given.
+    struct : TD3DWorldView
+    {
+        bool Shown() const override { return true; }
+        QSize SurfaceSize() const override { return {64, 48}; }
+        void ShowFrame(const QImage&) override {}
+        void ShowNotice(const QString&) override {}
+    } view;
+    world().Initialize();   // the default scene: particles and a tethered transponder that pings
+    ASSERT_TRUE(world().Initialized());
+    world().SetView(&view);
+    world().CaptionTime = 2000;
+    std::vector<int> lags;
+    world().OnTick = [&](TD3DWorldModel*, int Lag) { lags.push_back(Lag); };
+    const auto passes = [&](int Count) {
+        for (int k = 0; k < Count; ++k) {
+            now += 16;
+            world().IdleRender();
+        }
+    };
+    passes(30);
+    EXPECT_FALSE(world().Resting());
+    world().SetParticlesEnabled(false);
+    passes(30);
+    EXPECT_FALSE(world().Resting()) << "the transponder still pings";
+    world().Tethered[0]->Transponder->PingVisual()->SetPingInterval(0);
+    passes(30);
+    ASSERT_TRUE(world().Resting());
+    // Resting, the world is not stepped; woken, its next pass steps one pass's time.
+    lags.clear();
+    passes(10);
+    EXPECT_TRUE(lags.empty());
+    world().Wake();
+    passes(1);
+    EXPECT_EQ(lags, (std::vector<int>{16}));
+    world().SetView(nullptr);
+}
+
 TEST_F(SceneWorld, TheWidgetSaysWhyWithoutAContextWhileTheWorldTicks)
 {
     TGlRenderer probe;
