@@ -643,8 +643,9 @@ void TPellixNavPane::UpdateViewHeading()
         world.SetPPIHeading(0);
         viewHeading = float(-h * std::numbers::pi / 180.0);
     }
-    // The heading is applied on the world's next pass.
-    world.Wake();
+    // A new heading is applied on the world's next pass.
+    if (viewHeading != appliedHeading)
+        world.Wake();
 }
 
 void TPellixNavPane::Tick()

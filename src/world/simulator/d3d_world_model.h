@@ -1,9 +1,10 @@
 #pragma once
 
 // The simulator world: a scene file loaded into a seabed, static objects, vehicles with their
-// cameras, lights and instruments, and tethered transponders; drawn continuously while it is
-// shown, a frame only when the picture changed. This class holds the loading, the settings, the setters and the steps of each frame,
-// with no widget: a view (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
+// cameras, lights and instruments, and tethered transponders; stepped every pass while it is
+// shown (until nothing in it moves), drawn only when its picture changed. This class holds the
+// loading, the settings, the setters and the steps of each frame, with no widget: a view
+// (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
 // loads headless ("initialising the surface" needs no OpenGL); meshes go to OpenGL on the first
 // frame drawn, and where the machine has no context the view shows a notice while the world
 // still loads, moves and ticks.
