@@ -341,9 +341,16 @@ void TConHead::logAndReplay(const TConMsgView& Msg)
 template <class Done>
 void TConHead::joinThen(const TConMsgView& Msg, Done done)
 {
-    if (!lan->AddPart(Msg))
-        return;
-    done(lan->GetMsg());
+    // A message in one part with no join under way is already whole: handled where it lies,
+    // not copied into the join buffer first.
+    if (Msg.valid() && Msg.Seq() == SeqSingle && lan->ExpectedPart() == 0) {
+        lan->Reset();
+        done(Msg);
+    } else {
+        if (!lan->AddPart(Msg))
+            return;
+        done(lan->GetMsg());
+    }
     lan->Reset();
     if (AutoGetData)
         RequestData();

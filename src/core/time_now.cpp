@@ -9,7 +9,9 @@ constexpr uint32_t DayMs = uint32_t(MsPerDay);
 constexpr int64_t UnixDay0 = 25569;   // 1 Jan 1970 in days since the epoch, 30 Dec 1899
 }
 
-int64_t UtcNow(int& Offset)
+namespace {
+// UtcNow with the monotonic clock read already (Mono).
+int64_t utcNowAt(uint32_t Mono, int& Offset)
 {
     // Zone rules change the offset only on whole UTC minutes.
     thread_local struct {
@@ -20,7 +22,7 @@ int64_t UtcNow(int& Offset)
     } cache;
     const int64_t utc = QDateTime::currentMSecsSinceEpoch();
     const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
-    const uint32_t mono = TTimeNow::SystemTickCount();
+    const uint32_t mono = Mono;
     if (!cache.valid || minute != cache.utcMinute || uint32_t(mono - cache.renewedAt) >= 60000) {
         cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
         cache.utcMinute = minute;
@@ -29,6 +31,19 @@ int64_t UtcNow(int& Offset)
     }
     Offset = cache.offset;
     return utc;
+}
+
+int64_t localNowMsAt(uint32_t Mono)
+{
+    int offset = 0;
+    const int64_t utc = utcNowAt(Mono, offset);
+    return utc + int64_t(offset) * 1000;
+}
+} // namespace
+
+int64_t UtcNow(int& Offset)
+{
+    return utcNowAt(TTimeNow::SystemTickCount(), Offset);
 }
 
 QDateTime LocalNow()
@@ -40,9 +55,7 @@ QDateTime LocalNow()
 
 int64_t LocalNowMs()
 {
-    int offset = 0;
-    const int64_t utc = UtcNow(offset);
-    return utc + int64_t(offset) * 1000;
+    return localNowMsAt(TTimeNow::SystemTickCount());
 }
 
 void SplitLocalMs(int64_t LocalMs, int64_t& Days, int& MsOfDay)
@@ -72,7 +85,7 @@ uint32_t TTimeNow::SystemTickCount()
 
 TTimeNow::TTimeNow(QObject* owner, TickSource ticks, LocalClock local)
     : QObject(owner),
-      tickSource(ticks ? std::move(ticks) : TickSource(&TTimeNow::SystemTickCount)),
+      systemTicks(!ticks), tickSource(ticks ? std::move(ticks) : TickSource(&TTimeNow::SystemTickCount)),
       systemLocal(!local), localClock(local ? std::move(local) : LocalClock(&LocalNow))
 {
     SyncOffset();
@@ -95,7 +108,11 @@ void TTimeNow::syncAt(uint32_t T)
 
 uint32_t TTimeNow::MsOfDay()
 {
-    const uint32_t T = tickSource();
+    return msOfDayAt(tickSource());
+}
+
+uint32_t TTimeNow::msOfDayAt(uint32_t T)
+{
     if (T < lastTick)   // the tick count wrapped
         syncAt(T);
     lastTick = T;
@@ -112,8 +129,10 @@ TDateTime TTimeNow::Now()
     if (systemLocal) {   // the same wall clock without building a date-time
         int64_t days = 0;
         int wallMs = 0;
-        SplitLocalMs(LocalNowMs(), days, wallMs);
-        const uint32_t ms = MsOfDay();
+        // With the system's tick count too, one read of the monotonic clock serves both.
+        const uint32_t mono = systemTicks ? SystemTickCount() : 0;
+        SplitLocalMs(systemTicks ? localNowMsAt(mono) : LocalNowMs(), days, wallMs);
+        const uint32_t ms = systemTicks ? msOfDayAt(mono) : MsOfDay();
         return double(days + dayShift(ms, wallMs)) + ms / MsPerDay;
     }
     const QDateTime local = localClock();

@@ -32,7 +32,9 @@ public:
 
 private:
     void syncAt(uint32_t T);
+    uint32_t msOfDayAt(uint32_t T);
 
+    bool systemTicks;   // tickSource is SystemTickCount (set before tickSource takes the argument)
     TickSource tickSource;
     bool systemLocal;   // localClock is LocalNow (set before localClock takes the argument)
     LocalClock localClock;

@@ -210,9 +210,6 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             continue;
         }
 
-        const uint32_t now = ticks();
-        if (!frameSeen)
-            frameSeen = now;
         const qsizetype need = qsizetype(N) + V4HeadSize + (UseEventChar ? 1 : 0);
         if (in.Pending() >= need) {
             const char* body = in.Head() + V4HeadSize;
@@ -226,8 +223,11 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
             const bool doubt = (lost || end <= 0) && SyncChar == V4Sync;
             if (doubt) {
                 const qsizetype at = frameStartInside(body, N, in.Pending() - V4HeadSize);
-                if (at == -2)
+                if (at == -2) {
+                    if (!frameSeen)
+                        frameSeen = ticks();
                     return false;
+                }
                 if (at >= 0) {
                     // A cut frame with the next one inside: the search goes on at that one.
                     in.Skip(V4HeadSize + at);
@@ -253,6 +253,10 @@ bool TV4FrameCutter::Next(QByteArrayView& record)
                 boundaryOpen = true;
             return true;
         }
+        // The clock is read only for a frame still coming: whole frames need no time.
+        const uint32_t now = ticks();
+        if (!frameSeen)
+            frameSeen = now;
         const uint32_t elapsed = now - *frameSeen;
         frameSeen = now;
         if (elapsed <= FrameGapMs) {

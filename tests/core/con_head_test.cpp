@@ -516,6 +516,27 @@ TEST_F(HeadProtocol, MultiPartErrorsDropThePartialMessage)
     EXPECT_EQ(link.Types(), Types{mtSendData});
 }
 
+// A line in one part handled straight from the link must read as one joined would, and one
+// that breaks into a join under way must still end the join with its trace.
+TEST_F(HeadProtocol, OnePartLinesAreHandledWholeAlsoInsideABrokenJoin)
+{
+    bringUp();
+    LogCapture traces("velkor.node");
+    std::vector<uint8_t> seen;
+    head.OnData = [&](TConHead*, TNodes, const TConMsgView& m) { seen.assign(m.data(), m.data() + m.Length()); };
+    const TConMsg one = headData(12, SeqSingle, 5);
+    deliver(one);
+    EXPECT_EQ(seen, std::vector<uint8_t>(one.data(), one.data() + one.Length()));
+    deliver(headData(10, 0));
+    deliver(headData(12, SeqSingle, 9));
+    EXPECT_TRUE(traces.has("Not in SEQ,  ABORTED Expect=1, Got=0"));
+    ASSERT_EQ(seen.size(), 27u);
+    EXPECT_EQ(seen[15], 9);
+    EXPECT_EQ(head.processed, (std::vector<int>{27, 27}));
+    EXPECT_EQ(head.Lan().ExpectedPart(), 0);
+    EXPECT_EQ(link.Types(), (Types{mtSendData, mtSendData}));
+}
+
 TEST_F(HeadProtocol, HeadDataWithoutConfigurationIsIgnored)
 {
     head.SetActive(true);
