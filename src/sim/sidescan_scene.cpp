@@ -29,11 +29,16 @@ double sidescanSceneAlongGap(double a, double b)
     return std::min(d, TSidescanScene::RepeatLength - d);
 }
 
+uint8_t sidescanSceneByte(double level, uint8_t gain)
+{
+    return uint8_t(std::clamp(level * gain / 50.0, 0.0, 255.0));
+}
+
 std::vector<uint8_t> sidescanSceneScaled(const std::vector<double>& levels, uint8_t gain)
 {
     std::vector<uint8_t> out(levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
-        out[i] = uint8_t(std::clamp(levels[i] * gain / 50.0, 0.0, 255.0));
+        out[i] = sidescanSceneByte(levels[i], gain);
     return out;
 }
 
@@ -165,6 +170,20 @@ std::vector<uint8_t> TSidescanScene::Down(int ping, bool lowFrequency, int bins,
     const double h = Altitude(ping);
     const double thick = bins > 0 ? std::max(0.05, 0.5 * rangeMetres / bins) : 0;
     const int channel = lowFrequency ? 0 : 1;
+    // The layers move with the ping only, so their depths are worked out once a line.
+    double layer[Layers];
+    for (int k = 0; k < Layers; ++k)
+        layer[k] = LayerDepth(ping, k);
+    // Past this depth below the seabed the HF tail is under a millionth of a level: it cannot
+    // change a byte, so its exp is not worth taking.
+    constexpr double HfTailEnd = 4.0;
+    // The decay below the seabed is carried from bin to bin by one factor instead of an exp a
+    // bin. The product drifts from the exp by far less than Slack; where that could still
+    // tip a byte (a level within Slack of a step) the exp is taken, so the bytes stay the same.
+    const double fall = lowFrequency ? 8 : 0.2, peak = lowFrequency ? 60 : 120;
+    const double step = bins > 0 ? std::exp(-(rangeMetres / bins) / fall) : 0;
+    constexpr double Slack = 1e-8;
+    double tail = -1;   // peak * exp(-below / fall) of the previous bin; -1: none yet
     std::vector<double> levels(static_cast<size_t>(bins));
     for (int i = 0; i < bins; ++i) {
         const double r = (i + 0.5) * rangeMetres / bins;
@@ -176,12 +195,28 @@ std::vector<uint8_t> TSidescanScene::Down(int ping, bool lowFrequency, int bins,
         } else {
             const double below = r - h;
             // HF dies out within a metre of the seabed; LF goes on into the sediment and its layers.
-            level = lowFrequency ? 60 * std::exp(-below / 8) : 120 * std::exp(-below / 0.2);
-            level += grain(ping, channel, i) / 2;
+            const double g = grain(ping, channel, i) / 2;
+            double onLayer = 0;   // the brightest layer this bin lies on, if any
             if (lowFrequency)
                 for (int k = 0; k < Layers; ++k)
-                    if (std::fabs(below - LayerDepth(ping, k)) <= thick)
-                        level = std::max(level, 180.0 - 30 * k);
+                    if (std::fabs(below - layer[k]) <= thick)
+                        onLayer = std::max(onLayer, 180.0 - 30 * k);
+            const auto levelOf = [&](double decay) {
+                double v = decay + g;
+                return onLayer > 0 ? std::max(v, onLayer) : v;
+            };
+            if (!lowFrequency && below >= HfTailEnd) {
+                tail = -1;
+                level = levelOf(0);
+            } else {
+                tail = tail < 0 ? peak * std::exp(-below / fall) : tail * step;
+                level = levelOf(tail);
+                if (sidescanSceneByte(levelOf(tail * (1 - Slack)), gain) !=
+                    sidescanSceneByte(levelOf(tail * (1 + Slack)), gain)) {
+                    tail = peak * std::exp(-below / fall);
+                    level = levelOf(tail);
+                }
+            }
         }
         levels[size_t(i)] = level;
     }

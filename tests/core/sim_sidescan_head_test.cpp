@@ -350,6 +350,53 @@ TEST(SimSidescanHead, SubBottomLowFrequencySeesLayersHighFrequencyTheSeabedOnly)
     EXPECT_EQ(TSimHead::EchoTicks(alt), s.BottomTicks(ping));
 }
 
+// The sub-bottom line as a plain exp per bin: the scene's cheaper decay must give its bytes.
+std::vector<uint8_t> ssPlainDown(const TSidescanScene& s, int ping, bool lf, int bins, double range, uint8_t gain)
+{
+    const double h = s.Altitude(ping);
+    const double thick = std::max(0.05, 0.5 * range / bins);
+    const int channel = lf ? 0 : 1;
+    std::vector<uint8_t> out(size_t(bins), 0);
+    for (int i = 0; i < bins; ++i) {
+        const double r = (i + 0.5) * range / bins;
+        double level;
+        // the grain as the scene draws it: splitmix64 on the seed, ping, channel and bin
+        uint64_t z = ((uint64_t(s.Seed()) << 40) ^ (uint64_t(uint32_t(ping)) << 13) ^ (uint64_t(channel) << 12) ^
+                      uint64_t(uint32_t(i))) + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        const double grain = double((z ^ (z >> 31)) >> 59);
+        if (r < h - thick) {
+            level = TSidescanScene::WaterLevel + grain / 4;
+        } else if (r <= h + thick) {
+            level = lf ? 220 : 240;
+        } else {
+            const double below = r - h;
+            level = lf ? 60 * std::exp(-below / 8) : 120 * std::exp(-below / 0.2);
+            level += grain / 2;
+            if (lf)
+                for (int k = 0; k < TSidescanScene::Layers; ++k)
+                    if (std::fabs(below - s.LayerDepth(ping, k)) <= thick)
+                        level = std::max(level, 180.0 - 30 * k);
+        }
+        out[size_t(i)] = uint8_t(std::clamp(level * gain / 50.0, 0.0, 255.0));
+    }
+    return out;
+}
+
+TEST(SimSidescanHead, SubBottomLinesKeepTheirBytesOverPingsRangesAndGains)
+{
+    const TSidescanScene s(3);
+    for (const int bins : {100, 400, 1500})
+        for (const double range : {5.0, 20.0, 60.0})
+            for (const uint8_t gain : {uint8_t(13), uint8_t(50), uint8_t(255)})
+                for (const bool lf : {true, false})
+                    for (int ping = 0; ping < 1200; ping += 37)
+                        ASSERT_EQ(s.Down(ping, lf, bins, range, gain), ssPlainDown(s, ping, lf, bins, range, gain))
+                            << "ping " << ping << ", " << bins << " bins over " << range << " m, gain " << int(gain)
+                            << (lf ? ", LF" : ", HF");
+}
+
 TEST(SimSidescanHead, TheCardPutsBothKindsOnTheNodesTheSettingsName)
 {
     const auto& kinds = TSimQelmCard::HeadKinds();
