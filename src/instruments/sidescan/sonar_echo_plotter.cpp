@@ -1,6 +1,9 @@
 #include "instruments/sidescan/sonar_echo_plotter.h"
 
+#include <QLine>
 #include <QPainter>
+
+#include <vector>
 
 TSonarEchoPlotter::TSonarEchoPlotter(QWidget* parent) : QWidget(parent)
 {
@@ -22,11 +25,15 @@ void TSonarEchoPlotter::paintEvent(QPaintEvent*)
         return;
     p.setPen(palette().windowText().color());
     const int half = width() / 2;
+    // One call for the whole strip: a call a row cost more than the drawing, a line a ping.
+    std::vector<QLine> bars;
+    bars.reserve(rows.size());
     for (int y = 0; y < int(rows.size()); ++y) {
         const int a = rows[size_t(y)];
         if (a > 0)
-            p.drawLine(half - a, y, half + a, y);
+            bars.emplace_back(half - a, y, half + a, y);
         else
-            p.drawLine(half, y, half + 1, y);
+            bars.emplace_back(half, y, half + 1, y);
     }
+    p.drawLines(bars.data(), int(bars.size()));
 }
