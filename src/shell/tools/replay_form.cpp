@@ -1,6 +1,7 @@
 #include "shell/tools/replay_form.h"
 
 #include "log/logger.h"
+#include "shell/basic_app_form.h"
 #include "widgets/form_placement.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QScrollBar>
@@ -17,9 +19,16 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcReplayForm, "velkor.shell.replay", QtWarningMsg)
+
+// A pane shown but not yet painted holds the replay for at most this many waits of PaneWaitMs:
+// a pane that never paints (a covered or broken display) must not hold it for ever.
+constexpr int PaneWaitMs = 20;
+constexpr int MaxPaneWaits = 250;
 
 QString dateTimeText(TDateTime t)
 {
@@ -219,6 +228,11 @@ void TReplayForm::onStep()
         StopReplay();
         return;
     }
+    if (!logger->Pause() && paneWaits < MaxPaneWaits && !panesPainted()) {
+        ++paneWaits;
+        step.start(PaneWaitMs);
+        return;
+    }
     if (!logger->Pause()) {
         // A turn may play many records: the panels show where it ended.
         turning = true;
@@ -229,6 +243,15 @@ void TReplayForm::onStep()
     }
     if (logger && logger->IsReplaying())
         step.start(std::max(logger->ReplaySpeed(), 0));
+}
+
+bool TReplayForm::panesPainted() const
+{
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return true;
+    const QList<TBasicAppForm*> forms = owner->findChildren<TBasicAppForm*>();
+    return std::all_of(forms.begin(), forms.end(), [](const TBasicAppForm* f) { return f->Painted() || !f->isVisible(); });
 }
 
 void TReplayForm::StopReplay()

@@ -4,7 +4,8 @@
 // position, sets loop, pause, real-time sync and speed, and lets the operator drag to any record.
 // The replay is paced by a single-shot timer re-armed with the logger's ReplaySpeed: each time it
 // runs out, unless paused, the logger plays its next turn (one record, or at the fastest speed
-// as many as a frame's time holds).
+// as many as a frame's time holds). Records wait until the application's panes have painted
+// once: a pane may take its node only then, and a record played before would reach no one.
 
 #include "log/logger_ui.h"
 
@@ -38,6 +39,8 @@ public:
 
     void StopReplay();
     bool Stepping() const { return step.isActive(); }
+    // Turns that found a pane shown but not yet painted and played nothing.
+    int PaneWaits() const { return paneWaits; }
 
     QLabel* pStartTime = nullptr;
     QLabel* pEndTime = nullptr;
@@ -63,6 +66,7 @@ private:
     void showPosition();
     void pauseClicked();
     void seekTo(int Position);
+    bool panesPainted() const;
 
     QPointer<TLogger> logger;
     QTimer step;
@@ -75,4 +79,5 @@ private:
     bool positionPending = false;
     TDateTime shownTime = 0;
     int sliderRecord = -1;
+    int paneWaits = 0;
 };

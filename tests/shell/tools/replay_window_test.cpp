@@ -2,6 +2,7 @@
 
 #include "core/con_msg.h"
 #include "core/date_time.h"
+#include "shell/basic_app_form.h"
 #include "shell/tools/replay_form.h"
 
 #include <QCheckBox>
@@ -76,6 +77,38 @@ TEST_F(ReplayWindow, StepsThroughTheLogAndEndsTheReplayWhenClosed)
     EXPECT_EQ(form->OpenAppName(), QStringLiteral("Sonar"));
     EXPECT_TRUE(form->PlayAction->isEnabled());
     EXPECT_FALSE(form->StopAction->isEnabled());
+}
+
+// A pane may take its node only at its first paint (the 3-D positioning window does): records
+// played at the fastest speed before that, all in one turn, would reach no one.
+TEST_F(ReplayWindow, RecordsWaitForAShownPaneToPaint)
+{
+    start();
+    const QString log = writeLog(30);
+    form->show();
+    auto* pane = new TBasicAppForm(form.get(), nullptr, QString(), QString(), true);
+    pane->setUpdatesEnabled(false);   // shown, but no paint yet
+    pane->show();
+    ASSERT_TRUE(pane->isVisible());
+    std::vector<int64_t> played;
+    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
+    data->Logger->SetReplaySpeed(0);
+    ASSERT_TRUE(data->Logger->ReplayFromFile(log)) << qPrintable(data->Logger->LastStatus());
+    TReplayForm* w = window();
+    ASSERT_TRUE(w);
+
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return w->PaneWaits() > 0; }));
+    EXPECT_EQ(played, std::vector<int64_t>{0}) << "only the record the replay opens with";
+    EXPECT_FALSE(pane->Painted());
+
+    pane->setUpdatesEnabled(true);
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return data->Logger->Pause(); }));
+    EXPECT_TRUE(pane->Painted());
+    std::vector<int64_t> expected(30);
+    for (int r = 0; r < 30; ++r)
+        expected[size_t(r)] = r;
+    EXPECT_EQ(played, expected) << "every record, in order, once the pane painted";
+    data->Logger->CloseReplay();
 }
 
 TEST_F(ReplayWindow, DraggingPlaysEveryRecordPassedAndPauseHolds)
