@@ -62,6 +62,20 @@ struct TestView : THeadTestPaneView
     void ShowCursor(const QString& T) override { cursor = T; }
 };
 
+// The Spectrum form at 700 x 400 with head 20 come up to where it takes sweeps.
+std::unique_ptr<TbaSpectrumForm> showBootedSpectrum(LinkedPaneConsole& console)
+{
+    auto form = console.showForm<TbaSpectrumForm>(QStringLiteral("Apps\\Spectrum\\Spectrum"),
+                                                  QStringLiteral("Spectrum"), 700, 400);
+    TestSupport::pumpPending();
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    console.deliver(versionFrom(TestHeadNode));
+    console.deliver(bbUserFrom(TestHeadNode, 325, 0));
+    console.deliver(aliveFrom(TestHeadNode, SentCfg | NeedsParams));
+    return form;
+}
+
 // A Test pane on a console of its own with head 20 coming up on it.
 struct TestPaneRig
 {
@@ -313,14 +327,7 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
 TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
 {
     LinkedPaneConsole console;
-    auto form = console.showForm<TbaSpectrumForm>(QStringLiteral("Apps\\Spectrum\\Spectrum"),
-                                                  QStringLiteral("Spectrum"), 700, 400);
-    TestSupport::pumpPending();
-    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
-    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
-    console.deliver(versionFrom(TestHeadNode));
-    console.deliver(bbUserFrom(TestHeadNode, 325, 0));
-    console.deliver(aliveFrom(TestHeadNode, SentCfg | NeedsParams));
+    auto form = showBootedSpectrum(console);
     ASSERT_EQ(console.link.Count(mtHeadCommand), 1);
     TConSpectrum& c = form->Pane().SpectClient();
     const int width = int(form->Chart()->chart()->plotArea().width());
@@ -371,14 +378,7 @@ struct PaintRecorder : QObject
 TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
 {
     LinkedPaneConsole console;
-    auto form = console.showForm<TbaSpectrumForm>(QStringLiteral("Apps\\Spectrum\\Spectrum"),
-                                                  QStringLiteral("Spectrum"), 700, 400);
-    TestSupport::pumpPending();
-    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
-    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
-    console.deliver(versionFrom(TestHeadNode));
-    console.deliver(bbUserFrom(TestHeadNode, 325, 0));
-    console.deliver(aliveFrom(TestHeadNode, SentCfg | NeedsParams));
+    auto form = showBootedSpectrum(console);
     TConSpectrum& c = form->Pane().SpectClient();
     const auto box = [&](const QVector<SpectrumPane::TLevel>& Levels) {
         QRect r;
