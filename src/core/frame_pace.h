@@ -9,6 +9,8 @@
 
 namespace FramePace {
 
+constexpr int64_t FrameMs = 16;   // the shortest time between two frames
+
 inline int64_t NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -19,7 +21,7 @@ inline int64_t NowNs()
 // LastCostNs.
 inline int WaitMs(int64_t LastEndNs, int64_t LastCostNs, int64_t NowNs)
 {
-    constexpr int64_t MinGap = 16'000'000, MaxGap = 200'000'000;
+    constexpr int64_t MinGap = FrameMs * 1'000'000, MaxGap = 200'000'000;
     const int64_t gap = std::clamp<int64_t>(4 * LastCostNs, MinGap, MaxGap);
     return int(std::max<int64_t>(0, LastEndNs + gap - NowNs) / 1'000'000);
 }

@@ -16,6 +16,7 @@
 // Main thread only. Handlers must not free the logger.
 
 #include "core/date_time.h"
+#include "core/frame_pace.h"
 #include "core/logger_link.h"
 #include "core/node_records.h"
 #include "core/sys_utils.h"
@@ -29,7 +30,6 @@
 #include <QString>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -190,13 +190,9 @@ public:
     std::function<int64_t(const QString& Folder)> FreeSpace;
     std::function<TDateTime()> Now;
     int64_t SizeCap = LogFormat::MaxPosition;
-    // Milliseconds on a steady clock; a turn at the fastest speed lasts ReplaySliceMs on it.
-    std::function<int64_t()> ReplayClock = [] {
-        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count());
-    };
-    static constexpr int64_t ReplaySliceMs = 16;
+    // Milliseconds on a steady clock; a turn at the fastest speed lasts a frame's time on it.
+    std::function<int64_t()> ReplayClock = [] { return FramePace::NowNs() / 1'000'000; };
+    static constexpr int64_t ReplaySliceMs = FramePace::FrameMs;
 
 private:
     bool idleWithPath() const;
