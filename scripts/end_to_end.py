@@ -2438,29 +2438,31 @@ def cpu_report(opts):
     rows, faults = [], 0
     for title, args, drawn in REPORT_APPS:
         if args is None and not opts.pellix_exe:
-            rows.append((title, 'no --pellix-exe', '', '', ''))
+            rows.append((title, 'no --pellix-exe', '', '', '', ''))
             continue
         try:
             first, window, picture, share = report_one(opts, title, args, drawn)
             rows.append((title, '%.1f' % share, '%.2f' % first, '%.2f' % window,
-                         '-' if picture is None else '%.2f' % picture))
+                         '-' if picture is None else '%.2f' % picture,
+                         '-' if picture is None else '%.2f' % (picture - window)))
         except (Failure, Refused) as e:
             faults += 1
             sys.stderr.write('end to end: cpu report: %s\n' % e)
-            rows.append((title, 'not measured', '', '', ''))
+            rows.append((title, 'not measured', '', '', '', ''))
     load_after = os.getloadavg()
     print()
     print('cpu report: whole process (user and system, from /proc) over %.0f s at %d x %d on the simulated card;'
           % ((opts.cpu_seconds,) + CPU_WINDOW))
     print('start-up: seconds from the start to the first window mapped (the splash, where there is one), to')
     print('the main window mapped and to the first picture drawn (its grain a screen grab, some tenths of a')
-    print('second; "-" where the window is all it waits for)')
+    print('second; "-" where the window is all it waits for), and from the main window to that picture')
     print()
-    head = ('application', 'cpu, % of one core', 'first window, s', 'main window, s', 'first picture, s')
-    print('| %-18s | %18s | %15s | %14s | %16s |' % head)
-    print('|%s|%s:|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 16, '-' * 15, '-' * 17))
+    head = ('application', 'cpu, % of one core', 'first window, s', 'main window, s', 'first picture, s',
+            'picture after main, s')
+    print('| %-18s | %18s | %15s | %14s | %16s | %21s |' % head)
+    print('|%s|%s:|%s:|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 16, '-' * 15, '-' * 17, '-' * 22))
     for row in rows:
-        print('| %-18s | %18s | %15s | %14s | %16s |' % row)
+        print('| %-18s | %18s | %15s | %14s | %16s | %21s |' % row)
     print()
     print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
           % (load_before + load_after + (os.cpu_count(),)))
