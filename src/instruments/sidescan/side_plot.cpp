@@ -283,7 +283,7 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
 
     // Events go on advancing lines only; a text that finds no line waits for the next.
     if (eventType == etDateTime)
-        eventText = SideFormatTime(r.Time);
+        eventText = lineTimeText(r.Time);
     r.HasEvent = advance && !eventText.isEmpty();
     if (r.HasEvent) {
         const bool due = EventDue(r.Time);
@@ -295,7 +295,7 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
         eventText.clear();
     }
     if (event2Type == etDateTime)
-        event2Text = SideFormatTime(r.Time);
+        event2Text = lineTimeText(r.Time);
     r.HasEvent2 = advance && !event2Text.isEmpty();
     if (r.HasEvent2) {
         const bool due = r.HasEvent || EventDue(r.Time);
@@ -319,6 +319,24 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
         UpdateCursor();
     }
     return true;
+}
+
+const QString& TSidePlot::lineTimeText(TDateTime Time)
+{
+    // The text shows whole seconds, and lines come many a second: it is made once a second.
+    QDate date;
+    int ms = 0;
+    if (!DecodeDateTime(Time, date, ms)) {
+        timeTextDate = QDate();
+        timeText.clear();
+        return timeText;
+    }
+    if (date != timeTextDate || ms / 1000 != timeTextSecond) {
+        timeTextDate = date;
+        timeTextSecond = ms / 1000;
+        timeText = SideFormatTime(Time);
+    }
+    return timeText;
 }
 
 bool TSidePlot::EventDue(TDateTime Time)

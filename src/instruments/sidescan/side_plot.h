@@ -22,6 +22,7 @@
 #include "widgets/popup_holder.h"
 #include "widgets/v4_bitmap.h"
 
+#include <QDate>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -297,6 +298,7 @@ private:
     void drawEvents(int Y, const QString& Text1, const QString& Text2);
     void autoScrollStep();
     QString gpsEventText(TEventType Type) const;
+    const QString& lineTimeText(TDateTime Time);   // SideFormatTime, kept for the second
     void invalidateAll();
     void invalidateArea(const QRect& R);
 
@@ -320,6 +322,9 @@ private:
     std::vector<uint8_t> strip;
     QPoint cursor;
     int lastEventSecs = 0;
+    QDate timeTextDate;
+    int timeTextSecond = -1;
+    QString timeText;
     std::array<TPopupSlot, PopupCount> popups;
     TSideCursorInfo cursorInfo;
     TGPSRec lastGpsRec;
