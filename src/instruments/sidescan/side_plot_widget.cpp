@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QRect>
+
+#include <array>
 
 TSidePlotWidget::TSidePlotWidget(TSidePlot* Plot, QWidget* parent) : TV4BitmapControl(parent)
 {
@@ -30,8 +34,23 @@ TSidePlotWidget::~TSidePlotWidget()
 
 void TSidePlotWidget::paintEvent(QPaintEvent* e)
 {
-    if (plot)
-        PaintBitmap(this, e, plot->Bitmap());
+    if (!plot)
+        return;
+    // The picture is a ring in its store: each part of the region is drawn from the one or two
+    // pieces it is stored in, converted to the screen's format where it is stored.
+    TV4Bitmap& store = plot->StoredBitmap();
+    if (store.Raster().IsEmpty())
+        return;
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    std::array<TSidePlot::TPiece, 2> pieces;
+    for (const QRect& part : e->region()) {
+        const int n = plot->Pieces(part, pieces);
+        for (int i = 0; i < n; ++i) {
+            const TSidePlot::TPiece& piece = pieces[size_t(i)];
+            p.drawImage(piece.Shown.topLeft(), store.ScreenImage(piece.Stored), piece.Stored);
+        }
+    }
 }
 
 void TSidePlotWidget::resizeEvent(QResizeEvent* e)
