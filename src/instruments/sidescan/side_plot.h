@@ -149,8 +149,9 @@ public:
     int ClientHeight() const { return clientHeight; }
 
     // The picture as the window shows it, row 0 on top. The store is a ring along the scroll
-    // axis, so a scroll moves no pixels; these turn it back first (a copy of the picture), for
-    // readers and writers of whole bitmaps. Painting goes through Pieces, a pixel through Pixel.
+    // axis, so a scroll moves no pixels; these turn it back first (a pass over the picture),
+    // for readers and writers of whole bitmaps. Painting goes through Pieces, a pixel through
+    // Pixel.
     TV4Bitmap& Bitmap()
     {
         unroll();
@@ -328,7 +329,7 @@ private:
     void invalidateArea(const QRect& R);
 
     // The store: a ring of rows (scrolling down) or columns (scrolling left) whose picture
-    // row (column) 0 is stored at origin. Both change only as the picture keeps its pixels.
+    // row (column) 0 is stored at origin. Mutable: turning the ring back leaves the picture.
     mutable TV4Bitmap bitmap;
     mutable int origin = 0;
     TPaletteEntries palette{};
