@@ -63,6 +63,8 @@ struct TSimQelmCard::Card
     std::condition_variable wake;
     std::thread thread;
     bool quit = false;
+    Clock::time_point sleepUntil{};   // what the thread waits for, while it waits
+    int turns = 0;                    // the thread's wake-ups
 
     // identity
     uint16_t driverVersion = DefaultDriverVersion;
@@ -102,20 +104,27 @@ struct TSimQelmCard::Card
 
     // --- all below run with the lock held ---
 
-    void release(int at) const
+    void release(int at, int count = 1) const
     {
-        if (started && startRecord.size() >= StartRecordSize)
-            TSemaphore::ReleaseHandle(LE::get32(reinterpret_cast<const uint8_t*>(startRecord.constData()) + at));
+        if (started && startRecord.size() >= StartRecordSize && count > 0)
+            TSemaphore::ReleaseHandle(LE::get32(reinterpret_cast<const uint8_t*>(startRecord.constData()) + at), count);
+    }
+
+    // False when nothing was queued (not started, or the queue is full).
+    bool pushLan(QByteArray bytes)
+    {
+        if (!started)
+            return false;
+        if (lanRx.size() >= MaxQueued)
+            return false;   // a full card loses what it cannot hold
+        lanRx.push_back(std::move(bytes));
+        return true;
     }
 
     void queueLan(QByteArray bytes)
     {
-        if (!started)
-            return;
-        if (lanRx.size() >= MaxQueued)
-            return;   // a full card loses what it cannot hold
-        lanRx.push_back(std::move(bytes));
-        release(Sem::LanRx);
+        if (pushLan(std::move(bytes)))
+            release(Sem::LanRx);
     }
 
     HeadSlot* slotOf(TNodes node)
@@ -128,11 +137,15 @@ struct TSimQelmCard::Card
 
     void drainHeads()
     {
+        // A line's parts are announced together: one release, not one wake-up of the driver's
+        // thread a part.
         TConMsg m;
+        int queued = 0;
         for (HeadSlot& h : heads)
             while (h.head->TakeOutput(m))
                 if (h.plugged)   // off the LAN, what it says is lost
-                    queueLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length()));
+                    queued += pushLan(QByteArray(reinterpret_cast<const char*>(m.data()), m.Length())) ? 1 : 0;
+        release(Sem::LanRx, queued);
     }
 
     void scheduleRequest(HeadSlot& h, const TConMsgView& m)
@@ -173,8 +186,10 @@ struct TSimQelmCard::Card
         if (!vuskPlugged || !vuskOutstanding || !started)
             return;
         vuskDue = std::max(now, lastVuskAnswer + milliseconds(VuskAnswerGapMs));
-        wake.notify_all();
     }
+
+    // Whether the thread must wake to look again: what it waits for came forward.
+    bool dueEarlier() const { return nextDue() < sleepUntil; }
 
     void close()
     {
@@ -199,19 +214,27 @@ struct TSimQelmCard::Card
         return nextTick;
     }
 
+    // When the thread next has something to do; max() for nothing.
+    Clock::time_point nextDue() const
+    {
+        Clock::time_point due = Clock::time_point::max();
+        if (started) {
+            due = tickDue();
+            if (vuskDue)
+                due = std::min(due, *vuskDue);
+            if (!dataRequests.empty())
+                due = std::min(due, dataRequests.front().due);
+        }
+        return due;
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> g(lock);
         while (!quit) {
-            Clock::time_point until = Clock::now() + std::chrono::hours(1);
-            if (started) {
-                until = std::min(until, tickDue());
-                if (vuskDue)
-                    until = std::min(until, *vuskDue);
-                if (!dataRequests.empty())
-                    until = std::min(until, dataRequests.front().due);
-            }
-            wake.wait_until(g, until);
+            sleepUntil = std::min(Clock::now() + std::chrono::hours(1), nextDue());
+            wake.wait_until(g, sleepUntil);
+            ++turns;
             if (quit || !started)
                 continue;
             const Clock::time_point now = Clock::now();
@@ -252,6 +275,18 @@ public:
     }
 
     bool Ioctl(uint32_t Code, std::span<const uint8_t> In, std::span<uint8_t> Out, uint32_t& Returned) override
+    {
+        wakeAfterCall = false;
+        const bool ok = call(Code, In, Out, Returned);
+        if (wakeAfterCall)
+            card->wake.notify_all();
+        return ok;
+    }
+
+    QString ErrorText() const override { return error; }
+
+private:
+    bool call(uint32_t Code, std::span<const uint8_t> In, std::span<uint8_t> Out, uint32_t& Returned)
     {
         Returned = 0;
         std::lock_guard<std::mutex> g(card->lock);
@@ -307,6 +342,7 @@ public:
             ++c.vuskWrites;
             c.vuskOutstanding = true;
             c.scheduleVusk(Clock::now());
+            wakeAfterCall = c.dueEarlier();
             return true;
         }
         case QelmIoctl::VuskStatus: {
@@ -354,9 +390,6 @@ public:
         }
     }
 
-    QString ErrorText() const override { return error; }
-
-private:
     bool fail(const char* why)
     {
         error = QString::fromLatin1(why);
@@ -398,12 +431,15 @@ private:
         }
         c.drainHeads();
         c.release(Sem::LanTx);   // ready for the next one
-        c.wake.notify_all();
+        // The card's thread wakes only when this brought its next deed forward, and only once
+        // the lock is free, so it does not wake to block on it.
+        wakeAfterCall = c.dueEarlier();
         return true;
     }
 
     std::shared_ptr<TSimQelmCard::Card> card;
     QString error;
+    bool wakeAfterCall = false;
 };
 
 } // namespace
@@ -581,6 +617,12 @@ bool TSimQelmCard::Started() const
     return card->started;
 }
 
+int TSimQelmCard::ThreadTurns() const
+{
+    std::lock_guard<std::mutex> g(card->lock);
+    return card->turns;
+}
+
 QByteArray TSimQelmCard::StartRecord() const
 {
     std::lock_guard<std::mutex> g(card->lock);
@@ -715,6 +757,7 @@ void TSimQelmCard::PlugVusk()
         return;
     card->vuskPlugged = true;
     card->scheduleVusk(Clock::now());
+    card->wake.notify_all();
 }
 
 int TSimQelmCard::VuskWrites() const

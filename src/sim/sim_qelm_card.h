@@ -57,6 +57,9 @@ public:
     void SetAdc(uint32_t Value);
     void SetTickInterval(int Ms);          // the heads' alive period, booting or not
     bool Started() const;                  // the driver took a start record and is open
+    // How often the card's thread has woken: it wakes when something falls due, and for a call
+    // only when that call brought something forward.
+    int ThreadTurns() const;
     QByteArray StartRecord() const;        // the last start record, as received
 
     // --- the heads on the LAN -------------------------------------------------------------

@@ -185,6 +185,35 @@ TEST(SimCard, LanHeadAnswersInLanSizedParts)
     EXPECT_FALSE(c.call(QelmIoctl::LanWrite, junk, {}, n));
 }
 
+TEST(SimCard, ThreadWakesOnlyForWhatFallsDueAndAnnouncesALineAtOnce)
+{
+    StartedCard c;
+    ASSERT_TRUE(c.started);
+    c.card.WithHead([](TSimHead& h) { TSonarParamsRec p = h.Params(); p.SetBins(600); h.receive(MakeParamsCommand(p, 2)); });
+    const auto line = [&c] {
+        if (!c.write(headRequest(mtSendData, 2)))
+            return false;
+        // All three parts are announced with the first: the driver's thread wakes once a line.
+        const TConMsg first = c.readLan();
+        const bool together = first.MsgType() == mtHeadData && c.sems[StartedCard::LanRx].Count() == 2;
+        return together && c.readLan().MsgType() == mtHeadData && SeqIsLast(c.readLan().Seq());
+    };
+    ASSERT_TRUE(line());
+    // The card's thread sleeps now: the parts were read under its lock.
+    const int turns = c.card.ThreadTurns();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(c.write(headRequest(mtSendVersion, 2)));
+        EXPECT_EQ(c.readLan().MsgType(), mtVersionData);
+    }
+    EXPECT_EQ(c.card.ThreadTurns(), turns) << "answered at once: nothing for the thread to do";
+
+    // A data request brings its next deed forward: a wake for it, and one as the ping ends
+    // (one in all where the ping has ended by the time the thread looks).
+    ASSERT_TRUE(line());
+    EXPECT_GE(c.card.ThreadTurns(), turns + 1);
+    EXPECT_LE(c.card.ThreadTurns(), turns + 2);
+}
+
 TEST(SimCard, HeadTicksOnTheCardsPeriod)
 {
     StartedCard c;

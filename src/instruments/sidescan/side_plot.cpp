@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -164,6 +165,7 @@ void TSidePlot::SetClientSize(int Width, int Height)
     clientWidth = std::max(Width, 10);
     clientHeight = std::max(Height, 10);
     bitmap.SetSize(clientWidth, clientHeight);
+    origin = 0;   // everything is redrawn below
     sized = true;
     resizeStore();
     resizeStrip();
@@ -283,7 +285,7 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
 
     // Events go on advancing lines only; a text that finds no line waits for the next.
     if (eventType == etDateTime)
-        eventText = SideFormatTime(r.Time);
+        eventText = lineTimeText(r.Time);
     r.HasEvent = advance && !eventText.isEmpty();
     if (r.HasEvent) {
         const bool due = EventDue(r.Time);
@@ -295,7 +297,7 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
         eventText.clear();
     }
     if (event2Type == etDateTime)
-        event2Text = SideFormatTime(r.Time);
+        event2Text = lineTimeText(r.Time);
     r.HasEvent2 = advance && !event2Text.isEmpty();
     if (r.HasEvent2) {
         const bool due = r.HasEvent || EventDue(r.Time);
@@ -319,6 +321,24 @@ bool TSidePlot::AddLine(const TConMsgView& Msg)
         UpdateCursor();
     }
     return true;
+}
+
+const QString& TSidePlot::lineTimeText(TDateTime Time)
+{
+    // The text shows whole seconds, and lines come many a second: it is made once a second.
+    QDate date;
+    int ms = 0;
+    if (!DecodeDateTime(Time, date, ms)) {
+        timeTextDate = QDate();
+        timeText.clear();
+        return timeText;
+    }
+    if (date != timeTextDate || ms / 1000 != timeTextSecond) {
+        timeTextDate = date;
+        timeTextSecond = ms / 1000;
+        timeText = SideFormatTime(Time);
+    }
+    return timeText;
 }
 
 bool TSidePlot::EventDue(TDateTime Time)
@@ -425,7 +445,7 @@ void TSidePlot::putStripDown(int X, int Row)
     const int start = std::abs(X);
     if (ras.IsEmpty() || len == 0 || Row < 0 || Row >= h || start >= w)
         return;
-    uint8_t* row = ras.Row(Row);
+    uint8_t* row = ras.Row(storedRow(Row));
     const uint8_t* s = strip.data();
     if (X < 0) {
         const int n = std::min(len, start + 1);
@@ -449,7 +469,7 @@ void TSidePlot::putStripLeft(int Row, int X)
     if (ras.IsEmpty() || len == 0 || col < 0 || col >= w || start >= h)
         return;
     const ptrdiff_t bpl = ras.BytesPerLine();
-    uint8_t* at = ras.Bits() + ptrdiff_t(start) * bpl + col;
+    uint8_t* at = ras.Bits() + ptrdiff_t(start) * bpl + storedCol(col);
     const ptrdiff_t stepDir = X < 0 ? -bpl : bpl;
     const int n = X < 0 ? std::min(len, start + 1) : std::min(len, h - start);
     for (int i = 0; i < n; ++i, at += stepDir)
@@ -487,25 +507,104 @@ void TSidePlot::drawLine(int Chan, int Index, int Y)
     invalidateArea(down ? QRect(0, Y, w, scrollFactor) : QRect(w - Y - scrollFactor, 0, scrollFactor, bitmap.Height()));
 }
 
+int TSidePlot::storedRow(int Y) const
+{
+    const int at = origin + Y, h = bitmap.Height();
+    return at >= h ? at - h : at;
+}
+
+int TSidePlot::storedCol(int X) const
+{
+    const int at = origin + X, w = bitmap.Width();
+    return at >= w ? at - w : at;
+}
+
+void TSidePlot::unroll() const
+{
+    if (origin == 0)
+        return;
+    TIndexRaster& ras = bitmap.Raster();
+    if (!ras.IsEmpty()) {
+        if (scrollMode == spsmScrollDown) {
+            uint8_t* bits = ras.Bits();
+            const size_t bpl = size_t(ras.BytesPerLine());
+            std::rotate(bits, bits + size_t(origin) * bpl, bits + size_t(ras.Height()) * bpl);
+        } else {
+            for (int y = 0; y < ras.Height(); ++y) {
+                uint8_t* row = ras.Row(y);
+                std::rotate(row, row + origin, row + ras.Width());
+            }
+        }
+    }
+    origin = 0;
+}
+
+uint8_t TSidePlot::Pixel(int X, int Y) const
+{
+    const TIndexRaster& ras = bitmap.Raster();
+    if (!ras.Contains(X, Y))
+        return 0;
+    return scrollMode == spsmScrollDown ? ras.Pixel(X, storedRow(Y)) : ras.Pixel(storedCol(X), Y);
+}
+
+int TSidePlot::Pieces(const QRect& Area, std::array<TPiece, 2>& Out) const
+{
+    const QRect r = Area & QRect(0, 0, bitmap.Width(), bitmap.Height());
+    if (r.isEmpty())
+        return 0;
+    const bool rows = scrollMode == spsmScrollDown;
+    const int from = rows ? r.top() : r.left(), len = rows ? r.height() : r.width();
+    const int at = rows ? storedRow(from) : storedCol(from);
+    const int first = std::min(len, (rows ? bitmap.Height() : bitmap.Width()) - at);
+    const auto piece = [&](int Shown, int Stored, int N) {
+        return rows ? TPiece{QRect(r.left(), Shown, r.width(), N), QRect(r.left(), Stored, r.width(), N)}
+                    : TPiece{QRect(Shown, r.top(), N, r.height()), QRect(Stored, r.top(), N, r.height())};
+    };
+    Out[0] = piece(from, at, first);
+    if (first == len)
+        return 1;
+    Out[1] = piece(from + first, 0, len - first);
+    return 2;
+}
+
 void TSidePlot::scrollBy(int N)
 {
     TIndexRaster& ras = bitmap.Raster();
     const int w = ras.Width(), h = ras.Height();
+    const bool down = scrollMode == spsmScrollDown;
+    const int extent = down ? h : w;
     bool moved = false;
-    if (!ras.IsEmpty() && N > 0) {
-        const size_t bpl = size_t(ras.BytesPerLine());
-        if (scrollMode == spsmScrollDown) {
-            if (N < h) {
+    if (!ras.IsEmpty() && N > 0 && N < extent) {
+        if (2 * N <= extent) {
+            // The ring turns by N instead of the whole picture moving; as a move would, the N
+            // rows (columns) at the leading edge keep what they held.
+            if (down) {
+                origin = origin >= N ? origin - N : origin - N + h;
+                const size_t bpl = size_t(ras.BytesPerLine());
+                for (int y = 0; y < N; ++y)
+                    std::memcpy(ras.Row(storedRow(y)), ras.Row(storedRow(y + N)), bpl);
+            } else {
+                origin = origin + N < w ? origin + N : origin + N - w;
+                for (int y = 0; y < h; ++y) {
+                    uint8_t* row = ras.Row(y);
+                    for (int x = w - N; x < w; ++x)
+                        row[storedCol(x)] = row[storedCol(x - N)];
+                }
+            }
+        } else {
+            // Too few rows (columns) to keep a seam apart: the picture moves.
+            unroll();
+            const size_t bpl = size_t(ras.BytesPerLine());
+            if (down) {
                 std::memmove(ras.Row(N), ras.Row(0), size_t(h - N) * bpl);
-                moved = true;
+            } else {
+                for (int y = 0; y < h; ++y) {
+                    uint8_t* row = ras.Row(y);
+                    std::memmove(row, row + N, size_t(w - N));
+                }
             }
-        } else if (N < w) {
-            for (int y = 0; y < h; ++y) {
-                uint8_t* row = ras.Row(y);
-                std::memmove(row, row + N, size_t(w - N));
-            }
-            moved = true;
         }
+        moved = true;
     }
     // The window moves what it shows with the bitmap: only the rows (columns) that came into
     // view are converted and painted, not the whole waterfall per ping.
@@ -520,6 +619,7 @@ void TSidePlot::scrollBy(int N)
 void TSidePlot::Redraw()
 {
     bitmap.Raster().Fill(SideColour::Background);
+    origin = 0;   // every pixel is painted again
     const int saved = lastEventSecs;
     lastEventSecs = 0;
     const int n = NLines();
@@ -554,6 +654,7 @@ void TSidePlot::Redraw()
 
 void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
 {
+    unroll();   // the canvas draws on the picture as shown: an event's turn, not a line's
     TV4BitmapCanvas& c = bitmap.Canvas();
     c.BrushClear = true;
     c.TextBackground = -1;

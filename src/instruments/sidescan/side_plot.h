@@ -22,6 +22,7 @@
 #include "widgets/popup_holder.h"
 #include "widgets/v4_bitmap.h"
 
+#include <QDate>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -147,8 +148,31 @@ public:
     int ClientWidth() const { return clientWidth; }
     int ClientHeight() const { return clientHeight; }
 
-    TV4Bitmap& Bitmap() { return bitmap; }
-    const TIndexRaster& Raster() const { return bitmap.Raster(); }
+    // The picture as the window shows it, row 0 on top. The store is a ring along the scroll
+    // axis, so a scroll moves no pixels; these turn it back first (a pass over the picture),
+    // for readers and writers of whole bitmaps. Painting goes through Pieces, a pixel through
+    // Pixel.
+    TV4Bitmap& Bitmap()
+    {
+        unroll();
+        return bitmap;
+    }
+    const TIndexRaster& Raster() const
+    {
+        unroll();
+        return bitmap.Raster();
+    }
+    // The picture's pixel at (X, Y), as Raster() would give it; 0 outside.
+    uint8_t Pixel(int X, int Y) const;
+    // Where an area of the picture is stored: at most two pieces (either side of the ring's
+    // seam), each with its place in the picture and in StoredBitmap(); the count, 0 for an area
+    // outside the picture.
+    struct TPiece
+    {
+        QRect Shown, Stored;
+    };
+    int Pieces(const QRect& Area, std::array<TPiece, 2>& Out) const;
+    TV4Bitmap& StoredBitmap() { return bitmap; }
     const TPaletteEntries& Palette() const { return palette; }
 
     // --- lines ------------------------------------------------------------------------------
@@ -294,13 +318,20 @@ private:
     void putStripDown(int X, int Row);
     void putStripLeft(int Row, int X);
     void scrollBy(int N);
+    int storedRow(int Y) const;   // of picture row Y (0 <= Y < Height), scrolling down
+    int storedCol(int X) const;   // of picture column X (0 <= X < Width), scrolling left
+    void unroll() const;          // the store turned so that the picture starts at its origin
     void drawEvents(int Y, const QString& Text1, const QString& Text2);
     void autoScrollStep();
     QString gpsEventText(TEventType Type) const;
+    const QString& lineTimeText(TDateTime Time);   // SideFormatTime, kept for the second
     void invalidateAll();
     void invalidateArea(const QRect& R);
 
-    TV4Bitmap bitmap;
+    // The store: a ring of rows (scrolling down) or columns (scrolling left) whose picture
+    // row (column) 0 is stored at origin. Mutable: turning the ring back leaves the picture.
+    mutable TV4Bitmap bitmap;
+    mutable int origin = 0;
     TPaletteEntries palette{};
     QPointer<TBasicColours> colours;
     QPointer<TConGlobals> globals, listenedGlobals;
@@ -320,6 +351,9 @@ private:
     std::vector<uint8_t> strip;
     QPoint cursor;
     int lastEventSecs = 0;
+    QDate timeTextDate;
+    int timeTextSecond = -1;
+    QString timeText;
     std::array<TPopupSlot, PopupCount> popups;
     TSideCursorInfo cursorInfo;
     TGPSRec lastGpsRec;

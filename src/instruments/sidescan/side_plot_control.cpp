@@ -42,6 +42,7 @@ QString sideControlChomp(QString S)
 
 void TSidePlot::SetScrollMode(TSPScrollModes Value)
 {
+    unroll();   // the ring runs along the mode's axis
     scrollMode = Value;
 }
 

@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 TSidePlotWidget::TSidePlotWidget(TSidePlot* Plot, QWidget* parent) : TV4BitmapControl(parent)
 {
@@ -30,8 +37,37 @@ TSidePlotWidget::~TSidePlotWidget()
 
 void TSidePlotWidget::paintEvent(QPaintEvent* e)
 {
-    if (plot)
-        PaintBitmap(this, e, plot->Bitmap());
+    if (!plot)
+        return;
+    // The picture is a ring in its store: each part of the region is drawn from the one or two
+    // pieces it is stored in. A piece is converted to the screen's format into a picture of its
+    // own size, whose rows lie together: a line's strip of a picture scrolling left is a column,
+    // and converting it in place in a window-sized picture touched a far-apart row a pixel.
+    TV4Bitmap& store = plot->StoredBitmap();
+    const TIndexRaster& ras = store.Raster();
+    if (ras.IsEmpty())
+        return;
+    const QRgb* colours = store.ColorTable().constData();   // 256 entries
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    std::array<TSidePlot::TPiece, 2> pieces;
+    for (const QRect& part : e->region()) {
+        const int n = plot->Pieces(part, pieces);
+        for (int i = 0; i < n; ++i) {
+            const TSidePlot::TPiece& piece = pieces[size_t(i)];
+            const QRect& from = piece.Stored;
+            if (scratch.width() < from.width() || scratch.height() < from.height())
+                scratch = QImage(std::max(scratch.width(), from.width()), std::max(scratch.height(), from.height()),
+                                 QImage::Format_RGB32);
+            for (int y = 0; y < from.height(); ++y) {
+                const uint8_t* in = ras.Row(from.top() + y) + from.left();
+                QRgb* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+                for (int x = 0; x < from.width(); ++x)
+                    out[x] = colours[in[x]];
+            }
+            p.drawImage(piece.Shown.topLeft(), scratch, QRect(0, 0, from.width(), from.height()));
+        }
+    }
 }
 
 void TSidePlotWidget::resizeEvent(QResizeEvent* e)

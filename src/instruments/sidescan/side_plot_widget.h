@@ -7,6 +7,7 @@
 #include "instruments/sidescan/side_plot.h"
 #include "widgets/v4_bitmap_control.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <memory>
@@ -38,4 +39,5 @@ private:
 
     std::unique_ptr<TSidePlot> own;
     QPointer<TSidePlot> plot;
+    QImage scratch;   // a repaint's pieces in the screen's format; only grows
 };

@@ -5,6 +5,7 @@
 
 #include "instruments/sidescan/sonar_echo_line.h"
 
+#include <QImage>
 #include <QWidget>
 
 class TSonarEchoPlotter : public QWidget
@@ -21,5 +22,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The strip's picture in the screen's format, its bars written as pixel spans; false where
+    // the colours or the scale ask for the painter.
+    bool drawPicture();
+
     TSonarEchoLine line;
+    QImage picture;
 };

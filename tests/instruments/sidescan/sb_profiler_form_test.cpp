@@ -11,12 +11,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QGroupBox>
+#include <QImage>
+#include <QLine>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace SBProfilerFormTest {
 
@@ -85,6 +92,43 @@ TEST(SBProfilerPane, FormTakesALineIntoBothWaterfallsEchoStripsAndZoomBar)
     f.ZoomBar()->setValue(50);
     EXPECT_EQ(f.Plot(sbLF).StartSample, 50);
     f.repaint();
+}
+
+TEST(SBProfilerPane, EchoStripShowsThePixelsOfItsBarsDrawnAsLines)
+{
+    // The strip writes its bars as pixel spans: they must be the pixels the painter gives the
+    // same bars as one-pixel lines, empty and full-width bars and odd widths included.
+    struct Case
+    {
+        int w, h;
+        QColor back, ink;
+    };
+    const Case cases[] = {{51, 40, Qt::lightGray, Qt::black}, {60, 300, Qt::black, Qt::green}, {7, 513, Qt::white, Qt::blue}};
+    TConMsg m = sbLine(256, HD::CtlEightBit);   // samples 0..255: every half width
+    for (const Case& c : cases) {
+        TSonarEchoPlotter strip;
+        QPalette pal = strip.palette();
+        pal.setColor(QPalette::Window, c.back);
+        pal.setColor(QPalette::WindowText, c.ink);
+        strip.setPalette(pal);
+        strip.resize(c.w, c.h);
+        strip.PlotEcho(m);
+        const QImage got = strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage want(c.w, c.h, QImage::Format_RGB32);
+        want.fill(c.back);
+        QPainter p(&want);
+        p.setPen(c.ink);
+        const std::vector<int> rows = strip.Line().Rows(c.w, c.h);
+        ASSERT_EQ(int(rows.size()), c.h);
+        const int half = c.w / 2;
+        for (int y = 0; y < c.h; ++y) {
+            const int a = rows[size_t(y)];
+            p.drawLine(a > 0 ? QLine(half - a, y, half + a, y) : QLine(half, y, half + 1, y));
+        }
+        p.end();
+        EXPECT_EQ(got, want) << c.w << " x " << c.h;
+    }
 }
 
 TEST(SBProfilerPane, FormMenusFollowVisibilityAndAppSetupAppliesAtOnce)

@@ -5,15 +5,19 @@
 #include "side_line_fixture.h"
 
 #include "core/registry_ctrl.h"
+#include "instruments/sidescan/side_plot_widget.h"
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 #include "sensors/mercator.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaObject>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -398,6 +402,71 @@ TEST(SidescanWaterfall, ScrollLeftLinesEnterAtTheRightWithTextTurnedDown)
                 (y >= 60 - cell.width() ? text : above) += 1;
     EXPECT_GT(text, 0);
     EXPECT_EQ(above, 0);
+}
+
+// The store is a ring: after the lines have gone round it more than once, the picture, read
+// pixel by pixel, whole and on the screen, is the one a plain scroll of every pixel gives: the
+// newest line on the leading edge and again next to it, the older ones a line apart behind.
+TEST(SidescanWaterfall, RingTurnedPastItsSeamShowsWhatAPlainScrollShows)
+{
+    struct Case
+    {
+        TSPScrollModes mode;
+        int w, h, factor, lines;
+    };
+    const Case cases[] = {
+        {spsmScrollDown, 30, 20, 1, 47}, {spsmScrollDown, 30, 20, 3, 29}, {spsmScrollDown, 12, 10, 6, 5},
+        {spsmScrollLeft, 20, 24, 1, 53}, {spsmScrollLeft, 23, 24, 2, 30}, {spsmScrollLeft, 10, 14, 7, 4},
+    };
+    for (const Case& c : cases) {
+        const bool down = c.mode == spsmScrollDown;
+        SCOPED_TRACE(testing::Message() << (down ? "down " : "left ") << c.w << "x" << c.h << " factor " << c.factor);
+        SideRig rig(c.w, c.h, c.mode);
+        TSidePlotWidget window(&rig.plot);
+        window.resize(c.w, c.h);
+        window.show();
+        QCoreApplication::processEvents();
+        rig.plot.SetScrollFactor(c.factor);
+        // One channel, every sample of line n at 5 + n % 40: each line's level its own.
+        const auto level = [](int n) { return uint8_t((5 + n % 40) * 121 / 50 + 6); };
+        for (int n = 0; n < c.lines; ++n)
+            ASSERT_TRUE(rig.add(sideLine(true, false, std::vector<uint8_t>(8, uint8_t(5 + n % 40)))));
+        QCoreApplication::processEvents();
+
+        // Line n of each pixel (-1: none yet), counted from the leading edge.
+        const auto expected = [&](int x, int y) -> int {
+            const int behind = down ? y : c.w - 1 - x;   // pixels behind the leading edge
+            const int k = behind / c.factor;
+            const int n = k == 0 ? c.lines - 1 : c.lines - k;
+            if (n < 0)
+                return SideColour::Background;
+            const int along = down ? x : y;              // along the line
+            return along == 0 ? SideColour::Edge : level(n);
+        };
+        std::array<TSidePlot::TPiece, 2> pieces;
+        const int n = rig.plot.Pieces(QRect(0, 0, c.w, c.h), pieces);
+        if (2 * c.factor <= (down ? c.h : c.w)) {
+            EXPECT_EQ(n, 2) << "the ring's seam lies inside the picture";
+        }
+        const QImage shot = window.grab().toImage();
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const int want = expected(x, y);
+                ASSERT_EQ(rig.plot.Pixel(x, y), want) << x << "," << y;
+                ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, rig.plot.Palette()[size_t(want)] & 0xFFFFFF) << x << "," << y;
+            }
+        }
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(rig.px(x, y), expected(x, y)) << "whole: " << x << "," << y;
+        // Turned back for a whole read, the ring goes on from there.
+        ASSERT_TRUE(rig.add(sideLine(true, false, std::vector<uint8_t>(8, 5))));
+        EXPECT_EQ(rig.plot.Pixel(down ? 1 : c.w - 1, down ? 0 : 1), level(0));
+        EXPECT_EQ(rig.plot.Pixel(down ? 1 : c.w - 1 - c.factor, down ? c.factor : 1), level(0));
+        if (2 * c.factor < (down ? c.h : c.w)) {
+            EXPECT_EQ(rig.plot.Pixel(down ? 1 : c.w - 1 - 2 * c.factor, down ? 2 * c.factor : 1), level(c.lines - 1));
+        }
+    }
 }
 
 TEST(SidescanWaterfall, RedrawRepaintsWhatTheLinesPainted)
