@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +42,10 @@ struct StackMsg {
     explicit StackMsg(const TConMsg& m)
     {
         const size_t n = std::min<size_t>(N, std::max<size_t>(m.Length(), ConMsgHeaderSize));
-        std::copy_n(m.data(), n, bytes.begin());
+        if (n == N)
+            std::memcpy(bytes.data(), m.data(), N);   // a copy of known size is a few moves, not a call
+        else
+            std::copy_n(m.data(), n, bytes.begin());
     }
     TConMsgView view() const { return TConMsgView(bytes.data(), N); }
 };

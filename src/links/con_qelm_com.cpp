@@ -215,11 +215,11 @@ void TConQelmCom::ReceiveV4Message(QByteArrayView Rec, TConMsg& m)
 
 void TConQelmCom::WriteV4Frame(const TConMsgView& Msg, TNodes Rx)
 {
-    BuildV4Frame(Msg, frame);
-    if (frame.isEmpty())
+    // Built in place at the end of the pass's frames rather than aside and copied there.
+    const qsizetype at = AppendV4Frame(Msg, outFrames);
+    if (at < 0)
         return;
-    frame[8] = char(Rx);
-    outFrames += frame;
+    outFrames[at + 8] = char(Rx);
     if (outFrames.size() >= 4096) {
         flushFrames();
     } else if (!flushPosted) {

@@ -126,7 +126,6 @@ private:
     int shortRecords = 0;
     int refusedV3 = 0;
     int refusedAux = 0;
-    QByteArray frame;                   // reused for every frame written
     TConMsg received;                   // reused for every record rebuilt
     bool receiving = false;             // received is being delivered
     QByteArray outFrames;               // frames of this pass not yet written

@@ -47,20 +47,27 @@ const char* V4SerErrorName(int err)
 void BuildV4Frame(const TConMsgView& msg, QByteArray& out)
 {
     out.resize(0);
+    AppendV4Frame(msg, out);
+}
+
+qsizetype AppendV4Frame(const TConMsgView& msg, QByteArray& out)
+{
     if (!msg.valid())
-        return;
+        return -1;
     const int S = msg.Length();
     const int N = S - 7;
     const int L = S - ConMsgOffset::MsgType;
-    out.resize(N + V4HeadSize);
-    auto* p = reinterpret_cast<uint8_t*>(out.data());
+    const qsizetype at = out.size();
+    out.resize(at + N + V4HeadSize);
+    auto* p = reinterpret_cast<uint8_t*>(out.data() + at);
     p[0] = uint8_t(V4Sync);
-    putHex4(out.data() + 1, uint16_t(N));
+    putHex4(out.data() + at + 1, uint16_t(N));
     LE::put16(p + 5, uint16_t(N));
     p[7] = msg.Tx();
     p[8] = msg.Rx();
     p[9] = uint8_t(L <= V4CountLimit ? L : 0);
     std::memcpy(p + 10, msg.data() + ConMsgOffset::MsgType, size_t(L));
+    return at;
 }
 
 bool RebuildV4Message(QByteArrayView record, TConMsg& msg)

@@ -35,6 +35,9 @@ constexpr int V4CountLimit = 253;
 
 // The whole frame of msg into out (out is emptied first; nothing for an invalid view).
 void BuildV4Frame(const TConMsgView& msg, QByteArray& out);
+// The same frame added to the end of out, built where it lies; where it starts in out, -1 (out
+// untouched) for an invalid view.
+qsizetype AppendV4Frame(const TConMsgView& msg, QByteArray& out);
 
 // The message a received record carries, time 0. False (msg untouched) for a record shorter
 // than a message header, longer than any message, or whose u16 head is not its length.

@@ -353,11 +353,12 @@ bool TLogger::SpaceLow()
 
 bool TLogger::WriteRecord(const TConMsgView& Msg)
 {
-    uint8_t entry[4];
-    LE::put32(entry, uint32_t(logPos));
     const char* data = reinterpret_cast<const char*>(Msg.data());
     logBuf.insert(logBuf.end(), data, data + Msg.Length());
-    idxBuf.insert(idxBuf.end(), entry, entry + 4);
+    // The entry is written in place: inserting 4 bytes would be a copy call of its own.
+    const size_t entry = idxBuf.size();
+    idxBuf.resize(entry + 4);
+    LE::put32(reinterpret_cast<uint8_t*>(idxBuf.data() + entry), uint32_t(logPos));
     logPos += Msg.Length();
     ++header.RecordCount;
     bytesSinceSpaceCheck += Msg.Length() + 4;

@@ -385,6 +385,10 @@ void TBasicSonPlot::Rebuild(bool Full)
     const int r = int(radiusPixels);
     if (circleRx != r || circleRy != r) {
         MakeCirclePoints(r, r, circlePoints);
+        for (size_t b = 0; b < rayEnds.size(); ++b) {
+            const auto& points = circlePoints[b];
+            rayEnds[b] = points.empty() ? TRayEnds{} : TRayEnds{points.front(), points.back(), true};
+        }
         circleRx = circleRy = r;
     }
     dropWaiting();   // everything is drawn again from the store
@@ -421,10 +425,8 @@ TSonarPingRec& TBasicSonPlot::SlotRecord(int Slot)
     return *p;
 }
 
-void TBasicSonPlot::FreePing(int Index)
+void TBasicSonPlot::freePing(int Index)
 {
-    if (Index < 0 || Index >= ScanSteps)
-        return;
     if (waitingSteps[size_t(Index)] != 0)
         FlushPings();
     pingStore[size_t(Index)].reset();
@@ -462,9 +464,9 @@ bool TBasicSonPlot::CanWait(int Slot) const
     } else if (!markShown) {
         return true;
     }
-    const auto& first = circlePoints[size_t(PosMod(ScanSteps, Slot))];
-    const auto& marked = circlePoints[size_t(mark)];
-    return first.empty() || marked.empty() || first.front() != marked.back();
+    const TRayEnds& first = rayEnds[size_t(PosMod(ScanSteps, Slot))];
+    const TRayEnds& marked = rayEnds[size_t(mark)];
+    return !first.Any || !marked.Any || first.First != marked.Last;
 }
 
 void TBasicSonPlot::RestoreMark()

@@ -177,7 +177,12 @@ public:
     void DrawBearing(int Bearing, int StoreIndex, bool Mark);
     void ClearSector(int FromStep, int ToStep, bool Erase);
     void ClearPings(bool Erase) { ClearSector(0, 0, Erase); }
-    void FreePing(int Index);
+    void FreePing(int Index)
+    {
+        // Most slots a ping covers hold nothing (and so no waiting ping): no call for them.
+        if (Index >= 0 && Index < ScanSteps && pingStore[size_t(Index)])
+            freePing(Index);
+    }
     void InvalidateArea(const QRect& R);
     // The stored pings into a Format_RGB888 image in the palette's colours; other formats are
     // left alone.
@@ -340,6 +345,7 @@ private:
     void drawRangeMarks();
     void drawShip();
     void drawRay(int Bearing, int Slot, RayMode Mode, int Point);
+    void freePing(int Index);
     void growDirty(QPoint P);
     double tenthsToMetres(double Tenths) const;
 
@@ -416,4 +422,13 @@ private:
     bool inFrame = false;
     int frameTimer = 0;
     int64_t lastFlushEnd = 0, lastFlushCost = 0;   // ns of the monotonic clock
+
+    // Per bearing, the end pixels of its first and last rays: asked for every ping, and a
+    // small table stays in the cache where the point lists would not.
+    struct TRayEnds
+    {
+        QPoint First, Last;
+        bool Any = false;   // the bearing has rays
+    };
+    std::array<TRayEnds, ScanSteps> rayEnds{};
 };

@@ -201,15 +201,15 @@ void TSonPlot::calcPeak(const uint8_t* Samples, int Count, bool EightBit)
     int top = 0;
     int64_t sum = 0;
     if (EightBit) {
-        // Summed in 32 bits a block at a time, so that the loop vectorises without widening
-        // every byte to 64 bits.
+        // Summed in 16 bits 256 bytes at a time (they cannot overflow), so that the loop
+        // vectorises widening each byte once rather than to 32 bits.
         uint8_t high = 0;
         for (int k = 5; k < n;) {
-            const int end = n - k > 65536 ? k + 65536 : n;
-            uint32_t part = 0;
+            const int end = n - k > 256 ? k + 256 : n;
+            uint16_t part = 0;
             for (; k < end; ++k) {
                 high = std::max(high, Samples[k]);
-                part += Samples[k];
+                part = uint16_t(part + Samples[k]);
             }
             sum += part;
         }

@@ -81,6 +81,19 @@ TEST(V4Frame, WriterMatchesTheWireLayout)
     EXPECT_TRUE(f.isEmpty());
 }
 
+// Frames appended where others lie already come out as each built alone; nothing for no
+// message.
+TEST(V4Frame, AppendedFramesFollowWhatWasThere)
+{
+    const TConMsg a = countingMsg(15, 4, 255, mtHeadData, 31), b = countingMsg(300, 2, 7, mtSendData, 9);
+    QByteArray out = "xy";
+    EXPECT_EQ(AppendV4Frame(a, out), 2);
+    EXPECT_EQ(AppendV4Frame(b, out), 2 + frame(a).size());
+    EXPECT_EQ(out, "xy" + frame(a) + frame(b));
+    EXPECT_EQ(AppendV4Frame(TConMsgView(), out), -1);
+    EXPECT_EQ(out, "xy" + frame(a) + frame(b));
+}
+
 TEST(V4Frame, FramesSurviveTheRoundTrip)
 {
     Cutter c;
