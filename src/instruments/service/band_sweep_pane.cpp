@@ -78,9 +78,15 @@ void TSpectrumPane::GainMoved(int Position)
     view.ShowGain(percent);
 }
 
+void TSpectrumPane::clearLevels()
+{
+    shownLevels.clear();
+    view.ClearLevels();
+}
+
 void TSpectrumPane::PlotChanged(double MinHz, double MaxHz, int WidthPx)
 {
-    view.ClearLevels();
+    clearLevels();
     con->SetStartFrequency(uint32_t(std::clamp(std::nearbyint(MinHz), 0.0, 4294967295.0)));
     con->SetStopFrequency(uint32_t(std::clamp(std::nearbyint(MaxHz), 0.0, 4294967295.0)));
     con->SetPoints(2 * WidthPx);
@@ -99,7 +105,7 @@ void TSpectrumPane::PlotGeometry(double MinHz, double MaxHz, int WidthPx)
 void TSpectrumPane::DoubleClick()
 {
     if (lastWidth < 0)
-        view.ClearLevels();
+        clearLevels();
     else
         PlotChanged(lastMinHz, lastMaxHz, lastWidth);
 }
@@ -118,5 +124,9 @@ void TSpectrumPane::SetDbRange(double MinDb, double MaxDb)
 void TSpectrumPane::Spectrum(const TSpectReplyRec& Rec)
 {
     view.ShowStartKHz(int(std::clamp<int64_t>(SpectrumPane::StartHz(Rec) / 1000, INT32_MIN, INT32_MAX)));
-    view.ShowLevels(SpectrumPane::Levels(Rec, minDb, maxDb));
+    QVector<SpectrumPane::TLevel> levels = SpectrumPane::Levels(Rec, minDb, maxDb);
+    if (levels == shownLevels)
+        return;
+    shownLevels = levels;
+    view.ShowLevels(levels);
 }

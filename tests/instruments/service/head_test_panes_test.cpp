@@ -58,7 +58,7 @@ struct TestView : THeadTestPaneView
     void EnableGainR(bool Enabled) override { gainREnabled = Enabled; }
     void ShowGains(int L, int R) override { gainL = L; gainR = R; }
     void ShowDb(const QVector<QPointF>& P) override { db = P; calls << "ShowDb"; }
-    void ShowDetects(const QVector<QPointF>& P) override { detects = P; }
+    void ShowDetects(const QVector<QPointF>& P) override { detects = P; calls << "ShowDetects"; }
     void ShowCursor(const QString& T) override { cursor = T; }
 };
 
@@ -174,6 +174,33 @@ TEST(HeadTestPanes, TestRepliesBecomeTheDbLineAndDetections)
     EXPECT_EQ(r.view.detects[1], QPointF(499, SampleToDb(499 % 251)));
 }
 
+TEST(HeadTestPanes, TestRepliesReachTheChartOnlyWhenTheyChangeIt)
+{
+    TestPaneRig r;
+    r.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {156250}));
+    EXPECT_EQ(r.view.calls, (QStringList{"ShowDb", "ShowDetects"}));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {156250}));
+    EXPECT_TRUE(r.view.calls.isEmpty()) << "the same reply again: " << r.view.calls.join(',').toStdString();
+    r.deliver(testReplyFrom(TestHeadNode, {100000}));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDetects"}) << "the same line with a new detection";
+    EXPECT_EQ(r.view.detects, (QVector<QPointF>{QPointF(128, SampleToDb(128))}));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {}));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDetects"}) << "the detection gone";
+    EXPECT_TRUE(r.view.detects.isEmpty());
+    r.view.calls.clear();
+    // Every sample one step up: a new line, no detections as before.
+    std::vector<uint8_t> p(size_t(HeadTest::ReplySize), 0);
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(i % 251 + 1);
+    r.deliver(fromHead(mtTestData, p, SeqSingle, TestHeadNode));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDb"});
+    EXPECT_DOUBLE_EQ(r.view.db[3].y(), SampleToDb(4));
+}
+
 TEST(HeadTestPanes, AxisLabelsAndCursorTexts)
 {
     const std::pair<int, const char*> labels[] = {{0, "0"}, {50, ""}, {100, "50"}, {150, ""}, {200, "100"}, {500, "250"}};
@@ -191,7 +218,7 @@ TEST(HeadTestPanes, AxisLabelsAndCursorTexts)
 struct SpectView : TSpectrumPaneView
 {
     std::vector<int> nodes;
-    int selected = -1, gain = -1, startKHz = -1, clears = 0;
+    int selected = -1, gain = -1, startKHz = -1, clears = 0, shows = 0;
     QVector<SpectrumPane::TLevel> levels;
     QString cursor;
 
@@ -200,7 +227,7 @@ struct SpectView : TSpectrumPaneView
     void ShowGain(int P) override { gain = P; }
     void ShowStartKHz(int K) override { startKHz = K; }
     void ClearLevels() override { ++clears; levels.clear(); }
-    void ShowLevels(const QVector<SpectrumPane::TLevel>& L) override { levels = L; }
+    void ShowLevels(const QVector<SpectrumPane::TLevel>& L) override { levels = L; ++shows; }
     void ShowCursor(const QString& T) override { cursor = T; }
 };
 
@@ -264,6 +291,41 @@ TEST(HeadTestPanes, OnlyANewPlotOrADoubleClickChangesTheSweep)
     r.pane.DoubleClick();
     EXPECT_EQ(r.view.clears, 4);
     EXPECT_EQ(c.Points(), 600);
+}
+
+TEST(HeadTestPanes, ASweepReachesTheOverlayOnlyWhenItsLevelsChange)
+{
+    SpectPaneRig r;
+    r.console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    r.pane.PlotGeometry(10, 2000000, 400);
+    TConSpectrum& c = r.pane.SpectClient();
+    const auto sweep = [&](int Count) {
+        r.console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), Count), SeqSingle,
+                                   TestHeadNode));
+    };
+    sweep(40);
+    ASSERT_EQ(r.view.shows, 1);
+    ASSERT_FALSE(r.view.levels.isEmpty());
+    sweep(40);
+    EXPECT_EQ(r.view.shows, 1) << "the same sweep again";
+    const qsizetype forty = r.view.levels.size();
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 2) << "a shorter one";
+    EXPECT_LT(r.view.levels.size(), forty);
+    // Cleared, the same sweep shows again.
+    r.pane.DoubleClick();
+    ASSERT_TRUE(r.view.levels.isEmpty());
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 3);
+    EXPECT_FALSE(r.view.levels.isEmpty());
+    // Inside a narrower axis fewer levels lie: a new picture of the same sweep.
+    const qsizetype twenty = r.view.levels.size();
+    r.pane.SetDbRange(-78, -30);
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 4);
+    EXPECT_LT(r.view.levels.size(), twenty);
+    for (const SpectrumPane::TLevel& l : r.view.levels)
+        EXPECT_LE(l.Db, -30);
 }
 
 // --- forms -----------------------------------------------------------------------------------
