@@ -81,6 +81,7 @@ void TSpectrumPane::GainMoved(int Position)
 void TSpectrumPane::clearLevels()
 {
     shownLevels.clear();
+    shownSweep.reset();
     view.ClearLevels();
 }
 
@@ -124,6 +125,10 @@ void TSpectrumPane::SetDbRange(double MinDb, double MaxDb)
 void TSpectrumPane::Spectrum(const TSpectReplyRec& Rec)
 {
     view.ShowStartKHz(int(std::clamp<int64_t>(SpectrumPane::StartHz(Rec) / 1000, INT32_MIN, INT32_MAX)));
+    TShownSweep sweep{Rec.StartWord, Rec.StepWord, Rec.Levels, minDb, maxDb};
+    if (sweep == shownSweep)
+        return;
+    shownSweep = std::move(sweep);
     QVector<SpectrumPane::TLevel> levels = SpectrumPane::Levels(Rec, minDb, maxDb);
     if (levels == shownLevels)
         return;

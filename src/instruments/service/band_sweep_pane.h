@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TConSpectrum;
@@ -88,6 +89,15 @@ private:
     int lastWidth = -1;
     double minDb = SpectrumPane::AxisMinDb, maxDb = SpectrumPane::AxisMaxDb;
     bool started = false;
-    // What the view shows: a head sweeping one span answers the same again and again.
+    // What the view shows: a head sweeping one span answers the same again and again. The
+    // sweep it came from is kept too, so that the same sweep is known without making its levels.
     QVector<SpectrumPane::TLevel> shownLevels;
+    struct TShownSweep
+    {
+        uint32_t StartWord = 0, StepWord = 0;
+        std::vector<uint8_t> Levels;
+        double MinDb = 0, MaxDb = 0;
+        bool operator==(const TShownSweep&) const = default;
+    };
+    std::optional<TShownSweep> shownSweep;
 };
