@@ -334,7 +334,7 @@ TEST(HeadTestPanes, TestFormPlotsOnItsChart)
 {
     LinkedPaneConsole console;
     auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
-    EXPECT_EQ(form->DbSeries()->count(), 500);
+    EXPECT_EQ(form->DbPoints().size(), 500);
     EXPECT_EQ(form->FrequencyBox()->value(), 325);
     EXPECT_EQ(form->FrequencyPanel()->text(), "325KHz");
     EXPECT_EQ(form->GainPanel()->text(), "210,192");
@@ -348,8 +348,8 @@ TEST(HeadTestPanes, TestFormPlotsOnItsChart)
     console.deliver(aliveFrom(TestHeadNode, NeedsParams));
     EXPECT_EQ(form->NodeBox()->currentText(), "20");
     console.deliver(testReplyFrom(TestHeadNode, {156250}));
-    EXPECT_EQ(form->DbSeries()->at(217).y(), 0.0);
-    ASSERT_EQ(form->DetectSeries()->count(), 1);
+    EXPECT_EQ(form->DbPoints().at(217).y(), 0.0);
+    ASSERT_EQ(form->DetectPoints().size(), 1);
     form->FrequencyBox()->setValue(500);
     EXPECT_NEAR(double(form->Pane().TestClient().GetTxFrequency(0)), 500000.0, 8.0);
     form->GainLBar()->setValue(0);
@@ -365,7 +365,7 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
     auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
     console.deliver(aliveFrom(TestHeadNode, NeedsParams));
     console.deliver(testReplyFrom(TestHeadNode, {156250}));
-    ASSERT_EQ(form->DetectSeries()->count(), 1);
+    ASSERT_EQ(form->DetectPoints().size(), 1);
     QChart* chart = form->Chart()->chart();
     QGraphicsItem* background = nullptr;
     for (QGraphicsItem* item : chart->childItems())
@@ -379,11 +379,85 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
     // Drawn again with a new line over it, the chart shows what it shows drawn afresh.
     form->Chart()->viewport()->repaint();
     console.deliver(testReplyFrom(TestHeadNode, {100000}));
-    form->DbSeries();
+    form->DbPoints();
     const QImage cached = form->Chart()->viewport()->grab().toImage();
     background->setCacheMode(QGraphicsItem::NoCache);
     const QImage fresh = form->Chart()->viewport()->grab().toImage();
     EXPECT_EQ(cached, fresh);
+}
+
+// Paint regions a widget is asked for.
+struct PaintRecorder : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST(HeadTestPanes, TestLineOverTheChartLooksAsTheChartDrawsIt)
+{
+    LinkedPaneConsole console;
+    auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    // The overlay's picture beside the chart's own series drawing the same line and detections.
+    const auto sameAsTheChart = [&](const std::string& what) {
+        const QVector<QPointF> line = form->DbPoints(), detects = form->DetectPoints();
+        TestSupport::pumpPending();
+        const QImage shown = form->Chart()->viewport()->grab().toImage();
+        form->TraceOverlay()->hide();
+        form->DbSeries()->replace(line);
+        form->DetectSeries()->replace(detects);
+        const QImage drawn = form->Chart()->viewport()->grab().toImage();
+        form->DbSeries()->clear();
+        form->DetectSeries()->clear();
+        form->TraceOverlay()->show();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differ, 0) << what;
+    };
+    sameAsTheChart("the empty line below the axis");
+    // Samples from 0 to 255: the first 20 lie above the axis, where the plot clips them.
+    std::vector<uint8_t> p(size_t(HeadTest::ReplySize), 0);
+    const auto reply = [&](const std::vector<uint32_t>& Detects) {
+        for (size_t k = 0; k < size_t(HeadTest::DetectCount); ++k)
+            LE::put32(p.data() + HeadTest::DetectsAt + 4 * k, k < Detects.size() ? Detects[k] : 0);
+        console.deliver(fromHead(mtTestData, p, SeqSingle, TestHeadNode));
+        form->DbPoints();
+    };
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(i < 20 ? 255 : (i * 37) % 256);
+    // Detections at samples 200 and 10, the latter above the axis, where it shows no marker.
+    const std::vector<uint32_t> detections[] = {{156250}, {7813, 156250}, {156250, 7813}};
+    for (const std::vector<uint32_t>& d : detections) {
+        reply(d);
+        ASSERT_EQ(form->DetectPoints().size(), qsizetype(d.size()));
+        sameAsTheChart("a line with " + std::to_string(d.size()) + " detections, " + std::to_string(d.back()) + " last");
+    }
+
+    // A new line repaints the strips of the old and new lines, not the whole plot.
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(100 + i % 3);
+    reply({156250});
+    TestSupport::pumpPending();
+    PaintRecorder recorder;
+    form->TraceOverlay()->installEventFilter(&recorder);
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(104 + i % 3);
+    reply({156250});
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    form->TraceOverlay()->removeEventFilter(&recorder);
+    const QRectF plot = form->Chart()->mapFromScene(form->Chart()->chart()->plotArea()).boundingRect();
+    EXPECT_LT(recorder.painted.boundingRect().height(), plot.height() / 4) << "a flat line's strips";
+    EXPECT_GT(recorder.painted.boundingRect().width(), plot.width() * 0.9) << "across the plot";
+    sameAsTheChart("a flat line");
 }
 
 TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
@@ -424,18 +498,6 @@ TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
     console.deliver(aliveFrom(TestHeadNode, SentCfg));
     EXPECT_EQ(console.link.Count(mtHeadCommand), 3);
 }
-
-// Paint regions a widget is asked for.
-struct PaintRecorder : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
 
 TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
 {
