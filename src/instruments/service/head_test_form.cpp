@@ -109,8 +109,15 @@ protected:
         if (!placed)
             place();
         QPainter p(this);
+        // In bands of a few rows: the painter hands a copy of many rows out to other threads and
+        // waits for them, which for a frame's strips costs more than the copy.
+        constexpr int Band = 48;
+        for (const QRect& r : e->region())
+            for (int y = r.top(); y <= r.bottom(); y += Band) {
+                const QRect band(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y));
+                p.drawPixmap(band, chart, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toRect());
+            }
         p.setClipRegion(e->region());
-        p.drawPixmap(0, 0, chart);
         p.setRenderHints(view->renderHints());
         drawLine(p, line, form->dbSeries->pen());
         // The series after the line lie over it, as in the chart: the detections' markers and
