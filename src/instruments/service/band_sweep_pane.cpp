@@ -19,6 +19,7 @@ QVector<TLevel> Levels(const TSpectReplyRec& Rec, double MinDb, double MaxDb)
     static const QColor colours[HeadSpectrum::LevelsPerPoint] = {QColor(Qt::blue), QColor(Qt::red),
                                                                  QColor(Qt::white)};
     QVector<TLevel> out;
+    out.reserve(qsizetype(Rec.Points()) * HeadSpectrum::LevelsPerPoint);
     const double step = DdsWordToFreq(Rec.StepWord, TConServiceHead::ScanImageType);
     double f = double(StartHz(Rec));
     for (int k = 0; k < Rec.Points(); ++k, f += step) {

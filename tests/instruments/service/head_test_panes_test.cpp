@@ -543,6 +543,52 @@ TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
     }
 }
 
+TEST(HeadTestPanes, SpectrumSweepRepaintsStripsAndPutsTheChartBackUnderTheLastDots)
+{
+    LinkedPaneConsole console;
+    auto form = showBootedSpectrum(console);
+    TConSpectrum& c = form->Pane().SpectClient();
+    const auto sweep = [&](int Count) {
+        console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), Count), SeqSingle,
+                                 TestHeadNode));
+        return form->ShownLevels();
+    };
+    const QVector<SpectrumPane::TLevel> whole = sweep(c.Points());
+    ASSERT_GT(whole.size(), 1000);
+    TestSupport::pumpPending();
+
+    // Half the sweep: the other half's dots go, in strips that leave most of their box alone.
+    PaintRecorder recorder;
+    form->Overlay()->installEventFilter(&recorder);
+    const QVector<SpectrumPane::TLevel> half = sweep(c.Points() / 2);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    form->Overlay()->removeEventFilter(&recorder);
+    QRect box;
+    for (const QPoint& p : form->LevelPositions(whole))
+        box |= QRect(p, QSize(1, 1));
+    qint64 painted = 0;
+    for (const QRect& r : recorder.painted)
+        painted += qint64(r.width()) * r.height();
+    EXPECT_LT(painted, qint64(box.width()) * box.height() / 2);
+
+    // The chart's own pixels everywhere but under the dots shown, each in its level's colour.
+    const QImage shown = form->Overlay()->grab().toImage();
+    form->Overlay()->hide();
+    QImage expected = form->Chart()->viewport()->grab().toImage().convertToFormat(shown.format());
+    form->Overlay()->show();
+    ASSERT_EQ(expected.size(), shown.size());
+    const QVector<QPoint> at = form->LevelPositions(half);
+    for (qsizetype i = 0; i < at.size(); ++i)
+        if (expected.rect().contains(at[i]))
+            expected.setPixel(at[i], half[i].Colour.rgb());
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differ += shown.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 // --- on the simulated card ----------------------------------------------------------------------
 
 TEST(HeadTestPanes, OnTheCardOnlyTheHeadSendingDataIsRebooted)
