@@ -9,7 +9,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsEllipseItem>
 #include <QGraphicsItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -25,15 +24,13 @@
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QVBoxLayout>
-#include <QStyleOptionGraphicsItem>
 #include <QTransform>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -55,9 +52,10 @@ void cacheChartBackground(QChart* Chart)
 // Paints the "Db" line over the chart; the mouse goes through to the chart. The chart library
 // would build the line's outline and repaint every item under it for each new reply; here the
 // chart (its line series empty) is kept as a picture made when it last changed, and a new line
-// repaints a copy of it and the line, only in the strips the line left and took. The line is
-// drawn as the chart draws a series: its pen, its plot's scale and clip, and the detections'
-// markers painted again over it.
+// repaints a copy of it and the line, only in the strips the line left and took. The line and
+// the detections' markers (their series empty in the chart too) are drawn as the chart draws a
+// series: its pen, its plot's scale and clip; the calibration marks go over them, in the
+// chart's order.
 class TbaTestForm::TTraceOverlay : public QWidget
 {
 public:
@@ -148,7 +146,7 @@ private:
     }
 
     // The detections' markers as the chart draws a scatter series: each centred on the box of
-    // its outline, none for a point off the axes.
+    // its outline.
     void drawMarkers(QPainter& p) const
     {
         const QScatterSeries* series = form->detectSeries;
@@ -158,18 +156,11 @@ private:
         p.save();
         p.setPen(pen);
         p.setBrush(series->brush());
-        for (qsizetype i = 0; i < markers.size(); ++i) {
-            if (offAxes(form->shownDetects[i]))
-                continue;
-            p.setTransform(QTransform::fromTranslate(markers[i].x() - box / 2, markers[i].y() - box / 2) * itemTransform);
+        for (const QPointF& m : markers) {
+            p.setTransform(QTransform::fromTranslate(m.x() - box / 2, m.y() - box / 2) * itemTransform);
             p.drawEllipse(QRectF(0, 0, size, size));
         }
         p.restore();
-    }
-
-    bool offAxes(const QPointF& V) const
-    {
-        return V.x() < minX || V.x() > form->timeAxis->max() || V.y() < minY || V.y() > form->dbAxis->max();
     }
 
     // Axis values to the plot's coordinates, as the chart reckons them.
@@ -203,7 +194,12 @@ private:
         dy = plot.height() / (form->dbAxis->max() - minY);
         plotHeight = plot.height();
         line = toPlot(form->shownDb);
-        markers = toPlot(form->shownDetects);
+        // A detection off the axes shows no marker.
+        QList<QPointF> onAxes;
+        for (const QPointF& v : form->shownDetects)
+            if (v.x() >= minX && v.x() <= form->timeAxis->max() && v.y() >= minY && v.y() <= form->dbAxis->max())
+                onAxes.append(v);
+        markers = toPlot(onAxes);
         // Strips of a few segments each: a line across the plot leaves most of it alone.
         constexpr qsizetype Strip = 8;
         const int margin = int(std::ceil(form->dbSeries->pen().widthF())) + 2;
@@ -237,7 +233,7 @@ private:
     QChartView* view;
     QPixmap chart;
     bool stale = true;
-    QVector<QPointF> line, markers;   // in the plot's own coordinates
+    QVector<QPointF> line, markers;   // in the plot's own coordinates, the markers on the axes
     qreal minX = 0, minY = 0, dx = 1, dy = 1, plotHeight = 0;   // axis values to those
     QTransform itemTransform;  // the plot's coordinates to the overlay's
     QRectF clip;               // in the plot's coordinates
