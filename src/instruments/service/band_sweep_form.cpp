@@ -2,7 +2,6 @@
 
 #include "instruments/service/service_frame.h"
 
-
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -11,27 +10,30 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QRect>
+#include <QRegion>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 // Paints the last sweep's levels over the chart; the mouse goes through to the chart. It covers
 // the chart's viewport and paints the chart itself from a picture made when the chart last
 // changed, so a sweep repaints a copy and its dots rather than every axis, label and grid line.
-// A new sweep repaints only the box its dots and the last sweep's dots lie in, and each dot's
-// place is reckoned once a sweep, not at every paint.
+// The dots are written into a copy of that picture once a sweep (the last sweep's dots put back
+// from the picture first), so a paint only copies; a new sweep repaints only the strips its dots
+// and the last sweep's dots lie in, and each dot's place is reckoned once a sweep.
 class TbaSpectrumForm::TLevelOverlay : public QWidget
 {
 public:
@@ -51,11 +53,16 @@ public:
         update();
     }
 
-    // The form's levels changed: the box of the dots gone and the dots come is repainted.
+    // The form's levels changed: the strips of the dots gone and the dots come are repainted.
     void LevelsChanged()
     {
-        const QRect gone = area;
+        const QRegion gone = area;
+        const bool drawn = placed && !stale;
+        if (drawn)
+            putBack();
         place();
+        if (drawn)
+            drawDots();
         update(gone | area);
     }
 
@@ -71,7 +78,7 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (stale || chart.size() != pixels) {
-            chart = QPixmap(pixels);
+            chart = QImage(pixels, QImage::Format_RGB32);
             chart.setDevicePixelRatio(ratio);
             QWidget* port = view->viewport();
             chart.fill(port->palette().color(port->backgroundRole()));
@@ -79,15 +86,22 @@ protected:
             cp.setRenderHints(view->renderHints());
             view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
             stale = false;
+            placed = false;
         }
-        if (!placed)
+        if (!placed) {
             place();
+            shown = chart.copy();
+            drawDots();
+        }
+        // In bands of a few rows: the painter hands a copy of many rows out to other threads and
+        // waits for them, which for a frame's strips costs more than the copy.
+        constexpr int Band = 48;
         QPainter p(this);
-        p.setClipRegion(e->region());
-        p.drawPixmap(0, 0, chart);
-        // What the last frame took: a sweep still waiting comes with its own frame.
-        for (const TDot& d : dots)
-            p.fillRect(QRect(d.At, QSize(1, 1)), d.Colour);
+        for (const QRect& r : e->region())
+            for (int y = r.top(); y <= r.bottom(); y += Band) {
+                const QRect band(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y));
+                p.drawImage(band, shown, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toRect());
+            }
     }
 
 private:
@@ -97,26 +111,77 @@ private:
         QColor Colour;
     };
 
-    // Where each of the form's levels sits now, and the box they fill.
+    // Where each of the form's levels sits now, and the strips they fill.
     void place()
     {
         const QVector<QPoint> at = form->LevelPositions(form->levels);
         dots.resize(size_t(at.size()));
-        QRect box;
+        // The levels come by frequency: a strip holds the dots of a few columns, so a sweep
+        // along a flat floor repaints a thin band rather than its whole box.
+        constexpr int StripWidth = 16;
+        QRegion strips;
+        QRect strip;
+        int stripEnd = 0;
         for (qsizetype i = 0; i < at.size(); ++i) {
             dots[size_t(i)] = TDot{at[i], form->levels[i].Colour};
-            box |= QRect(at[i], QSize(1, 1));
+            const QRect dot(at[i], QSize(1, 1));
+            if (!strip.isEmpty() && at[i].x() >= strip.left() && at[i].x() < stripEnd) {
+                strip |= dot;
+                continue;
+            }
+            strips += strip;
+            strip = dot;
+            stripEnd = at[i].x() + StripWidth;
         }
-        area = box;
+        strips += strip;
+        area = strips;
         placed = true;
+    }
+
+    // The dots into the shown picture, the later of two on one pixel on top.
+    void drawDots()
+    {
+        if (shown.devicePixelRatio() == 1.0) {
+            const QRect bounds = shown.rect();
+            uchar* bits = shown.bits();
+            const qsizetype line = shown.bytesPerLine();
+            for (const TDot& d : dots)
+                if (bounds.contains(d.At))
+                    reinterpret_cast<QRgb*>(bits + d.At.y() * line)[d.At.x()] = d.Colour.rgb();
+            return;
+        }
+        QPainter p(&shown);
+        for (const TDot& d : dots)
+            p.fillRect(QRect(d.At, QSize(1, 1)), d.Colour);
+    }
+
+    // The chart's own pixels where the dots were.
+    void putBack()
+    {
+        if (shown.devicePixelRatio() == 1.0) {
+            const QRect bounds = shown.rect();
+            uchar* bits = shown.bits();
+            const uchar* from = chart.constBits();
+            const qsizetype line = shown.bytesPerLine();
+            for (const TDot& d : dots)
+                if (bounds.contains(d.At))
+                    reinterpret_cast<QRgb*>(bits + d.At.y() * line)[d.At.x()] =
+                        reinterpret_cast<const QRgb*>(from + d.At.y() * line)[d.At.x()];
+            return;
+        }
+        QPainter p(&shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const TDot& d : dots)
+            p.drawImage(QRect(d.At, QSize(1, 1)), chart, QRect(d.At, QSize(1, 1)));
     }
 
     TbaSpectrumForm* form;
     QGraphicsView* view;
-    QPixmap chart;
+    QImage chart;   // the chart as it was last drawn
+    QImage shown;   // the chart with the dots
     bool stale = true;
     std::vector<TDot> dots;
-    QRect area;   // the box of the dots placed
+    QRegion area;   // the strips of the dots placed
     bool placed = false;
 };
 

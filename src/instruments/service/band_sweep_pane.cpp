@@ -19,6 +19,7 @@ QVector<TLevel> Levels(const TSpectReplyRec& Rec, double MinDb, double MaxDb)
     static const QColor colours[HeadSpectrum::LevelsPerPoint] = {QColor(Qt::blue), QColor(Qt::red),
                                                                  QColor(Qt::white)};
     QVector<TLevel> out;
+    out.reserve(qsizetype(Rec.Points()) * HeadSpectrum::LevelsPerPoint);
     const double step = DdsWordToFreq(Rec.StepWord, TConServiceHead::ScanImageType);
     double f = double(StartHz(Rec));
     for (int k = 0; k < Rec.Points(); ++k, f += step) {
@@ -78,9 +79,16 @@ void TSpectrumPane::GainMoved(int Position)
     view.ShowGain(percent);
 }
 
+void TSpectrumPane::clearLevels()
+{
+    shownLevels.clear();
+    shownSweep.reset();
+    view.ClearLevels();
+}
+
 void TSpectrumPane::PlotChanged(double MinHz, double MaxHz, int WidthPx)
 {
-    view.ClearLevels();
+    clearLevels();
     con->SetStartFrequency(uint32_t(std::clamp(std::nearbyint(MinHz), 0.0, 4294967295.0)));
     con->SetStopFrequency(uint32_t(std::clamp(std::nearbyint(MaxHz), 0.0, 4294967295.0)));
     con->SetPoints(2 * WidthPx);
@@ -99,7 +107,7 @@ void TSpectrumPane::PlotGeometry(double MinHz, double MaxHz, int WidthPx)
 void TSpectrumPane::DoubleClick()
 {
     if (lastWidth < 0)
-        view.ClearLevels();
+        clearLevels();
     else
         PlotChanged(lastMinHz, lastMaxHz, lastWidth);
 }
@@ -118,5 +126,13 @@ void TSpectrumPane::SetDbRange(double MinDb, double MaxDb)
 void TSpectrumPane::Spectrum(const TSpectReplyRec& Rec)
 {
     view.ShowStartKHz(int(std::clamp<int64_t>(SpectrumPane::StartHz(Rec) / 1000, INT32_MIN, INT32_MAX)));
-    view.ShowLevels(SpectrumPane::Levels(Rec, minDb, maxDb));
+    TShownSweep sweep{Rec.StartWord, Rec.StepWord, Rec.Levels, minDb, maxDb};
+    if (sweep == shownSweep)
+        return;
+    shownSweep = std::move(sweep);
+    QVector<SpectrumPane::TLevel> levels = SpectrumPane::Levels(Rec, minDb, maxDb);
+    if (levels == shownLevels)
+        return;
+    shownLevels = levels;
+    view.ShowLevels(levels);
 }

@@ -4,7 +4,8 @@
 // and takes the first, sets gain and channel, makes the next sweep cover the plot's frequency
 // range at two points per pixel whenever the plot's size or range changes (never on a bare
 // repaint), and turns each sweep into levels for the overlay (minimum blue, maximum red, average
-// white). Whatever shows goes through TSpectrumPaneView.
+// white); a sweep whose levels are those shown already is not shown again. Whatever shows goes
+// through TSpectrumPaneView.
 
 #include "instruments/service/service_head_pane.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TConSpectrum;
@@ -28,6 +30,7 @@ struct TLevel
     double Hz = 0;
     double Db = 0;
     QColor Colour;
+    bool operator==(const TLevel&) const = default;
 };
 // The levels of a sweep that fall inside the left axis (MinDb..MaxDb), three per point.
 QVector<TLevel> Levels(const TSpectReplyRec& Rec, double MinDb, double MaxDb);
@@ -77,6 +80,8 @@ public:
     void Spectrum(const TSpectReplyRec& Rec);
 
 private:
+    void clearLevels();
+
     TSpectrumPaneView& view;
     std::unique_ptr<TConSpectrum> con;
     TServiceHeadNodes heads;
@@ -84,4 +89,15 @@ private:
     int lastWidth = -1;
     double minDb = SpectrumPane::AxisMinDb, maxDb = SpectrumPane::AxisMaxDb;
     bool started = false;
+    // What the view shows: a head sweeping one span answers the same again and again. The
+    // sweep it came from is kept too, so that the same sweep is known without making its levels.
+    QVector<SpectrumPane::TLevel> shownLevels;
+    struct TShownSweep
+    {
+        uint32_t StartWord = 0, StepWord = 0;
+        std::vector<uint8_t> Levels;
+        double MinDb = 0, MaxDb = 0;
+        bool operator==(const TShownSweep&) const = default;
+    };
+    std::optional<TShownSweep> shownSweep;
 };

@@ -11,16 +11,25 @@
 #include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -39,6 +48,198 @@ void cacheChartBackground(QChart* Chart)
 }
 
 } // namespace
+
+// Paints the "Db" line over the chart; the mouse goes through to the chart. The chart library
+// would build the line's outline and repaint every item under it for each new reply; here the
+// chart (its line series empty) is kept as a picture made when it last changed, and a new line
+// repaints a copy of it and the line, only in the strips the line left and took. The line and
+// the detections' markers (their series empty in the chart too) are drawn as the chart draws a
+// series: its pen, its plot's scale and clip; the calibration marks go over them, in the
+// chart's order.
+class TbaTestForm::TTraceOverlay : public QWidget
+{
+public:
+    TTraceOverlay(TbaTestForm* Form, QChartView* View, QWidget* Parent) : QWidget(Parent), form(Form), view(View)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    // The chart changed: its picture, and where the line sits on it, are made again at the next
+    // paint.
+    void ChartChanged()
+    {
+        stale = true;
+        placed = false;
+        update();
+    }
+
+    // A new line: the strips of the line gone and the line come are repainted.
+    void LineChanged()
+    {
+        const QRegion gone = area;
+        place();
+        update(gone | area);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        placed = false;
+    }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (stale || chart.size() != pixels) {
+            chart = QPixmap(pixels);
+            chart.setDevicePixelRatio(ratio);
+            QWidget* port = view->viewport();
+            chart.fill(port->palette().color(port->backgroundRole()));
+            QPainter cp(&chart);
+            cp.setRenderHints(view->renderHints());
+            view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
+            stale = false;
+        }
+        if (!placed)
+            place();
+        QPainter p(this);
+        // In bands of a few rows: the painter hands a copy of many rows out to other threads and
+        // waits for them, which for a frame's strips costs more than the copy.
+        constexpr int Band = 48;
+        for (const QRect& r : e->region())
+            for (int y = r.top(); y <= r.bottom(); y += Band) {
+                const QRect band(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y));
+                p.drawPixmap(band, chart, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toRect());
+            }
+        p.setClipRegion(e->region());
+        p.setRenderHints(view->renderHints());
+        drawLine(p, line, form->dbSeries->pen());
+        // The series after the line lie over it, as in the chart: the detections' markers and
+        // the calibration marks.
+        const QList<QAbstractSeries*> series = view->chart()->series();
+        for (qsizetype k = series.indexOf(form->dbSeries) + 1; k < series.size(); ++k) {
+            if (series[k] == form->detectSeries)
+                drawMarkers(p);
+            else if (auto* marks = qobject_cast<QLineSeries*>(series[k]))
+                drawLine(p, toPlot(marks->points()), marks->pen());
+        }
+    }
+
+private:
+    // Points of the plot drawn as the chart draws a line series: segment by segment, clipped to
+    // the plot.
+    void drawLine(QPainter& p, const QVector<QPointF>& Points, const QPen& Pen) const
+    {
+        if (Points.size() < 2)
+            return;
+        p.save();
+        p.setTransform(itemTransform, true);
+        p.setClipRect(clip, Qt::IntersectClip);
+        p.setPen(Pen);
+        for (qsizetype i = 1; i < Points.size(); ++i)
+            p.drawLine(Points[i - 1], Points[i]);
+        p.restore();
+    }
+
+    // The detections' markers as the chart draws a scatter series: each centred on the box of
+    // its outline.
+    void drawMarkers(QPainter& p) const
+    {
+        const QScatterSeries* series = form->detectSeries;
+        const QPen pen = series->pen();
+        const qreal size = series->markerSize();
+        const qreal box = size + (pen.style() == Qt::NoPen ? 0.0 : pen.widthF());
+        p.save();
+        p.setPen(pen);
+        p.setBrush(series->brush());
+        for (const QPointF& m : markers) {
+            p.setTransform(QTransform::fromTranslate(m.x() - box / 2, m.y() - box / 2) * itemTransform);
+            p.drawEllipse(QRectF(0, 0, size, size));
+        }
+        p.restore();
+    }
+
+    // Axis values to the plot's coordinates, as the chart reckons them.
+    QVector<QPointF> toPlot(const QList<QPointF>& Values) const
+    {
+        QVector<QPointF> out(Values.size());
+        for (qsizetype i = 0; i < Values.size(); ++i)
+            out[i] = QPointF((Values[i].x() - minX) * dx, (Values[i].y() - minY) * -dy + plotHeight);
+        return out;
+    }
+
+    // Where the line's points sit in the plot, as the chart reckons them, and the strips they
+    // cover in the overlay.
+    void place()
+    {
+        QChart* c = view->chart();
+        const QRectF plot = c->plotArea();
+        const QPointF at = c->mapToScene(plot.topLeft());
+        itemTransform = QTransform::fromTranslate(at.x(), at.y()) * view->viewportTransform();
+        QRectF box(QPointF(0, 0), plot.size());
+        // Half a pixel more where the plot's edge falls inside a pixel, so that a line along it
+        // shows, but never past the plot.
+        const qreal x1 = at.x() - int(at.x()), y1 = at.y() - int(at.y());
+        const qreal x2 = (box.width() + 0.5) - int(box.width() + 0.5);
+        const qreal y2 = (box.height() + 0.5) - int(box.height() + 0.5);
+        box.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+        clip = box;
+        minX = form->timeAxis->min();
+        minY = form->dbAxis->min();
+        dx = plot.width() / (form->timeAxis->max() - minX);
+        dy = plot.height() / (form->dbAxis->max() - minY);
+        plotHeight = plot.height();
+        line = toPlot(form->shownDb);
+        // A detection off the axes shows no marker.
+        QList<QPointF> onAxes;
+        for (const QPointF& v : form->shownDetects)
+            if (v.x() >= minX && v.x() <= form->timeAxis->max() && v.y() >= minY && v.y() <= form->dbAxis->max())
+                onAxes.append(v);
+        markers = toPlot(onAxes);
+        // Strips of a few segments each: a line across the plot leaves most of it alone.
+        constexpr qsizetype Strip = 8;
+        const int margin = int(std::ceil(form->dbSeries->pen().widthF())) + 2;
+        const QRect bounds = itemTransform.mapRect(clip).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QRegion strips;
+        for (qsizetype i = 0; i + 1 < line.size(); i += Strip) {
+            const qsizetype end = std::min(i + Strip, line.size() - 1);
+            qreal left = line[i].x(), right = left, top = line[i].y(), bottom = top;
+            for (qsizetype k = i + 1; k <= end; ++k) {
+                left = std::min(left, line[k].x());
+                right = std::max(right, line[k].x());
+                top = std::min(top, line[k].y());
+                bottom = std::max(bottom, line[k].y());
+            }
+            const QRect r = itemTransform.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)))
+                                .toAlignedRect()
+                                .adjusted(-margin, -margin, margin, margin) &
+                            bounds;
+            if (!r.isEmpty())
+                strips += r;
+        }
+        const QPen pen = form->detectSeries->pen();
+        const int reach = int(std::ceil(form->detectSeries->markerSize() + pen.widthF())) + 2;
+        for (const QPointF& m : markers)
+            strips += QRect(itemTransform.map(m).toPoint() - QPoint(reach, reach), QSize(2 * reach, 2 * reach)) & rect();
+        area = strips;
+        placed = true;
+    }
+
+    TbaTestForm* form;
+    QChartView* view;
+    QPixmap chart;
+    bool stale = true;
+    QVector<QPointF> line, markers;   // in the plot's own coordinates, the markers on the axes
+    qreal minX = 0, minY = 0, dx = 1, dy = 1, plotHeight = 0;   // axis values to those
+    QTransform itemTransform;  // the plot's coordinates to the overlay's
+    QRectF clip;               // in the plot's coordinates
+    QRegion area;              // the strips of the line placed
+    bool placed = false;
+};
 
 void RegisterHeadTestApps()
 {
@@ -59,9 +260,11 @@ TbaTestForm::TbaTestForm(const TAppFormArgs& Args, const TConsoleParts& Parts)
     frame = new TServiceFrame(
         [this] {
             if (std::exchange(dbOwed, false))
-                dbSeries->replace(std::exchange(nextDb, {}));
+                shownDb = std::exchange(nextDb, {});
             if (std::exchange(detectsOwed, false))
-                detectSeries->replace(std::exchange(nextDetects, {}));
+                shownDetects = std::exchange(nextDetects, {});
+            if (traceOverlay)
+                traceOverlay->LineChanged();
         },
         this);
     QHBoxLayout* top = MakePane();
@@ -159,6 +362,10 @@ void TbaTestForm::buildChart()
     chtTest->setObjectName(QStringLiteral("chtTest"));
     chtTest->setMouseTracking(true);
     chtTest->viewport()->installEventFilter(this);
+    traceOverlay = new TTraceOverlay(this, chtTest, chtTest->viewport());
+    trace = traceOverlay;
+    trace->setObjectName(QStringLiteral("panTrace"));
+    connect(chart->scene(), &QGraphicsScene::changed, traceOverlay, [this] { traceOverlay->ChartChanged(); });
 }
 
 bool TbaTestForm::eventFilter(QObject* Watched, QEvent* e)
@@ -168,8 +375,11 @@ bool TbaTestForm::eventFilter(QObject* Watched, QEvent* e)
             pane->GainPanelDoubleClick();
         else if (Watched == Panel1)
             pane->GainCaptionDoubleClick();
-    } else if (e->type() == QEvent::MouseMove && chtTest && Watched == chtTest->viewport()) {
-        MouseAt(static_cast<QMouseEvent*>(e)->position());
+    } else if (chtTest && Watched == chtTest->viewport()) {
+        if (e->type() == QEvent::MouseMove)
+            MouseAt(static_cast<QMouseEvent*>(e)->position());
+        else if (e->type() == QEvent::Resize)
+            trace->resize(static_cast<QResizeEvent*>(e)->size());
     }
     return TBasicAppForm::eventFilter(Watched, e);
 }
@@ -205,16 +415,16 @@ void TbaTestForm::ShowGains(int GainL, int GainR)
     panGain->setText(QStringLiteral("%1,%2").arg(GainL).arg(GainR));
 }
 
-QLineSeries* TbaTestForm::DbSeries() const
+const QVector<QPointF>& TbaTestForm::DbPoints() const
 {
     frame->Settle();
-    return dbSeries;
+    return shownDb;
 }
 
-QScatterSeries* TbaTestForm::DetectSeries() const
+const QVector<QPointF>& TbaTestForm::DetectPoints() const
 {
     frame->Settle();
-    return detectSeries;
+    return shownDetects;
 }
 
 void TbaTestForm::ShowDb(const QVector<QPointF>& Points)

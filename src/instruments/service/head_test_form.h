@@ -45,9 +45,14 @@ public:
     QLabel* GainPanel() const { return panGain; }
     QLabel* GainCaption() const { return Panel1; }
     QChartView* Chart() const { return chtTest; }
-    // The series as the latest reply makes them (a reply waiting for its frame is drawn first).
-    QLineSeries* DbSeries() const;
-    QScatterSeries* DetectSeries() const;
+    // The line and detections as the latest reply makes them (a reply waiting for its frame is
+    // drawn first). They are painted over the chart, in the colours of its empty "Db" and
+    // "Detects" series.
+    const QVector<QPointF>& DbPoints() const;
+    const QVector<QPointF>& DetectPoints() const;
+    QLineSeries* DbSeries() const { return dbSeries; }
+    QScatterSeries* DetectSeries() const { return detectSeries; }
+    QWidget* TraceOverlay() const { return trace; }
     QCategoryAxis* TimeAxis() const { return timeAxis; }
     QValueAxis* DbAxis() const { return dbAxis; }
     // The mouse at Pos (chart view coordinates).
@@ -65,6 +70,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    class TTraceOverlay;
     void buildChart();
 
     QSpinBox* sbFrequency = nullptr;
@@ -84,4 +90,7 @@ private:
     TServiceFrame* frame = nullptr;
     QVector<QPointF> nextDb, nextDetects;
     bool dbOwed = false, detectsOwed = false;
+    QVector<QPointF> shownDb, shownDetects;
+    QWidget* trace = nullptr;
+    TTraceOverlay* traceOverlay = nullptr;
 };

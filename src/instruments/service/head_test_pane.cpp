@@ -52,6 +52,8 @@ void THeadTestPane::Start()
     QVector<QPointF> empty;
     for (int i = 0; i < HeadTest::SampleCount; ++i)
         empty.append(QPointF(i, HeadTestPane::EmptyDb));
+    shownDb = empty;
+    shownDetects.clear();
     view.ShowDb(empty);
     view.ShowDetects({});
 }
@@ -126,7 +128,10 @@ void THeadTestPane::Test(const TTestReplyRec& Rec)
     db.reserve(HeadTest::SampleCount);
     for (int i = 0; i < HeadTest::SampleCount; ++i)
         db.append(QPointF(i, SampleToDb(Rec.Samples[size_t(i)])));
-    view.ShowDb(db);
+    if (db != shownDb) {
+        shownDb = db;
+        view.ShowDb(db);
+    }
     QVector<QPointF> detects;
     for (const uint32_t t : Rec.Detects) {
         if (t == 0)
@@ -135,5 +140,8 @@ void THeadTestPane::Test(const TTestReplyRec& Rec)
         if (index < HeadTest::SampleCount)
             detects.append(QPointF(index, SampleToDb(Rec.Samples[size_t(index)])));
     }
-    view.ShowDetects(detects);
+    if (detects != shownDetects) {
+        shownDetects = detects;
+        view.ShowDetects(detects);
+    }
 }

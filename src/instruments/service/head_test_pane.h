@@ -3,7 +3,8 @@
 // THeadTestPane: what a Test pane does apart from its widgets: it lists the heads seen alive and
 // takes the first as the test head, follows the head's configuration (frequency, second channel,
 // second gain), turns the operator's settings into the test controller's fields, and each test
-// reply into the "Db" line and the detections. Whatever shows goes through THeadTestPaneView.
+// reply into the "Db" line and the detections; a line or detections the same as those shown are
+// not shown again. Whatever shows goes through THeadTestPaneView.
 
 #include "instruments/service/service_head_pane.h"
 
@@ -84,4 +85,6 @@ private:
     std::unique_ptr<TConTest> con;
     TServiceHeadNodes heads;
     bool started = false;
+    // What the view shows: a head in test mode often answers the same again and again.
+    QVector<QPointF> shownDb, shownDetects;
 };

@@ -58,7 +58,7 @@ struct TestView : THeadTestPaneView
     void EnableGainR(bool Enabled) override { gainREnabled = Enabled; }
     void ShowGains(int L, int R) override { gainL = L; gainR = R; }
     void ShowDb(const QVector<QPointF>& P) override { db = P; calls << "ShowDb"; }
-    void ShowDetects(const QVector<QPointF>& P) override { detects = P; }
+    void ShowDetects(const QVector<QPointF>& P) override { detects = P; calls << "ShowDetects"; }
     void ShowCursor(const QString& T) override { cursor = T; }
 };
 
@@ -174,6 +174,33 @@ TEST(HeadTestPanes, TestRepliesBecomeTheDbLineAndDetections)
     EXPECT_EQ(r.view.detects[1], QPointF(499, SampleToDb(499 % 251)));
 }
 
+TEST(HeadTestPanes, TestRepliesReachTheChartOnlyWhenTheyChangeIt)
+{
+    TestPaneRig r;
+    r.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {156250}));
+    EXPECT_EQ(r.view.calls, (QStringList{"ShowDb", "ShowDetects"}));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {156250}));
+    EXPECT_TRUE(r.view.calls.isEmpty()) << "the same reply again: " << r.view.calls.join(',').toStdString();
+    r.deliver(testReplyFrom(TestHeadNode, {100000}));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDetects"}) << "the same line with a new detection";
+    EXPECT_EQ(r.view.detects, (QVector<QPointF>{QPointF(128, SampleToDb(128))}));
+    r.view.calls.clear();
+    r.deliver(testReplyFrom(TestHeadNode, {}));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDetects"}) << "the detection gone";
+    EXPECT_TRUE(r.view.detects.isEmpty());
+    r.view.calls.clear();
+    // Every sample one step up: a new line, no detections as before.
+    std::vector<uint8_t> p(size_t(HeadTest::ReplySize), 0);
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(i % 251 + 1);
+    r.deliver(fromHead(mtTestData, p, SeqSingle, TestHeadNode));
+    EXPECT_EQ(r.view.calls, QStringList{"ShowDb"});
+    EXPECT_DOUBLE_EQ(r.view.db[3].y(), SampleToDb(4));
+}
+
 TEST(HeadTestPanes, AxisLabelsAndCursorTexts)
 {
     const std::pair<int, const char*> labels[] = {{0, "0"}, {50, ""}, {100, "50"}, {150, ""}, {200, "100"}, {500, "250"}};
@@ -191,7 +218,7 @@ TEST(HeadTestPanes, AxisLabelsAndCursorTexts)
 struct SpectView : TSpectrumPaneView
 {
     std::vector<int> nodes;
-    int selected = -1, gain = -1, startKHz = -1, clears = 0;
+    int selected = -1, gain = -1, startKHz = -1, clears = 0, shows = 0;
     QVector<SpectrumPane::TLevel> levels;
     QString cursor;
 
@@ -200,7 +227,7 @@ struct SpectView : TSpectrumPaneView
     void ShowGain(int P) override { gain = P; }
     void ShowStartKHz(int K) override { startKHz = K; }
     void ClearLevels() override { ++clears; levels.clear(); }
-    void ShowLevels(const QVector<SpectrumPane::TLevel>& L) override { levels = L; }
+    void ShowLevels(const QVector<SpectrumPane::TLevel>& L) override { levels = L; ++shows; }
     void ShowCursor(const QString& T) override { cursor = T; }
 };
 
@@ -266,13 +293,48 @@ TEST(HeadTestPanes, OnlyANewPlotOrADoubleClickChangesTheSweep)
     EXPECT_EQ(c.Points(), 600);
 }
 
+TEST(HeadTestPanes, ASweepReachesTheOverlayOnlyWhenItsLevelsChange)
+{
+    SpectPaneRig r;
+    r.console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    r.pane.PlotGeometry(10, 2000000, 400);
+    TConSpectrum& c = r.pane.SpectClient();
+    const auto sweep = [&](int Count) {
+        r.console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), Count), SeqSingle,
+                                   TestHeadNode));
+    };
+    sweep(40);
+    ASSERT_EQ(r.view.shows, 1);
+    ASSERT_FALSE(r.view.levels.isEmpty());
+    sweep(40);
+    EXPECT_EQ(r.view.shows, 1) << "the same sweep again";
+    const qsizetype forty = r.view.levels.size();
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 2) << "a shorter one";
+    EXPECT_LT(r.view.levels.size(), forty);
+    // Cleared, the same sweep shows again.
+    r.pane.DoubleClick();
+    ASSERT_TRUE(r.view.levels.isEmpty());
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 3);
+    EXPECT_FALSE(r.view.levels.isEmpty());
+    // Inside a narrower axis fewer levels lie: a new picture of the same sweep.
+    const qsizetype twenty = r.view.levels.size();
+    r.pane.SetDbRange(-78, -30);
+    sweep(20);
+    EXPECT_EQ(r.view.shows, 4);
+    EXPECT_LT(r.view.levels.size(), twenty);
+    for (const SpectrumPane::TLevel& l : r.view.levels)
+        EXPECT_LE(l.Db, -30);
+}
+
 // --- forms -----------------------------------------------------------------------------------
 
 TEST(HeadTestPanes, TestFormPlotsOnItsChart)
 {
     LinkedPaneConsole console;
     auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
-    EXPECT_EQ(form->DbSeries()->count(), 500);
+    EXPECT_EQ(form->DbPoints().size(), 500);
     EXPECT_EQ(form->FrequencyBox()->value(), 325);
     EXPECT_EQ(form->FrequencyPanel()->text(), "325KHz");
     EXPECT_EQ(form->GainPanel()->text(), "210,192");
@@ -286,8 +348,8 @@ TEST(HeadTestPanes, TestFormPlotsOnItsChart)
     console.deliver(aliveFrom(TestHeadNode, NeedsParams));
     EXPECT_EQ(form->NodeBox()->currentText(), "20");
     console.deliver(testReplyFrom(TestHeadNode, {156250}));
-    EXPECT_EQ(form->DbSeries()->at(217).y(), 0.0);
-    ASSERT_EQ(form->DetectSeries()->count(), 1);
+    EXPECT_EQ(form->DbPoints().at(217).y(), 0.0);
+    ASSERT_EQ(form->DetectPoints().size(), 1);
     form->FrequencyBox()->setValue(500);
     EXPECT_NEAR(double(form->Pane().TestClient().GetTxFrequency(0)), 500000.0, 8.0);
     form->GainLBar()->setValue(0);
@@ -303,7 +365,7 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
     auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
     console.deliver(aliveFrom(TestHeadNode, NeedsParams));
     console.deliver(testReplyFrom(TestHeadNode, {156250}));
-    ASSERT_EQ(form->DetectSeries()->count(), 1);
+    ASSERT_EQ(form->DetectPoints().size(), 1);
     QChart* chart = form->Chart()->chart();
     QGraphicsItem* background = nullptr;
     for (QGraphicsItem* item : chart->childItems())
@@ -317,11 +379,85 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
     // Drawn again with a new line over it, the chart shows what it shows drawn afresh.
     form->Chart()->viewport()->repaint();
     console.deliver(testReplyFrom(TestHeadNode, {100000}));
-    form->DbSeries();
+    form->DbPoints();
     const QImage cached = form->Chart()->viewport()->grab().toImage();
     background->setCacheMode(QGraphicsItem::NoCache);
     const QImage fresh = form->Chart()->viewport()->grab().toImage();
     EXPECT_EQ(cached, fresh);
+}
+
+// Paint regions a widget is asked for.
+struct PaintRecorder : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST(HeadTestPanes, TestLineOverTheChartLooksAsTheChartDrawsIt)
+{
+    LinkedPaneConsole console;
+    auto form = console.showForm<TbaTestForm>(QStringLiteral("Apps\\Test\\Test"), QStringLiteral("Test"), 800, 500);
+    console.deliver(aliveFrom(TestHeadNode, NeedsParams));
+    // The overlay's picture beside the chart's own series drawing the same line and detections.
+    const auto sameAsTheChart = [&](const std::string& what) {
+        const QVector<QPointF> line = form->DbPoints(), detects = form->DetectPoints();
+        TestSupport::pumpPending();
+        const QImage shown = form->Chart()->viewport()->grab().toImage();
+        form->TraceOverlay()->hide();
+        form->DbSeries()->replace(line);
+        form->DetectSeries()->replace(detects);
+        const QImage drawn = form->Chart()->viewport()->grab().toImage();
+        form->DbSeries()->clear();
+        form->DetectSeries()->clear();
+        form->TraceOverlay()->show();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differ, 0) << what;
+    };
+    sameAsTheChart("the empty line below the axis");
+    // Samples from 0 to 255: the first 20 lie above the axis, where the plot clips them.
+    std::vector<uint8_t> p(size_t(HeadTest::ReplySize), 0);
+    const auto reply = [&](const std::vector<uint32_t>& Detects) {
+        for (size_t k = 0; k < size_t(HeadTest::DetectCount); ++k)
+            LE::put32(p.data() + HeadTest::DetectsAt + 4 * k, k < Detects.size() ? Detects[k] : 0);
+        console.deliver(fromHead(mtTestData, p, SeqSingle, TestHeadNode));
+        form->DbPoints();
+    };
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(i < 20 ? 255 : (i * 37) % 256);
+    // Detections at samples 200 and 10, the latter above the axis, where it shows no marker.
+    const std::vector<uint32_t> detections[] = {{156250}, {7813, 156250}, {156250, 7813}};
+    for (const std::vector<uint32_t>& d : detections) {
+        reply(d);
+        ASSERT_EQ(form->DetectPoints().size(), qsizetype(d.size()));
+        sameAsTheChart("a line with " + std::to_string(d.size()) + " detections, " + std::to_string(d.back()) + " last");
+    }
+
+    // A new line repaints the strips of the old and new lines, not the whole plot.
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(100 + i % 3);
+    reply({156250});
+    TestSupport::pumpPending();
+    PaintRecorder recorder;
+    form->TraceOverlay()->installEventFilter(&recorder);
+    for (int i = 0; i < HeadTest::SampleCount; ++i)
+        p[size_t(HeadTest::SamplesAt + i)] = uint8_t(104 + i % 3);
+    reply({156250});
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    form->TraceOverlay()->removeEventFilter(&recorder);
+    const QRectF plot = form->Chart()->mapFromScene(form->Chart()->chart()->plotArea()).boundingRect();
+    EXPECT_LT(recorder.painted.boundingRect().height(), plot.height() / 4) << "a flat line's strips";
+    EXPECT_GT(recorder.painted.boundingRect().width(), plot.width() * 0.9) << "across the plot";
+    sameAsTheChart("a flat line");
 }
 
 TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
@@ -362,18 +498,6 @@ TEST(HeadTestPanes, SpectrumFormSendsOneSweepPerNewSizeAndNoneOnRepaint)
     console.deliver(aliveFrom(TestHeadNode, SentCfg));
     EXPECT_EQ(console.link.Count(mtHeadCommand), 3);
 }
-
-// Paint regions a widget is asked for.
-struct PaintRecorder : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
 
 TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
 {
@@ -417,6 +541,52 @@ TEST(HeadTestPanes, SpectrumSweepRepaintsOnlyTheBoxOfItsDotsAndTheLastSweeps)
         EXPECT_EQ(at[i], form->LevelPosition(second[i]).toPoint());
         EXPECT_EQ(shown.pixel(at[i]), expected[(quint64(uint32_t(at[i].x())) << 32) | uint32_t(at[i].y())]) << i;
     }
+}
+
+TEST(HeadTestPanes, SpectrumSweepRepaintsStripsAndPutsTheChartBackUnderTheLastDots)
+{
+    LinkedPaneConsole console;
+    auto form = showBootedSpectrum(console);
+    TConSpectrum& c = form->Pane().SpectClient();
+    const auto sweep = [&](int Count) {
+        console.deliver(fromHead(mtSpectData, TSimHead::SpectReply(c.StartWord(), c.StepWord(), Count), SeqSingle,
+                                 TestHeadNode));
+        return form->ShownLevels();
+    };
+    const QVector<SpectrumPane::TLevel> whole = sweep(c.Points());
+    ASSERT_GT(whole.size(), 1000);
+    TestSupport::pumpPending();
+
+    // Half the sweep: the other half's dots go, in strips that leave most of their box alone.
+    PaintRecorder recorder;
+    form->Overlay()->installEventFilter(&recorder);
+    const QVector<SpectrumPane::TLevel> half = sweep(c.Points() / 2);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    form->Overlay()->removeEventFilter(&recorder);
+    QRect box;
+    for (const QPoint& p : form->LevelPositions(whole))
+        box |= QRect(p, QSize(1, 1));
+    qint64 painted = 0;
+    for (const QRect& r : recorder.painted)
+        painted += qint64(r.width()) * r.height();
+    EXPECT_LT(painted, qint64(box.width()) * box.height() / 2);
+
+    // The chart's own pixels everywhere but under the dots shown, each in its level's colour.
+    const QImage shown = form->Overlay()->grab().toImage();
+    form->Overlay()->hide();
+    QImage expected = form->Chart()->viewport()->grab().toImage().convertToFormat(shown.format());
+    form->Overlay()->show();
+    ASSERT_EQ(expected.size(), shown.size());
+    const QVector<QPoint> at = form->LevelPositions(half);
+    for (qsizetype i = 0; i < at.size(); ++i)
+        if (expected.rect().contains(at[i]))
+            expected.setPixel(at[i], half[i].Colour.rgb());
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differ += shown.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 // --- on the simulated card ----------------------------------------------------------------------
