@@ -1193,7 +1193,9 @@ void TSimHead::sendEngReply()
         const uint32_t start = LE::get32(engParams.data()), step = LE::get32(engParams.data() + 4);
         const uint32_t stop = LE::get32(engParams.data() + 8);
         const int count = step == 0 || stop <= start ? 0 : int(std::min<uint32_t>((stop - start) / step, MaxSpectPoints));
-        p = SpectReply(start, step, count);
+        if (spectKept.start != start || spectKept.step != step || spectKept.count != count)
+            spectKept = {start, step, count, SpectReply(start, step, count)};
+        p = spectKept.reply;
         if (shortEng && count > 0) {   // announces all, carries half
             p.resize(size_t(10 + 3 * (count / 2)));
         }

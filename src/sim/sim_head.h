@@ -506,6 +506,9 @@ private:
     TEngMode engMode = TEngMode::None;
     std::vector<uint8_t> engParams;
     bool shortEng = false;
+    // The last sweep's reply, kept while its words and count hold: a sweep repeats without end.
+    struct TSpectKept { uint32_t start = 0, step = 0; int count = -1; std::vector<uint8_t> reply; };
+    TSpectKept spectKept;
     bool unasked = false;
     int bathyType = 0;
     TSimBathyDive bathyDive;
