@@ -5,9 +5,12 @@
 #include "widgets/popup.h"
 #include "widgets/v4_bitmap_control.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <utility>
 
 TSonPlotWidget::TSonPlotWidget(QWidget* parent) : QWidget(parent)
 {
@@ -93,7 +96,7 @@ void TSonPlotWidget::mouseReleaseEvent(QMouseEvent* e)
 
 void TSonPlotWidget::InvalidateArea(const QRect& R)
 {
-    repaint(R & rect());
+    update(R & rect());
 }
 
 void TSonPlotWidget::Invalidate()
@@ -111,8 +114,24 @@ void TSonPlotWidget::HideHint()
     QToolTip::hideText();
 }
 
+// Pings come faster than frames: the meter moving at each would repaint the window once more
+// between frames. A frame follows every painting ping while the plot draws at frames.
 void TSonPlotWidget::ShowPeak(int Peak, int Average)
 {
-    if (ColBar)
-        ColBar->SetPeak(Peak, Average);
+    if (!ColBar)
+        return;
+    if (plot.DrawAtFrames && QCoreApplication::instance()) {
+        peakOwed = true;
+        owedPeak = Peak;
+        owedAverage = Average;
+        return;
+    }
+    ColBar->SetPeak(Peak, Average);
+}
+
+void TSonPlotWidget::FrameDrawn()
+{
+    if (!std::exchange(peakOwed, false) || !ColBar)
+        return;
+    ColBar->SetPeak(owedPeak, owedAverage);
 }

@@ -8,6 +8,7 @@
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot_widget.h"
 #include "support/pump.h"
+#include "widgets/col_bar.h"
 #include "widgets/son_cols.h"
 
 #include <gtest/gtest.h>
@@ -785,4 +786,33 @@ TEST(SonarPicture, WindowShowsTheBitmapAndHandsTheMouseIn)
     send(QEvent::MouseButtonRelease, {30, 20}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(plot.LeftDown());
     EXPECT_TRUE(TestSupport::pumpUntil([] { return !QToolTip::isVisible(); }));
+}
+
+// Pings come faster than frames: the colour bar's meter moves with the frame that shows the
+// ping, so the window is not repainted once more between frames; a frame that draws nothing
+// still shows the last ping's levels. A plot drawing each ping as it comes moves it at once.
+TEST(SonarPicture, ColourBarMeterMovesWithThePicturesFrame)
+{
+    TSonPlotWidget w;
+    TColBar bar;
+    w.ColBar = &bar;
+    TSonPlot& plot = w.Plot();
+    plainPicture(plot);
+
+    plot.AddPing(ping(0, Bytes(18, 200)).build(), true);
+    plot.AddPing(ping(1600, Bytes(18, 120)).build(), true);
+    EXPECT_EQ(bar.Peak(), 0) << "not before the frame";
+    plot.DrawFrame();
+    EXPECT_EQ(bar.Peak(), 120);
+    EXPECT_EQ(bar.Average(), 120);
+
+    plot.AddPing(ping(0, Bytes()).build(), true);   // no samples: nothing drawn, levels 0
+    EXPECT_EQ(bar.Peak(), 120);
+    plot.DrawFrame();
+    EXPECT_EQ(bar.Peak(), 0);
+    EXPECT_EQ(bar.Average(), 0);
+
+    plot.DrawAtFrames = false;
+    plot.AddPing(ping(0, Bytes(18, 90)).build(), true);
+    EXPECT_EQ(bar.Peak(), 90);
 }
