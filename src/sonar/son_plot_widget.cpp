@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 TSonPlotWidget::TSonPlotWidget(QWidget* parent) : QWidget(parent)
@@ -65,8 +66,10 @@ void TSonPlotWidget::noteShown(const QRegion& Painted, const QRect& Magnifier)
     }
     const QRegion painted = Painted & all;
     for (const QRect& r : painted)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::copy_n(raster.Row(y) + r.left(), r.width(), shown.begin() + ptrdiff_t(y) * all.width() + r.left());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::ptrdiff_t at = std::ptrdiff_t(y) * all.width() + r.left();
+            std::copy_n(raster.Row(y) + r.left(), r.width(), shown.begin() + at);
+        }
     shownValid += painted;
     magnifierShown = (magnifierShown - Painted) + (Painted & Magnifier);
 }
@@ -89,12 +92,13 @@ QRegion TSonPlotWidget::changedIn(const QRect& R)
         const int bottom = std::min(top + Band - 1, known.bottom());
         for (int y = top; y <= bottom; ++y) {
             const uint8_t* now = raster.Row(y);
-            const uint8_t* was = shown.data() + ptrdiff_t(y) * shownSize.width();
-            int x = known.left();
-            while (x <= known.right() && now[x] == was[x])
-                ++x;
-            if (x > known.right())
+            const uint8_t* was = shown.data() + std::ptrdiff_t(y) * shownSize.width();
+            // Most rows of the box did not change: compared whole first, as fast as memory goes.
+            if (std::memcmp(now + known.left(), was + known.left(), size_t(known.width())) == 0)
                 continue;
+            int x = known.left();
+            while (now[x] == was[x])
+                ++x;
             int last = known.right();
             while (now[last] == was[last])
                 --last;

@@ -51,8 +51,8 @@ void TAttitudeDisplay::SetCompass(double Value)
 void TAttitudeDisplay::SetAttitude(double Pitch, double Roll, double Compass)
 {
     const bool horizonStays = !look.PitchRollOn || (Pitch == pitch && Roll == roll);
-    const bool tapeStays = !look.CompassOn || Compass == compass ||
-                           HeadingTapeStart(width(), look.Font, Compass) == HeadingTapeStart(width(), look.Font, compass);
+    const auto tapeStart = [this](double Value) { return HeadingTapeStart(width(), look.Font, Value); };
+    const bool tapeStays = !look.CompassOn || Compass == compass || tapeStart(Compass) == tapeStart(compass);
     pitch = Pitch;
     roll = Roll;
     compass = Compass;
