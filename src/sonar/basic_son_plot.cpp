@@ -550,6 +550,8 @@ void TBasicSonPlot::DrawFrame()
         if (!r.isNull())
             InvalidateArea(r);
     }
+    if (View)
+        View->FrameDrawn();
 }
 
 void TBasicSonPlot::ShowChanges()

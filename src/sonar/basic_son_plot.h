@@ -82,11 +82,12 @@ class TSonPlotView
 {
 public:
     virtual ~TSonPlotView() = default;
-    virtual void InvalidateArea(const QRect& R) = 0;   // repaint R now
+    virtual void InvalidateArea(const QRect& R) = 0;   // repaint R
     virtual void Invalidate() = 0;                     // repaint everything soon
     virtual void ShowHint(const QString& Text, QPoint Client) = 0;
     virtual void HideHint() = 0;
     virtual void ShowPeak(int Peak, int Average) = 0;  // the colour bar's meter
+    virtual void FrameDrawn() {}                       // after each frame, a repaint or not
 };
 
 class TBasicSonPlot;

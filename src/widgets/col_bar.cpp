@@ -1,6 +1,7 @@
 #include "widgets/col_bar.h"
 
 #include "core/sys_utils.h"
+#include "widgets/index_raster.h"
 
 #include <QMouseEvent>
 
@@ -90,12 +91,30 @@ void TColBar::drawScale()
     Invalidate();
 }
 
+// The meter is two columns at one side, and a new level moves only a few of their rows: the
+// rows that changed are shown again, none when the level stayed within its row.
 void TColBar::drawMeter()
 {
-    DrawColBarMeter(Bitmap().Raster(), levels);
-    // The meter is two columns at one side: only they are shown again.
-    const int x = levels.MeterOnLeft ? 1 : Bitmap().Width() - 1;
-    update(QRect(x - 1, 0, 2, Bitmap().Height()));
+    TIndexRaster& r = Bitmap().Raster();
+    const int x = levels.MeterOnLeft ? 1 : r.Width() - 1;
+    const int h = r.Height();
+    if (r.Width() < 2) {
+        DrawColBarMeter(r, levels);
+        update(QRect(x - 1, 0, 2, h));
+        return;
+    }
+    meterShown.resize(size_t(2 * h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(r.Row(y) + x - 1, 2, meterShown.begin() + 2 * y);
+    DrawColBarMeter(r, levels);
+    int first = h, last = -1;
+    for (int y = 0; y < h; ++y)
+        if (!std::equal(meterShown.begin() + 2 * y, meterShown.begin() + 2 * y + 2, r.Row(y) + x - 1)) {
+            first = std::min(first, y);
+            last = y;
+        }
+    if (last >= first)
+        update(QRect(x - 1, first, 2, last - first + 1));
 }
 
 void TColBar::mousePressEvent(QMouseEvent* e)

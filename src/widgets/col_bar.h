@@ -11,7 +11,9 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class TColBar;
 using TDynEvent = std::function<void(TColBar* Sender, int Value)>;
@@ -61,6 +63,7 @@ private:
     void drawMeter();
 
     TColBarLevels levels;
+    std::vector<uint8_t> meterShown;   // the meter's columns before a redraw, row by row
     TTimerClient* tickClient;
     bool dragging = false;
     Qt::MouseButton dragButton = Qt::NoButton;

@@ -192,6 +192,16 @@ void DrawHorizon(QImage& Image, const TAttitudeLook& Look, double Pitch, double 
     }
 }
 
+int HeadingTapeStart(int Width, const QFont& Font, double Compass)
+{
+    const int ppd = FontPixels(Font) / 2;
+    if (ppd < 1 || Width <= 0)
+        return -1;
+    const int n = Width / 2 / ppd;
+    const int start = int(std::lround(Compass - n));
+    return start < 0 ? start + 360 : start;
+}
+
 void DrawHeadingTape(QImage& Image, const TAttitudeLook& Look, double Compass)
 {
     const int w = Image.width(), h = Image.height();
@@ -208,12 +218,9 @@ void DrawHeadingTape(QImage& Image, const TAttitudeLook& Look, double Compass)
     p.drawLine(mid, top, mid, h - 1);
 
     const int ppd = fontPx / 2;
-    if (ppd < 1)
-        return;   // no room for a degree
-    const int n = mid / ppd;
-    int start = int(std::lround(Compass - n));
+    const int start = HeadingTapeStart(w, Look.Font, Compass);
     if (start < 0)
-        start += 360;
+        return;   // no room for a degree
     const int t = int(std::lround(fontPx * 1.2));
     for (int x = -t; x <= w + t; ++x) {
         if (x % ppd != 0)

@@ -53,3 +53,5 @@ void DrawHorizon(QImage& Image, const TAttitudeLook& Look, double Pitch, double 
 // The tape moves in whole degrees; a font under 2 pixels high gets only its background and
 // centre line.
 void DrawHeadingTape(QImage& Image, const TAttitudeLook& Look, double Compass);
+// The degree at the left edge of a tape Width pixels wide; -1 when there is no room for one.
+int HeadingTapeStart(int Width, const QFont& Font, double Compass);

@@ -46,14 +46,18 @@ void TAttitudeDisplay::SetCompass(double Value)
     SetAttitude(pitch, roll, Value);
 }
 
+// The tape moves in whole degrees: a heading that drifts within the degree it shows leaves the
+// picture as it is, and a pod's heading drifts at every record.
 void TAttitudeDisplay::SetAttitude(double Pitch, double Roll, double Compass)
 {
-    if (Pitch == pitch && Roll == roll && Compass == compass && PictureFits())
-        return;
+    const bool horizonStays = !look.PitchRollOn || (Pitch == pitch && Roll == roll);
+    const auto tapeStart = [this](double Value) { return HeadingTapeStart(width(), look.Font, Value); };
+    const bool tapeStays = !look.CompassOn || Compass == compass || tapeStart(Compass) == tapeStart(compass);
     pitch = Pitch;
     roll = Roll;
     compass = Compass;
-    Redraw();
+    if (!horizonStays || !tapeStays || !PictureFits())
+        Redraw();
 }
 
 void TAttitudeDisplay::SetLook(const TAttitudeLook& Look)

@@ -7,9 +7,12 @@
 
 #include "core/byte_order.h"
 #include "sonar/son_plot.h"
+#include "sonar/son_plot_widget.h"
 #include "support/head_line.h"
 
+#include <QPaintEvent>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -95,6 +98,27 @@ struct RecordingView : TSonPlotView
     {
         peak = Peak;
         average = Average;
+    }
+};
+
+// A display window that keeps the region of each paint it gets, and all of them together.
+class PaintRecordingDisplay : public TSonPlotWidget
+{
+public:
+    std::vector<QRegion> painted;
+    QRegion All() const
+    {
+        QRegion all;
+        for (const QRegion& r : painted)
+            all += r;
+        return all;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        painted.push_back(e->region());
+        TSonPlotWidget::paintEvent(e);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "sonar/son_plot_widget.h"
 #include "sonar/son_zoom.h"
 #include "support/head_line.h"
+#include "support/pump.h"
 #include "widgets/popup.h"
 
 #include <QApplication>
@@ -449,4 +450,40 @@ TEST(SonarZoom, DisplayWindowShowsTheMagnifierFramedOverThePicture)
     const QImage after = w.grab().toImage();
     for (const QPoint& p : {last.topLeft(), last.center(), last.bottomRight()})
         EXPECT_EQ(after.pixel(p), PaletteRgb(plot.Palette()[plot.Raster().Pixel(p.x(), p.y())]));
+}
+
+// The window repaints only what changed in the picture under an area, but the magnifier changes
+// the screen without touching the picture: where it comes, and where it was, are repainted whole.
+TEST(SonarZoom, DisplayWindowRepaintsWhereTheMagnifierIsAndWas)
+{
+    SonarTest::PaintRecordingDisplay w;
+    TSonPlotSettings settings(w.Plot());
+    TSonPlot& plot = w.Plot();
+    w.resize(400, 400);
+    w.show();
+    plot.SetRange(300);
+    plot.Loaded();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !w.painted.empty(); }));
+    TestSupport::pumpPending();
+    TSonZoom& mag = settings.Magnifier();
+    const QPoint c = plot.Centre();
+    plot.MouseMove(c.x() + 120, c.y() + 20);
+    const auto covered = [&](const QRect& r) { return (QRegion(r) - w.All()).isEmpty(); };
+
+    w.painted.clear();
+    mag.SetZoomVisible(true);
+    const QRect at = mag.Bounds();
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return covered(at); })) << "shown";
+
+    w.painted.clear();
+    mag.MouseDown(Qt::LeftButton, 5, 5);
+    plot.MouseMove(c.x() - 100, c.y() - 50);
+    mag.MouseUp(Qt::LeftButton, 5, 5);
+    ASSERT_NE(mag.Bounds(), at);
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return covered(at) && covered(mag.Bounds()); })) << "moved";
+
+    const QRect last = mag.Bounds();
+    w.painted.clear();
+    mag.SetZoomVisible(false);
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return covered(last); })) << "hidden";
 }

@@ -8,6 +8,7 @@
 #include "sonar/scan_utils.h"
 #include "sonar/son_plot_widget.h"
 #include "support/pump.h"
+#include "widgets/col_bar.h"
 #include "widgets/son_cols.h"
 
 #include <gtest/gtest.h>
@@ -785,4 +786,69 @@ TEST(SonarPicture, WindowShowsTheBitmapAndHandsTheMouseIn)
     send(QEvent::MouseButtonRelease, {30, 20}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(plot.LeftDown());
     EXPECT_TRUE(TestSupport::pumpUntil([] { return !QToolTip::isVisible(); }));
+}
+
+// A ray across the window goes to the screen as the bands of rows it crossed, not as the box
+// round it; the screen then shows the bitmap everywhere.
+TEST(SonarPicture, WindowRepaintsTheRaysNotTheBoxRoundThem)
+{
+    PaintRecordingDisplay w;
+    w.resize(201, 201);
+    TSonPlot& plot = w.Plot();
+    plainPicture(plot, 201);
+    w.show();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !w.painted.empty(); }));
+    TestSupport::pumpPending();
+
+    for (const int bearing : {800, 2400, 4000}) {   // three diagonals
+        w.painted.clear();
+        plot.AddPing(ping(uint16_t(bearing), Bytes(120, 200)).build(), true);
+        plot.DrawFrame();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !w.painted.empty(); })) << bearing;
+        TestSupport::pumpPending();
+        const QRegion all = w.All();
+        int64_t area = 0;
+        for (const QRect& r : all)
+            area += int64_t(r.width()) * r.height();
+        const QRect box = all.boundingRect();
+        EXPECT_GT(box.width(), 60) << bearing;
+        EXPECT_LT(area, int64_t(box.width()) * box.height() / 2) << bearing;
+
+        const QImage& screen = plot.Bitmap().ScreenImage(QRect());
+        const QVector<QRgb>& table = plot.Bitmap().ColorTable();
+        int wrong = 0;
+        for (int y = 0; y < 201; ++y)
+            for (int x = 0; x < 201; ++x)
+                wrong += screen.pixel(x, y) != table[plot.Raster().Pixel(x, y)];
+        EXPECT_EQ(wrong, 0) << bearing;
+    }
+}
+
+// Pings come faster than frames: the colour bar's meter moves with the frame that shows the
+// ping, so the window is not repainted once more between frames; a frame that draws nothing
+// still shows the last ping's levels. A plot drawing each ping as it comes moves it at once.
+TEST(SonarPicture, ColourBarMeterMovesWithThePicturesFrame)
+{
+    TSonPlotWidget w;
+    TColBar bar;
+    w.ColBar = &bar;
+    TSonPlot& plot = w.Plot();
+    plainPicture(plot);
+
+    plot.AddPing(ping(0, Bytes(18, 200)).build(), true);
+    plot.AddPing(ping(1600, Bytes(18, 120)).build(), true);
+    EXPECT_EQ(bar.Peak(), 0) << "not before the frame";
+    plot.DrawFrame();
+    EXPECT_EQ(bar.Peak(), 120);
+    EXPECT_EQ(bar.Average(), 120);
+
+    plot.AddPing(ping(0, Bytes()).build(), true);   // no samples: nothing drawn, levels 0
+    EXPECT_EQ(bar.Peak(), 120);
+    plot.DrawFrame();
+    EXPECT_EQ(bar.Peak(), 0);
+    EXPECT_EQ(bar.Average(), 0);
+
+    plot.DrawAtFrames = false;
+    plot.AddPing(ping(0, Bytes(18, 90)).build(), true);
+    EXPECT_EQ(bar.Peak(), 90);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
+#include <QRegion>
 #include <QStringList>
 
 #include <vector>
@@ -187,6 +188,48 @@ TEST(ColBar, APeakPaintsAndConvertsOnlyTheMeter)
         const QVector<QRgb>& table = bar.Bitmap().ColorTable();
         int wrong = 0;
         for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 12; ++x)
+                wrong += screen.pixel(x, y) != table[bar.Bitmap().Raster().Pixel(x, y)];
+        EXPECT_EQ(wrong, 0) << "left " << left;
+    }
+}
+
+// On a bar 100 rows high the peak of 200 or 201 is row 21, 120 is row 52, the average of 100
+// row 60: a peak falling from 201 to 120 turns rows 24 to 51 (under the hold mark, rows 21 to
+// 23) from the peak's colour to the background's, and nothing else.
+TEST(ColBar, AMovedLevelRepaintsOnlyTheRowsItMoved)
+{
+    for (const bool left : {false, true}) {
+        PaintRecordingBar bar;
+        bar.resize(12, 100);
+        bar.Loaded();
+        TPaletteEntries palette;
+        for (int i = 0; i < 256; ++i)
+            palette[size_t(i)] = MakePalEntry(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+        bar.Bitmap().UpdateColorTable(palette);
+        bar.SetMeterOnLeft(left);
+        bar.SetBaseSpan(0, 255);
+        bar.SetPeak(200, 100);
+        bar.show();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
+        TestSupport::pumpPending();
+        bar.painted.clear();
+
+        bar.SetPeak(201, 100);
+        TestSupport::pumpPending();
+        EXPECT_TRUE(bar.painted.empty()) << "left " << left << ": the level stayed in its row";
+
+        bar.SetPeak(120, 100);
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
+        QRegion all;
+        for (const QRegion& r : bar.painted)
+            all += r;
+        EXPECT_EQ(all.boundingRect(), QRect(left ? 0 : 10, 24, 2, 28)) << "left " << left;
+
+        const QImage& screen = bar.Bitmap().ScreenImage(QRect());
+        const QVector<QRgb>& table = bar.Bitmap().ColorTable();
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 12; ++x)
                 wrong += screen.pixel(x, y) != table[bar.Bitmap().Raster().Pixel(x, y)];
         EXPECT_EQ(wrong, 0) << "left " << left;

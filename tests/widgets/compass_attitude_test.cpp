@@ -177,6 +177,22 @@ TEST(CompassAttitude, DisplaysRedrawOnlyWhenAValueMoved)
     EXPECT_EQ(attitude.Compass(), 21);
     EXPECT_EQ(attitude.grab().toImage().convertToFormat(QImage::Format_RGB32), attitude.Picture());
 
+    // The tape moves in whole degrees: a heading drifting within one is kept, not drawn, and
+    // the picture is the one its value draws.
+    redraws = attitude.Redraws();   // the grab sized it once more
+    for (const double drift : {21.3, 20.6}) {
+        attitude.SetCompass(drift);
+        EXPECT_EQ(attitude.Redraws(), redraws) << drift;
+        EXPECT_EQ(attitude.Compass(), drift);
+        QImage fresh(attitude.Picture().size(), QImage::Format_RGB32);
+        DrawAttitude(fresh, attitude.Look(), 5, 10, drift);
+        EXPECT_EQ(fresh, attitude.Picture()) << drift;
+    }
+    attitude.SetCompass(21.6);
+    EXPECT_EQ(attitude.Redraws(), redraws + 1);
+    attitude.SetPitch(5.25);
+    EXPECT_EQ(attitude.Redraws(), redraws + 2) << "the horizon moved";
+
     TCompassDisplay compass;
     compass.resize(120, 120);
     compass.SetCompass(0);   // the value it starts with: drawn all the same, at its size

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -274,9 +275,20 @@ void TbaDopplerForm::ShowCell(TGrid Grid, int Col, int Row, const QString& Text)
         t->setItem(Row - 1, Col - 1, new QTableWidgetItem(Text));
 }
 
+// The summary's heading changes at every record. Told to the grid as header data, that lays
+// every item out again a turn later and repaints the whole grid once more; the header alone
+// shows the change.
 void TbaDopplerForm::ShowHeading(TGrid Grid, int Col, const QString& Text)
 {
-    grids[Grid]->horizontalHeaderItem(Col - 1)->setText(Text);
+    QTableWidget* t = grids[Grid];
+    QTableWidgetItem* item = t->horizontalHeaderItem(Col - 1);
+    if (item->text() == Text)
+        return;
+    {
+        const QSignalBlocker quiet(t->model());
+        item->setText(Text);
+    }
+    t->horizontalHeader()->headerDataChanged(Qt::Horizontal, Col - 1, Col - 1);
 }
 
 void TbaDopplerForm::ShowBar(int Beam, int Value)

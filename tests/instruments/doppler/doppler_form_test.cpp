@@ -4,9 +4,11 @@
 #include "doppler_pane_fixture.h"
 #include "instruments/common/logical_panel.h"
 #include "instruments/doppler/doppler_form.h"
+#include "support/pump.h"
 #include "widgets/aled.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QHeaderView>
@@ -125,6 +127,35 @@ TEST(DopplerForm, RecordsShowInCellsBarsAndTheStripChart)
     EXPECT_TRUE(f.Pane().AccFilt);
     EXPECT_TRUE(f.Pane().PlotAll);
     EXPECT_FALSE(f.Pane().PlotBeam[2]);
+}
+
+// Paint events a widget gets.
+struct PaintCount : QObject
+{
+    int paints = 0;
+    explicit PaintCount(QWidget* W) { W->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The summary's heading changes at every record: the header shows it, the grid's cells are
+// neither laid out nor repainted again for it.
+TEST(DopplerForm, SummaryHeadingRepaintsItsHeaderAlone)
+{
+    DopplerFormRig r;
+    QTableWidget* grid = r.form->Grid(gdSummary);
+    TestSupport::pumpPending();
+    PaintCount cells(grid->viewport()), header(grid->horizontalHeader()->viewport());
+    const int height = grid->horizontalHeader()->height();
+    r.form->ShowHeading(gdSummary, 1, QStringLiteral("T= 7"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "T= 7");
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return header.paints > 0; }));
+    TestSupport::pumpPending();
+    EXPECT_EQ(cells.paints, 0);
+    EXPECT_EQ(grid->horizontalHeader()->height(), height);
 }
 
 TEST(DopplerForm, TrackScaleResetAndMouse)
