@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 TLogicalPanel::TLogicalPanel(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -13,7 +15,12 @@ TLogicalPanel::TLogicalPanel(QWidget* Parent) : QWidget(Parent)
 void TLogicalPanel::DrawPixel(const QColor& Colour, double X, double Y)
 {
     canvas.DrawPixel(Colour, X, Y);
-    update();
+    // A point a record: the whole panel again for it cost a full copy to the screen.
+    if (!std::isfinite(X) || !std::isfinite(Y))
+        return;
+    const QRect at(canvas.LogicalToPixelX(X), canvas.LogicalToPixelY(Y), 1, 1);
+    if (canvas.Image().rect().contains(at))
+        update(at);
 }
 
 void TLogicalPanel::Scroll(int DX, int DY)

@@ -3,10 +3,13 @@
 
 #include "instruments/common/logical_canvas.h"
 #include "instruments/common/logical_panel.h"
+#include "support/pump.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPoint>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,41 @@ TEST(LogicalPanel, WidgetFollowsItsSizeAndReportsTheMouseInLogicalUnits)
     const QImage shown = p.grab().toImage();
     EXPECT_EQ(shown.pixel(100, 50), qRgb(0, 128, 0));
     EXPECT_EQ(shown.pixel(99, 50), qRgb(255, 255, 255));
+}
+
+// Paint events' regions, as the panel receives them.
+struct PaintRegions : QObject
+{
+    explicit PaintRegions(QWidget* W) { W->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST(LogicalPanel, APointRepaintsItsPixelAloneAndAScrollTheWhole)
+{
+    TLogicalPanel p;
+    p.resize(200, 100);
+    p.show();
+    p.SetWindow(-1, 1, 1, -1);
+    TestSupport::pumpPending();
+    PaintRegions seen(&p);
+    p.DrawPixel(Qt::red, 0.5, -0.5);   // (150, 75)
+    p.DrawPixel(Qt::red, 5, 0);        // off the picture: nothing to show
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !seen.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    EXPECT_EQ(seen.painted, QRegion(150, 75, 1, 1));
+    EXPECT_EQ(p.grab().toImage().pixel(150, 75), qRgb(255, 0, 0));
+
+    seen.painted = QRegion();
+    p.Scroll(1, 0);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !seen.painted.isEmpty(); }));
+    EXPECT_EQ(seen.painted, QRegion(p.rect()));
+    EXPECT_EQ(p.grab().toImage().pixel(151, 75), qRgb(255, 0, 0));
 }
 
 } // namespace LogicalPanelTest
