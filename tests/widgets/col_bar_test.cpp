@@ -146,6 +146,32 @@ class PaintRecordingBar : public TColBar
 public:
     std::vector<QRegion> painted;
 
+    // Height rows, loaded, a palette of distinct colours, the meter on the side asked for, the
+    // span of all levels.
+    void SetUp(int Height, bool MeterLeft)
+    {
+        resize(12, Height);
+        Loaded();
+        TPaletteEntries palette;
+        for (int i = 0; i < 256; ++i)
+            palette[size_t(i)] = MakePalEntry(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+        Bitmap().UpdateColorTable(palette);
+        SetMeterOnLeft(MeterLeft);
+        SetBaseSpan(0, 255);
+    }
+
+    // Pixels whose screen colour is not the scheme's colour of the bitmap's index there.
+    int WrongOnScreen()
+    {
+        const QImage& screen = Bitmap().ScreenImage(QRect());
+        const QVector<QRgb>& table = Bitmap().ColorTable();
+        int wrong = 0;
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                wrong += screen.pixel(x, y) != table[Bitmap().Raster().Pixel(x, y)];
+        return wrong;
+    }
+
 protected:
     void paintEvent(QPaintEvent* e) override
     {
@@ -162,14 +188,7 @@ TEST(ColBar, APeakPaintsAndConvertsOnlyTheMeter)
 {
     for (const bool left : {false, true}) {
         PaintRecordingBar bar;
-        bar.resize(12, 400);
-        bar.Loaded();
-        TPaletteEntries palette;
-        for (int i = 0; i < 256; ++i)
-            palette[size_t(i)] = MakePalEntry(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
-        bar.Bitmap().UpdateColorTable(palette);
-        bar.SetMeterOnLeft(left);
-        bar.SetBaseSpan(0, 255);
+        bar.SetUp(400, left);
         bar.show();
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
         TestSupport::pumpPending();
@@ -184,13 +203,7 @@ TEST(ColBar, APeakPaintsAndConvertsOnlyTheMeter)
                                                        << r.boundingRect().width();
         EXPECT_LE(bar.Bitmap().ConvertedPixels() - converted, int64_t(bar.painted.size()) * 2 * 400);
 
-        const QImage& screen = bar.Bitmap().ScreenImage(QRect());
-        const QVector<QRgb>& table = bar.Bitmap().ColorTable();
-        int wrong = 0;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 12; ++x)
-                wrong += screen.pixel(x, y) != table[bar.Bitmap().Raster().Pixel(x, y)];
-        EXPECT_EQ(wrong, 0) << "left " << left;
+        EXPECT_EQ(bar.WrongOnScreen(), 0) << "left " << left;
     }
 }
 
@@ -201,14 +214,7 @@ TEST(ColBar, AMovedLevelRepaintsOnlyTheRowsItMoved)
 {
     for (const bool left : {false, true}) {
         PaintRecordingBar bar;
-        bar.resize(12, 100);
-        bar.Loaded();
-        TPaletteEntries palette;
-        for (int i = 0; i < 256; ++i)
-            palette[size_t(i)] = MakePalEntry(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
-        bar.Bitmap().UpdateColorTable(palette);
-        bar.SetMeterOnLeft(left);
-        bar.SetBaseSpan(0, 255);
+        bar.SetUp(100, left);
         bar.SetPeak(200, 100);
         bar.show();
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return !bar.painted.empty(); }));
@@ -226,13 +232,7 @@ TEST(ColBar, AMovedLevelRepaintsOnlyTheRowsItMoved)
             all += r;
         EXPECT_EQ(all.boundingRect(), QRect(left ? 0 : 10, 24, 2, 28)) << "left " << left;
 
-        const QImage& screen = bar.Bitmap().ScreenImage(QRect());
-        const QVector<QRgb>& table = bar.Bitmap().ColorTable();
-        int wrong = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 12; ++x)
-                wrong += screen.pixel(x, y) != table[bar.Bitmap().Raster().Pixel(x, y)];
-        EXPECT_EQ(wrong, 0) << "left " << left;
+        EXPECT_EQ(bar.WrongOnScreen(), 0) << "left " << left;
     }
 }
 

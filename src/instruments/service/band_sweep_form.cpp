@@ -1,5 +1,6 @@
 #include "instruments/service/band_sweep_form.h"
 
+#include "instruments/service/chart_picture.h"
 #include "instruments/service/service_frame.h"
 
 #include <QChart>
@@ -79,12 +80,7 @@ protected:
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (stale || chart.size() != pixels) {
             chart = QImage(pixels, QImage::Format_RGB32);
-            chart.setDevicePixelRatio(ratio);
-            QWidget* port = view->viewport();
-            chart.fill(port->palette().color(port->backgroundRole()));
-            QPainter cp(&chart);
-            cp.setRenderHints(view->renderHints());
-            view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
+            RenderChartUnder(chart, view, this);
             stale = false;
             placed = false;
         }
@@ -93,15 +89,8 @@ protected:
             shown = chart.copy();
             drawDots();
         }
-        // In bands of a few rows: the painter hands a copy of many rows out to other threads and
-        // waits for them, which for a frame's strips costs more than the copy.
-        constexpr int Band = 48;
         QPainter p(this);
-        for (const QRect& r : e->region())
-            for (int y = r.top(); y <= r.bottom(); y += Band) {
-                const QRect band(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y));
-                p.drawImage(band, shown, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toRect());
-            }
+        CopyInBands(e->region(), ratio, [&](const QRect& To, const QRect& From) { p.drawImage(To, shown, From); });
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/registry_ctrl.h"
 #include "instruments/service/band_sweep_form.h"
+#include "instruments/service/chart_picture.h"
 #include "instruments/service/service_frame.h"
 
 #include <QCategoryAxis>
@@ -96,25 +97,13 @@ protected:
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (stale || chart.size() != pixels) {
             chart = QPixmap(pixels);
-            chart.setDevicePixelRatio(ratio);
-            QWidget* port = view->viewport();
-            chart.fill(port->palette().color(port->backgroundRole()));
-            QPainter cp(&chart);
-            cp.setRenderHints(view->renderHints());
-            view->render(&cp, QRectF(QPointF(0, 0), QSizeF(size())), rect());
+            RenderChartUnder(chart, view, this);
             stale = false;
         }
         if (!placed)
             place();
         QPainter p(this);
-        // In bands of a few rows: the painter hands a copy of many rows out to other threads and
-        // waits for them, which for a frame's strips costs more than the copy.
-        constexpr int Band = 48;
-        for (const QRect& r : e->region())
-            for (int y = r.top(); y <= r.bottom(); y += Band) {
-                const QRect band(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y));
-                p.drawPixmap(band, chart, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toRect());
-            }
+        CopyInBands(e->region(), ratio, [&](const QRect& To, const QRect& From) { p.drawPixmap(To, chart, From); });
         p.setClipRegion(e->region());
         p.setRenderHints(view->renderHints());
         drawLine(p, line, form->dbSeries->pen());
