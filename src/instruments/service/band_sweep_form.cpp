@@ -35,24 +35,10 @@
 // The dots are written into a copy of that picture once a sweep (the last sweep's dots put back
 // from the picture first), so a paint only copies; a new sweep repaints only the strips its dots
 // and the last sweep's dots lie in, and each dot's place is reckoned once a sweep.
-class TbaSpectrumForm::TLevelOverlay : public QWidget
+class TbaSpectrumForm::TLevelOverlay : public TChartOverlay<QImage, QGraphicsView>
 {
 public:
-    TLevelOverlay(TbaSpectrumForm* Form, QGraphicsView* View, QWidget* Parent) : QWidget(Parent), form(Form), view(View)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    // The chart changed: its picture, and where the dots sit on it, are made again at the next
-    // paint.
-    void ChartChanged()
-    {
-        stale = true;
-        placed = false;
-        update();
-    }
+    TLevelOverlay(TbaSpectrumForm* Form, QGraphicsView* View, QWidget* Parent) : TChartOverlay(View, Parent), form(Form) {}
 
     // The form's levels changed: the strips of the dots gone and the dots come are repainted.
     void LevelsChanged()
@@ -68,29 +54,16 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        placed = false;
-    }
-
     void paintEvent(QPaintEvent* e) override
     {
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (stale || chart.size() != pixels) {
-            chart = QImage(pixels, QImage::Format_RGB32);
-            RenderChartUnder(chart, view, this);
-            stale = false;
-            placed = false;
-        }
+        RenderChartIfStale();
         if (!placed) {
             place();
             shown = chart.copy();
             drawDots();
         }
         QPainter p(this);
-        CopyInBands(e->region(), ratio, [&](const QRect& To, const QRect& From) { p.drawImage(To, shown, From); });
+        CopyInBands(p, e->region(), shown);
     }
 
 private:
@@ -165,13 +138,8 @@ private:
     }
 
     TbaSpectrumForm* form;
-    QGraphicsView* view;
-    QImage chart;   // the chart as it was last drawn
     QImage shown;   // the chart with the dots
-    bool stale = true;
     std::vector<TDot> dots;
-    QRegion area;   // the strips of the dots placed
-    bool placed = false;
 };
 
 void TbaSpectrumForm::Register()

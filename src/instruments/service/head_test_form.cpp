@@ -57,24 +57,10 @@ void cacheChartBackground(QChart* Chart)
 // the detections' markers (their series empty in the chart too) are drawn as the chart draws a
 // series: its pen, its plot's scale and clip; the calibration marks go over them, in the
 // chart's order.
-class TbaTestForm::TTraceOverlay : public QWidget
+class TbaTestForm::TTraceOverlay : public TChartOverlay<QPixmap, QChartView>
 {
 public:
-    TTraceOverlay(TbaTestForm* Form, QChartView* View, QWidget* Parent) : QWidget(Parent), form(Form), view(View)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    // The chart changed: its picture, and where the line sits on it, are made again at the next
-    // paint.
-    void ChartChanged()
-    {
-        stale = true;
-        placed = false;
-        update();
-    }
+    TTraceOverlay(TbaTestForm* Form, QChartView* View, QWidget* Parent) : TChartOverlay(View, Parent), form(Form) {}
 
     // A new line: the strips of the line gone and the line come are repainted.
     void LineChanged()
@@ -85,25 +71,13 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        placed = false;
-    }
-
     void paintEvent(QPaintEvent* e) override
     {
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (stale || chart.size() != pixels) {
-            chart = QPixmap(pixels);
-            RenderChartUnder(chart, view, this);
-            stale = false;
-        }
+        RenderChartIfStale();
         if (!placed)
             place();
         QPainter p(this);
-        CopyInBands(e->region(), ratio, [&](const QRect& To, const QRect& From) { p.drawPixmap(To, chart, From); });
+        CopyInBands(p, e->region(), chart);
         p.setClipRegion(e->region());
         p.setRenderHints(view->renderHints());
         drawLine(p, line, form->dbSeries->pen());
@@ -219,15 +193,10 @@ private:
     }
 
     TbaTestForm* form;
-    QChartView* view;
-    QPixmap chart;
-    bool stale = true;
     QVector<QPointF> line, markers;   // in the plot's own coordinates, the markers on the axes
     qreal minX = 0, minY = 0, dx = 1, dy = 1, plotHeight = 0;   // axis values to those
     QTransform itemTransform;  // the plot's coordinates to the overlay's
     QRectF clip;               // in the plot's coordinates
-    QRegion area;              // the strips of the line placed
-    bool placed = false;
 };
 
 void RegisterHeadTestApps()
