@@ -38,6 +38,15 @@ protected:
     }
 
     TReplayForm* window() { return form->findChild<TReplayForm*>(); }
+
+    // The log replayed at the fastest speed, each record played noted in Played; false when the
+    // replay did not open.
+    bool replayFastest(const QString& Log, std::vector<int64_t>& Played)
+    {
+        data->Logger->OnLogReplayRecord = [&Played](TLogger* l, const TConMsgView&) { Played.push_back(l->CurrentRecord()); };
+        data->Logger->SetReplaySpeed(0);
+        return data->Logger->ReplayFromFile(Log);
+    }
 };
 
 } // namespace
@@ -47,10 +56,8 @@ TEST_F(ReplayWindow, StepsThroughTheLogAndEndsTheReplayWhenClosed)
     start();
     const QString log = writeLog(30);
     std::vector<int64_t> played;
-    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
-    data->Logger->SetReplaySpeed(0);
 
-    ASSERT_TRUE(data->Logger->ReplayFromFile(log)) << qPrintable(data->Logger->LastStatus());
+    ASSERT_TRUE(replayFastest(log, played)) << qPrintable(data->Logger->LastStatus());
     TReplayForm* w = window();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
@@ -91,9 +98,7 @@ TEST_F(ReplayWindow, RecordsWaitForAShownPaneToPaint)
     pane->show();
     ASSERT_TRUE(pane->isVisible());
     std::vector<int64_t> played;
-    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
-    data->Logger->SetReplaySpeed(0);
-    ASSERT_TRUE(data->Logger->ReplayFromFile(log)) << qPrintable(data->Logger->LastStatus());
+    ASSERT_TRUE(replayFastest(log, played)) << qPrintable(data->Logger->LastStatus());
     TReplayForm* w = window();
     ASSERT_TRUE(w);
 
@@ -116,9 +121,7 @@ TEST_F(ReplayWindow, DraggingPlaysEveryRecordPassedAndPauseHolds)
     start();
     const QString log = writeLog(80);
     std::vector<int64_t> played;
-    data->Logger->OnLogReplayRecord = [&](TLogger* l, const TConMsgView&) { played.push_back(l->CurrentRecord()); };
-    data->Logger->SetReplaySpeed(0);
-    ASSERT_TRUE(data->Logger->ReplayFromFile(log));
+    ASSERT_TRUE(replayFastest(log, played));
     TReplayForm* w = window();
     ASSERT_TRUE(w);
     w->cbPause->click();
