@@ -22,11 +22,10 @@ int64_t utcNowAt(uint32_t Mono, int& Offset)
     } cache;
     const int64_t utc = QDateTime::currentMSecsSinceEpoch();
     const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
-    const uint32_t mono = Mono;
-    if (!cache.valid || minute != cache.utcMinute || uint32_t(mono - cache.renewedAt) >= 60000) {
+    if (!cache.valid || minute != cache.utcMinute || uint32_t(Mono - cache.renewedAt) >= 60000) {
         cache.offset = QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc();
         cache.utcMinute = minute;
-        cache.renewedAt = mono;
+        cache.renewedAt = Mono;
         cache.valid = true;
     }
     Offset = cache.offset;
