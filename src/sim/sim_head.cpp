@@ -301,6 +301,7 @@ int TSimHead::PingPeriodMs(const TSonarParamsRec& p)
 void TSimHead::SetSeabedScene(std::optional<uint32_t> seed)
 {
     scene.reset();
+    pingsKept = {};
     if (seed)
         scene.emplace(*seed);
 }
@@ -805,7 +806,7 @@ void TSimHead::sendLine()
         const bool eightBit = params.HeadControlBit(adc8on);
         const int ch = params.HeadControlBit(chan2) ? 1 : 0;
         const double range = params.RangeValue() / 10.0 / TBasicSonarProcessor::RangeUnitFactor(params.RangeUnit());
-        const std::vector<uint8_t> data = scene->Ping(bearing, bins, range, params.ChanGain(ch), eightBit);
+        const std::vector<uint8_t>& data = scenePing(bearing, bins, range, params.ChanGain(ch), eightBit);
         const std::vector<double> echoes = TSeabedScene::Echoes(bearing, range);
         const int d = int(data.size());
         const int records = echoes.empty() ? 0 : HeadData::RecordSize(5);
@@ -938,6 +939,21 @@ TSonarParamsRec TSimHead::SidescanStartParams()
         p.SetChanGain(ch, 50);
     }
     return p;
+}
+
+const std::vector<uint8_t>& TSimHead::scenePing(uint16_t bearing, int bins, double range, uint8_t gain, bool eightBit)
+{
+    TPingsKept& k = pingsKept;
+    // A turn of long pings at fine steps would not fit: past a few megabytes it starts afresh.
+    constexpr size_t MaxBytes = size_t(8) << 20;
+    if (k.bins != bins || k.range != range || k.gain != gain || k.eightBit != eightBit || k.bytes > MaxBytes)
+        k = {bins, range, gain, eightBit, 0, {}};
+    auto it = k.byBearing.find(bearing);
+    if (it == k.byBearing.end()) {
+        it = k.byBearing.emplace(bearing, scene->Ping(bearing, bins, range, gain, eightBit)).first;
+        k.bytes += it->second.size();
+    }
+    return it->second;
 }
 
 void TSimHead::SetSidescan(TSideKind kind, uint32_t sceneSeed)

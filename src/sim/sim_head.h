@@ -49,9 +49,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TSimHead
@@ -509,6 +511,19 @@ private:
     // The last sweep's reply, kept while its words and count hold: a sweep repeats without end.
     struct TSpectKept { uint32_t start = 0, step = 0; int count = -1; std::vector<uint8_t> reply; };
     TSpectKept spectKept;
+    // The scene's pings by bearing, kept while the block's bins, range, gain and sample size
+    // hold: a turn repeats the same bearings, and a ping is a pure function of them.
+    struct TPingsKept
+    {
+        int bins = -1;
+        double range = 0;
+        uint8_t gain = 0;
+        bool eightBit = false;
+        size_t bytes = 0;
+        std::unordered_map<uint16_t, std::vector<uint8_t>> byBearing;
+    };
+    TPingsKept pingsKept;
+    const std::vector<uint8_t>& scenePing(uint16_t bearing, int bins, double range, uint8_t gain, bool eightBit);
     bool unasked = false;
     int bathyType = 0;
     TSimBathyDive bathyDive;

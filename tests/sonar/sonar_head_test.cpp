@@ -937,4 +937,30 @@ TEST(SonarHead, SimulatedHeadEchoesItsKnownTargets)
     EXPECT_FALSE(proc.EightBit());
     EXPECT_EQ(proc.SampleBytes(), 50);
     EXPECT_EQ(proc.Samples(), 100);
+
+    // Every line carries the scene's ping for its bearing and the block of its time, also where
+    // the head passes a bearing again after the block changed.
+    const TSeabedScene scene(3u);
+    const auto samplesOf = [](const TConMsg& m) {
+        const uint8_t* at = m.data() + HeadData::Samples;
+        return std::vector<uint8_t>(at, at + m.view().u16(HeadData::D));
+    };
+    const TConMsg& first8 = crossing;
+    const uint8_t gain = r.sim.Head().Params().ChanGain(0);
+    EXPECT_EQ(samplesOf(first8), scene.Ping(first8.view().u16(HeadData::Bearing), 100, 10.0, gain, true));
+    const uint16_t again = nibbles.view().u16(HeadData::Bearing);
+    s.HeadControls()->SetBit(adc8on, true);
+    s.RangeIdx()->SetValue(2);
+    const auto sameBearingAt = [&](uint16_t range) -> const TConMsg* {
+        for (size_t i = before; i < r.lines.size(); ++i)
+            if (r.lines[i].view().u16(HeadData::Range) == range && r.lines[i].view().u16(HeadData::Bearing) == again)
+                return &r.lines[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(r.tickUntil([&] { return sameBearingAt(uint16_t(r.lines.back().view().u16(HeadData::Range))) != nullptr
+                                      && r.lines.back().view().u16(HeadData::Range) != 100; }, 2000));
+    TConMsg passed = *sameBearingAt(r.lines.back().view().u16(HeadData::Range));
+    ASSERT_TRUE(proc.Process(passed));
+    EXPECT_TRUE(proc.EightBit());
+    EXPECT_EQ(samplesOf(passed), scene.Ping(again, proc.Samples(), proc.Range(), gain, true));
 }
