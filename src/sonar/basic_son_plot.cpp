@@ -546,9 +546,7 @@ void TBasicSonPlot::DrawFrame()
     inFrame = false;
     if (paintOwed) {
         paintOwed = false;
-        const QRect r = std::exchange(paintRect, QRect());
-        if (!r.isNull())
-            InvalidateArea(r);
+        invalidatePainted(std::exchange(paintRect, QRect()));
     }
     if (View)
         View->FrameDrawn();
@@ -561,8 +559,9 @@ void TBasicSonPlot::ShowChanges()
         scheduleFrame(false);
         return;
     }
-    InvalidateArea(paintRect);
-    paintRect = QRect();
+    if (paintRect.isNull())
+        InvalidateArea(paintRect);
+    invalidatePainted(std::exchange(paintRect, QRect()));
     paintOwed = false;
 }
 
@@ -658,9 +657,26 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
     if (walk.empty)
         return;
     TPixelWalk pixels(walk, raster);
-    auto paintAll = [](uint8_t index) { return [index](uint8_t& p, int64_t) { p = RayPixel(p, index); }; };
+    // Whether the ray changed a pixel: one that repeats what is shown needs no repaint.
+    unsigned changed = 0;
+    const auto noteRay = [&] {
+        if (!changed)
+            return;
+        if (paintRays.size() < MaxPaintRays)
+            paintRays.emplace_back(from, to);
+        else
+            paintRaysDropped = true;
+    };
+    auto paintAll = [&changed](uint8_t index) {
+        return [index, &changed](uint8_t& p, int64_t) {
+            const uint8_t was = p;
+            p = RayPixel(p, index);
+            changed |= unsigned(was ^ p);
+        };
+    };
     if (Mode != RayMode::Data) {
         pixels.Run(walk.last + 1, paintAll(Mode == RayMode::Mark ? IxBearMark : IxBackground));
+        noteRay();
         return;
     }
     const int64_t mult = !rec->AcoZoom ? int64_t(rec->Samples) : rec->EightBit ? int64_t(rec->Count) : 2 * int64_t(rec->Count);
@@ -675,8 +691,10 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
             pixels.Run(std::min(End, dataFirst), paintAll(IxBackground));
             if (pixels.Index() < std::min(End, dataEnd)) {
                 BinWalk bins(mult, l, rec->Start, pixels.Index());
-                pixels.Run(std::min(End, dataEnd), [src, &bins](uint8_t& p, int64_t) {
+                pixels.Run(std::min(End, dataEnd), [src, &bins, &changed](uint8_t& p, int64_t) {
+                    const uint8_t was = p;
                     p = RayPixel(p, sampleIndex<F>(src, bins.bin()));
+                    changed |= unsigned(was ^ p);
                     bins.next();
                 });
             }
@@ -691,6 +709,7 @@ void TBasicSonPlot::drawRay(int Bearing, int Slot, RayMode Mode, int Point)
         }
         paintUpTo(walk.last + 1);
     });
+    noteRay();
 }
 
 void TBasicSonPlot::ClearSector(int FromStep, int ToStep, bool Erase)
@@ -711,6 +730,19 @@ void TBasicSonPlot::ClearSector(int FromStep, int ToStep, bool Erase)
         }
         i = (i + 1) % ScanSteps;
     } while (i != e);
+}
+
+void TBasicSonPlot::invalidatePainted(const QRect& R)
+{
+    if (View && !R.isNull()) {
+        const QRect box = R.adjusted(-1, -1, 1, 1);
+        if (paintRaysDropped)
+            View->InvalidateArea(box);
+        else
+            View->InvalidateRays(box, paintRays);
+    }
+    paintRays.clear();
+    paintRaysDropped = false;
 }
 
 void TBasicSonPlot::InvalidateArea(const QRect& R)

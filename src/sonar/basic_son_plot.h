@@ -21,6 +21,7 @@
 #include "widgets/v4_bitmap.h"
 
 #include <QImage>
+#include <QLine>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 // A ping keeps its type-5 echo list whole; the echo times fill it from their offset on.
@@ -83,6 +85,13 @@ class TSonPlotView
 public:
     virtual ~TSonPlotView() = default;
     virtual void InvalidateArea(const QRect& R) = 0;   // repaint R
+    // Repaint what the rays from P1 to P2 drew inside Box (Box holds them all, one pixel round);
+    // a view that cannot use the rays repaints Box.
+    virtual void InvalidateRays(const QRect& Box, std::span<const QLine> Rays)
+    {
+        (void)Rays;
+        InvalidateArea(Box);
+    }
     virtual void Invalidate() = 0;                     // repaint everything soon
     virtual void ShowHint(const QString& Text, QPoint Client) = 0;
     virtual void HideHint() = 0;
@@ -316,6 +325,12 @@ protected:
     void NoMarkWaits() { markLast = false; }
     void timerEvent(QTimerEvent* Event) override;
     QRect paintRect;
+    // The rays drawn into paintRect, so a view repaints them rather than the box round them;
+    // too many to be worth it and the box it is.
+    std::vector<QLine> paintRays;
+    bool paintRaysDropped = false;
+    static constexpr size_t MaxPaintRays = 512;
+    void invalidatePainted(const QRect& R);
     bool paintOwed = false;
     // Shows paintRect: with the next frame where an event loop brings one, so a head pinging
     // fast repaints at the frame rate rather than per ping; at once where none does.

@@ -13,9 +13,10 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
+#include <climits>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 TSonPlotWidget::TSonPlotWidget(QWidget* parent) : QWidget(parent)
 {
@@ -44,7 +45,6 @@ void TSonPlotWidget::paintEvent(QPaintEvent* e)
     TV4BitmapControl::PaintBitmap(this, e, plot.Bitmap());
     TSonZoom* z = magnifier();
     const QRect over = z ? z->Bounds() & e->rect() : QRect();
-    noteShown(e->region(), over);
     if (over.isEmpty())
         return;
     QPainter p(this);
@@ -53,62 +53,48 @@ void TSonPlotWidget::paintEvent(QPaintEvent* e)
     p.drawImage(over.topLeft(), z->Bitmap().ScreenImage(inside), inside);
 }
 
-void TSonPlotWidget::noteShown(const QRegion& Painted, const QRect& Magnifier)
+QRegion RayBands(const QRect& Box, std::span<const QLine> Rays, int Band)
 {
-    TV4Bitmap& b = plot.Bitmap();
-    const TIndexRaster& raster = b.Raster();
-    const QRect all(0, 0, raster.Width(), raster.Height());
-    if (shownSize != all.size() || shownTable != b.ColorTable()) {
-        shown.assign(size_t(all.width()) * size_t(all.height()), 0);
-        shownSize = all.size();
-        shownTable = b.ColorTable();
-        shownValid = QRegion();
-    }
-    const QRegion painted = Painted & all;
-    for (const QRect& r : painted)
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const std::ptrdiff_t at = std::ptrdiff_t(y) * all.width() + r.left();
-            std::copy_n(raster.Row(y) + r.left(), r.width(), shown.begin() + at);
+    if (Box.isEmpty())
+        return {};
+    // Per band of rows, the columns the rays' pixels can take. A ray's pixels in a row lie
+    // within half a row of its line, and one column either side of that.
+    const int first = Box.top() / Band, last = Box.bottom() / Band;
+    std::vector<std::pair<int, int>> span(size_t(last - first + 1), {INT_MAX, INT_MIN});
+    for (const QLine& l : Rays) {
+        const double ax = l.x1(), ay = l.y1(), bx = l.x2(), by = l.y2();
+        const int top = std::max(std::min(l.y1(), l.y2()), Box.top());
+        const int bottom = std::min(std::max(l.y1(), l.y2()), Box.bottom());
+        if (top > bottom)
+            continue;
+        const double lowY = std::min(ay, by), highY = std::max(ay, by);
+        const auto xAt = [&](double y) {
+            y = std::clamp(y, lowY, highY);
+            return ay == by ? ax : ax + (y - ay) * (bx - ax) / (by - ay);
+        };
+        for (int k = top / Band; k <= bottom / Band; ++k) {
+            const int y0 = std::max(k * Band, top), y1 = std::min(k * Band + Band - 1, bottom);
+            double lo, hi;
+            if (ay == by) {
+                lo = std::min(ax, bx);
+                hi = std::max(ax, bx);
+            } else {
+                const double xa = xAt(y0 - 0.5), xb = xAt(y1 + 0.5);
+                lo = std::min(xa, xb);
+                hi = std::max(xa, xb);
+            }
+            auto& s = span[size_t(k - first)];
+            s.first = std::min(s.first, int(std::floor(lo)) - 1);
+            s.second = std::max(s.second, int(std::ceil(hi)) + 1);
         }
-    shownValid += painted;
-    magnifierShown = (magnifierShown - Painted) + (Painted & Magnifier);
-}
-
-QRegion TSonPlotWidget::changedIn(const QRect& R)
-{
-    TV4Bitmap& b = plot.Bitmap();
-    const TIndexRaster& raster = b.Raster();
-    if (shownSize != QSize(raster.Width(), raster.Height()) || shownTable != b.ColorTable())
-        return R;
-    QRegion changed = QRegion(R) - shownValid;
-    if (TSonZoom* z = magnifier())
-        changed += R & z->Bounds();
-    changed += magnifierShown & R;
-    // Bands of rows: a region of one rectangle a row would cost more than the pixels it spares.
-    constexpr int Band = 16;
-    const QRect known = (QRegion(R) & shownValid).boundingRect();
-    for (int top = known.top(); top <= known.bottom(); top += Band) {
-        int left = known.right() + 1, right = known.left() - 1;
-        const int bottom = std::min(top + Band - 1, known.bottom());
-        for (int y = top; y <= bottom; ++y) {
-            const uint8_t* now = raster.Row(y);
-            const uint8_t* was = shown.data() + std::ptrdiff_t(y) * shownSize.width();
-            // Most rows of the box did not change: compared whole first, as fast as memory goes.
-            if (std::memcmp(now + known.left(), was + known.left(), size_t(known.width())) == 0)
-                continue;
-            int x = known.left();
-            while (now[x] == was[x])
-                ++x;
-            int last = known.right();
-            while (now[last] == was[last])
-                --last;
-            left = std::min(left, x);
-            right = std::max(right, last);
-        }
-        if (right >= left)
-            changed += QRect(QPoint(left, top), QPoint(right, bottom)) & known;
     }
-    return changed;
+    QRegion out;
+    for (int k = first; k <= last; ++k) {
+        const auto& s = span[size_t(k - first)];
+        if (s.first <= s.second)
+            out += QRect(QPoint(s.first, k * Band), QPoint(s.second, k * Band + Band - 1)) & Box;
+    }
+    return out;
 }
 
 void TSonPlotWidget::resizeEvent(QResizeEvent* e)
@@ -160,11 +146,16 @@ void TSonPlotWidget::mouseReleaseEvent(QMouseEvent* e)
 void TSonPlotWidget::InvalidateArea(const QRect& R)
 {
     const QRect r = R & rect();
-    if (r.isEmpty())
-        return;
-    const QRegion changed = changedIn(r);
-    if (!changed.isEmpty())
-        update(changed);
+    if (!r.isEmpty())
+        update(r);
+}
+
+// Repainted along the rays that changed a pixel: a frame's box is mostly pixels no ray touched.
+void TSonPlotWidget::InvalidateRays(const QRect& Box, std::span<const QLine> Rays)
+{
+    const QRegion along = RayBands(Box & rect(), Rays, 16);
+    if (!along.isEmpty())
+        update(along);
 }
 
 void TSonPlotWidget::Invalidate()

@@ -4,24 +4,25 @@
 // only what a ping or the magnifier touched, hands the mouse to the plot (or to the magnifier
 // where it lies) and shows its band hint as a tool tip. The plot is owned here; its logic needs
 // no window. Repaints are asked for, not made: the frame's area and the colour bar's meter
-// reach the screen together, in one pass of the window's backing store. An area to repaint is
-// compared with what the window last showed of the bitmap, so a ray goes to the screen as the
-// band of rows it crossed rather than as the box round it.
+// reach the screen together, in one pass of the window's backing store. A frame goes to the
+// screen as the bands of rows its rays crossed, and only the rays that changed a pixel, rather
+// than as the box round them.
 
 #include "sonar/son_plot.h"
 #include "widgets/col_bar.h"
 
+#include <QLine>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
-#include <QRgb>
-#include <QSize>
-#include <QVector>
 #include <QWidget>
 
-#include <cstdint>
-#include <vector>
+#include <span>
 
 class TSonZoom;
+
+// The rows of Box in bands of Band rows, each as wide as the rays' pixels in it can reach.
+QRegion RayBands(const QRect& Box, std::span<const QLine> Rays, int Band);
 
 class TSonPlotWidget : public QWidget, private TSonPlotView
 {
@@ -43,6 +44,7 @@ protected:
 
 private:
     void InvalidateArea(const QRect& R) override;
+    void InvalidateRays(const QRect& Box, std::span<const QLine> Rays) override;
     void Invalidate() override;
     void ShowHint(const QString& Text, QPoint Client) override;
     void HideHint() override;
@@ -50,20 +52,10 @@ private:
     void FrameDrawn() override;
     // The shown magnifier, or none.
     TSonZoom* magnifier() const;
-    // What in R differs from what the window shows: the changed pixels' rows in bands, and all
-    // of R where the window holds no copy or the magnifier is or was.
-    QRegion changedIn(const QRect& R);
-    void noteShown(const QRegion& Painted, const QRect& Magnifier);
 
     TSonPlot plot;
     bool magnifierGrab = false;   // a press in the magnifier: it has the mouse until the release
     // The last ping's meter levels, waiting for the frame that shows the ping.
     bool peakOwed = false;
     int owedPeak = 0, owedAverage = 0;
-    // The bitmap's palette indices as last painted, where shownValid says, in shownTable's colours.
-    std::vector<uint8_t> shown;
-    QSize shownSize;
-    QVector<QRgb> shownTable;
-    QRegion shownValid;
-    QRegion magnifierShown;   // where the magnifier was painted over the bitmap
 };

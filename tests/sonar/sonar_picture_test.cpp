@@ -824,6 +824,33 @@ TEST(SonarPicture, WindowRepaintsTheRaysNotTheBoxRoundThem)
     }
 }
 
+// The window compares and repaints along a frame's rays: every pixel a ray's walk draws lies in
+// its bands, steep or shallow, either way, and where the ray starts or ends off the window.
+TEST(SonarPicture, RayBandsHoldEveryPixelTheirRaysDraw)
+{
+    const QRect box(0, 0, 201, 151);
+    const std::vector<QLine> rays = {
+        {100, 75, 100, 0},   {100, 75, 200, 75},  {100, 75, 0, 74},    {100, 75, 180, 2},
+        {100, 75, 3, 140},   {100, 75, 199, 148}, {100, 75, 101, 150}, {100, 75, 8, 73},
+        {-40, 200, 260, -30}, {100, 75, 400, 90}, {100, 75, 100, 75},
+    };
+    for (int band : {1, 16, 40}) {
+        const QRegion bands = RayBands(box, rays, band);
+        int outside = 0;
+        for (const QLine& l : rays)
+            WalkLine(l.p1(), l.p2(), box.size(), true, [&](int x, int y, int64_t) { outside += !bands.contains(QPoint(x, y)); });
+        EXPECT_EQ(outside, 0) << band;
+        EXPECT_TRUE((bands - box).isEmpty()) << band;
+    }
+    // A diagonal ray's bands are a small part of the box round it.
+    const std::vector<QLine> diagonal = {{100, 75, 180, 2}};
+    int64_t area = 0;
+    for (const QRect& r : RayBands(box, diagonal, 16))
+        area += int64_t(r.width()) * r.height();
+    EXPECT_LT(area, 81 * 74 / 2);
+    EXPECT_TRUE(RayBands(box, {}, 16).isEmpty());
+}
+
 // Pings come faster than frames: the colour bar's meter moves with the frame that shows the
 // ping, so the window is not repainted once more between frames; a frame that draws nothing
 // still shows the last ping's levels. A plot drawing each ping as it comes moves it at once.
