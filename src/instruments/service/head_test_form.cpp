@@ -1,8 +1,8 @@
 #include "instruments/service/head_test_form.h"
 
 #include "core/registry_ctrl.h"
+#include "instruments/common/chart_picture.h"
 #include "instruments/service/band_sweep_form.h"
-#include "instruments/service/chart_picture.h"
 #include "instruments/service/service_frame.h"
 
 #include <QCategoryAxis>
@@ -10,8 +10,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,23 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-namespace {
-
-// The chart's own background: a gradient over the whole chart, filled again under every new
-// line. Kept as a picture, it is painted by copying; the pixels are the same.
-void cacheChartBackground(QChart* Chart)
-{
-    for (QGraphicsItem* item : Chart->childItems()) {
-        auto* rect = qgraphicsitem_cast<QGraphicsRectItem*>(item);
-        if (rect && rect->brush() == Chart->backgroundBrush()) {
-            rect->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-            return;
-        }
-    }
-}
-
-} // namespace
 
 // Paints the "Db" line over the chart; the mouse goes through to the chart. The chart library
 // would build the line's outline and repaint every item under it for each new reply; here the
@@ -80,7 +61,7 @@ protected:
         CopyInBands(p, e->region(), chart);
         p.setClipRegion(e->region());
         p.setRenderHints(view->renderHints());
-        drawLine(p, line, form->dbSeries->pen());
+        DrawLine(p, line, form->dbSeries->pen());
         // The series after the line lie over it, as in the chart: the detections' markers and
         // the calibration marks.
         const QList<QAbstractSeries*> series = view->chart()->series();
@@ -88,26 +69,11 @@ protected:
             if (series[k] == form->detectSeries)
                 drawMarkers(p);
             else if (auto* marks = qobject_cast<QLineSeries*>(series[k]))
-                drawLine(p, toPlot(marks->points()), marks->pen());
+                DrawLine(p, toPlot(marks->points()), marks->pen());
         }
     }
 
 private:
-    // Points of the plot drawn as the chart draws a line series: segment by segment, clipped to
-    // the plot.
-    void drawLine(QPainter& p, const QVector<QPointF>& Points, const QPen& Pen) const
-    {
-        if (Points.size() < 2)
-            return;
-        p.save();
-        p.setTransform(itemTransform, true);
-        p.setClipRect(clip, Qt::IntersectClip);
-        p.setPen(Pen);
-        for (qsizetype i = 1; i < Points.size(); ++i)
-            p.drawLine(Points[i - 1], Points[i]);
-        p.restore();
-    }
-
     // The detections' markers as the chart draws a scatter series: each centred on the box of
     // its outline.
     void drawMarkers(QPainter& p) const
@@ -139,18 +105,8 @@ private:
     // cover in the overlay.
     void place()
     {
-        QChart* c = view->chart();
-        const QRectF plot = c->plotArea();
-        const QPointF at = c->mapToScene(plot.topLeft());
-        itemTransform = QTransform::fromTranslate(at.x(), at.y()) * view->viewportTransform();
-        QRectF box(QPointF(0, 0), plot.size());
-        // Half a pixel more where the plot's edge falls inside a pixel, so that a line along it
-        // shows, but never past the plot.
-        const qreal x1 = at.x() - int(at.x()), y1 = at.y() - int(at.y());
-        const qreal x2 = (box.width() + 0.5) - int(box.width() + 0.5);
-        const qreal y2 = (box.height() + 0.5) - int(box.height() + 0.5);
-        box.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
-        clip = box;
+        PlacePlot();
+        const QRectF plot = view->chart()->plotArea();
         minX = form->timeAxis->min();
         minY = form->dbAxis->min();
         dx = plot.width() / (form->timeAxis->max() - minX);
@@ -163,27 +119,7 @@ private:
             if (v.x() >= minX && v.x() <= form->timeAxis->max() && v.y() >= minY && v.y() <= form->dbAxis->max())
                 onAxes.append(v);
         markers = toPlot(onAxes);
-        // Strips of a few segments each: a line across the plot leaves most of it alone.
-        constexpr qsizetype Strip = 8;
-        const int margin = int(std::ceil(form->dbSeries->pen().widthF())) + 2;
-        const QRect bounds = itemTransform.mapRect(clip).toAlignedRect().adjusted(-1, -1, 1, 1);
-        QRegion strips;
-        for (qsizetype i = 0; i + 1 < line.size(); i += Strip) {
-            const qsizetype end = std::min(i + Strip, line.size() - 1);
-            qreal left = line[i].x(), right = left, top = line[i].y(), bottom = top;
-            for (qsizetype k = i + 1; k <= end; ++k) {
-                left = std::min(left, line[k].x());
-                right = std::max(right, line[k].x());
-                top = std::min(top, line[k].y());
-                bottom = std::max(bottom, line[k].y());
-            }
-            const QRect r = itemTransform.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)))
-                                .toAlignedRect()
-                                .adjusted(-margin, -margin, margin, margin) &
-                            bounds;
-            if (!r.isEmpty())
-                strips += r;
-        }
+        QRegion strips = LineStrips(line, form->dbSeries->pen().widthF());
         const QPen pen = form->detectSeries->pen();
         const int reach = int(std::ceil(form->detectSeries->markerSize() + pen.widthF())) + 2;
         for (const QPointF& m : markers)
@@ -195,8 +131,6 @@ private:
     TbaTestForm* form;
     QVector<QPointF> line, markers;   // in the plot's own coordinates, the markers on the axes
     qreal minX = 0, minY = 0, dx = 1, dy = 1, plotHeight = 0;   // axis values to those
-    QTransform itemTransform;  // the plot's coordinates to the overlay's
-    QRectF clip;               // in the plot's coordinates
 };
 
 void RegisterHeadTestApps()
@@ -315,7 +249,7 @@ void TbaTestForm::buildChart()
         s->attachAxis(timeAxis);
         s->attachAxis(dbAxis);
     }
-    cacheChartBackground(chart);
+    CacheChartBackground(chart);
     chtTest = new QChartView(chart, this);
     chtTest->setObjectName(QStringLiteral("chtTest"));
     chtTest->setMouseTracking(true);
