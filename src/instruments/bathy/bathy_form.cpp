@@ -9,6 +9,7 @@
 #include "instruments/bathy/popup_bathy_diag.h"
 #include "instruments/bathy/popup_bathy_offset.h"
 #include "instruments/bathy/popup_bathy_setup.h"
+#include "instruments/common/chart_picture.h"
 #include "links/link_hooks.h"
 #include "log/logger.h"
 #include "shell/app_list.h"
@@ -21,13 +22,21 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace BathyPane;
 
@@ -89,7 +99,119 @@ constexpr std::array<const char*, ReadoutCount> bathyFormReadouts = {
 constexpr std::array<const char*, 7> bathyFormMainItems = {"Setup", "View &DQ", "View &CT", "&Diag", "Offsets",
                                                             "&App Setup", "&Coeffs"};
 
+// The time axis's labels over a range, as the chart makes them. Its ticks stand evenly over the
+// plot whatever the range, so two ranges with the same labels draw the same axis. None: the
+// range is not one the chart labels.
+QStringList bathyFormTimeLabels(const QDateTimeAxis* Axis, const QLocale& Locale, qreal Min, qreal Max)
+{
+    QStringList labels;
+    const int ticks = Axis->tickCount();
+    if (Max <= Min || ticks < 2)
+        return labels;
+    for (int i = 0; i < ticks; ++i) {
+        const qreal value = Min + (i * (Max - Min) / (ticks - 1));
+        labels << Locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(value)), Axis->format());
+    }
+    return labels;
+}
+
 } // namespace
+
+// Paints the depth and seabed lines over the time chart; the mouse goes through to the chart.
+// Each point moves the time axis, for which the chart library would lay out its axis and labels,
+// build both lines' outlines and repaint the whole chart. Here the chart's series stay empty and
+// the chart is kept as a picture made when it last changed; the lines are drawn over it as the
+// chart draws a series, at the time range the pane gave, and a point repaints only the strips of
+// the lines that moved.
+class TbaBathyForm::TTimeOverlay : public TChartOverlay<QPixmap, QChartView>
+{
+public:
+    TTimeOverlay(TbaBathyForm* Form, QChartView* View, QWidget* Parent) : TChartOverlay(View, Parent), form(Form) {}
+
+    // The points or the range changed: the lines are placed again once, when the event loop
+    // comes round, for all the changes of a message.
+    void LinesChanged()
+    {
+        if (owed)
+            return;
+        owed = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                owed = false;
+                if (placed)
+                    moveLines();
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        RenderChartIfStale();
+        if (!placed)
+            place();
+        QPainter p(this);
+        CopyInBands(p, e->region(), chart);
+        p.setClipRegion(e->region());
+        p.setRenderHints(view->renderHints());
+        // In the chart's order: the seabed over the depth.
+        DrawLine(p, lines[tsDepth], form->lineSeries1->pen());
+        DrawLine(p, lines[tsSeabed], form->lineSeries2->pen());
+    }
+
+private:
+    // Where the lines' points sit in the plot, as the chart reckons them.
+    void place()
+    {
+        PlacePlot();
+        const QSizeF plot = view->chart()->plotArea().size();
+        const qreal minX = qreal(form->timeFrom), xd = qreal(form->timeTo) - minX;
+        const qreal minY = form->depthAxis->min(), yd = form->depthAxis->max() - minY;
+        const bool flat = qFuzzyIsNull(xd) || qFuzzyIsNull(yd);
+        const qreal dx = flat ? 0 : plot.width() / xd, dy = flat ? 0 : plot.height() / yd;
+        const bool reverseY = form->depthAxis->isReverse();
+        for (size_t s = 0; s < lines.size(); ++s) {
+            const QVector<QPointF>& values = form->timePoints[s];
+            QVector<QPointF>& line = lines[s];
+            line.resize(flat ? 0 : values.size());
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const qreal y = (values[i].y() - minY) * dy;
+                line[i] = QPointF((values[i].x() - minX) * dx, reverseY ? y : plot.height() - y);
+            }
+        }
+        placed = true;
+    }
+
+    // The lines placed again: the strips of them that moved are repainted, where they were and
+    // where they are.
+    void moveLines()
+    {
+        const std::array<QVector<QPointF>, 2> was = lines;
+        place();
+        QRegion moved;
+        const std::array<qreal, 2> widths = {form->lineSeries1->pen().widthF(), form->lineSeries2->pen().widthF()};
+        for (size_t s = 0; s < lines.size(); ++s) {
+            const QVector<QPointF>& a = was[s];
+            const QVector<QPointF>& b = lines[s];
+            for (qsizetype i = 0; i + 1 < std::max(a.size(), b.size()); i += Strip) {
+                const qsizetype endA = std::min(i + Strip, a.size() - 1), endB = std::min(i + Strip, b.size() - 1);
+                if (endA == endB && std::equal(a.begin() + i, a.begin() + endA + 1, b.begin() + i))
+                    continue;
+                if (i < endA)
+                    moved += LineBox(a, i, endA, widths[s]);
+                if (i < endB)
+                    moved += LineBox(b, i, endB, widths[s]);
+            }
+        }
+        if (!moved.isEmpty())
+            update(moved);
+    }
+
+    TbaBathyForm* form;
+    std::array<QVector<QPointF>, 2> lines;   // depth and seabed, in the plot's own coordinates
+    bool owed = false;
+};
 
 void RegisterBathyApp()
 {
@@ -311,8 +433,16 @@ void TbaBathyForm::buildCharts()
         s->attachAxis(timeAxis);
         s->attachAxis(depthAxis);
     }
+    CacheChartBackground(chart);
+    timeFrom = timeAxis->min().toMSecsSinceEpoch();
+    timeTo = timeAxis->max().toMSecsSinceEpoch();
+    chartTimeLabels = bathyFormTimeLabels(timeAxis, chart->locale(), qreal(timeFrom), qreal(timeTo));
     chartBathyData = new QChartView(chart, panBack);
     chartBathyData->setObjectName(QStringLiteral("chartBathyData"));
+    chartBathyData->viewport()->installEventFilter(this);
+    timeOverlay = new TTimeOverlay(this, chartBathyData, chartBathyData->viewport());
+    timeOverlay->setObjectName(QStringLiteral("panTimeLines"));
+    connect(chart->scene(), &QGraphicsScene::changed, timeOverlay, [this] { timeOverlay->ChartChanged(); });
 
     // Profile chart: the displayed column against pressure.
     profileBox = new QWidget(panBack);
@@ -332,6 +462,7 @@ void TbaBathyForm::buildCharts()
     pchart->addAxis(profileAxis, Qt::AlignLeft);
     lineSeries3->attachAxis(psiAxis);
     lineSeries3->attachAxis(profileAxis);
+    CacheChartBackground(pchart);
     chartBathyProfiles = new QChartView(pchart, profileBox);
     chartBathyProfiles->setObjectName(QStringLiteral("chartBathyProfiles"));
     chartBathyProfiles->setMouseTracking(true);
@@ -476,8 +607,15 @@ bool TbaBathyForm::eventFilter(QObject* Watched, QEvent* e)
             ProfileMouseAt(static_cast<QMouseEvent*>(e)->position());
         else if (e->type() == QEvent::Leave)
             pane->ProfileHover(false, 0, 0);
+    } else if (chartBathyData && Watched == chartBathyData->viewport() && e->type() == QEvent::Resize) {
+        timeOverlay->resize(static_cast<QResizeEvent*>(e)->size());
     }
     return TBasicAppForm::eventFilter(Watched, e);
+}
+
+QWidget* TbaBathyForm::TimeOverlay() const
+{
+    return timeOverlay;
 }
 
 void TbaBathyForm::ProfileMouseAt(const QPointF& Pos)
@@ -561,29 +699,45 @@ void TbaBathyForm::Beep()
 
 void TbaBathyForm::ClearTimeSeries()
 {
-    lineSeries1->clear();
-    lineSeries2->clear();
+    for (QVector<QPointF>& s : timePoints)
+        s.clear();
+    timeOverlay->LinesChanged();
 }
 
 void TbaBathyForm::RemoveTimePoints(TSeries Series, int Count)
 {
-    QLineSeries* s = Series == tsDepth ? lineSeries1 : lineSeries2;
-    s->removePoints(0, std::min(Count, int(s->count())));
+    QVector<QPointF>& s = timePoints[Series];
+    s.remove(0, std::clamp(qsizetype(Count), qsizetype(0), s.size()));
+    timeOverlay->LinesChanged();
 }
 
 void TbaBathyForm::AppendTimePoint(TSeries Series, const QPointF& P)
 {
-    (Series == tsDepth ? lineSeries1 : lineSeries2)->append(P);
+    timePoints[Series].append(P);
+    timeOverlay->LinesChanged();
 }
 
 void TbaBathyForm::SetDepthAxis(double Min, double Max)
 {
     depthAxis->setRange(Min, Max);
+    timeOverlay->LinesChanged();
 }
 
 void TbaBathyForm::SetTimeAxis(double FromMs, double ToMs)
 {
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(FromMs)), QDateTime::fromMSecsSinceEpoch(qint64(ToMs)));
+    const qint64 from = qint64(FromMs), to = qint64(ToMs);
+    if (from == timeFrom && to == timeTo)
+        return;
+    timeFrom = from;
+    timeTo = to;
+    timeOverlay->LinesChanged();
+    // The chart lays out its axis and labels again at each new range: it is given one only when
+    // a label would read differently.
+    const QStringList labels = bathyFormTimeLabels(timeAxis, chartBathyData->chart()->locale(), qreal(from), qreal(to));
+    if (labels.isEmpty() || labels != chartTimeLabels) {
+        chartTimeLabels = labels;
+        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    }
 }
 
 void TbaBathyForm::ShowProfile(const QString& Title, const QColor& Colour, const QVector<QPointF>& Points)
@@ -593,25 +747,31 @@ void TbaBathyForm::ShowProfile(const QString& Title, const QColor& Colour, const
     profileAxis->setTitleBrush(Colour);
     lineSeries3->setColor(Colour);
     lineSeries3->replace(Points);
+    profileXMax = 1;
+    profileYMin = profileYMax = 0;
+    for (const QPointF& p : Points)
+        extendProfile(p);
     fitProfileAxes();
 }
 
 void TbaBathyForm::AppendProfilePoint(const QPointF& P)
 {
     lineSeries3->append(P);
+    extendProfile(P);
     fitProfileAxes();
+}
+
+void TbaBathyForm::extendProfile(const QPointF& P)
+{
+    profileXMax = std::max(profileXMax, P.x());
+    profileYMin = std::min(profileYMin, P.y());
+    profileYMax = std::max(profileYMax, P.y());
 }
 
 void TbaBathyForm::fitProfileAxes()
 {
-    double xMax = 1, yMin = 0, yMax = 0;
-    for (const QPointF& p : lineSeries3->points()) {
-        xMax = std::max(xMax, p.x());
-        yMin = std::min(yMin, p.y());
-        yMax = std::max(yMax, p.y());
-    }
-    psiAxis->setRange(0, xMax);
-    profileAxis->setRange(yMin, yMax > yMin ? yMax : yMin + 1);
+    psiAxis->setRange(0, profileXMax);
+    profileAxis->setRange(profileYMin, profileYMax > profileYMin ? profileYMax : profileYMin + 1);
 }
 
 void TbaBathyForm::ShowReadout(TReadout Readout, const QString& Text)

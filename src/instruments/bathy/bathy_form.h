@@ -8,6 +8,10 @@
 #include "instruments/bathy/bathy_pane.h"
 #include "shell/pane_form.h"
 
+#include <QPointF>
+#include <QStringList>
+#include <QVector>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -56,6 +60,13 @@ public:
     QLabel* ProfileInfo() const { return panProfileInfo; }
     QChartView* TimeChart() const { return chartBathyData; }
     QChartView* ProfileChart() const { return chartBathyProfiles; }
+    // The depth and seabed lines as shown. They are painted over the time chart, in the colours
+    // of its empty series, at the time range the pane last gave (ms since 1970); the chart's own
+    // time axis moves only when its labels change.
+    const QVector<QPointF>& TimePoints(BathyPane::TSeries S) const { return timePoints[S]; }
+    double TimeFromMs() const { return double(timeFrom); }
+    double TimeToMs() const { return double(timeTo); }
+    QWidget* TimeOverlay() const;
     QLineSeries* DepthSeries() const { return lineSeries1; }
     QLineSeries* SeabedSeries() const { return lineSeries2; }
     QLineSeries* ProfileSeries() const { return lineSeries3; }
@@ -102,9 +113,11 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    class TTimeOverlay;
     void buildToolBar();
     void buildPanels();
     void buildCharts();
+    void extendProfile(const QPointF& P);
     void fitProfileAxes();
     void panelStyle(BathyPane::TPanel P);
     void mainMenuAboutToShow();
@@ -139,11 +152,16 @@ private:
     QLineSeries* lineSeries2 = nullptr;
     QDateTimeAxis* timeAxis = nullptr;
     QValueAxis* depthAxis = nullptr;
+    std::array<QVector<QPointF>, 2> timePoints;
+    qint64 timeFrom = 0, timeTo = 0;   // the range the lines are drawn at
+    QStringList chartTimeLabels;       // what the chart's own time axis reads
+    TTimeOverlay* timeOverlay = nullptr;
     QWidget* profileBox = nullptr;
     QChartView* chartBathyProfiles = nullptr;
     QLineSeries* lineSeries3 = nullptr;
     QValueAxis* psiAxis = nullptr;
     QValueAxis* profileAxis = nullptr;
+    double profileXMax = 1, profileYMin = 0, profileYMax = 0;   // over the profile's points, from 0 and 1
     std::array<QPushButton*, BathyPane::ProfileShowCount> profileButtons{};
     std::array<QLabel*, BathyPane::ReadoutCount> readouts{};
     QLabel* panProfileInfo = nullptr;

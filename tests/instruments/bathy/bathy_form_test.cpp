@@ -7,6 +7,7 @@
 #include "sensors/con_globals.h"
 #include "support/globals_fixture.h"
 #include "support/link_hook_capture.h"
+#include "support/pump.h"
 #include "widgets/aled.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,20 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QValueAxis>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace BathyFormTest {
 
@@ -80,9 +88,9 @@ TEST(BathyForm, ShowsReadingsChartsAndBeeps)
     EXPECT_EQ(f.Panel(pnDepth)->text(), "12.50m");
     EXPECT_EQ(f.Panel(pnAltimeter)->text(), "1.500m");
     EXPECT_EQ(f.Panel(pnConductivity)->text(), "N/A");
-    ASSERT_EQ(f.DepthSeries()->count(), 1);
-    EXPECT_EQ(f.DepthSeries()->at(0), QPointF(1.7e12, 12.5));
-    EXPECT_DOUBLE_EQ(f.SeabedSeries()->at(0).y(), 14.0);
+    ASSERT_EQ(f.TimePoints(tsDepth).size(), 1);
+    EXPECT_EQ(f.TimePoints(tsDepth).at(0), QPointF(1.7e12, 12.5));
+    EXPECT_DOUBLE_EQ(f.TimePoints(tsSeabed).at(0).y(), 14.0);
     EXPECT_DOUBLE_EQ(f.DepthAxis()->max(), 12.5 + 7.5);
 
     r.rig.timers.Tick();
@@ -162,6 +170,129 @@ TEST(BathyForm, NoChartsBelow500PixelsAndHover)
     EXPECT_EQ(f.Pane().ScreenMode, 0);
     EXPECT_FALSE(f.TimeChart()->isVisible());
     EXPECT_FALSE(f.ProfileChart()->isVisible());
+}
+
+// Paint regions a widget is asked for.
+struct PaintRecorder : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST(BathyForm, TimeLinesOverTheChartLookAsTheChartDrawsThem)
+{
+    FormRig r;
+    TbaBathyForm& f = *r.form;
+    f.resize(1200, 900);
+    f.show();
+    ASSERT_TRUE(f.TimeChart()->isVisible());
+    // The shown chart beside the chart drawing the same lines from its own series at the range
+    // the lines are drawn at.
+    const auto sameAsTheChart = [&](const std::string& what) {
+        TestSupport::pumpPending();
+        const QImage shown = f.TimeChart()->viewport()->grab().toImage();
+        const QDateTime from = f.TimeAxis()->min(), to = f.TimeAxis()->max();
+        f.TimeOverlay()->hide();
+        f.DepthSeries()->replace(f.TimePoints(tsDepth));
+        f.SeabedSeries()->replace(f.TimePoints(tsSeabed));
+        f.TimeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(qint64(f.TimeFromMs())),
+                               QDateTime::fromMSecsSinceEpoch(qint64(f.TimeToMs())));
+        TestSupport::pumpPending();
+        const QImage drawn = f.TimeChart()->viewport()->grab().toImage();
+        f.DepthSeries()->clear();
+        f.SeabedSeries()->clear();
+        f.TimeAxis()->setRange(from, to);
+        f.TimeOverlay()->show();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differ, 0) << what;
+    };
+    const auto at = [&](double StampMs, double Depth, double Echo = 10000) {
+        TBathyReading g = reading(Depth);
+        g.DepthAlarmOn = false;
+        g.StampMs = StampMs;
+        g.Echo = Echo;
+        f.Pane().BathyData(g);
+    };
+    // Whole seconds and a quarter, so that the chart's own axis lags the lines' range.
+    const double t0 = 1.7e12 + 250;
+    at(t0, 5);
+    sameAsTheChart("one point");
+    at(t0 + 1000, 5.5, 12000);
+    sameAsTheChart("two points");
+    // A dive at a point a second past the left of the plot and below the depth axis, with the
+    // seabed above and below the plot, then more than the series hold.
+    for (int k = 2; k < 400; ++k)
+        at(t0 + 1000.0 * k, 5 + 40 * std::sin(k / 60.0), 10000 + 8000 * std::sin(k / 7.0));
+    ASSERT_LT(f.TimePoints(tsDepth).first().x(), f.TimeFromMs());
+    sameAsTheChart("a dive off the left and off the depth axis");
+    for (int k = 400; k < 1150; ++k)
+        at(t0 + 1000.0 * k + (k % 4) * 250, 20 + 0.05 * (k % 40));
+    ASSERT_LT(f.TimePoints(tsDepth).size(), 1000);
+    sameAsTheChart("a dropped start and points a quarter second apart");
+}
+
+TEST(BathyForm, PointsMoveTheChartOnlyWhenItsTimeLabelsChangeAndRepaintTheLinesThatMoved)
+{
+    FormRig r;
+    TbaBathyForm& f = *r.form;
+    f.resize(1200, 900);
+    f.show();
+    const auto at = [&](double StampMs, double Depth) {
+        TBathyReading g = reading(Depth);
+        g.DepthAlarmOn = false;
+        g.StampMs = StampMs;
+        f.Pane().BathyData(g);
+    };
+    const double t0 = 1.7e12;
+    for (int k = 0; k < 200; ++k)
+        at(t0 + 1000.0 * k, 12.5 + 0.01 * k);
+    TestSupport::pumpPending();
+    const double shownFrom = f.TimeFromMs();
+    EXPECT_EQ(double(f.TimeAxis()->min().toMSecsSinceEpoch()), shownFrom);
+
+    // Points within the second: the lines follow the range, the chart stays as it is.
+    int sceneChanges = 0;
+    QObject::connect(f.TimeChart()->chart()->scene(), &QGraphicsScene::changed, [&] { ++sceneChanges; });
+    const double last = t0 + 199000.0;
+    for (const double ms : {250.0, 500.0, 750.0})
+        at(last + ms, 14.5);
+    TestSupport::pumpPending();
+    EXPECT_EQ(f.TimeFromMs(), shownFrom + 750);
+    EXPECT_EQ(double(f.TimeAxis()->min().toMSecsSinceEpoch()), shownFrom);
+    EXPECT_EQ(sceneChanges, 0);
+    // The next second's labels read differently: the chart takes the range.
+    at(last + 1000, 14.5);
+    TestSupport::pumpPending();
+    EXPECT_EQ(double(f.TimeAxis()->min().toMSecsSinceEpoch()), shownFrom + 1000);
+    EXPECT_GT(sceneChanges, 0);
+
+    // A point at the time of the last repaints the lines' ends, not the lines.
+    PaintRecorder recorder;
+    f.TimeOverlay()->installEventFilter(&recorder);
+    at(last + 1000, 14.5);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    const QRectF plot = f.TimeChart()->mapFromScene(f.TimeChart()->chart()->plotArea()).boundingRect();
+    const QRect box = recorder.painted.boundingRect();
+    EXPECT_LT(box.width(), plot.width() / 8) << "the lines' ends";
+    EXPECT_GT(box.right(), plot.left() + plot.width() * 0.7) << "at the right of the lines";
+    // A reading without depth or altitude moves nothing and repaints nothing.
+    recorder.painted = QRegion();
+    TBathyReading none;
+    none.StampMs = last + 1250;
+    f.Pane().BathyData(none);
+    TestSupport::pumpPending();
+    EXPECT_TRUE(recorder.painted.isEmpty());
+    f.TimeOverlay()->removeEventFilter(&recorder);
 }
 
 TEST(BathyForm, AppSetupStoresItsOptions)

@@ -69,7 +69,7 @@ struct BathyRoadPane
     std::vector<double> depths() const
     {
         std::vector<double> out;
-        for (const QPointF& p : form->DepthSeries()->points())
+        for (const QPointF& p : form->TimePoints(BathyPane::tsDepth))
             out.push_back(p.y());
         return out;
     }
