@@ -442,7 +442,8 @@ void TbaBathyForm::buildCharts()
     chartBathyData->viewport()->installEventFilter(this);
     timeOverlay = new TTimeOverlay(this, chartBathyData, chartBathyData->viewport());
     timeOverlay->setObjectName(QStringLiteral("panTimeLines"));
-    connect(chart->scene(), &QGraphicsScene::changed, timeOverlay, [this] { timeOverlay->ChartChanged(); });
+    connect(chart->scene(), &QGraphicsScene::changed, timeOverlay,
+            [this](const QList<QRectF>& Rects) { timeOverlay->ChartChangedIn(Rects); });
 
     // Profile chart: the displayed column against pressure.
     profileBox = new QWidget(panBack);

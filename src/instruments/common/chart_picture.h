@@ -10,6 +10,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 // The chart's own background: a gradient over the whole chart, filled again under every change.
 // Kept as a picture, it is painted by copying; the pixels are the same.
@@ -60,6 +62,22 @@ public:
         update();
     }
 
+    // Only Rects of the chart's scene changed, its plot where it was: those parts of its picture
+    // are made again and repainted, the overlay's drawing where it is. For a chart view.
+    void ChartChangedIn(const QList<QRectF>& Rects)
+    {
+        if (stale || !placed || view->chart()->plotArea() != plotAt) {
+            ChartChanged();
+            return;
+        }
+        QRegion changed;
+        for (const QRectF& r : Rects)
+            changed += view->mapFromScene(r).boundingRect().adjusted(-2, -2, 2, 2);
+        changed &= rect();
+        staleArea += changed;
+        update(changed);
+    }
+
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
@@ -68,25 +86,35 @@ protected:
     }
 
     // The chart's picture made again when it changed or the overlay's pixels did (then nothing is
-    // placed on it yet).
+    // placed on it yet), or only where it changed.
     void RenderChartIfStale()
     {
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (!stale && chart.size() == pixels)
+        QWidget* port = view->viewport();
+        if (!stale && chart.size() == pixels) {
+            if (staleArea.isEmpty())
+                return;
+            QPainter p(&chart);
+            p.setRenderHints(view->renderHints());
+            for (const QRect& r : std::exchange(staleArea, QRegion())) {
+                p.fillRect(r, port->palette().color(port->backgroundRole()));
+                view->render(&p, QRectF(r), r);
+            }
             return;
+        }
         if constexpr (std::is_same_v<TPicture, QImage>)
             chart = QImage(pixels, QImage::Format_RGB32);
         else
             chart = TPicture(pixels);
         chart.setDevicePixelRatio(ratio);
-        QWidget* port = view->viewport();
         chart.fill(port->palette().color(port->backgroundRole()));
         QPainter p(&chart);
         p.setRenderHints(view->renderHints());
         view->render(&p, QRectF(QPointF(0, 0), QSizeF(size())), rect());
         stale = false;
         placed = false;
+        staleArea = QRegion();
     }
 
     // Each rectangle of Region copied from Picture in bands of a few rows: the painter hands a
@@ -124,6 +152,7 @@ protected:
         const qreal y2 = (box.height() + 0.5) - int(box.height() + 0.5);
         box.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
         clip = box;
+        plotAt = plot;
     }
 
     // Points of the plot drawn as the chart draws a line series: segment by segment, clipped to
@@ -178,4 +207,6 @@ protected:
     QRegion area;         // where the overlay's own drawing lies
     QTransform itemTransform;  // the plot's coordinates to the overlay's
     QRectF clip;               // in the plot's coordinates
+    QRectF plotAt;             // the chart's plot when it was placed
+    QRegion staleArea;         // where the chart changed since its picture was made
 };

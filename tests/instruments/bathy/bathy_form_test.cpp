@@ -269,19 +269,25 @@ TEST(BathyForm, PointsMoveTheChartOnlyWhenItsTimeLabelsChangeAndRepaintTheLinesT
     EXPECT_EQ(f.TimeFromMs(), shownFrom + 750);
     EXPECT_EQ(double(f.TimeAxis()->min().toMSecsSinceEpoch()), shownFrom);
     EXPECT_EQ(sceneChanges, 0);
-    // The next second's labels read differently: the chart takes the range.
+    // The next second's labels read differently: the chart takes the range, and its new labels
+    // are repainted with the lines, not the whole chart.
+    PaintRecorder recorder;
+    f.TimeOverlay()->installEventFilter(&recorder);
     at(last + 1000, 14.5);
     TestSupport::pumpPending();
     EXPECT_EQ(double(f.TimeAxis()->min().toMSecsSinceEpoch()), shownFrom + 1000);
     EXPECT_GT(sceneChanges, 0);
+    qint64 paintedArea = 0;
+    for (const QRect& p : recorder.painted)
+        paintedArea += qint64(p.width()) * p.height();
+    EXPECT_LT(paintedArea, qint64(f.TimeOverlay()->width()) * f.TimeOverlay()->height() / 4);
 
     // A point at the time of the last repaints the lines' ends, not the lines.
-    PaintRecorder recorder;
-    f.TimeOverlay()->installEventFilter(&recorder);
+    recorder.painted = QRegion();
     at(last + 1000, 14.5);
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
     TestSupport::pumpPending();
-    const QRectF plot = f.TimeChart()->mapFromScene(f.TimeChart()->chart()->plotArea()).boundingRect();
+    const QRect plot = f.TimeChart()->mapFromScene(f.TimeChart()->chart()->plotArea()).boundingRect();
     const QRect box = recorder.painted.boundingRect();
     EXPECT_LT(box.width(), plot.width() / 8) << "the lines' ends";
     EXPECT_GT(box.right(), plot.left() + plot.width() * 0.7) << "at the right of the lines";
