@@ -63,10 +63,12 @@ public:
     }
 
     // Only Rects of the chart's scene changed, its plot where it was: those parts of its picture
-    // are made again and repainted, the overlay's drawing where it is. For a chart view.
+    // are made again and repainted, the overlay's drawing where it is. For a chart view. On a
+    // screen of fractional pixels the parts' edges would not fall on whole pixels: all again.
     void ChartChangedIn(const QList<QRectF>& Rects)
     {
-        if (stale || !placed || view->chart()->plotArea() != plotAt) {
+        const qreal ratio = devicePixelRatioF();
+        if (stale || !placed || view->chart()->plotArea() != plotAt || ratio != std::floor(ratio)) {
             ChartChanged();
             return;
         }
