@@ -32,8 +32,10 @@ void TSonarEchoPlotter::PlotEcho(const TConMsgView& Msg)
 {
     if (!line.Take(Msg))
         return;
+    // Bars are only shown when the last paint wrote them into the picture; a change of colours
+    // or scale since repaints the whole strip anyway.
     const int w = width(), h = height();
-    if (!pictureUsable() || picture.size() != size() || int(shown.size()) != h) {
+    if (picture.size() != size() || int(shown.size()) != h) {
         next.clear();
         update();
         return;

@@ -178,10 +178,17 @@ TEST(SBProfilerPane, EchoStripRepaintsOnlyWhatItsBarsChanged)
         {"the first line", 0, 63, 40, 0, 63, 51},  {"rows 10-19 wider", 10, 19, 200, 10, 19, 41},
         {"the same line", 10, 19, 200, -1, -1, 0}, {"row 63 empty", 63, 63, 0, 63, 63, 9},
         {"rows 10-19 back", 10, 19, 40, 10, 19, 41}, {"row 0 full", 0, 0, 255, 0, 0, 51},
+        {"new colours", 5, 5, 100, 0, 63, 51},
     };
     std::vector<uint8_t> samples(64, 0);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+        if (s.first == 5) {
+            QPalette pal = strip.palette();
+            pal.setColor(QPalette::Window, Qt::black);
+            pal.setColor(QPalette::WindowText, Qt::green);
+            strip.setPalette(pal);
+        }
         std::fill(samples.begin() + s.first, samples.begin() + s.last + 1, uint8_t(s.value));
         strip.painted = QRegion();
         strip.PlotEcho(echo(samples));
