@@ -33,9 +33,9 @@ void TSonarEchoPlotter::PlotEcho(const TConMsgView& Msg)
     if (!line.Take(Msg))
         return;
     // Bars are only shown when the last paint wrote them into the picture; a change of colours
-    // or scale since repaints the whole strip anyway.
+    // or scale since repaints the whole strip anyway, as showing a hidden strip does.
     const int w = width(), h = height();
-    if (picture.size() != size() || int(shown.size()) != h) {
+    if (!isVisible() || picture.size() != size() || int(shown.size()) != h) {
         next.clear();
         update();
         return;

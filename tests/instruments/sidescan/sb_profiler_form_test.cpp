@@ -168,30 +168,43 @@ TEST(SBProfilerPane, EchoStripRepaintsOnlyWhatItsBarsChanged)
     strip.show();
     QCoreApplication::processEvents();
     // A sample a row; half width = sample / 10 on a strip 51 wide.
+    enum Before { Nothing, Recolour, Hide };
     struct Step
     {
         const char* what;
         int first, last, value;
         int top, bottom, width;   // the rows repainted at most, and the band's width; top -1: none
+        Before before = Nothing;
     };
     const Step steps[] = {
-        {"the first line", 0, 63, 40, 0, 63, 51},  {"rows 10-19 wider", 10, 19, 200, 10, 19, 41},
-        {"the same line", 10, 19, 200, -1, -1, 0}, {"row 63 empty", 63, 63, 0, 63, 63, 9},
-        {"rows 10-19 back", 10, 19, 40, 10, 19, 41}, {"row 0 full", 0, 0, 255, 0, 0, 51},
-        {"new colours", 5, 5, 100, 0, 63, 51},
+        {"the first line", 0, 63, 40, 0, 63, 51},
+        {"rows 10-19 wider", 10, 19, 200, 10, 19, 41},
+        {"the same line", 10, 19, 200, -1, -1, 0},
+        {"row 63 empty", 63, 63, 0, 63, 63, 9},
+        {"rows 10-19 back", 10, 19, 40, 10, 19, 41},
+        {"row 0 full", 0, 0, 255, 0, 0, 51},
+        {"new colours", 5, 5, 100, 0, 63, 51, Recolour},
+        {"a line while hidden", 30, 39, 150, 0, 63, 51, Hide},
+        {"row 30 after", 30, 30, 40, 30, 30, 31},
     };
     std::vector<uint8_t> samples(64, 0);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.first == 5) {
+        if (s.before == Recolour) {
             QPalette pal = strip.palette();
             pal.setColor(QPalette::Window, Qt::black);
             pal.setColor(QPalette::WindowText, Qt::green);
             strip.setPalette(pal);
         }
+        if (s.before == Hide) {
+            strip.hide();
+            QCoreApplication::processEvents();
+        }
         std::fill(samples.begin() + s.first, samples.begin() + s.last + 1, uint8_t(s.value));
         strip.painted = QRegion();
         strip.PlotEcho(echo(samples));
+        if (s.before == Hide)
+            strip.show();
         QCoreApplication::processEvents();
         if (s.top < 0) {
             EXPECT_TRUE(strip.painted.isEmpty());
