@@ -1,7 +1,8 @@
 #pragma once
 
 // TSonarEchoPlotter: the echo strip beside a sub-bottom waterfall: the last line's samples down
-// the strip as bars about its centre. The line is kept, so every repaint draws it again.
+// the strip as bars about its centre. The line is kept, so every repaint draws it again; a ping
+// repaints only the band where its bars differ from those shown.
 
 #include "instruments/sidescan/sonar_echo_line.h"
 
