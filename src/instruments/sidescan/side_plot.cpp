@@ -8,12 +8,15 @@
 #include "sensors/con_globals.h"
 #include "sonar/scan_utils.h"
 #include "widgets/basic_colours.h"
+#include "widgets/index_raster.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -30,6 +33,48 @@ int sidePlotSecondOfDay(TDateTime Time)
     if (!DecodeDateTime(Time, date, ms))
         return -1;
     return ms / 1000;
+}
+
+// Dst's row j, column r = Src's row (First + r) mod Src.Height(), column j: Dst is Src turned,
+// its ring unrolled. In blocks, so that the rows either side stay in cache.
+void sidePlotTranspose(const TIndexRaster& Src, TIndexRaster& Dst, int First)
+{
+    constexpr int Block = 32;
+    const int rows = Src.Height(), cols = Src.Width();
+    if (Src.IsEmpty() || Dst.Width() != rows || Dst.Height() != cols)
+        return;
+    for (int r0 = 0; r0 < rows; r0 += Block) {
+        const int r1 = std::min(rows, r0 + Block);
+        for (int j0 = 0; j0 < cols; j0 += Block) {
+            const int j1 = std::min(cols, j0 + Block);
+            for (int r = r0; r < r1; ++r) {
+                const int from = First + r < rows ? First + r : First + r - rows;
+                const uint8_t* in = Src.Row(from);
+                for (int j = j0; j < j1; ++j)
+                    Dst.Row(j)[r] = in[j];
+            }
+        }
+    }
+}
+
+// A line's strip into one row of the store: X < 0 runs leftward from -X (the mirrored channel),
+// else rightward from X; bit 7 (the overlay) is kept.
+void sidePlotPutStrip(uint8_t* Row, int Extent, int X, std::span<const uint8_t> Strip)
+{
+    const int len = int(Strip.size()), start = std::abs(X);
+    const uint8_t* s = Strip.data();
+    if (X < 0) {
+        const int n = std::min(len, start + 1);
+        for (int i = 0; i < n; ++i) {
+            uint8_t& p = Row[start - i];
+            p = uint8_t((p & 0x80) | (s[i] & 0x7F));
+        }
+    } else {
+        const int n = std::min(len, Extent - start);
+        uint8_t* out = Row + start;
+        for (int i = 0; i < n; ++i)
+            out[i] = uint8_t((out[i] & 0x80) | (s[i] & 0x7F));
+    }
 }
 
 } // namespace
@@ -166,6 +211,8 @@ void TSidePlot::SetClientSize(int Width, int Height)
     clientHeight = std::max(Height, 10);
     bitmap.SetSize(clientWidth, clientHeight);
     origin = 0;   // everything is redrawn below
+    if (scrollMode == spsmScrollDown)
+        turned = TIndexRaster();
     sized = true;
     resizeStore();
     resizeStrip();
@@ -441,39 +488,20 @@ void TSidePlot::marks(const TPixInfo& R)
 void TSidePlot::putStripDown(int X, int Row)
 {
     TIndexRaster& ras = bitmap.Raster();
-    const int w = ras.Width(), h = ras.Height(), len = StripLen();
-    const int start = std::abs(X);
-    if (ras.IsEmpty() || len == 0 || Row < 0 || Row >= h || start >= w)
+    const int w = ras.Width(), h = ras.Height();
+    if (ras.IsEmpty() || strip.empty() || Row < 0 || Row >= h || std::abs(X) >= w)
         return;
-    uint8_t* row = ras.Row(storedRow(Row));
-    const uint8_t* s = strip.data();
-    if (X < 0) {
-        const int n = std::min(len, start + 1);
-        for (int i = 0; i < n; ++i) {
-            uint8_t& p = row[start - i];
-            p = uint8_t((p & 0x80) | (s[i] & 0x7F));
-        }
-    } else {
-        const int n = std::min(len, w - start);
-        uint8_t* out = row + start;
-        for (int i = 0; i < n; ++i)
-            out[i] = uint8_t((out[i] & 0x80) | (s[i] & 0x7F));
-    }
+    sidePlotPutStrip(ras.Row(storedRow(Row)), w, X, strip);
 }
 
 void TSidePlot::putStripLeft(int Row, int X)
 {
-    TIndexRaster& ras = bitmap.Raster();
-    const int w = ras.Width(), h = ras.Height(), len = StripLen();
-    const int col = w - Row - 1, start = std::abs(X);
-    if (ras.IsEmpty() || len == 0 || col < 0 || col >= w || start >= h)
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const int col = w - Row - 1;
+    if (w == 0 || h == 0 || strip.empty() || col < 0 || col >= w || std::abs(X) >= h)
         return;
-    const ptrdiff_t bpl = ras.BytesPerLine();
-    uint8_t* at = ras.Bits() + ptrdiff_t(start) * bpl + storedCol(col);
-    const ptrdiff_t stepDir = X < 0 ? -bpl : bpl;
-    const int n = X < 0 ? std::min(len, start + 1) : std::min(len, h - start);
-    for (int i = 0; i < n; ++i, at += stepDir)
-        *at = uint8_t((*at & 0x80) | (strip[size_t(i)] & 0x7F));
+    turn();
+    sidePlotPutStrip(turned.Row(storedCol(col)), h, X, strip);
 }
 
 void TSidePlot::drawLine(int Chan, int Index, int Y)
@@ -521,21 +549,32 @@ int TSidePlot::storedCol(int X) const
 
 void TSidePlot::unroll() const
 {
+    TIndexRaster& ras = bitmap.Raster();
+    if (leftTurned()) {
+        sidePlotTranspose(turned, ras, origin);
+        turnedHeld = false;
+        origin = 0;
+        return;
+    }
+    // Plain, a left-scrolling picture always starts at 0: only a ring of rows turns back.
     if (origin == 0)
         return;
-    TIndexRaster& ras = bitmap.Raster();
-    if (!ras.IsEmpty()) {
-        if (scrollMode == spsmScrollDown) {
-            uint8_t* bits = ras.Bits();
-            const size_t bpl = size_t(ras.BytesPerLine());
-            std::rotate(bits, bits + size_t(origin) * bpl, bits + size_t(ras.Height()) * bpl);
-        } else {
-            for (int y = 0; y < ras.Height(); ++y) {
-                uint8_t* row = ras.Row(y);
-                std::rotate(row, row + origin, row + ras.Width());
-            }
-        }
+    if (!ras.IsEmpty() && scrollMode == spsmScrollDown) {
+        uint8_t* bits = ras.Bits();
+        const size_t bpl = size_t(ras.BytesPerLine());
+        std::rotate(bits, bits + size_t(origin) * bpl, bits + size_t(ras.Height()) * bpl);
     }
+    origin = 0;
+}
+
+void TSidePlot::turn()
+{
+    if (turnedHeld)
+        return;
+    const TIndexRaster& ras = bitmap.Raster();
+    turned.SetSize(ras.Height(), ras.Width());
+    sidePlotTranspose(ras, turned, 0);
+    turnedHeld = true;
     origin = 0;
 }
 
@@ -544,7 +583,9 @@ uint8_t TSidePlot::Pixel(int X, int Y) const
     const TIndexRaster& ras = bitmap.Raster();
     if (!ras.Contains(X, Y))
         return 0;
-    return scrollMode == spsmScrollDown ? ras.Pixel(X, storedRow(Y)) : ras.Pixel(storedCol(X), Y);
+    if (scrollMode == spsmScrollDown)
+        return ras.Pixel(X, storedRow(Y));
+    return turnedHeld ? turned.Row(storedCol(X))[Y] : ras.Pixel(X, Y);
 }
 
 int TSidePlot::Pieces(const QRect& Area, std::array<TPiece, 2>& Out) const
@@ -553,12 +594,16 @@ int TSidePlot::Pieces(const QRect& Area, std::array<TPiece, 2>& Out) const
     if (r.isEmpty())
         return 0;
     const bool rows = scrollMode == spsmScrollDown;
+    if (!rows && !turnedHeld) {
+        Out[0] = TPiece{r, r, false};   // plain, from 0
+        return 1;
+    }
     const int from = rows ? r.top() : r.left(), len = rows ? r.height() : r.width();
     const int at = rows ? storedRow(from) : storedCol(from);
     const int first = std::min(len, (rows ? bitmap.Height() : bitmap.Width()) - at);
     const auto piece = [&](int Shown, int Stored, int N) {
-        return rows ? TPiece{QRect(r.left(), Shown, r.width(), N), QRect(r.left(), Stored, r.width(), N)}
-                    : TPiece{QRect(Shown, r.top(), N, r.height()), QRect(Stored, r.top(), N, r.height())};
+        return rows ? TPiece{QRect(r.left(), Shown, r.width(), N), QRect(r.left(), Stored, r.width(), N), false}
+                    : TPiece{QRect(Shown, r.top(), N, r.height()), QRect(r.top(), Stored, r.height(), N), true};
     };
     Out[0] = piece(from, at, first);
     if (first == len)
@@ -575,34 +620,33 @@ void TSidePlot::scrollBy(int N)
     const int extent = down ? h : w;
     bool moved = false;
     if (!ras.IsEmpty() && N > 0 && N < extent) {
+        // Scrolling left, the picture's columns are the turned store's rows.
+        if (!down)
+            turn();
+        TIndexRaster& store = down ? ras : turned;
+        const size_t bpl = size_t(store.BytesPerLine());
         if (2 * N <= extent) {
             // The ring turns by N instead of the whole picture moving; as a move would, the N
             // rows (columns) at the leading edge keep what they held.
             if (down) {
                 origin = origin >= N ? origin - N : origin - N + h;
-                const size_t bpl = size_t(ras.BytesPerLine());
                 for (int y = 0; y < N; ++y)
                     std::memcpy(ras.Row(storedRow(y)), ras.Row(storedRow(y + N)), bpl);
             } else {
                 origin = origin + N < w ? origin + N : origin + N - w;
-                for (int y = 0; y < h; ++y) {
-                    uint8_t* row = ras.Row(y);
-                    for (int x = w - N; x < w; ++x)
-                        row[storedCol(x)] = row[storedCol(x - N)];
-                }
+                for (int x = w - N; x < w; ++x)
+                    std::memcpy(turned.Row(storedCol(x)), turned.Row(storedCol(x - N)), bpl);
             }
         } else {
-            // Too few rows (columns) to keep a seam apart: the picture moves.
-            unroll();
-            const size_t bpl = size_t(ras.BytesPerLine());
-            if (down) {
+            // Too few rows (columns) to keep a seam apart: the ring is turned back, the picture
+            // moves.
+            uint8_t* bits = store.Bits();
+            std::rotate(bits, bits + size_t(origin) * bpl, bits + size_t(extent) * bpl);
+            origin = 0;
+            if (down)
                 std::memmove(ras.Row(N), ras.Row(0), size_t(h - N) * bpl);
-            } else {
-                for (int y = 0; y < h; ++y) {
-                    uint8_t* row = ras.Row(y);
-                    std::memmove(row, row + N, size_t(w - N));
-                }
-            }
+            else
+                std::memmove(turned.Row(0), turned.Row(N), size_t(w - N) * bpl);
         }
         moved = true;
     }
@@ -618,8 +662,16 @@ void TSidePlot::scrollBy(int N)
 
 void TSidePlot::Redraw()
 {
-    bitmap.Raster().Fill(SideColour::Background);
-    origin = 0;   // every pixel is painted again
+    // Every pixel is painted again, scrolling left into the turned store.
+    if (scrollMode == spsmScrollLeft) {
+        turned.SetSize(bitmap.Height(), bitmap.Width());
+        turned.Fill(SideColour::Background);
+        turnedHeld = true;
+    } else {
+        bitmap.Raster().Fill(SideColour::Background);
+        turnedHeld = false;
+    }
+    origin = 0;
     const int saved = lastEventSecs;
     lastEventSecs = 0;
     const int n = NLines();
@@ -654,7 +706,6 @@ void TSidePlot::Redraw()
 
 void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
 {
-    unroll();   // the canvas draws on the picture as shown: an event's turn, not a line's
     TV4BitmapCanvas& c = bitmap.Canvas();
     c.BrushClear = true;
     c.TextBackground = -1;
@@ -663,8 +714,9 @@ void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
     c.PenWidth = 1;
     c.FontIndex = SideColour::Event;
     c.Font = QFont(QStringLiteral("Arial"), 8);
-    if (!eventOn)
+    if (!eventOn || !(eventLineOn || (eventTextOn && !(Text1.isEmpty() && Text2.isEmpty()))))
         return;
+    unroll();   // the canvas draws on the picture as shown: an event's turn, not a line's
     const int w = bitmap.Width(), h = bitmap.Height(), y1 = Y + 1;
     if (scrollMode == spsmScrollDown) {
         if (eventLineOn) {

@@ -19,6 +19,7 @@
 #include "sensors/mercator.h"
 #include "sensors/sensor_records.h"
 #include "widgets/basic_colours.h"
+#include "widgets/index_raster.h"
 #include "widgets/popup_holder.h"
 #include "widgets/v4_bitmap.h"
 
@@ -28,7 +29,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRgb>
 #include <QString>
+#include <QVector>
 
 #include <algorithm>
 #include <array>
@@ -149,9 +152,10 @@ public:
     int ClientHeight() const { return clientHeight; }
 
     // The picture as the window shows it, row 0 on top. The store is a ring along the scroll
-    // axis, so a scroll moves no pixels; these turn it back first (a pass over the picture),
-    // for readers and writers of whole bitmaps. Painting goes through Pieces, a pixel through
-    // Pixel.
+    // axis, so a scroll moves no pixels, and a picture scrolling left is stored turned (a line
+    // is a stored row, written and read in order); these put it back first (a pass over the
+    // picture), for readers and writers of whole bitmaps. Painting goes through Pieces, a pixel
+    // through Pixel.
     TV4Bitmap& Bitmap()
     {
         unroll();
@@ -165,14 +169,17 @@ public:
     // The picture's pixel at (X, Y), as Raster() would give it; 0 outside.
     uint8_t Pixel(int X, int Y) const;
     // Where an area of the picture is stored: at most two pieces (either side of the ring's
-    // seam), each with its place in the picture and in StoredBitmap(); the count, 0 for an area
-    // outside the picture.
+    // seam), each with its place in the picture and in StoredRaster(); the count, 0 for an area
+    // outside the picture. A turned piece's stored row y, column x holds the picture's pixel
+    // (Shown.left() + y - Stored.top(), Shown.top() + x - Stored.left()).
     struct TPiece
     {
         QRect Shown, Stored;
+        bool Turned = false;
     };
     int Pieces(const QRect& Area, std::array<TPiece, 2>& Out) const;
-    TV4Bitmap& StoredBitmap() { return bitmap; }
+    const TIndexRaster& StoredRaster() const { return leftTurned() ? turned : bitmap.Raster(); }
+    const QVector<QRgb>& ColorTable() const { return bitmap.ColorTable(); }
     const TPaletteEntries& Palette() const { return palette; }
 
     // --- lines ------------------------------------------------------------------------------
@@ -320,7 +327,9 @@ private:
     void scrollBy(int N);
     int storedRow(int Y) const;   // of picture row Y (0 <= Y < Height), scrolling down
     int storedCol(int X) const;   // of picture column X (0 <= X < Width), scrolling left
-    void unroll() const;          // the store turned so that the picture starts at its origin
+    void unroll() const;          // the picture plain in bitmap, starting at its origin
+    void turn();                  // a left-scrolling picture into the turned store
+    bool leftTurned() const { return scrollMode == spsmScrollLeft && turnedHeld; }
     void drawEvents(int Y, const QString& Text1, const QString& Text2);
     void autoScrollStep();
     QString gpsEventText(TEventType Type) const;
@@ -328,9 +337,13 @@ private:
     void invalidateAll();
     void invalidateArea(const QRect& R);
 
-    // The store: a ring of rows (scrolling down) or columns (scrolling left) whose picture
-    // row (column) 0 is stored at origin. Mutable: turning the ring back leaves the picture.
+    // The store: a ring of rows whose picture row 0 is stored at origin. Scrolling down it is
+    // bitmap itself; scrolling left, while turnedHeld, it is turned (Height wide, Width tall:
+    // picture column X is stored row storedCol(X)) and bitmap is stale. Mutable: putting the
+    // picture back leaves it unchanged.
     mutable TV4Bitmap bitmap;
+    mutable TIndexRaster turned;
+    mutable bool turnedHeld = false;
     mutable int origin = 0;
     TPaletteEntries palette{};
     QPointer<TBasicColours> colours;

@@ -6,10 +6,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRgb>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 TSidePlotWidget::TSidePlotWidget(TSidePlot* Plot, QWidget* parent) : TV4BitmapControl(parent)
 {
@@ -41,13 +44,12 @@ void TSidePlotWidget::paintEvent(QPaintEvent* e)
         return;
     // The picture is a ring in its store: each part of the region is drawn from the one or two
     // pieces it is stored in. A piece is converted to the screen's format into a picture of its
-    // own size, whose rows lie together: a line's strip of a picture scrolling left is a column,
-    // and converting it in place in a window-sized picture touched a far-apart row a pixel.
-    TV4Bitmap& store = plot->StoredBitmap();
-    const TIndexRaster& ras = store.Raster();
+    // own size, whose rows lie together; a turned piece (a picture scrolling left, a line a
+    // stored row) is read along its stored rows, so a line's strip is read in order.
+    const TIndexRaster& ras = plot->StoredRaster();
     if (ras.IsEmpty())
         return;
-    const QRgb* colours = store.ColorTable().constData();   // 256 entries
+    const QRgb* colours = plot->ColorTable().constData();   // 256 entries
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     std::array<TSidePlot::TPiece, 2> pieces;
@@ -56,16 +58,37 @@ void TSidePlotWidget::paintEvent(QPaintEvent* e)
         for (int i = 0; i < n; ++i) {
             const TSidePlot::TPiece& piece = pieces[size_t(i)];
             const QRect& from = piece.Stored;
-            if (scratch.width() < from.width() || scratch.height() < from.height())
-                scratch = QImage(std::max(scratch.width(), from.width()), std::max(scratch.height(), from.height()),
-                                 QImage::Format_RGB32);
-            for (int y = 0; y < from.height(); ++y) {
-                const uint8_t* in = ras.Row(from.top() + y) + from.left();
-                QRgb* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-                for (int x = 0; x < from.width(); ++x)
-                    out[x] = colours[in[x]];
+            const int w = piece.Shown.width(), h = piece.Shown.height();
+            if (scratch.size() < size_t(w) * size_t(h))
+                scratch.resize(size_t(w) * size_t(h));
+            QRgb* out = scratch.data();
+            if (piece.Turned) {
+                // Shown column x is stored row from.top() + x: a few columns at a time, so that
+                // both the stored rows and the converted ones are walked in order.
+                constexpr int Band = 8;
+                std::array<const uint8_t*, Band> in{};
+                for (int x0 = 0; x0 < w; x0 += Band) {
+                    const int cols = std::min(Band, w - x0);
+                    for (int k = 0; k < cols; ++k)
+                        in[size_t(k)] = ras.Row(from.top() + x0 + k) + from.left();
+                    for (int y = 0; y < h; ++y) {
+                        QRgb* o = out + size_t(y) * size_t(w) + size_t(x0);
+                        for (int k = 0; k < cols; ++k)
+                            o[k] = colours[in[size_t(k)][y]];
+                    }
+                }
+            } else {
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* in = ras.Row(from.top() + y) + from.left();
+                    QRgb* o = out + size_t(y) * size_t(w);
+                    for (int x = 0; x < w; ++x)
+                        o[x] = colours[in[x]];
+                }
             }
-            p.drawImage(piece.Shown.topLeft(), scratch, QRect(0, 0, from.width(), from.height()));
+            // The converted piece's rows lie together, however wide earlier pieces were.
+            const QImage image(reinterpret_cast<const uchar*>(out), w, h, qsizetype(w) * qsizetype(sizeof(QRgb)),
+                               QImage::Format_RGB32);
+            p.drawImage(piece.Shown.topLeft(), image);
         }
     }
 }

@@ -7,10 +7,11 @@
 #include "instruments/sidescan/side_plot.h"
 #include "widgets/v4_bitmap_control.h"
 
-#include <QImage>
 #include <QPointer>
+#include <QRgb>
 
 #include <memory>
+#include <vector>
 
 class TSidePlotWidget : public TV4BitmapControl, private TSidePlotView
 {
@@ -39,5 +40,5 @@ private:
 
     std::unique_ptr<TSidePlot> own;
     QPointer<TSidePlot> plot;
-    QImage scratch;   // a repaint's pieces in the screen's format; only grows
+    std::vector<QRgb> scratch;   // a repaint's piece in the screen's format; only grows
 };

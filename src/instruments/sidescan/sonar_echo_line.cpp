@@ -40,14 +40,20 @@ int TSonarEchoLine::SampleAt(int P) const
 std::vector<int> TSonarEchoLine::Rows(int Width, int Height) const
 {
     std::vector<int> rows;
+    Rows(Width, Height, rows);
+    return rows;
+}
+
+void TSonarEchoLine::Rows(int Width, int Height, std::vector<int>& Out) const
+{
+    Out.clear();
     if (!held || Width <= 0 || Height <= 0)
-        return rows;
-    rows.resize(size_t(Height));
+        return;
+    Out.resize(size_t(Height));
     const double scale = double(Width) / 255.0 / 2.0;
     const long long n = parser.Samples();
     for (int y = 0; y < Height; ++y) {
         const int p = int(n * y / Height);
-        rows[size_t(y)] = int(SampleAt(p) * scale);
+        Out[size_t(y)] = int(SampleAt(p) * scale);
     }
-    return rows;
 }

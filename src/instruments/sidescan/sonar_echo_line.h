@@ -22,6 +22,7 @@ public:
     // Half widths a of rows 0..Height-1 in a strip Width wide: sample Samples * y div Height,
     // a = Trunc(v * Width / 255 / 2). Empty without a line.
     std::vector<int> Rows(int Width, int Height) const;
+    void Rows(int Width, int Height, std::vector<int>& Out) const;   // into Out, its buffer kept
 
 private:
     TSonarProcessor parser;

@@ -12,17 +12,24 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLine>
 #include <QMenu>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPalette>
+#include <QPixmap>
+#include <QRect>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace SBProfilerFormTest {
@@ -128,6 +135,97 @@ TEST(SBProfilerPane, EchoStripShowsThePixelsOfItsBarsDrawnAsLines)
         }
         p.end();
         EXPECT_EQ(got, want) << c.w << " x " << c.h;
+    }
+}
+
+// A ping repaints only the rows whose bars changed, and there only the columns either bar
+// covers: after each ping the window shows the strip drawn whole, and a ping like the last
+// repaints nothing.
+TEST(SBProfilerPane, EchoStripRepaintsOnlyWhatItsBarsChanged)
+{
+    struct Strip : TSonarEchoPlotter
+    {
+        QRegion painted;
+        void paintEvent(QPaintEvent* e) override
+        {
+            painted += e->region();
+            TSonarEchoPlotter::paintEvent(e);
+        }
+    };
+    const auto echo = [](const std::vector<uint8_t>& Samples) {
+        TestSupport::SonarLine l;
+        l.headType = 3;
+        l.tx = SbHeadNode;
+        l.control = HD::CtlEightBit;
+        l.bearing = 1600;
+        l.leftLimit = 1600;
+        l.rightLimit = 4800;
+        l.samples = Samples;
+        return l.build();
+    };
+    Strip strip;
+    strip.resize(51, 64);
+    strip.show();
+    QCoreApplication::processEvents();
+    // A sample a row; half width = sample / 10 on a strip 51 wide.
+    enum Before { Nothing, Recolour, Hide };
+    struct Step
+    {
+        const char* what;
+        int first, last, value;
+        int top, bottom, width;   // the rows repainted at most, and the band's width; top -1: none
+        Before before = Nothing;
+    };
+    const Step steps[] = {
+        {"the first line", 0, 63, 40, 0, 63, 51},
+        {"rows 10-19 wider", 10, 19, 200, 10, 19, 41},
+        {"the same line", 10, 19, 200, -1, -1, 0},
+        {"row 63 empty", 63, 63, 0, 63, 63, 9},
+        {"rows 10-19 back", 10, 19, 40, 10, 19, 41},
+        {"row 0 full", 0, 0, 255, 0, 0, 51},
+        {"new colours", 5, 5, 100, 0, 63, 51, Recolour},
+        {"a line while hidden", 30, 39, 150, 0, 63, 51, Hide},
+        {"row 30 after", 30, 30, 40, 30, 30, 31},
+    };
+    std::vector<uint8_t> samples(64, 0);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.before == Recolour) {
+            QPalette pal = strip.palette();
+            pal.setColor(QPalette::Window, Qt::black);
+            pal.setColor(QPalette::WindowText, Qt::green);
+            strip.setPalette(pal);
+        }
+        if (s.before == Hide) {
+            strip.hide();
+            QCoreApplication::processEvents();
+        }
+        std::fill(samples.begin() + s.first, samples.begin() + s.last + 1, uint8_t(s.value));
+        strip.painted = QRegion();
+        strip.PlotEcho(echo(samples));
+        if (s.before == Hide)
+            strip.show();
+        QCoreApplication::processEvents();
+        if (s.top < 0) {
+            EXPECT_TRUE(strip.painted.isEmpty());
+        } else {
+            const QRect r = strip.painted.boundingRect();
+            EXPECT_GE(r.top(), s.top);
+            EXPECT_LE(r.bottom(), s.bottom);
+            EXPECT_LE(r.width(), s.width);
+        }
+        QImage want(51, 64, QImage::Format_RGB32);
+        want.fill(strip.palette().window().color());
+        QPainter p(&want);
+        p.setPen(strip.palette().windowText().color());
+        for (int y = 0; y < 64; ++y) {
+            const int a = samples[size_t(y)] / 10;
+            p.drawLine(a > 0 ? QLine(25 - a, y, 25 + a, y) : QLine(25, y, 26, y));
+        }
+        p.end();
+        const QImage shown = strip.screen()->grabWindow(strip.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), want.size());
+        EXPECT_EQ(shown, want);
     }
 }
 

@@ -469,6 +469,79 @@ TEST(SidescanWaterfall, RingTurnedPastItsSeamShowsWhatAPlainScrollShows)
     }
 }
 
+// A picture scrolling left is stored turned, one scrolling down plain: fed the same lines, with
+// channel changes (a redraw each) and a whole-picture write on the way, the left picture is the
+// down picture turned a quarter, read pixel by pixel, whole and on the screen, at every scroll
+// factor, across the ring's seam and where the picture is too narrow to keep one.
+TEST(SidescanWaterfall, LeftPictureIsTheDownPictureTurned)
+{
+    struct Case
+    {
+        int w, h, factor;   // of the left picture
+    };
+    std::vector<Case> cases;
+    for (int f = 1; f <= 7; ++f)
+        cases.push_back({23, 14, f});
+    cases.push_back({12, 14, 7});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " factor " << c.factor);
+        SideRig left(c.w, c.h, spsmScrollLeft), down(c.h, c.w, spsmScrollDown);
+        TSidePlotWidget window(&left.plot);
+        window.resize(c.w, c.h);
+        window.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(left.plot.Raster().Size(), QSize(c.w, c.h));
+        left.plot.SetScrollFactor(c.factor);
+        down.plot.SetScrollFactor(c.factor);
+        // Left (x, y) shows down (y, w - 1 - x).
+        const auto turnedDown = [&](int x, int y) { return QPoint(y, c.w - 1 - x); };
+        const int lines = 2 * (c.w / c.factor) + 3;
+        for (int n = 0; n < lines; ++n) {
+            const std::vector<uint8_t> samples = {uint8_t(n % 50), uint8_t(3 * n % 50), 20, uint8_t(7 * n % 50),
+                                                  40, 45, uint8_t(n % 13), 30};
+            const bool pair = n < lines / 3 || n >= 2 * lines / 3;   // two channels, one between
+            for (SideRig* rig : {&left, &down}) {
+                if (pair) {
+                    ASSERT_TRUE(rig->add(sideLine(false, true, samples)));
+                }
+                ASSERT_TRUE(rig->add(sideLine(true, pair, samples)));
+            }
+            if (n == 2 * lines / 3 + 1) {
+                // Overlay bits written into the whole picture ride along with the lines.
+                for (const QPoint p : {QPoint(c.w - 1, 3), QPoint(c.w / 2, 0), QPoint(0, c.h - 1),
+                                       QPoint(c.w - 1 - c.factor, 7)}) {
+                    const uint8_t v = uint8_t(left.px(p.x(), p.y()) | 0x80);
+                    left.plot.Bitmap().Raster().SetPixel(p.x(), p.y(), v);
+                    down.plot.Bitmap().Raster().SetPixel(turnedDown(p.x(), p.y()).x(), turnedDown(p.x(), p.y()).y(), v);
+                }
+            }
+        }
+        int overlay = 0, echoes = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const QPoint d = turnedDown(x, y);
+                ASSERT_EQ(left.plot.Pixel(x, y), down.plot.Pixel(d.x(), d.y())) << x << "," << y;
+                overlay += left.plot.Pixel(x, y) >= 0x80;
+                echoes += (left.plot.Pixel(x, y) & 0x7F) >= SideColour::FirstEcho;
+            }
+        }
+        EXPECT_GT(overlay, 0);
+        EXPECT_GT(echoes, c.w * c.h / 2);
+        // On the screen from the turned store, then, after a whole read, from the plain one.
+        for (const char* from : {"turned", "plain"}) {
+            SCOPED_TRACE(from);
+            const QImage shot = window.grab().toImage();
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, left.plot.Palette()[left.plot.Pixel(x, y)] & 0xFFFFFF)
+                        << x << "," << y;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(left.px(x, y), down.px(turnedDown(x, y).x(), turnedDown(x, y).y())) << x << "," << y;
+        }
+    }
+}
+
 TEST(SidescanWaterfall, RedrawRepaintsWhatTheLinesPainted)
 {
     for (int factor : {1, 3}) {
