@@ -29,11 +29,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QSize>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using namespace TavixReadouts;
 
@@ -72,6 +76,63 @@ QLabel* tavixFormPanel(QWidget* Parent, const QString& Name)
 }
 
 } // namespace
+
+// Holds one read-out panel, which fills it, and stands for it in the layout. A new text makes a
+// label ask its parent for a new layout, and every layout above passes that on: here it goes no
+// further unless the sizes the layout would take from the panel moved, so a reading that changes
+// at every record does not lay out the whole pane again.
+class TTavixReadoutBox : public QWidget
+{
+public:
+    TTavixReadoutBox(QLabel* Panel, QWidget* Parent) : QWidget(Parent), panel(Panel)
+    {
+        panel->setParent(this);
+        setSizePolicy(panel->sizePolicy());
+        setMinimumSize(panel->minimumSize());
+        setMaximumSize(panel->maximumSize());
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize s = panel->sizeHint();
+        given.first = fit(s);
+        return s;
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize s = panel->minimumSizeHint();
+        given.second = fit(s);
+        return s;
+    }
+
+    // After the panel's text or style changed: the layout asks again only if what it took moved.
+    void Follow()
+    {
+        if (fit(panel->sizeHint()) != given.first || fit(panel->minimumSizeHint()) != given.second)
+            updateGeometry();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            Follow();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        panel->setGeometry(rect());
+    }
+
+private:
+    // A hint as the layout uses it: never below the minimum size, which decides where it is set.
+    QSize fit(const QSize& Hint) const { return Hint.expandedTo(minimumSize()); }
+
+    QLabel* const panel;
+    // What the layout was last given (sizeHint, minimumSizeHint).
+    mutable std::pair<QSize, QSize> given;
+};
 
 void RegisterTavixApp()
 {
@@ -220,8 +281,10 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
     w.panID->setObjectName(QStringLiteral("panID%1").arg(P));
     w.panID->setAlignment(Qt::AlignCenter);
     col->addWidget(w.panID);
-    for (int r = 0; r < PodReadoutCount; ++r)
+    for (int r = 0; r < PodReadoutCount; ++r) {
         w.readouts[size_t(r)] = tavixFormPanel(panel, QString::fromLatin1(tavixFormReadoutNames[size_t(r)]) + QString::number(P));
+        w.boxes[size_t(r)] = new TTavixReadoutBox(w.readouts[size_t(r)], panel);
+    }
     for (int l = 0; l < UnitLabelCount; ++l) {
         w.labels[size_t(l)] = new QLabel(panel);
         w.labels[size_t(l)]->setObjectName(QString::fromLatin1(tavixFormLabelNames[size_t(l)]) + QString::number(P));
@@ -243,18 +306,18 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
 
     auto [nav, navGrid] = group(QStringLiteral("Nav"));
     (void)nav;
-    row(navGrid, w.readouts[roPodDepth], w.labels[ulDepth]);
+    row(navGrid, w.boxes[roPodDepth], w.labels[ulDepth]);
     w.btnZeroDepth = new QPushButton(QStringLiteral("0"), panel);
     w.btnZeroDepth->setObjectName(QStringLiteral("btnZeroDepth%1").arg(P));
     connect(w.btnZeroDepth, &QPushButton::clicked, this, [this, P] { pane->ZeroDepthClick(P); });
     navGrid->addWidget(w.btnZeroDepth, navGrid->rowCount() - 1, 2);
-    row(navGrid, w.readouts[roYaw], caption(QString::fromUtf8("° Yaw")));
+    row(navGrid, w.boxes[roYaw], caption(QString::fromUtf8("° Yaw")));
     w.attitude = new TAttitudeDisplay(panel);
     w.attitude->setObjectName(QStringLiteral("AttitudeDisplay%1").arg(P));
     w.attitude->setMinimumSize(64, 64);
     navGrid->addWidget(w.attitude, navGrid->rowCount(), 0, 1, 3);
-    row(navGrid, w.readouts[roPitch], caption(QString::fromUtf8("° Pitch")));
-    row(navGrid, w.readouts[roRoll], caption(QString::fromUtf8("° Roll")));
+    row(navGrid, w.boxes[roPitch], caption(QString::fromUtf8("° Pitch")));
+    row(navGrid, w.boxes[roRoll], caption(QString::fromUtf8("° Roll")));
     w.seTurns = new QDoubleSpinBox(panel);
     w.seTurns->setObjectName(QStringLiteral("seTurns%1").arg(P));
     w.seTurns->setRange(TurnsMin, TurnsMax);
@@ -271,14 +334,14 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
 
     auto [tavix, tavixGrid] = group(QStringLiteral("Tavix"));
     (void)tavix;
-    row(tavixGrid, w.readouts[roMainBat], caption(QStringLiteral("BatV")));
-    row(tavixGrid, w.readouts[roWaterAl], caption(QStringLiteral("Leak")));
-    row(tavixGrid, w.readouts[roBatDepth], w.labels[ulDQDepth]);
-    row(tavixGrid, w.readouts[roBatAlt], w.labels[ulDQAlt]);
+    row(tavixGrid, w.boxes[roMainBat], caption(QStringLiteral("BatV")));
+    row(tavixGrid, w.boxes[roWaterAl], caption(QStringLiteral("Leak")));
+    row(tavixGrid, w.boxes[roBatDepth], w.labels[ulDQDepth]);
+    row(tavixGrid, w.boxes[roBatAlt], w.labels[ulDQAlt]);
 
     auto [podGroup, podGrid] = group(QStringLiteral("Pod"));
     (void)podGroup;
-    row(podGrid, w.readouts[roPodTemp], w.labels[ulPodTemp]);
+    row(podGrid, w.boxes[roPodTemp], w.labels[ulPodTemp]);
 
     auto [cp, cpGrid] = group(QStringLiteral("CP Ref"));
     (void)cp;
@@ -291,13 +354,13 @@ QWidget* TbaTavixForm::buildPodPanel(int P)
         w.cpRef[size_t(r)] = b;
         cpGrid->addWidget(b, 0, r);
     }
-    cpGrid->addWidget(w.readouts[roCpAdc], 1, 0, 1, 2);
+    cpGrid->addWidget(w.boxes[roCpAdc], 1, 0, 1, 2);
     cpGrid->addWidget(caption(QStringLiteral("V")), 1, 2);
 
     auto [cygnus, cygnusGrid] = group(ThicknessCaption(thCygnus));
     w.gbCygnus = cygnus;
     w.gbCygnus->setObjectName(QStringLiteral("gbCygnus%1").arg(P));
-    row(cygnusGrid, w.readouts[roWallThickness], w.labels[ulCygnus]);
+    row(cygnusGrid, w.boxes[roWallThickness], w.labels[ulCygnus]);
     col->addStretch(1);
     return panel;
 }
@@ -365,22 +428,32 @@ void TbaTavixForm::SetRangeFormat(const QString& Format)
 
 void TbaTavixForm::ShowReadout(int Pod, TPodReadout Readout, const QString& Text)
 {
-    pod(Pod).readouts[Readout]->setText(Text);
+    TPodWidgets& w = pod(Pod);
+    w.readouts[Readout]->setText(Text);
+    w.boxes[Readout]->Follow();
 }
 
 void TbaTavixForm::ShowAlarm(int Pod, TAlarm Alarm, bool Red)
 {
     TPodWidgets& w = pod(Pod);
     QWidget* c = nullptr;
+    TTavixReadoutBox* box = nullptr;
+    const auto readout = [&](TPodReadout R) {
+        c = w.readouts[R];
+        box = w.boxes[R];
+    };
     switch (Alarm) {
-    case alPodTemp: c = w.readouts[roPodTemp]; break;
-    case alMainBat: c = w.readouts[roMainBat]; break;
-    case alWaterAl: c = w.readouts[roWaterAl]; break;
+    case alPodTemp: readout(roPodTemp); break;
+    case alMainBat: readout(roMainBat); break;
+    case alWaterAl: readout(roWaterAl); break;
     case alTurns: c = w.seTurns; break;
     }
     // Set again, even unchanged, a sheet polishes the widget anew: pods report ten times a second.
-    if (c && c->styleSheet() != (Red ? tavixFormRed : QString()))
-        c->setStyleSheet(Red ? tavixFormRed : QString());
+    if (!c || c->styleSheet() == (Red ? tavixFormRed : QString()))
+        return;
+    c->setStyleSheet(Red ? tavixFormRed : QString());
+    if (box)
+        box->Follow();
 }
 
 void TbaTavixForm::ShowTurns(int Pod, double Value)

@@ -29,6 +29,7 @@ class TAttitudeDisplay;
 class THeadSpinPanel;
 class TSonCols;
 class TSonPlotWidget;
+class TTavixReadoutBox;
 class TVideoDevices;
 class TVideoTool;
 class TfrmPopupTavixAppSetup;
@@ -89,6 +90,7 @@ private:
     {
         QLabel* panID = nullptr;
         std::array<QLabel*, TavixReadouts::PodReadoutCount> readouts{};
+        std::array<TTavixReadoutBox*, TavixReadouts::PodReadoutCount> boxes{};   // each holds its read-out
         std::array<QLabel*, TavixReadouts::UnitLabelCount> labels{};
         QPushButton* btnZeroDepth = nullptr;
         TAttitudeDisplay* attitude = nullptr;
