@@ -11,9 +11,11 @@
 #include <QStringLiteral>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 using namespace TavixReadouts;
 
@@ -180,6 +182,34 @@ void TTavixReadouts::writeFloat(const QString& Name, double Value)
         view.PaneSettings()->WriteFloat(view.PaneKey(), Name, Value);
 }
 
+void TTavixReadouts::showReadout(int Pod, TPodReadout Readout, const QString& Text)
+{
+    std::optional<QString>& shown = at(shownText, Pod)[Readout];
+    if (shown && *shown == Text)
+        return;
+    shown = Text;
+    view.ShowReadout(Pod, Readout, Text);
+}
+
+void TTavixReadouts::showAlarm(int Pod, TAlarm Alarm, bool Red)
+{
+    std::optional<bool>& shown = at(shownRed, Pod)[Alarm];
+    if (shown == Red)
+        return;
+    shown = Red;
+    view.ShowAlarm(Pod, Alarm, Red);
+}
+
+void TTavixReadouts::showAttitude(int Pod, double Pitch, double Roll, double Heading)
+{
+    const std::array<double, 3> a = {Pitch, Roll, Heading};
+    std::optional<std::array<double, 3>>& shown = at(shownAttitude, Pod);
+    if (shown == a)
+        return;
+    shown = a;
+    view.ShowAttitude(Pod, Pitch, Roll, Heading);
+}
+
 void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
 {
     const int p = Pod == 2 ? 2 : 1;
@@ -189,31 +219,31 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
     // record would read battery and leak 0.
     if (!V.HasData) {
         for (TPodReadout r : {roPodDepth, roPodTemp, roMainBat, roWaterAl, roRoll, roPitch, roYaw, roCpAdc, roWallThickness})
-            view.ShowReadout(p, r, TavixReadoutsNA);
+            showReadout(p, r, TavixReadoutsNA);
         for (TAlarm a : {alPodTemp, alMainBat, alWaterAl})
-            view.ShowAlarm(p, a, false);
+            showAlarm(p, a, false);
         return;
     }
 
     const double d = (V.Psi + at(depthZero, p)) / Density;
     if (units == 0 || units == 1) {
         if (!active) {
-            view.ShowReadout(p, roPodDepth, TavixReadoutsNA);
-            view.ShowReadout(p, roPodTemp, TavixReadoutsNA);
+            showReadout(p, roPodDepth, TavixReadoutsNA);
+            showReadout(p, roPodTemp, TavixReadoutsNA);
         } else {
-            view.ShowReadout(p, roPodDepth, DepthText(d * (units == 1 ? PsiToFeet : PsiToMetres)));
+            showReadout(p, roPodDepth, DepthText(d * (units == 1 ? PsiToFeet : PsiToMetres)));
             const double t = units == 1 ? double(CelsiusToFahrenheit(float(V.PodTemp))) : V.PodTemp;
-            view.ShowReadout(p, roPodTemp, TavixReadoutsFixed(t, 1));
+            showReadout(p, roPodTemp, TavixReadoutsFixed(t, 1));
         }
     }
 
     const double battery = V.V55[1], leak = V.V55[2];
-    view.ShowReadout(p, roMainBat, active ? TavixReadoutsRounded(battery) : TavixReadoutsNA);
-    view.ShowReadout(p, roWaterAl, active ? TavixReadoutsRounded(leak) : TavixReadoutsNA);
+    showReadout(p, roMainBat, active ? TavixReadoutsRounded(battery) : TavixReadoutsNA);
+    showReadout(p, roWaterAl, active ? TavixReadoutsRounded(leak) : TavixReadoutsNA);
 
     bool alarm = false;
     const auto check = [&](TAlarm A, bool Raised) {
-        view.ShowAlarm(p, A, Raised);
+        showAlarm(p, A, Raised);
         alarm = alarm || Raised;
     };
     check(alWaterAl, leak < WaterAlarm);
@@ -231,17 +261,17 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
         at(turnAcc, p) += TurnStep(at(turnPrev, p), heading);
         at(turnPrev, p) = heading;
         ShowTurns(p);
-        view.ShowReadout(p, roRoll, TavixReadoutsFixed(V.Roll, 1));
-        view.ShowReadout(p, roPitch, TavixReadoutsFixed(V.Pitch, 1));
-        view.ShowReadout(p, roYaw, TavixReadoutsFixed(V.Heading, 1));
-        view.ShowAttitude(p, V.Pitch, V.Roll, V.Heading);
+        showReadout(p, roRoll, TavixReadoutsFixed(V.Roll, 1));
+        showReadout(p, roPitch, TavixReadoutsFixed(V.Pitch, 1));
+        showReadout(p, roYaw, TavixReadoutsFixed(V.Heading, 1));
+        showAttitude(p, V.Pitch, V.Roll, V.Heading);
         check(alTurns, std::abs(at(turnsEdit, p)) > TurnAlarm);
     } else {
         for (TPodReadout r : {roRoll, roPitch, roYaw})
-            view.ShowReadout(p, r, TavixReadoutsNA);
+            showReadout(p, r, TavixReadoutsNA);
     }
 
-    view.ShowReadout(p, roCpAdc, V.CpValid && active ? TavixReadoutsFixed(V.CpVolts, 3) : TavixReadoutsNA);
+    showReadout(p, roCpAdc, V.CpValid && active ? TavixReadoutsFixed(V.CpVolts, 3) : TavixReadoutsNA);
 
     // The gauge reads mm; in imperial units both readings show in inches, one decimal finer.
     const bool inches = units == 1;
@@ -253,14 +283,14 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
     };
     if (V.CygnusValid && active) {
         const double mm = V.WallThickness;
-        view.ShowReadout(p, roWallThickness, inches ? TavixReadoutsFixed(mm / MmPerInch, 2) : TavixReadoutsFixed(mm, 1));
+        showReadout(p, roWallThickness, inches ? TavixReadoutsFixed(mm / MmPerInch, 2) : TavixReadoutsFixed(mm, 1));
         showKind(thCygnus);
     } else if (V.EchoValid && active) {
         const double mm = double(V.EchoCount) * EchoVOS / 5000000;
-        view.ShowReadout(p, roWallThickness, inches ? TavixReadoutsFixed(mm / MmPerInch, 4) : TavixReadoutsFixed(mm, 3));
+        showReadout(p, roWallThickness, inches ? TavixReadoutsFixed(mm / MmPerInch, 4) : TavixReadoutsFixed(mm, 3));
         showKind(thEcho);
     } else {
-        view.ShowReadout(p, roWallThickness, TavixReadoutsNA);
+        showReadout(p, roWallThickness, TavixReadoutsNA);
     }
 
     if (alarm && AlarmBeeps)
@@ -272,7 +302,7 @@ void TTavixReadouts::PodTimeout(int Pod)
     const int p = Pod == 2 ? 2 : 1;
     at(turnInit, p) = false;
     for (TPodReadout r : {roPodDepth, roPitch, roRoll, roYaw, roMainBat, roWaterAl, roCpAdc, roWallThickness, roPodTemp})
-        view.ShowReadout(p, r, QString());
+        showReadout(p, r, QString());
 }
 
 double TTavixReadouts::Turns(int Pod) const
@@ -324,19 +354,19 @@ void TTavixReadouts::BathyData(int Bathy, const TTavixBathyValues& V, double Glo
 {
     const int b = Bathy == 2 ? 2 : 1;
     const double toUnits = units == 1 ? FeetPerMetre : 1.0;
-    view.ShowReadout(b, roBatDepth, V.DepthComputed ? TavixReadoutsFixed(V.Depth * toUnits, 1) : TavixReadoutsNA);
+    showReadout(b, roBatDepth, V.DepthComputed ? TavixReadoutsFixed(V.Depth * toUnits, 1) : TavixReadoutsNA);
     if (V.EchoValid) {
         const double vos = V.LocalVOSValid ? V.LocalVOS : GlobalVOS;
         const double mm = V.AltOffset + V.Echo * vos / 2000 * 0.2;
-        view.ShowReadout(b, roBatAlt, TavixReadoutsFixed(mm * toUnits / 1000, 3));
+        showReadout(b, roBatAlt, TavixReadoutsFixed(mm * toUnits / 1000, 3));
     } else {
-        view.ShowReadout(b, roBatAlt, TavixReadoutsNA);
+        showReadout(b, roBatAlt, TavixReadoutsNA);
     }
 }
 
 void TTavixReadouts::BathyTimeout(int Bathy)
 {
     const int b = Bathy == 2 ? 2 : 1;
-    view.ShowReadout(b, roBatDepth, QString());
-    view.ShowReadout(b, roBatAlt, QString());
+    showReadout(b, roBatDepth, QString());
+    showReadout(b, roBatAlt, QString());
 }

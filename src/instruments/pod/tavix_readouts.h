@@ -5,12 +5,13 @@
 // thickness texts and alarm colours, beeps once per message that raised an alarm, counts whole
 // turns of the heading, keeps the depth zero, and shows the bathy heads' depth and altitude.
 // Pods and bathy heads are numbered 1 and 2 (their controllers' Tags); whatever shows goes
-// through TTavixReadoutsView.
+// through TTavixReadoutsView, and only when it differs from what the panel shows already.
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class TConBathy;
 class TRegistryCtrl;
@@ -163,6 +164,11 @@ private:
     static T& at(std::array<T, TavixReadouts::PodCount>& A, int Pod) { return A[Pod == 2 ? 1 : 0]; }
     bool canWrite() const;
     void writeFloat(const QString& Name, double Value);
+    // The view is told only what changes what a panel shows: a pod reports ten times a second
+    // and most of its readings stand still.
+    void showReadout(int Pod, TavixReadouts::TPodReadout Readout, const QString& Text);
+    void showAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red);
+    void showAttitude(int Pod, double Pitch, double Roll, double Heading);
 
     TTavixReadoutsView& view;
     int units = 0;
@@ -172,4 +178,8 @@ private:
     std::array<double, TavixReadouts::PodCount> turnsEdit{};
     std::array<TavixReadouts::TThickness, TavixReadouts::PodCount> thickness{
         TavixReadouts::thCygnus, TavixReadouts::thCygnus};
+    // What each panel shows (nothing yet: the first of each goes to the view).
+    std::array<std::array<std::optional<QString>, TavixReadouts::PodReadoutCount>, TavixReadouts::PodCount> shownText;
+    std::array<std::array<std::optional<bool>, TavixReadouts::AlarmCount>, TavixReadouts::PodCount> shownRed;
+    std::array<std::optional<std::array<double, 3>>, TavixReadouts::PodCount> shownAttitude;
 };

@@ -37,17 +37,30 @@ public:
     struct Attitude { double Pitch = 0, Roll = 0, Heading = 0; };
     std::map<int, Attitude> Attitudes;
     int LabelCalls = 0;
+    // Every read-out and alarm the logic showed, in order, and how often it showed an attitude.
+    std::vector<std::pair<int, TavixReadouts::TPodReadout>> ReadoutCalls;
+    std::vector<std::pair<int, TavixReadouts::TAlarm>> AlarmCalls;
+    int AttitudeCalls = 0;
 
     TRegistryCtrl* PaneSettings() const override { return Settings; }
     QString PaneKey() const override { return Key; }
     bool PaneReplaying() const override { return Replaying; }
 
-    void ShowReadout(int Pod, TavixReadouts::TPodReadout R, const QString& Text) override { Texts[{Pod, R}] = Text; }
-    void ShowAlarm(int Pod, TavixReadouts::TAlarm A, bool IsRed) override { Red[{Pod, A}] = IsRed; }
+    void ShowReadout(int Pod, TavixReadouts::TPodReadout R, const QString& Text) override
+    {
+        Texts[{Pod, R}] = Text;
+        ReadoutCalls.emplace_back(Pod, R);
+    }
+    void ShowAlarm(int Pod, TavixReadouts::TAlarm A, bool IsRed) override
+    {
+        Red[{Pod, A}] = IsRed;
+        AlarmCalls.emplace_back(Pod, A);
+    }
     void ShowTurns(int Pod, double Value) override { TurnsShown[Pod].push_back(Value); }
     void ShowAttitude(int Pod, double Pitch, double Roll, double Heading) override
     {
         Attitudes[Pod] = {Pitch, Roll, Heading};
+        ++AttitudeCalls;
     }
     void ShowThicknessCaption(int Pod, const QString& Caption) override { Captions[Pod] << Caption; }
     void ShowUnitLabel(int Pod, TavixReadouts::TUnitLabel L, const QString& Text) override

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace TavixReadoutsTest {
@@ -441,6 +442,75 @@ TEST(TavixReadouts, ThicknessFromGaugeOrEchoWithTheCaption)
         EXPECT_EQ(h.view.Captions[2], (QStringList{"Echo", "Cygnus"})) << units;
         EXPECT_EQ(h.readouts.ThicknessKind(2), thCygnus);
     }
+}
+
+// --- what reaches the panels ----------------------------------------------------------------
+
+TEST(TavixReadouts, OnlyWhatARecordChangesReachesThePanel)
+{
+    using Shown = std::vector<std::pair<int, TPodReadout>>;
+    using Raised = std::vector<std::pair<int, TAlarm>>;
+    ReadoutsHarness h;
+    h.readouts.TempAlarm = 100;
+    h.readouts.TurnAlarm = 100;
+    TTavixValues v = Heading(100);
+    h.readouts.PodData(1, v);
+    EXPECT_EQ(h.view.ReadoutCalls.size(), 9u) << "the first record shows every reading of its pod";
+    EXPECT_EQ(h.view.AlarmCalls.size(), 4u);
+    EXPECT_EQ(h.view.AttitudeCalls, 1);
+    const auto clear = [&h] {
+        h.view.ReadoutCalls.clear();
+        h.view.AlarmCalls.clear();
+        h.view.AttitudeCalls = 0;
+        h.view.TurnsShown.clear();
+    };
+
+    clear();
+    h.readouts.PodData(1, v);
+    EXPECT_EQ(h.view.ReadoutCalls, Shown{});
+    EXPECT_EQ(h.view.AlarmCalls, Raised{});
+    EXPECT_EQ(h.view.AttitudeCalls, 0);
+    EXPECT_TRUE(h.view.TurnsShown[1].empty());
+
+    // Only the heading moves: its text, the attitude and the turns.
+    v.Heading = 109;
+    h.readouts.PodData(1, v);
+    EXPECT_EQ(h.view.ReadoutCalls, (Shown{{1, roYaw}}));
+    EXPECT_EQ(h.view.text(1, roYaw), "109.0");
+    EXPECT_EQ(h.view.AttitudeCalls, 1);
+    EXPECT_EQ(h.view.TurnsShown[1], std::vector<double>{0.025});
+    EXPECT_EQ(h.view.AlarmCalls, Raised{});
+
+    // An alarm turns red once, though every record that raises it beeps.
+    clear();
+    h.readouts.TempAlarm = 5;
+    h.readouts.PodData(1, v);
+    h.readouts.PodData(1, v);
+    EXPECT_EQ(h.view.AlarmCalls, (Raised{{1, alPodTemp}}));
+    EXPECT_TRUE(h.view.red(1, alPodTemp));
+    EXPECT_EQ(h.beeps(), 2);
+    EXPECT_EQ(h.view.ReadoutCalls, Shown{});
+
+    // A timeout empties the texts; the same record afterwards shows them again.
+    h.readouts.PodTimeout(1);
+    EXPECT_EQ(h.view.text(1, roYaw), "");
+    clear();
+    h.readouts.PodData(1, v);
+    EXPECT_EQ(h.view.ReadoutCalls.size(), 9u);
+    EXPECT_EQ(h.view.text(1, roYaw), "109.0");
+
+    // The other pod's panel is its own: its first record shows everything.
+    clear();
+    h.readouts.PodData(2, v);
+    EXPECT_EQ(h.view.ReadoutCalls.size(), 9u);
+    EXPECT_EQ(h.view.AttitudeCalls, 1);
+
+    // A bathy head's unchanged message shows nothing again.
+    const TTavixBathyValues b{true, 12.34, true, 900, 0, false, 0};
+    clear();
+    h.readouts.BathyData(1, b, 1500);
+    h.readouts.BathyData(1, b, 1500);
+    EXPECT_EQ(h.view.ReadoutCalls, (Shown{{1, roBatDepth}, {1, roBatAlt}}));
 }
 
 // --- bathy heads -----------------------------------------------------------------------------
