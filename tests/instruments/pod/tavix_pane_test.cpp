@@ -139,6 +139,51 @@ TEST_F(TavixPane, AnAlarmShownAgainLeavesItsReadoutsStyleAlone)
     bat->removeEventFilter(&counter);
 }
 
+TEST_F(TavixPane, AReadoutsNewTextLaysOutItsPanelOnlyWhenItsSizeMoves)
+{
+    TbaTavixForm& form = open();
+    TTavixReadoutsView& f = form;
+    QLabel* yaw = form.Readout(1, TavixReadouts::roYaw);
+    QWidget* group = yaw->parentWidget()->parentWidget();
+    QWidget* panel = form.findChild<QWidget*>(QStringLiteral("panTavix1"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isAncestorOf(group));
+    f.ShowReadout(1, TavixReadouts::roYaw, QStringLiteral("0.0"));
+    TestSupport::pumpPending();
+
+    int requests = 0;
+    struct Counter : QObject
+    {
+        int* n;
+        explicit Counter(int* N) : n(N) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::LayoutRequest)
+                ++*n;
+            return false;
+        }
+    } counter(&requests);
+    group->installEventFilter(&counter);
+    panel->installEventFilter(&counter);
+
+    // Headings of a turning pod: new texts of a size the read-out already has.
+    for (const char* heading : {"9.0", "342.0", "351.0"}) {
+        f.ShowReadout(1, TavixReadouts::roYaw, QLatin1String(heading));
+        TestSupport::pumpPending();
+        EXPECT_EQ(yaw->text(), QLatin1String(heading));
+    }
+    EXPECT_EQ(requests, 0) << "the pod panel was laid out again for texts of the same size";
+
+    // A text wider than the read-out widens it, as a label in the layout would be.
+    const int narrow = yaw->width();
+    f.ShowReadout(1, TavixReadouts::roYaw, QStringLiteral("1234567890123.0"));
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return yaw->width() > narrow; }));
+    EXPECT_GT(requests, 0);
+    EXPECT_EQ(yaw->geometry(), yaw->parentWidget()->rect()) << "the read-out fills its place";
+    group->removeEventFilter(&counter);
+    panel->removeEventFilter(&counter);
+}
+
 TEST_F(TavixPane, HandControllerIndicatorAndMoves)
 {
     rig.reg.WriteBool(TavixAppKey, QStringLiteral("Tavix2Enable"), true);
