@@ -148,13 +148,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        RenderChartIfStale();
-        if (!placed)
-            place();
         QPainter p(this);
-        CopyInBands(p, e->region(), chart);
-        p.setClipRegion(e->region());
-        p.setRenderHints(view->renderHints());
+        BeginLinePaint(p, e->region());
         // In the chart's order: the seabed over the depth.
         DrawLine(p, lines[tsDepth], form->lineSeries1->pen());
         DrawLine(p, lines[tsSeabed], form->lineSeries2->pen());
@@ -162,7 +157,7 @@ protected:
 
 private:
     // Where the lines' points sit in the plot, as the chart reckons them.
-    void place()
+    void Place() override
     {
         PlacePlot();
         const QSizeF plot = view->chart()->plotArea().size();
@@ -188,7 +183,7 @@ private:
     void moveLines()
     {
         const std::array<QVector<QPointF>, 2> was = lines;
-        place();
+        Place();
         QRegion moved;
         const std::array<qreal, 2> widths = {form->lineSeries1->pen().widthF(), form->lineSeries2->pen().widthF()};
         for (size_t s = 0; s < lines.size(); ++s) {

@@ -87,6 +87,21 @@ protected:
         placed = false;
     }
 
+    // Where the overlay's own drawing sits on the chart as it stands; sets placed.
+    virtual void Place() = 0;
+
+    // A paint of lines over the chart begins: the chart's picture made up to date and copied for
+    // Region, the lines placed on it, the painter clipped to Region with the chart's hints.
+    void BeginLinePaint(QPainter& p, const QRegion& Region)
+    {
+        RenderChartIfStale();
+        if (!placed)
+            Place();
+        CopyInBands(p, Region, chart);
+        p.setClipRegion(Region);
+        p.setRenderHints(view->renderHints());
+    }
+
     // The chart's picture made again when it changed or the overlay's pixels did (then nothing is
     // placed on it yet), or only where it changed.
     void RenderChartIfStale()

@@ -47,7 +47,7 @@ public:
         const bool drawn = placed && !stale;
         if (drawn)
             putBack();
-        place();
+        Place();
         if (drawn)
             drawDots();
         update(gone | area);
@@ -58,7 +58,7 @@ protected:
     {
         RenderChartIfStale();
         if (!placed) {
-            place();
+            Place();
             shown = chart.copy();
             drawDots();
         }
@@ -74,7 +74,7 @@ private:
     };
 
     // Where each of the form's levels sits now, and the strips they fill.
-    void place()
+    void Place() override
     {
         const QVector<QPoint> at = form->LevelPositions(form->levels);
         dots.resize(size_t(at.size()));

@@ -47,20 +47,15 @@ public:
     void LineChanged()
     {
         const QRegion gone = area;
-        place();
+        Place();
         update(gone | area);
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        RenderChartIfStale();
-        if (!placed)
-            place();
         QPainter p(this);
-        CopyInBands(p, e->region(), chart);
-        p.setClipRegion(e->region());
-        p.setRenderHints(view->renderHints());
+        BeginLinePaint(p, e->region());
         DrawLine(p, line, form->dbSeries->pen());
         // The series after the line lie over it, as in the chart: the detections' markers and
         // the calibration marks.
@@ -103,7 +98,7 @@ private:
 
     // Where the line's points sit in the plot, as the chart reckons them, and the strips they
     // cover in the overlay.
-    void place()
+    void Place() override
     {
         PlacePlot();
         const QRectF plot = view->chart()->plotArea();

@@ -7,6 +7,7 @@
 #include "sensors/con_globals.h"
 #include "support/globals_fixture.h"
 #include "support/link_hook_capture.h"
+#include "support/paint_recorder.h"
 #include "support/pump.h"
 #include "widgets/aled.h"
 
@@ -172,17 +173,7 @@ TEST(BathyForm, NoChartsBelow500PixelsAndHover)
     EXPECT_FALSE(f.ProfileChart()->isVisible());
 }
 
-// Paint regions a widget is asked for.
-struct PaintRecorder : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
+using TestSupport::PaintRecorder;
 
 TEST(BathyForm, TimeLinesOverTheChartLookAsTheChartDrawsThem)
 {

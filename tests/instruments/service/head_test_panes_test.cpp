@@ -10,6 +10,7 @@
 #include "instruments/service/head_test_form.h"
 #include "sim/sim_head.h"
 #include "support/card_road.h"
+#include "support/paint_recorder.h"
 #include "support/pump.h"
 
 #include <QCategoryAxis>
@@ -386,17 +387,7 @@ TEST(HeadTestPanes, TestChartKeepsItsBackgroundAsAPictureThatLooksTheSame)
     EXPECT_EQ(cached, fresh);
 }
 
-// Paint regions a widget is asked for.
-struct PaintRecorder : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
+using TestSupport::PaintRecorder;
 
 TEST(HeadTestPanes, TestLineOverTheChartLooksAsTheChartDrawsIt)
 {
