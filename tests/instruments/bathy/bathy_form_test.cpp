@@ -7,8 +7,8 @@
 #include "sensors/con_globals.h"
 #include "support/globals_fixture.h"
 #include "support/link_hook_capture.h"
-#include "support/paint_recorder.h"
 #include "support/pump.h"
+#include "support/widget_checks.h"
 #include "widgets/aled.h"
 
 #include <gtest/gtest.h>
@@ -200,11 +200,7 @@ TEST(BathyForm, TimeLinesOverTheChartLookAsTheChartDrawsThem)
         f.TimeAxis()->setRange(from, to);
         f.TimeOverlay()->show();
         ASSERT_EQ(shown.size(), drawn.size());
-        int differ = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differ += shown.pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_EQ(differ, 0) << what;
+        EXPECT_EQ(TestSupport::DifferingPixels(shown, drawn), 0) << what;
     };
     const auto at = [&](double StampMs, double Depth, double Echo = 10000) {
         TBathyReading g = reading(Depth);

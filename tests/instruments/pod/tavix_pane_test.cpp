@@ -8,6 +8,7 @@
 #include "support/card_road.h"
 #include "support/pump.h"
 #include "support/test_video_devices.h"
+#include "support/widget_checks.h"
 #include "tavix_pane_fixture.h"
 #include "widgets/head_controls.h"
 
@@ -111,18 +112,8 @@ TEST_F(TavixPane, AnAlarmShownAgainLeavesItsReadoutsStyleAlone)
     TbaTavixForm& form = open();
     TTavixReadoutsView& f = form;
     QLabel* bat = form.Readout(1, TavixReadouts::roMainBat);
-    int changes = 0;
-    struct Counter : QObject
-    {
-        int* n;
-        explicit Counter(int* N) : n(N) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::StyleChange)
-                ++*n;
-            return false;
-        }
-    } counter(&changes);
+    TestSupport::EventCounter counter(QEvent::StyleChange);
+    const int& changes = counter.count;
     bat->installEventFilter(&counter);
 
     f.ShowAlarm(1, TavixReadouts::alMainBat, true);
@@ -151,18 +142,8 @@ TEST_F(TavixPane, AReadoutsNewTextLaysOutItsPanelOnlyWhenItsSizeMoves)
     f.ShowReadout(1, TavixReadouts::roYaw, QStringLiteral("0.0"));
     TestSupport::pumpPending();
 
-    int requests = 0;
-    struct Counter : QObject
-    {
-        int* n;
-        explicit Counter(int* N) : n(N) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::LayoutRequest)
-                ++*n;
-            return false;
-        }
-    } counter(&requests);
+    TestSupport::EventCounter counter(QEvent::LayoutRequest);
+    const int& requests = counter.count;
     group->installEventFilter(&counter);
     panel->installEventFilter(&counter);
 

@@ -10,8 +10,8 @@
 #include "instruments/service/head_test_form.h"
 #include "sim/sim_head.h"
 #include "support/card_road.h"
-#include "support/paint_recorder.h"
 #include "support/pump.h"
+#include "support/widget_checks.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -407,11 +407,7 @@ TEST(HeadTestPanes, TestLineOverTheChartLooksAsTheChartDrawsIt)
         form->DetectSeries()->clear();
         form->TraceOverlay()->show();
         ASSERT_EQ(shown.size(), drawn.size());
-        int differ = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differ += shown.pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_EQ(differ, 0) << what;
+        EXPECT_EQ(TestSupport::DifferingPixels(shown, drawn), 0) << what;
     };
     sameAsTheChart("the empty line below the axis");
     // Samples from 0 to 255: the first 20 lie above the axis, where the plot clips them.
