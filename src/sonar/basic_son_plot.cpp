@@ -559,8 +559,6 @@ void TBasicSonPlot::ShowChanges()
         scheduleFrame(false);
         return;
     }
-    if (paintRect.isNull())
-        InvalidateArea(paintRect);
     invalidatePainted(std::exchange(paintRect, QRect()));
     paintOwed = false;
 }

@@ -2,7 +2,6 @@
 
 #include "sonar/son_plot_settings.h"
 #include "sonar/son_zoom.h"
-#include "widgets/index_raster.h"
 #include "widgets/popup.h"
 #include "widgets/v4_bitmap.h"
 #include "widgets/v4_bitmap_control.h"
@@ -43,14 +42,15 @@ TSonZoom* TSonPlotWidget::magnifier() const
 void TSonPlotWidget::paintEvent(QPaintEvent* e)
 {
     TV4BitmapControl::PaintBitmap(this, e, plot.Bitmap());
-    TSonZoom* z = magnifier();
-    const QRect over = z ? z->Bounds() & e->rect() : QRect();
-    if (over.isEmpty())
-        return;
-    QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect inside = over.translated(-z->Bounds().topLeft());
-    p.drawImage(over.topLeft(), z->Bitmap().ScreenImage(inside), inside);
+    if (TSonZoom* z = magnifier()) {
+        const QRect r = z->Bounds() & e->rect();
+        if (r.isEmpty())
+            return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRect inside = r.translated(-z->Bounds().topLeft());
+        p.drawImage(r.topLeft(), z->Bitmap().ScreenImage(inside), inside);
+    }
 }
 
 QRegion RayBands(const QRect& Box, std::span<const QLine> Rays, int Band)

@@ -387,6 +387,19 @@ TEST(SonarZoom, DisplayDrivesItsMagnifierAndAcousticZoom)
     plot.View = nullptr;
 }
 
+namespace {
+
+// A display window 400 pixels square, shown, its plot at 300 m and loaded.
+void showLoaded(TSonPlotWidget& w)
+{
+    w.resize(400, 400);
+    w.show();
+    w.Plot().SetRange(300);
+    w.Plot().Loaded();
+}
+
+} // namespace
+
 // On screen: the display's window draws the magnifier's own picture over its place, framed in
 // the range-mark colour, hands it a press on it, and shows the picture again when it goes.
 TEST(SonarZoom, DisplayWindowShowsTheMagnifierFramedOverThePicture)
@@ -394,10 +407,7 @@ TEST(SonarZoom, DisplayWindowShowsTheMagnifierFramedOverThePicture)
     TSonPlotWidget w;
     TSonPlotSettings settings(w.Plot());
     TSonPlot& plot = w.Plot();
-    w.resize(400, 400);
-    w.show();
-    plot.SetRange(300);
-    plot.Loaded();
+    showLoaded(w);
     TSonZoom& mag = settings.Magnifier();
     const QPoint c = plot.Centre();
     const QPoint point(c.x() + 120, c.y() + 20);
@@ -452,17 +462,14 @@ TEST(SonarZoom, DisplayWindowShowsTheMagnifierFramedOverThePicture)
         EXPECT_EQ(after.pixel(p), PaletteRgb(plot.Palette()[plot.Raster().Pixel(p.x(), p.y())]));
 }
 
-// The window repaints only what changed in the picture under an area, but the magnifier changes
+// The window repaints only what a frame's rays or an area touched, but the magnifier changes
 // the screen without touching the picture: where it comes, and where it was, are repainted whole.
 TEST(SonarZoom, DisplayWindowRepaintsWhereTheMagnifierIsAndWas)
 {
     SonarTest::PaintRecordingDisplay w;
     TSonPlotSettings settings(w.Plot());
     TSonPlot& plot = w.Plot();
-    w.resize(400, 400);
-    w.show();
-    plot.SetRange(300);
-    plot.Loaded();
+    showLoaded(w);
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return !w.painted.empty(); }));
     TestSupport::pumpPending();
     TSonZoom& mag = settings.Magnifier();
