@@ -2431,6 +2431,29 @@ def report_one(opts, title, args, drawn):
     return first, window, picture, share
 
 
+# The machine's floor: a bare window doing the least a waterfall does per line (velkor_paint_floor),
+# at the rates the applications get new data: the Sonar's frames and the SB Profiler's lines.
+FLOOR_RATES = (15, 24)
+
+
+def floor_one(opts, rate):
+    """The floor program at rate lines a second, measured as an application is: its cpu %."""
+    name = 'bare window, %d lines a second' % rate
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(opts, root)
+        proc = subprocess.Popen([opts.floor_exe, str(rate)], env=run.env, stdout=subprocess.DEVNULL)
+        proc.started = time.monotonic()
+        try:
+            run.startup(proc, name)
+            run.resize(proc, name, *CPU_WINDOW)
+            return run.cpu(proc, name, opts.cpu_seconds)
+        finally:
+            proc.terminate()
+            proc.wait()
+            if run._display is not None:
+                run._display.close()
+
+
 def cpu_report(opts):
     """Every shipped application's processor use at 1200 x 900 and its start-up, as a table;
     judges nothing. Exit 1 when an application could not be measured."""
@@ -2449,6 +2472,17 @@ def cpu_report(opts):
             faults += 1
             sys.stderr.write('end to end: cpu report: %s\n' % e)
             rows.append((title, 'not measured', '', '', '', ''))
+    floors = []
+    for rate in FLOOR_RATES:
+        if not opts.floor_exe:
+            floors.append((rate, 'no --floor-exe'))
+            continue
+        try:
+            floors.append((rate, '%.1f' % floor_one(opts, rate)))
+        except Failure as e:
+            faults += 1
+            sys.stderr.write('end to end: cpu report: %s\n' % e)
+            floors.append((rate, 'not measured'))
     load_after = os.getloadavg()
     print()
     print('cpu report: whole process (user and system, from /proc) over %.0f s at %d x %d on the simulated card;'
@@ -2463,6 +2497,12 @@ def cpu_report(opts):
     print('|%s|%s:|%s:|%s:|%s:|%s:|' % ('-' * 20, '-' * 19, '-' * 16, '-' * 15, '-' * 17, '-' * 22))
     for row in rows:
         print('| %-18s | %18s | %15s | %14s | %16s | %21s |' % row)
+    print()
+    print('the machine\'s floor, measured the same way: a bare window that scrolls by a column, paints it and')
+    print('shows a new read-out text at each wake of its data thread, and does nothing else (velkor_paint_floor)')
+    print()
+    for rate, share in floors:
+        print('| %-32s | %18s |' % ('%d lines a second' % rate, share))
     print()
     print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
           % (load_before + load_after + (os.cpu_count(),)))
@@ -2625,6 +2665,8 @@ def main():
     ap.add_argument('--videosim-log', help='the program that writes a log of a video simulator peer (velkor_videosim_log)')
     ap.add_argument('--pellix-exe', default=os.environ.get('PELLIX_EXE'),
                     help='the Pellix program pellix.sh starts (default: $PELLIX_EXE)')
+    ap.add_argument('--floor-exe', help='for --cpu-report, the bare window measured as the machine\'s floor '
+                    '(velkor_paint_floor)')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
@@ -2646,6 +2688,8 @@ def main():
     opts.exe = os.path.abspath(opts.exe)
     if opts.pellix_exe:
         opts.pellix_exe = os.path.abspath(opts.pellix_exe)
+    if opts.floor_exe:
+        opts.floor_exe = os.path.abspath(opts.floor_exe)
     if port_held(COMMAND_PORT):
         sys.stderr.write('end to end: port %d is held by another program; end it first (nothing started)\n'
                          % COMMAND_PORT)
