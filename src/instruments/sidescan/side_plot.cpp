@@ -526,13 +526,14 @@ void TSidePlot::drawLine(int Chan, int Index, int Y)
         else
             putStripLeft(Y + j, x);
     }
-    if (Y == 0 && (r.HasEvent || r.HasEvent2)) {
-        drawEvents(0, r.HasEvent ? r.EventText : QString(), r.HasEvent2 ? r.Event2Text : QString());
-        invalidateAll();
-        return;
-    }
     const int w = bitmap.Width();
     invalidateArea(down ? QRect(0, Y, w, scrollFactor) : QRect(w - Y - scrollFactor, 0, scrollFactor, bitmap.Height()));
+    if (Y == 0 && (r.HasEvent || r.HasEvent2)) {
+        const QRect band =
+            drawEvents(0, r.HasEvent ? r.EventText : QString(), r.HasEvent2 ? r.Event2Text : QString());
+        if (!band.isEmpty())
+            invalidateArea(band);
+    }
 }
 
 int TSidePlot::storedRow(int Y) const
@@ -704,7 +705,7 @@ void TSidePlot::Redraw()
     invalidateAll();
 }
 
-void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
+QRect TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
 {
     TV4BitmapCanvas& c = bitmap.Canvas();
     c.BrushClear = true;
@@ -715,30 +716,88 @@ void TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
     c.FontIndex = SideColour::Event;
     c.Font = QFont(QStringLiteral("Arial"), 8);
     if (!eventOn || !(eventLineOn || (eventTextOn && !(Text1.isEmpty() && Text2.isEmpty()))))
-        return;
-    unroll();   // the canvas draws on the picture as shown: an event's turn, not a line's
+        return {};
+    const bool down = scrollMode == spsmScrollDown;
     const int w = bitmap.Width(), h = bitmap.Height(), y1 = Y + 1;
-    if (scrollMode == spsmScrollDown) {
+    const QImage mask1 = eventTextOn && !Text1.isEmpty() ? c.TextMask(Text1) : QImage();
+    const QImage mask2 = eventTextOn && !Text2.isEmpty() ? c.TextMask(Text2) : QImage();
+
+    // Only the band of the picture the line and texts can reach is drawn on: the whole picture
+    // is neither put back nor repainted for an annotation.
+    QRect band;
+    if (eventLineOn)
+        band = down ? QRect(0, Y, w, 1) : QRect(w - y1 - 2, 0, 1, h);
+    for (const QImage* m : {&mask1, &mask2}) {
+        if (!m->isNull())
+            band |= down ? QRect(0, y1 + 1, w, m->height()) : QRect(w - y1 - m->height() + 1, 0, m->height(), h);
+    }
+    band &= QRect(0, 0, w, h);
+    if (band.isEmpty())
+        return {};
+
+    // The band, plain, in a picture of its own (a plain left picture is drawn on in place); the
+    // canvas draws on it with the picture's co-ordinates moved by the band's corner.
+    TIndexRaster& ras = bitmap.Raster();
+    const bool inPlace = !down && !turnedHeld;
+    const int dx = inPlace ? 0 : -band.left(), dy = inPlace ? 0 : -band.top();
+    if (!inPlace) {
+        eventBand.SetSize(band.width(), band.height());
+        copyBand(band, true);
+        c.SetRaster(&eventBand);
+    }
+    if (down) {
         if (eventLineOn) {
-            c.MoveTo(1, Y);
-            c.LineTo(w - 1, Y);
+            c.MoveTo(1 + dx, Y + dy);
+            c.LineTo(w - 1 + dx, Y + dy);
         }
-        if (eventTextOn) {
-            if (!Text1.isEmpty())
-                c.TextOut(0, y1 + 1, Text1);
-            if (!Text2.isEmpty())
-                c.TextOut(w - c.TextWidth(Text2), y1 + 1, Text2);
-        }
+        if (!mask1.isNull())
+            c.StampMask(dx, y1 + 1 + dy, mask1);
+        if (!mask2.isNull())
+            c.StampMask(w - c.TextWidth(Text2) + dx, y1 + 1 + dy, mask2);
     } else {
         if (eventLineOn) {
-            c.MoveTo(w - y1 - 2, 1);
-            c.LineTo(w - y1 - 2, h - 1);
+            c.MoveTo(w - y1 - 2 + dx, 1 + dy);
+            c.LineTo(w - y1 - 2 + dx, h - 1 + dy);
         }
-        if (eventTextOn) {
-            if (!Text1.isEmpty())
-                c.TextOutDown(w - y1, h - c.TextWidth(Text1), Text1);
-            if (!Text2.isEmpty())
-                c.TextOutDown(w - y1, 2, Text2);
+        if (!mask1.isNull())
+            c.StampMaskDown(w - y1 + dx, h - c.TextWidth(Text1) + dy, mask1);
+        if (!mask2.isNull())
+            c.StampMaskDown(w - y1 + dx, 2 + dy, mask2);
+    }
+    if (!inPlace) {
+        c.SetRaster(&ras);
+        copyBand(band, false);
+        if (eventLineOn)
+            c.MoveTo(c.PenPos().x() - dx, c.PenPos().y() - dy);   // where the pen ends on the picture
+    }
+    return band;
+}
+
+void TSidePlot::copyBand(const QRect& Band, bool Out)
+{
+    // Band is inside the picture and eventBand its size.
+    if (scrollMode == spsmScrollDown) {
+        TIndexRaster& ras = bitmap.Raster();
+        const size_t n = size_t(Band.width());
+        for (int y = 0; y < Band.height(); ++y) {
+            uint8_t* stored = ras.Row(storedRow(Band.top() + y)) + Band.left();
+            uint8_t* plain = eventBand.Row(y);
+            if (Out)
+                std::memcpy(plain, stored, n);
+            else
+                std::memcpy(stored, plain, n);
+        }
+        return;
+    }
+    // Turned: picture column X is stored row storedCol(X), its pixel Y at Y.
+    for (int x = 0; x < Band.width(); ++x) {
+        uint8_t* stored = turned.Row(storedCol(Band.left() + x));
+        for (int y = 0; y < Band.height(); ++y) {
+            uint8_t& p = eventBand.Row(y)[x];
+            if (Out)
+                p = stored[Band.top() + y];
+            else
+                stored[Band.top() + y] = p;
         }
     }
 }

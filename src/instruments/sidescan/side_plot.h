@@ -330,7 +330,10 @@ private:
     void unroll() const;          // the picture plain in bitmap, starting at its origin
     void turn();                  // a left-scrolling picture into the turned store
     bool leftTurned() const { return scrollMode == spsmScrollLeft && turnedHeld; }
-    void drawEvents(int Y, const QString& Text1, const QString& Text2);
+    // Draws an event's line and texts for the line at picture row (column from the right) Y; the
+    // part of the picture drawn on, empty for nothing.
+    QRect drawEvents(int Y, const QString& Text1, const QString& Text2);
+    void copyBand(const QRect& Band, bool Out);   // Band of the store to eventBand, or back
     void autoScrollStep();
     QString gpsEventText(TEventType Type) const;
     const QString& lineTimeText(TDateTime Time);   // SideFormatTime, kept for the second
@@ -345,6 +348,7 @@ private:
     mutable TIndexRaster turned;
     mutable bool turnedHeld = false;
     mutable int origin = 0;
+    TIndexRaster eventBand;   // an event's band of the picture, plain, while it is drawn on
     TPaletteEntries palette{};
     QPointer<TBasicColours> colours;
     QPointer<TConGlobals> globals, listenedGlobals;

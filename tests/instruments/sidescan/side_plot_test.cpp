@@ -9,11 +9,16 @@
 #include "platform/reg_tree.h"
 #include "sensors/con_globals.h"
 #include "sensors/mercator.h"
+#include "support/pump.h"
+#include "support/widget_checks.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QImage>
 #include <QMetaObject>
 #include <QRect>
+#include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -539,6 +544,256 @@ TEST(SidescanWaterfall, LeftPictureIsTheDownPictureTurned)
                 for (int x = 0; x < c.w; ++x)
                     ASSERT_EQ(left.px(x, y), down.px(turnedDown(x, y).x(), turnedDown(x, y).y())) << x << "," << y;
         }
+    }
+}
+
+namespace {
+
+// An event annotation as it was drawn on the whole picture, put back plain first: the reference
+// the band drawn alone must match pixel for pixel. Y: the line's row (column from the right).
+void drawEventOnWholePicture(TSidePlot& Plot, int Y, bool Line, bool Text, const QString& Text1, const QString& Text2)
+{
+    TIndexRaster& ras = Plot.Bitmap().Raster();
+    TIndexCanvas c(&ras);
+    c.PenIndex = SideColour::Event;
+    c.FontIndex = SideColour::Event;
+    c.Font = QFont(QStringLiteral("Arial"), 8);
+    const int w = ras.Width(), h = ras.Height(), y1 = Y + 1;
+    if (Plot.ScrollMode() == spsmScrollDown) {
+        if (Line) {
+            c.MoveTo(1, Y);
+            c.LineTo(w - 1, Y);
+        }
+        if (Text && !Text1.isEmpty())
+            c.TextOut(0, y1 + 1, Text1);
+        if (Text && !Text2.isEmpty())
+            c.TextOut(w - c.TextWidth(Text2), y1 + 1, Text2);
+    } else {
+        if (Line) {
+            c.MoveTo(w - y1 - 2, 1);
+            c.LineTo(w - y1 - 2, h - 1);
+        }
+        if (Text && !Text1.isEmpty())
+            c.TextOutDown(w - y1, h - c.TextWidth(Text1), Text1);
+        if (Text && !Text2.isEmpty())
+            c.TextOutDown(w - y1, 2, Text2);
+    }
+}
+
+// Where the ring's origin lies when an event line comes: at 0, elsewhere with the event's band in
+// one piece, or with the band across the seam.
+enum class RingAt { Zero, Middle, Seam };
+
+// The picture's pixels read without putting the store back.
+std::vector<uint8_t> sidePicture(const TSidePlot& Plot)
+{
+    std::vector<uint8_t> p;
+    for (int y = 0; y < Plot.ClientHeight(); ++y)
+        for (int x = 0; x < Plot.ClientWidth(); ++x)
+            p.push_back(Plot.Pixel(x, y));
+    return p;
+}
+
+// The window's pixels as the screen holds them (not painted again for the grab).
+QImage sideShown(QWidget& Window)
+{
+    return Window.screen()->grabWindow(Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage sideColoured(const TSidePlot& Plot)
+{
+    QImage want(Plot.ClientWidth(), Plot.ClientHeight(), QImage::Format_RGB32);
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            want.setPixel(x, y, PaletteRgb(Plot.Palette()[Plot.Pixel(x, y)]));
+    return want;
+}
+
+} // namespace
+
+// An event's line and texts are drawn on the band of the picture they reach, straight into the
+// store: the picture (read pixel by pixel, on the screen, and after a redraw) is the one drawing
+// them on the whole picture put back plain gives, in both scroll directions, with the ring's
+// origin at 0, elsewhere and with the band across its seam, texts long enough to leave the
+// picture and pictures smaller than a text.
+TEST(SidescanWaterfall, EventBandIsDrawnAsOnTheWholePicture)
+{
+    // The texts come from the event string (the first) and the line's time (the second, with the
+    // first): no setting changes, so nothing redraws the picture and turns the ring back.
+    const QString one = QStringLiteral("Wreck_7 gyp|"),
+                  longer = QStringLiteral("A long event text, jumpy_gyp, that runs off the picture");
+    const std::vector<RingAt> all = {RingAt::Zero, RingAt::Middle, RingAt::Seam};
+    const std::vector<RingAt> tiny = {RingAt::Zero, RingAt::Seam};   // the band is the picture
+    struct Case
+    {
+        const char* what;
+        TSPScrollModes mode;
+        int w, h, factor;
+        bool dual, line, text;
+        QString text1;
+        bool timeText;
+        std::vector<RingAt> at;
+    };
+    const Case cases[] = {
+        {"down, line and a text", spsmScrollDown, 60, 40, 1, true, true, true, one, false, all},
+        {"down x3, line and two texts", spsmScrollDown, 60, 41, 3, true, true, true, one, true, all},
+        {"down single, line only", spsmScrollDown, 60, 40, 1, false, true, false, one, false, all},
+        {"down x3 single, two long texts", spsmScrollDown, 60, 40, 3, false, false, true, longer, true, all},
+        {"down, lower than a text", spsmScrollDown, 40, 10, 1, true, true, true, one, true, tiny},
+        {"left, line and a text", spsmScrollLeft, 40, 60, 1, true, true, true, one, false, all},
+        {"left x3, line and two texts", spsmScrollLeft, 41, 60, 3, true, true, true, one, true, all},
+        {"left single, line only", spsmScrollLeft, 40, 60, 1, false, true, false, one, false, all},
+        {"left x3 single, two long texts", spsmScrollLeft, 40, 60, 3, false, false, true, longer, true, all},
+        {"left, narrower than a text", spsmScrollLeft, 10, 40, 1, true, true, true, longer, true, tiny},
+    };
+    TIndexCanvas probe;
+    probe.Font = QFont(QStringLiteral("Arial"), 8);
+    const int textHeight = probe.TextHeight(one);
+    ASSERT_GT(textHeight, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool down = c.mode == spsmScrollDown;
+        // a: draws its events itself; ref: the same lines and records, its events drawn by
+        // drawEventOnWholePicture where the plot drew them, after the line and before the scroll.
+        SideRig a(c.w, c.h, c.mode), ref(c.w, c.h, c.mode);
+        TSidePlotWidget window(&a.plot);
+        window.resize(c.w, c.h);
+        window.show();
+        QCoreApplication::processEvents();
+        for (SideRig* rig : {&a, &ref}) {
+            rig->plot.SetScrollFactor(c.factor);
+            rig->plot.SetEventOn(true);
+            rig->plot.SetEventInterval(10);
+            rig->plot.SetEventType(etTxtRemote);
+            rig->plot.SetEvent2Type(c.timeText ? etDateTime : etNone);
+            rig->plot.SetEventLineOn(rig == &a && c.line);
+            rig->plot.SetEventTextOn(rig == &a && c.text);
+        }
+        for (int chan = 0; chan < 2; ++chan) {
+            ref.plot.ColBarPeak[size_t(chan)] = [&, chan](int, int) {
+                const TPixInfo& r = ref.plot.Record(chan, ref.plot.LineIdx());
+                if (r.HasEvent || r.HasEvent2)
+                    drawEventOnWholePicture(ref.plot, 0, c.line, c.text, r.HasEvent ? r.EventText : QString(),
+                                            r.HasEvent2 ? r.Event2Text : QString());
+            };
+        }
+        // Lines at 12:00:01 are never due; the event lines come at 12:00:10, :20, :30.
+        int n = 0;
+        const auto feed = [&](int Second = 1) {
+            SideLine l = sideLine(false, true, {uint8_t(n % 50), uint8_t(3 * n % 50), 20, uint8_t(7 * n % 50), 40, 45,
+                                                uint8_t(n % 13), 30});
+            l.time = dayTime(12, 0, Second);
+            ++n;
+            for (SideRig* rig : {&a, &ref}) {
+                if (c.dual && !rig->add(l))
+                    return false;
+                SideLine right = l;
+                right.right = true;
+                right.pingPong = c.dual;
+                if (!rig->add(right))
+                    return false;
+            }
+            return true;
+        };
+        // What the event line's band covers, before its line scrolls.
+        const QRect band = down ? QRect(0, 0, c.w, 2 + textHeight) : QRect(c.w - textHeight, 0, textHeight, c.h);
+        for (int k = 0; k < a.plot.NLines() / 2; ++k)
+            ASSERT_TRUE(feed());
+        int second = 0;
+        for (const RingAt at : c.at) {
+            second += 10;
+            SCOPED_TRACE(at == RingAt::Zero     ? "ring at 0"
+                         : at == RingAt::Middle ? "ring in the middle"
+                                                : "across the seam");
+            const auto there = [&] {
+                std::array<TSidePlot::TPiece, 2> pieces;
+                const int whole = a.plot.Pieces(QRect(0, 0, c.w, c.h), pieces), part = a.plot.Pieces(band, pieces);
+                return at == RingAt::Zero ? whole == 1 : at == RingAt::Middle ? whole == 2 && part == 1 : part == 2;
+            };
+            for (int k = 0; !there(); ++k) {
+                ASSERT_LT(k, (down ? c.h : c.w) + 2) << "the ring never got there";
+                ASSERT_TRUE(feed());
+            }
+            for (SideRig* rig : {&a, &ref})
+                rig->globals.SetEventStr(c.text1);
+            ASSERT_TRUE(feed(second));
+            const TPixInfo& r = a.plot.Record(1, (a.plot.LineIdx() + a.plot.NLines() - 1) % a.plot.NLines());
+            ASSERT_TRUE(r.HasEvent);
+            ASSERT_EQ(r.HasEvent2, c.timeText);
+            ASSERT_EQ(sidePicture(a.plot), sidePicture(ref.plot)) << "the event line";
+            ASSERT_TRUE(feed());
+            ASSERT_EQ(sidePicture(a.plot), sidePicture(ref.plot)) << "scrolled on";
+            QCoreApplication::processEvents();
+            ASSERT_EQ(sideShown(window), sideColoured(a.plot)) << "on the screen";
+        }
+        int events = 0;
+        for (const uint8_t p : sidePicture(a.plot))
+            events += p == SideColour::Event;
+        EXPECT_GT(events, 0);
+
+        // A redraw puts every stored event back where it was, with the lines under it.
+        a.plot.Redraw();
+        ref.plot.Redraw();
+        const int lines = ref.plot.NLines();
+        for (int k = 0, s = ref.plot.LineIdx(); k < lines; ++k, s = s == 0 ? lines - 1 : s - 1) {
+            for (int chan = 0; chan < 2; ++chan) {
+                const TPixInfo& r = ref.plot.Record(chan, s);
+                if ((ref.plot.SingleChan() && chan != ref.plot.Channel()) || r.Empty() || !(r.HasEvent || r.HasEvent2))
+                    continue;
+                drawEventOnWholePicture(ref.plot, k * c.factor, c.line, c.text, r.HasEvent ? r.EventText : QString(),
+                                        r.HasEvent2 ? r.Event2Text : QString());
+            }
+        }
+        ASSERT_EQ(sidePicture(a.plot), sidePicture(ref.plot)) << "redrawn";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sideShown(window), sideColoured(a.plot)) << "redrawn, on the screen";
+    }
+}
+
+// An event line repaints the line's strip and the band its line and texts reach (moved on by the
+// scroll), not the whole window; the screen then shows the picture.
+TEST(SidescanWaterfall, EventLineRepaintsOnlyItsBand)
+{
+    for (const TSPScrollModes mode : {spsmScrollDown, spsmScrollLeft}) {
+        const bool down = mode == spsmScrollDown;
+        SCOPED_TRACE(down ? "down" : "left");
+        const int w = 160, h = 120;
+        SideRig rig(w, h, mode);
+        TSidePlotWidget window(&rig.plot);
+        window.resize(w, h);
+        window.show();
+        QCoreApplication::processEvents();
+        rig.plot.SetEventOn(true);
+        rig.plot.SetEventLineOn(true);
+        rig.plot.SetEventTextOn(true);
+        rig.plot.SetEventType(etTxtManual);
+        rig.plot.SetEvent2Type(etTxtManual);
+        for (int n = 0; n < 30; ++n)
+            ASSERT_TRUE(rig.add(sideLine(true, false, {uint8_t(n), 10, 20, 30, 40, 45, 5, uint8_t(2 * n)})));
+        QCoreApplication::processEvents();
+
+        rig.plot.SetEventText(QStringLiteral("FISH"));
+        rig.plot.SetEvent2Text(QStringLiteral("ROCK"));
+        QCoreApplication::processEvents();
+        TestSupport::PaintRecorder recorder;
+        window.installEventFilter(&recorder);
+        ASSERT_TRUE(rig.add(sideLine(true, false, {50, 10, 20, 30, 40, 45, 5, 1})));
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !recorder.painted.isEmpty(); }));
+        TestSupport::pumpPending();
+        window.removeEventFilter(&recorder);
+
+        // The line's row (column), the texts below it (left of it), one row (column) of scroll.
+        TIndexCanvas probe;
+        probe.Font = QFont(QStringLiteral("Arial"), 8);
+        const int reach = 3 + probe.TextHeight(QStringLiteral("FISH"));
+        const QRect band = down ? QRect(0, 0, w, reach) : QRect(w - reach, 0, reach, h);
+        EXPECT_EQ(recorder.painted.boundingRect() | band, band) << "only the band";
+        int events = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                events += rig.plot.Pixel(x, y) == SideColour::Event;
+        EXPECT_GT(events, down ? w - 2 : h - 2) << "the line and texts were drawn";
+        EXPECT_EQ(sideShown(window), sideColoured(rig.plot));
     }
 }
 
