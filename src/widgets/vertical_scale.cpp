@@ -8,48 +8,60 @@
 TVerticalScale::TVerticalScale(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(false);
+    // The paint fills the whole scale, so what lies under it need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// A pane sets the cursor at every line of a waterfall, mostly to where it was: only a change
+// repaints.
+template <typename T>
+static void setAndUpdate(TVerticalScale& Scale, T& Field, const T& Value)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    Scale.update();
 }
 
 void TVerticalScale::SetMinValue(double X)
 {
-    values.SetMinValue(X);
-    update();
+    TVerticalScaleValues v = values;
+    v.SetMinValue(X);
+    setAndUpdate(*this, values, v);
 }
 
 void TVerticalScale::SetMaxValue(double X)
 {
-    values.SetMaxValue(X);
-    update();
+    TVerticalScaleValues v = values;
+    v.SetMaxValue(X);
+    setAndUpdate(*this, values, v);
 }
 
 void TVerticalScale::SetSpanValue(double X)
 {
-    values.SetSpanValue(X);
-    update();
+    TVerticalScaleValues v = values;
+    v.SetSpanValue(X);
+    setAndUpdate(*this, values, v);
 }
 
 void TVerticalScale::SetSuffix(const QString& Value)
 {
-    suffix = Value;
-    update();
+    setAndUpdate(*this, suffix, Value);
 }
 
 void TVerticalScale::SetCursorPos(double Value)
 {
-    cursorPos = Value;
-    update();
+    setAndUpdate(*this, cursorPos, Value);
 }
 
 void TVerticalScale::SetCursorOn(bool Value)
 {
-    cursorOn = Value;
-    update();
+    setAndUpdate(*this, cursorOn, Value);
 }
 
 void TVerticalScale::SetCursorColor(const QColor& Value)
 {
-    cursorColor = Value;
-    update();
+    setAndUpdate(*this, cursorColor, Value);
 }
 
 TVerticalScaleLayout TVerticalScale::Layout() const

@@ -19,7 +19,7 @@ public:
     double MinValue() const { return values.MinValue; }
     double MaxValue() const { return values.MaxValue; }
     double SpanValue() const { return values.SpanValue; }
-    // Each redraws; a value that would leave the range empty is ignored.
+    // Each redraws when it changes something; a value that would leave the range empty is ignored.
     void SetMinValue(double X);
     void SetMaxValue(double X);
     void SetSpanValue(double X);

@@ -24,6 +24,8 @@ struct TVerticalScaleValues
     void SetMinValue(double X);    // below MaxValue
     void SetMaxValue(double X);    // above MinValue
     void SetSpanValue(double X);   // above 0: MaxValue follows
+
+    bool operator==(const TVerticalScaleValues&) const = default;
 };
 
 struct TVerticalScaleMetrics

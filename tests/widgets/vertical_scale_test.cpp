@@ -1,12 +1,21 @@
 // The vertical value scale: its tick and label layout (steps by decade, label band, end labels,
-// cursor), the value rules, scales too small or too wide to lay out naively, and the widget's
-// pixels.
+// cursor), the value rules, scales too small or too wide to lay out naively, the widget's
+// pixels and what a setter repaints.
 
 #include "widgets/vertical_scale.h"
 #include "widgets/vertical_scale_layout.h"
 
+#include "support/pump.h"
+#include "support/widget_checks.h"
+
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -193,4 +202,57 @@ TEST(VerticalScale, WidgetDrawsTicksAndCursorInTheirColours)
 
     w.SetCursorPos(20);
     EXPECT_NE(w.grab().toImage().pixelColor(30, l.CursorY), w.CursorColor()) << "outside the range: no cursor";
+}
+
+// A waterfall's pane sets the cursor at every line, mostly to where it already is: a setter that
+// changes nothing repaints nothing, and a scale repainting leaves the frame round it alone while
+// the screen shows what a whole paint of the window shows.
+TEST(VerticalScale, ASetterRepaintsOnlyWhenItChangesSomethingAndNotWhatLiesUnder)
+{
+    QGroupBox frame(QStringLiteral("LF"));
+    auto* layout = new QVBoxLayout(&frame);
+    auto* scale = new TVerticalScale;
+    layout->addWidget(scale);
+    frame.resize(80, 400);
+    scale->SetMaxValue(15);
+    scale->SetCursorOn(true);
+    scale->SetCursorPos(7.5);
+    scale->SetCursorColor(Qt::red);
+    frame.show();
+    TestSupport::pumpPending();
+
+    TestSupport::PaintRecorder onScale, onFrame;
+    scale->installEventFilter(&onScale);
+    frame.installEventFilter(&onFrame);
+    const std::pair<const char*, std::function<void()>> same[] = {
+        {"min", [&] { scale->SetMinValue(0); }},
+        {"max", [&] { scale->SetMaxValue(15); }},
+        {"span", [&] { scale->SetSpanValue(15); }},
+        {"a min that would empty the range", [&] { scale->SetMinValue(20); }},
+        {"a span of 0", [&] { scale->SetSpanValue(0); }},
+        {"suffix", [&] { scale->SetSuffix(QStringLiteral("m")); }},
+        {"cursor on", [&] { scale->SetCursorOn(true); }},
+        {"cursor position", [&] { scale->SetCursorPos(7.5); }},
+        {"cursor colour", [&] { scale->SetCursorColor(Qt::red); }},
+    };
+    for (const auto& [what, set] : same) {
+        SCOPED_TRACE(what);
+        set();
+        TestSupport::pumpPending();
+        EXPECT_TRUE(onScale.painted.isEmpty());
+    }
+    EXPECT_EQ(scale->MinValue(), 0);
+    EXPECT_EQ(scale->MaxValue(), 15);
+
+    scale->SetCursorPos(3);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !onScale.painted.isEmpty(); }));
+    TestSupport::pumpPending();
+    EXPECT_EQ(onScale.painted, QRegion(scale->rect()));
+    EXPECT_TRUE(onFrame.painted.isEmpty()) << "the scale paints all of itself";
+    const QImage shown = frame.screen()->grabWindow(frame.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_EQ(TestSupport::DifferingPixels(shown, whole), 0);
+    scale->removeEventFilter(&onScale);
+    frame.removeEventFilter(&onFrame);
 }
