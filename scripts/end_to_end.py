@@ -8,11 +8,11 @@ give exit 0. The Pellix case starts the single-sonar program the same way throug
 `bash scripts/pellix.sh` (PELLIX_EXE names it) and replays its log in Velkor.
 
 Usage (24-bit display):
-  xvfb-run -a -s "-screen 0 1280x1024x24" python3 end_to_end.py --case sonar --exe <Velkor> \\
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" python3 end_to_end.py --case sonar --exe <Velkor> \\
       --pty-head <velkor_pty_head> [--usbl-log <velkor_usbl_log>] [--chart-grab <velkor_chart_grab>] [--scene-render <velkor_scene_render>]
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
-  ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--cpu-seconds 20]
+  ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--floor-exe <velkor_paint_floor>] [--cpu-seconds 20]
   ... end_to_end.py --replay-report --exe <Velkor> [--keep <folder>]
 
 Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
@@ -364,8 +364,17 @@ class Run:
 
     def display(self):
         if self._display is None:
-            from Xlib import display   # python3-xlib
-            self._display = display.Display()
+            from Xlib import display, error   # python3-xlib
+            # A server started without -noreset starts afresh as its last client goes, and drops
+            # a connection made meanwhile: try again for a while.
+            deadline = time.monotonic() + 10
+            while self._display is None:
+                try:
+                    self._display = display.Display()
+                except (error.DisplayError, error.ConnectionClosedError, ConnectionError):
+                    if time.monotonic() > deadline:
+                        raise
+                    time.sleep(0.1)
         return self._display
 
     def main_window(self, proc, titled=True):

@@ -13,7 +13,9 @@ if [ "${1:-}" = --own-network ]; then
 fi
 dir="$(mktemp -d)"
 mkfifo "$dir/number"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/number" 2>"$dir/server.log" &
+# -noreset: without it the server starts afresh whenever its last client goes, and a program
+# started in that moment cannot connect.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/number" 2>"$dir/server.log" &
 server=$!
 cleanup() {
   kill "$server" 2>/dev/null || true
