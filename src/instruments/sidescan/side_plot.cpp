@@ -735,16 +735,16 @@ QRect TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
     if (band.isEmpty())
         return {};
 
-    // The band, plain, in a picture of its own (a plain left picture is drawn on in place); the
-    // canvas draws on it with the picture's co-ordinates moved by the band's corner.
+    // The band, plain, in a picture of its own; the canvas draws on it with the picture's
+    // co-ordinates moved by the band's corner. A left picture is drawn on in its turned store,
+    // as its lines are.
+    if (!down)
+        turn();
     TIndexRaster& ras = bitmap.Raster();
-    const bool inPlace = !down && !turnedHeld;
-    const int dx = inPlace ? 0 : -band.left(), dy = inPlace ? 0 : -band.top();
-    if (!inPlace) {
-        eventBand.SetSize(band.width(), band.height());
-        copyBand(band, true);
-        c.SetRaster(&eventBand);
-    }
+    const int dx = -band.left(), dy = -band.top();
+    eventBand.SetSize(band.width(), band.height());
+    copyBand(band, true);
+    c.SetRaster(&eventBand);
     if (down) {
         if (eventLineOn) {
             c.MoveTo(1 + dx, Y + dy);
@@ -764,12 +764,10 @@ QRect TSidePlot::drawEvents(int Y, const QString& Text1, const QString& Text2)
         if (!mask2.isNull())
             c.StampMaskDown(w - y1 + dx, 2 + dy, mask2);
     }
-    if (!inPlace) {
-        c.SetRaster(&ras);
-        copyBand(band, false);
-        if (eventLineOn)
-            c.MoveTo(c.PenPos().x() - dx, c.PenPos().y() - dy);   // where the pen ends on the picture
-    }
+    c.SetRaster(&ras);
+    copyBand(band, false);
+    if (eventLineOn)
+        c.MoveTo(c.PenPos().x() - dx, c.PenPos().y() - dy);   // where the pen ends on the picture
     return band;
 }
 
