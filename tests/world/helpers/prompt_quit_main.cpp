@@ -3,7 +3,8 @@
 // lock), shows a main window that writes "Closed"=1 under Software\Brantel\PromptQuit as it
 // closes, and from the event loop opens a modal prompt of <kind>, then many more of the same one
 // after another, as code that asks item after item would. "prompt open" goes to stdout once the
-// first prompt shows. Only the final save writes the hive. Kinds: tell, ask, text, file (the
+// first prompt shows. Only the final save writes the hive. Exit 3 when the window had closed by
+// the time a prompt returned: the code after a prompt met a console half taken down. Kinds: tell, ask, text, file (the
 // shell's prompts), core (the node operations' prompts), dialog (a dialog's own exec), menu (a
 // menu's exec), scene (the simulator world loading the scene file named, whose refusals are
 // told after the load).
@@ -49,8 +50,12 @@ protected:
         Registry::hive()
             .openKey(Registry::Root::CurrentUser, QStringLiteral("Software\\Brantel\\PromptQuit"), true)
             ->setValue(QStringLiteral("Closed"), Registry::REG_DWORD, Registry::RegValue::dwordData(1));
+        Closed = true;
         e->accept();
     }
+
+public:
+    bool Closed = false;
 };
 
 // Says once that a prompt (a dialog or a menu) has shown.
@@ -133,11 +138,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velkor_prompt_quit: unknown kind %s\n", qPrintable(kind));
         return 64;
     }
+    bool closedUnderPrompt = false;
     QTimer::singleShot(0, &window, [&] {
-        for (int n = 0; n < Repeats; ++n)
+        for (int n = 0; n < Repeats; ++n) {
             ask();
+            closedUnderPrompt = closedUnderPrompt || window.Closed;
+        }
     });
     const int rc = start.Run(window);
     world.reset();
-    return start.Finish(rc);
+    if (closedUnderPrompt)
+        start.Say(QStringLiteral("the window closed while a prompt was open"));
+    return start.Finish(closedUnderPrompt ? 3 : rc);
 }
