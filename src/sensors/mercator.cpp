@@ -153,6 +153,34 @@ void LatLonToDms(TDmsPosRec& Dms, const TLatLonRec& Pos)
     Dms.Height = Pos.Height;
 }
 
+void RoundDegMin(double& Deg, double& Min, int Decimals)
+{
+    const double scale = std::pow(10.0, std::clamp(Decimals, 0, 9));
+    double units = std::round(Min * scale);
+    if (units >= 60 * scale) {
+        units -= 60 * scale;
+        Deg += 1;
+    }
+    Min = units / scale;
+}
+
+void RoundDegMinSec(double& Deg, double& Min, double& Sec, int Decimals)
+{
+    const double scale = std::pow(10.0, std::clamp(Decimals, 0, 9));
+    double whole = std::floor(Min);
+    double units = std::round((Min - whole) * 60 * scale);
+    if (units >= 60 * scale) {
+        units -= 60 * scale;
+        whole += 1;
+    }
+    if (whole >= 60) {
+        whole -= 60;
+        Deg += 1;
+    }
+    Min = whole;
+    Sec = units / scale;
+}
+
 QString FormatLat(const TDmsPosRec& Dms)
 {
     return padded(Dms.LatDeg, 2, 0) + Degree + padded(Dms.LatMin, 2, 3) + u'"' + (Dms.LatSouth ? u'S' : u'N');
