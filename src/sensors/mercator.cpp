@@ -183,12 +183,16 @@ void RoundDegMinSec(double& Deg, double& Min, double& Sec, int Decimals)
 
 QString FormatLat(const TDmsPosRec& Dms)
 {
-    return padded(Dms.LatDeg, 2, 0) + Degree + padded(Dms.LatMin, 2, 3) + u'"' + (Dms.LatSouth ? u'S' : u'N');
+    double deg = Dms.LatDeg, min = Dms.LatMin;
+    RoundDegMin(deg, min, 3);
+    return padded(deg, 2, 0) + Degree + padded(min, 2, 3) + u'"' + (Dms.LatSouth ? u'S' : u'N');
 }
 
 QString FormatLon(const TDmsPosRec& Dms)
 {
-    return padded(Dms.LonDeg, 3, 0) + Degree + padded(Dms.LonMin, 2, 3) + u'"' + (Dms.LonWest ? u'W' : u'E');
+    double deg = Dms.LonDeg, min = Dms.LonMin;
+    RoundDegMin(deg, min, 3);
+    return padded(deg, 3, 0) + Degree + padded(min, 2, 3) + u'"' + (Dms.LonWest ? u'W' : u'E');
 }
 
 QString FormatEasting(double E)
