@@ -647,7 +647,8 @@ void TBathyPane::ShowColumn(int Show)
 
 void TBathyPane::liveProfilePoint(int Show, int Row, double Value)
 {
-    if (Show != shown)
+    // Nothing before the chart is first shown.
+    if (Show != shown || profilePoints.isEmpty())
         return;
     // One point a row, the newest value in place of the old: a session that dives for hours
     // keeps a chart as long as the water column, and a value the row already shows draws nothing.
