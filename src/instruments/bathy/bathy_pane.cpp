@@ -186,10 +186,11 @@ void TBathyPane::Stop()
     if (!started)
         return;
     started = false;
-    ScreenMode = 0;
-    view.ShowScreenMode(0);
+    // Saved before the charts go, so the mode kept is the one the pane showed.
     if (!view.PaneReplaying())
         SaveSettings(AppSetupFormVisible);
+    ScreenMode = 0;
+    view.ShowScreenMode(0);
     batClient->SetActive(false);
 }
 
