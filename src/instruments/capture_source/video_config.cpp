@@ -1,4 +1,4 @@
-#include "world/capture_source/video_config.h"
+#include "instruments/capture_source/video_config.h"
 
 #include "log/video_devices.h"
 #include "shell/tools/video_layout.h"

@@ -1,4 +1,4 @@
-#include "world/capture_source/video_config_dialog.h"
+#include "instruments/capture_source/video_config_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

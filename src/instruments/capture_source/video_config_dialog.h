@@ -3,7 +3,7 @@
 // TfrmVideoConfig: the modal "Set Video Source" dialog over TVideoConfigChoice, and
 // ShowVideoConfig, which runs it on a TVidConfig.
 
-#include "world/capture_source/video_config.h"
+#include "instruments/capture_source/video_config.h"
 
 #include <QDialog>
 

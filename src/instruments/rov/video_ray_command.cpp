@@ -1,4 +1,4 @@
-#include "world/rov/video_ray_command.h"
+#include "instruments/rov/video_ray_command.h"
 
 #include "core/byte_order.h"
 

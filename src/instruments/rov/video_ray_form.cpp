@@ -1,12 +1,12 @@
-#include "world/rov/video_ray_form.h"
+#include "instruments/rov/video_ray_form.h"
 
+#include "instruments/rov/popups/popup_video_ray_app_setup.h"
+#include "scene/joystick/vr_joy_stick_map.h"
 #include "shell/app_form_classes.h"
 #include "shell/pane_form_kit.h"
 #include "widgets/aled.h"
 #include "widgets/compass_display.h"
 #include "widgets/vertical_scale.h"
-#include "world/joystick/vr_joy_stick_map.h"
-#include "world/rov/popups/popup_video_ray_app_setup.h"
 
 #include <QCheckBox>
 #include <QEvent>

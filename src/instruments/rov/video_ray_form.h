@@ -5,10 +5,10 @@
 // demand grid and the thrust settings. What it does lives in TVideoRayPane; this class holds the
 // widgets.
 
+#include "instruments/rov/popups/rov_setup_host.h"
+#include "instruments/rov/video_ray_pane.h"
+#include "instruments/rov/video_ray_view.h"
 #include "shell/pane_form.h"
-#include "world/rov/popups/rov_setup_host.h"
-#include "world/rov/video_ray_pane.h"
-#include "world/rov/video_ray_view.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "world/rov/video_ray_pane.h"
+#include "instruments/rov/video_ray_pane.h"
 
 #include "core/con_defs.h"
 #include "core/registry_ctrl.h"

@@ -6,10 +6,10 @@
 // handled. Without telemetry a command still goes every third tick. Whatever shows goes through
 // TVideoRayView.
 
+#include "instruments/rov/video_ray_command.h"
+#include "instruments/rov/video_ray_processor.h"
+#include "instruments/rov/video_ray_view.h"
 #include "shell/console_parts.h"
-#include "world/rov/video_ray_command.h"
-#include "world/rov/video_ray_processor.h"
-#include "world/rov/video_ray_view.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "world/rov/video_ray_processor.h"
+#include "instruments/rov/video_ray_processor.h"
 
 #include "core/byte_order.h"
 

@@ -3,8 +3,8 @@
 // What the ROV pane shows, through its form: the compass strip, the depth scale, the two LEDs,
 // the thruster bars and demand grid, and the rear-camera box.
 
+#include "instruments/rov/video_ray_command.h"
 #include "shell/head_pane_view.h"
-#include "world/rov/video_ray_command.h"
 
 class TVideoRayView : public TAppPaneView
 {

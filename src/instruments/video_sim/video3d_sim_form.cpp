@@ -1,15 +1,15 @@
-#include "world/video_sim/video3d_sim_form.h"
+#include "instruments/video_sim/video3d_sim_form.h"
 
 #include "core/con_defs.h"
 #include "core/con_video_control.h"
 #include "core/registry_ctrl.h"
+#include "instruments/capture_source/video_config_dialog.h"
+#include "scene/simulator/d3d_world_widget.h"
+#include "scene/simulator/world_video_control.h"
 #include "shell/main_window_host.h"
 #include "shell/pane_form_kit.h"
 #include "shell/tools/video_tool.h"
 #include "shell/tools/video_tool_control.h"
-#include "world/capture_source/video_config_dialog.h"
-#include "world/simulator/d3d_world_widget.h"
-#include "world/simulator/world_video_control.h"
 
 #include <QAction>
 #include <QButtonGroup>

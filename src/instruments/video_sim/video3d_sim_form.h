@@ -5,9 +5,9 @@
 // Compression) on its bar and on the right button, and the "Log Options" popup
 // (TfrmPopupVideo3DSimSetup). What it does lives in TVideo3DSimPane; this class holds the widgets.
 
+#include "instruments/video_sim/video3d_sim_pane.h"
 #include "shell/pane_form.h"
 #include "widgets/popup.h"
-#include "world/video_sim/video3d_sim_pane.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
-#include "world/video_sim/video3d_sim_pane.h"
+#include "instruments/video_sim/video3d_sim_pane.h"
 
 #include "core/con_video_control.h"
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "instruments/capture_source/video_config.h"
 #include "log/logger.h"
-#include "world/capture_source/video_config.h"
 
 #include <QFileInfo>
 

@@ -5,9 +5,9 @@
 // the size and rate of its resolution table, plays that video back in step with a replay, and
 // owns the video control node that switches the pane between camera and simulator world.
 
+#include "instruments/video_sim/video3d_sim_view.h"
 #include "shell/console_parts.h"
 #include "widgets/popup_holder.h"
-#include "world/video_sim/video3d_sim_view.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "positioning/chart/chart_file_boxes.h"
+#include "positioning/chart_2d/chart_file_boxes.h"
 
 #include "positioning/files/chart_ini.h"
 #include "positioning/files/map_scales.h"

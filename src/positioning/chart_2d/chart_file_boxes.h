@@ -3,7 +3,7 @@
 // The two chart-file helpers that work on widgets: the map scale box of the 2-D chart window and
 // the choice of a chart INI file to import into a chart box.
 
-#include "positioning/records/chart_records.h"
+#include "scene/chart_data/chart_records.h"
 
 #include <QString>
 

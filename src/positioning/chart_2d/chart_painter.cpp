@@ -1,6 +1,6 @@
-#include "positioning/chart/chart_painter.h"
+#include "positioning/chart_2d/chart_painter.h"
 
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_track.h"
 
-#include "positioning/chart/chart_painter.h"
+#include "positioning/chart_2d/chart_painter.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 // (the chart stretched over the view, rebuilt only when the view moves), paints the rest over it,
 // and hands resizes and the mouse to the view. The owner works the chart through View().
 
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 
 #include "core/registry_ctrl.h"
 #include "sensors/national_grid.h"

@@ -1,4 +1,4 @@
-#include "positioning/features/feature_files.h"
+#include "positioning/chart_features/feature_files.h"
 
 #include <QDir>
 #include <QFile>

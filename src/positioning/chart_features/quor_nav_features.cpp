@@ -1,9 +1,9 @@
-#include "positioning/features/quor_nav_features.h"
+#include "positioning/chart_features/quor_nav_features.h"
 
 #include "core/data_folder.h"
 #include "core/registry_ctrl.h"
-#include "positioning/chart/chart_view.h"
-#include "positioning/features/feature_files.h"
+#include "positioning/chart_2d/chart_view.h"
+#include "positioning/chart_features/feature_files.h"
 #include "positioning/files/point_file.h"
 #include "widgets/shell_prompts.h"
 

@@ -10,7 +10,7 @@
 // a second left click commits it to the file, a right click or a click while the group is
 // minimised abandons it. A feature whose file cannot be written stays pending.
 
-#include "positioning/features/quor_nav_features_host.h"
+#include "positioning/chart_features/quor_nav_features_host.h"
 #include "positioning/files/marker_files.h"
 #include "positioning/records/nav_point.h"
 

@@ -1,4 +1,4 @@
-#include "positioning/features/quor_nav_features_panel.h"
+#include "positioning/chart_features/quor_nav_features_panel.h"
 
 #include "widgets/aled.h"
 

@@ -6,7 +6,7 @@
 // pending LED and label, "Clear", "Save Copy" and the two switches); and the comment popup menu.
 // Made first, then the logic over it, then Bind.
 
-#include "positioning/features/quor_nav_features.h"
+#include "positioning/chart_features/quor_nav_features.h"
 
 #include "widgets/aled.h"
 

@@ -1,10 +1,10 @@
-#include "world/pellix_nav/pellix_nav_display.h"
+#include "positioning/window_3d/pellix_nav_display.h"
 
-#include "world/chart_world/chart_world_model.h"
-#include "world/mesh/model_visual.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
-#include "world/scene/seabed.h"
+#include "scene/chart_3d_world/chart_world_model.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/seabed.h"
 
 void TPellixNavDisplay::SetRange(int Decimetres)
 {

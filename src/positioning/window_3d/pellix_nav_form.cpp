@@ -1,21 +1,21 @@
-#include "world/pellix_nav/pellix_nav_form.h"
+#include "positioning/window_3d/pellix_nav_form.h"
 
 #include "core/con_defs.h"
 #include "positioning/files/map_scales.h"
 #include "positioning/job_setup/popup_quor_nav_setup.h"
-#include "positioning/nav3d/pellix_nav_texts.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/quor_nav_readouts.h"
+#include "positioning/window_3d/pellix_nav_texts.h"
+#include "positioning/window_3d/popups/popup_cn_chart_display.h"
+#include "positioning/window_3d/popups/popup_pellix_nav_app_setup.h"
+#include "scene/chart_3d_view/chart_display.h"
+#include "scene/simulator/d3d_world_model.h"
+#include "scene/simulator/d3d_world_widget.h"
 #include "shell/app_form_classes.h"
 #include "shell/pane_form_kit.h"
 #include "shell/vusk_key_panel.h"
 #include "widgets/aled.h"
 #include "widgets/head_controls.h"
-#include "world/chart_view/chart_display.h"
-#include "world/pellix_nav/popups/popup_cn_chart_display.h"
-#include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
-#include "world/simulator/d3d_world_model.h"
-#include "world/simulator/d3d_world_widget.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,12 +8,12 @@
 #include "core/registry_ctrl.h"
 #include "positioning/job_setup/quor_nav_job_setup_host.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
+#include "positioning/window_3d/pellix_nav_pane.h"
+#include "positioning/window_3d/pellix_nav_view.h"
+#include "positioning/window_3d/popups/cn_chart_display_host.h"
+#include "positioning/window_3d/popups/pellix_nav_app_setup_host.h"
+#include "scene/chart_3d_world/chart_world_model.h"
 #include "shell/pane_form.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/pellix_nav/pellix_nav_pane.h"
-#include "world/pellix_nav/pellix_nav_view.h"
-#include "world/pellix_nav/popups/cn_chart_display_host.h"
-#include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
 
 #include <QPointer>
 #include <QString>

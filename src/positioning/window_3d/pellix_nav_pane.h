@@ -8,8 +8,8 @@
 
 #include "positioning/files/bar_range.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
-#include "positioning/records/chart_records.h"
-#include "world/pellix_nav/pellix_nav_display.h"
+#include "positioning/window_3d/pellix_nav_display.h"
+#include "scene/chart_data/chart_records.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "positioning/nav3d/pellix_nav_texts.h"
+#include "positioning/window_3d/pellix_nav_texts.h"
 
 #include "positioning/quor_nav/nav_texts.h"
 

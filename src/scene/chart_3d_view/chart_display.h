@@ -5,7 +5,7 @@
 // The chart visual keeps one; the world's conversions, grid and PPI read it, and the host reads a
 // copy. Plain maths: loading the bitmap and building its mesh belong to the visual.
 
-#include "positioning/records/chart_records.h"
+#include "scene/chart_data/chart_records.h"
 #include "sensors/mercator.h"
 
 #include <QString>

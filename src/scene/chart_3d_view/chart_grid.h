@@ -6,7 +6,7 @@
 // ticks on. The north-up grid is straight lines across the whole view, for the north-up view
 // only. Lines are spaced 1/10 of the map scale's denominator in metres (1:1000: 100 m).
 
-#include "world/chart_view/chart_view_geometry.h"
+#include "scene/chart_3d_view/chart_view_geometry.h"
 
 #include <QColor>
 #include <QPoint>

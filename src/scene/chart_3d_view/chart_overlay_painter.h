@@ -4,9 +4,9 @@
 // north-up grid lines and the chart grid's ticks and labels, from the point lists of
 // ppi_overlay.h and chart_grid.h. The world decides nothing here but hands over its switches.
 
-#include "world/chart_view/chart_grid.h"
-#include "world/chart_view/chart_view_geometry.h"
-#include "world/chart_view/ppi_overlay.h"
+#include "scene/chart_3d_view/chart_grid.h"
+#include "scene/chart_3d_view/chart_view_geometry.h"
+#include "scene/chart_3d_view/ppi_overlay.h"
 
 #include <QFont>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "world/chart_view/chart_view_geometry.h"
+#include "scene/chart_3d_view/chart_view_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // wheel and a right-button drag do to the view centre. The world holds one and fires the events
 // these operations return.
 
-#include "world/chart_view/chart_display.h"
-#include "world/rm/rm_maths.h"
+#include "scene/chart_3d_view/chart_display.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QPoint>
 

@@ -1,4 +1,4 @@
-#include "world/chart_view/ppi_overlay.h"
+#include "scene/chart_3d_view/ppi_overlay.h"
 
 #include <cmath>
 #include <numbers>

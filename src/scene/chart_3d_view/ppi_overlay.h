@@ -5,8 +5,8 @@
 // host gives the ship's world position, heading, ring range and outline; the world updates the
 // screen values after every view change.
 
-#include "world/chart_view/chart_view_geometry.h"
-#include "world/rm/rm_maths.h"
+#include "scene/chart_3d_view/chart_view_geometry.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QColor>
 #include <QPoint>

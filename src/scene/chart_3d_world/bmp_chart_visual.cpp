@@ -1,9 +1,9 @@
-#include "world/chart_world/bmp_chart_visual.h"
+#include "scene/chart_3d_world/bmp_chart_visual.h"
 
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/d3d_scene.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/d3d_scene.h"
 
 #include <QFileInfo>
 #include <QImageReader>

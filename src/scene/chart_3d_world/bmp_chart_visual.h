@@ -9,9 +9,9 @@
 // A picture wider or taller than MaxTextureSide is read scaled down to fit (and logged): the
 // mesh keeps the chart's size in metres, only the texture is coarser.
 
-#include "world/chart_view/chart_display.h"
-#include "world/mesh/model_visual.h"
-#include "world/scene/model_component.h"
+#include "scene/chart_3d_view/chart_display.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/scene/model_component.h"
 
 #include <QPointer>
 #include <QString>

@@ -14,11 +14,11 @@
 // Settings under "NAVWORLD" of the host's settings store: LightIntensity, FogColour (four bytes,
 // 0xAARRGGBB little-endian), FogEnabled, FogStart, FogEnd, IniFilePath, IniFileName.
 
-#include "world/chart_view/chart_display.h"
-#include "world/chart_view/chart_grid.h"
-#include "world/chart_view/chart_view_geometry.h"
-#include "world/chart_view/ppi_overlay.h"
-#include "world/simulator/d3d_world_model.h"
+#include "scene/chart_3d_view/chart_display.h"
+#include "scene/chart_3d_view/chart_grid.h"
+#include "scene/chart_3d_view/chart_view_geometry.h"
+#include "scene/chart_3d_view/ppi_overlay.h"
+#include "scene/simulator/d3d_world_model.h"
 
 #include <QPoint>
 #include <Qt>

@@ -1,8 +1,8 @@
-#include "world/chart_world/marker_visual.h"
+#include "scene/chart_3d_world/marker_visual.h"
 
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/d3d_scene.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/d3d_scene.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // another, blinks orange for a third, then hides; a new ping restarts it at red. Time passes
 // only through Tick, so the states run on whatever clock the caller keeps.
 
-#include "world/mesh/model_visual.h"
+#include "scene/mesh/model_visual.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "world/chart_world/nav_world_assets.h"
+#include "scene/chart_3d_world/nav_world_assets.h"
 
 #include "core/data_folder.h"
-#include "world/simulator/default_scene.h"
+#include "scene/simulator/default_scene.h"
 
 #include <QColor>
 #include <QDir>

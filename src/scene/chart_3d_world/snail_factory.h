@@ -5,7 +5,7 @@
 // is taken only when it lies at least MinSpacing from the last one taken (the first always is).
 // Sizes shrink from the newest (0.7 x PointSize) toward the oldest.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QString>
 

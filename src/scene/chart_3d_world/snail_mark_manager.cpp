@@ -1,9 +1,9 @@
-#include "world/chart_world/snail_mark_manager.h"
+#include "scene/chart_3d_world/snail_mark_manager.h"
 
-#include "world/chart_world/marker_visual.h"
-#include "world/chart_world/snail_factory.h"
-#include "world/scene/d3d_scene.h"
-#include "world/scene/mobile.h"
+#include "scene/chart_3d_world/marker_visual.h"
+#include "scene/chart_3d_world/snail_factory.h"
+#include "scene/scene/d3d_scene.h"
+#include "scene/scene/mobile.h"
 
 TSnailMarkManager::TSnailMarkManager(TD3DScene* World) : World(World) {}
 

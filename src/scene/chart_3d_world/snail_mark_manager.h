@@ -5,7 +5,7 @@
 // here). Update is the one call a fix makes: it moves the mark, pings or clears it, and adds the
 // place to the vehicle's trail.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "world/gl/gl_renderer.h"
+#include "scene/gl/gl_renderer.h"
 
-#include "world/rm/rm_draw_list.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
+#include "scene/rm/rm_draw_list.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
 
 #include <QGenericMatrix>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "world/joystick/joy_stick_input.h"
+#include "scene/joystick/joy_stick_input.h"
 
 #include <QDebug>
 

@@ -1,9 +1,9 @@
-#include "world/joystick/vr_joy_stick_map.h"
+#include "scene/joystick/vr_joy_stick_map.h"
 
 #include "core/reg_keys.h"
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "world/joystick/joy_stick_input.h"
+#include "scene/joystick/joy_stick_input.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "world/mesh/model_visual.h"
+#include "scene/mesh/model_visual.h"
 
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_files.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/d3d_scene.h"
-#include "world/scene/model_errors.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_files.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/d3d_scene.h"
+#include "scene/scene/model_errors.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

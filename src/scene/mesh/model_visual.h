@@ -7,7 +7,7 @@
 // TPingingVisual adds a ping sprite that grows for a few frames (ten in the simulator, five in the
 // chart world) at a set interval.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QString>
 

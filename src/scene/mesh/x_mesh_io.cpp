@@ -1,7 +1,7 @@
-#include "world/mesh/x_mesh_io.h"
+#include "scene/mesh/x_mesh_io.h"
 
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "world/rm/rm_draw_list.h"
+#include "scene/rm/rm_draw_list.h"
 
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
-#include "world/rm/rm_viewport.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/rm/rm_viewport.h"
 
 #include <algorithm>
 #include <bit>

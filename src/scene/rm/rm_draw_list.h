@@ -5,9 +5,9 @@
 // the decals (camera-facing billboards, back to front), fog, background, and the matrices.
 // The renderer only draws what this lists.
 
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_light.h"
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_light.h"
+#include "scene/rm/rm_maths.h"
 
 #include <cstdint>
 #include <memory>

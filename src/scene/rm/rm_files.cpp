@@ -1,4 +1,4 @@
-#include "world/rm/rm_files.h"
+#include "scene/rm/rm_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "world/rm/rm_frame.h"
+#include "scene/rm/rm_frame.h"
 
-#include "world/rm/rm_light.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
+#include "scene/rm/rm_light.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // Frames are shared (the tree holds its children, components hold their own frame); a child keeps
 // a plain pointer to its parent, cleared when the parent goes.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // spot light from the frame's origin along its z axis (full inside the umbra, none outside the
 // penumbra, linear between; both angles from the axis, in radians; no fall-off with distance).
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 enum class TRmLightType { Ambient, Directional, Spot };
 

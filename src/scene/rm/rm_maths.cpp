@@ -1,4 +1,4 @@
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <algorithm>
 #include <cmath>

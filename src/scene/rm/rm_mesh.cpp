@@ -1,6 +1,6 @@
-#include "world/rm/rm_mesh.h"
+#include "scene/rm/rm_mesh.h"
 
-#include "world/rm/rm_texture.h"
+#include "scene/rm/rm_texture.h"
 
 #include <atomic>
 #include <cmath>

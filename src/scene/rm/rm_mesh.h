@@ -4,7 +4,7 @@
 // them, and the mesh it makes, whose groups (one per face colour and texture) are what a frame
 // shows and the renderer draws.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <cstddef>
 #include <cstdint>

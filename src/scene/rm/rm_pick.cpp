@@ -1,7 +1,7 @@
-#include "world/rm/rm_pick.h"
+#include "scene/rm/rm_pick.h"
 
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
 
 #include <cmath>
 

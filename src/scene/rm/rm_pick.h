@@ -3,7 +3,7 @@
 // Ray picks on the CPU, through the frames under a scene frame that allow picking (a frame set
 // to pick only is hit although not drawn; hidden meshes are not).
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <optional>
 

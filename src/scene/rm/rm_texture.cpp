@@ -1,6 +1,6 @@
-#include "world/rm/rm_texture.h"
+#include "scene/rm/rm_texture.h"
 
-#include "world/rm/rm_files.h"
+#include "scene/rm/rm_files.h"
 
 #include <QDir>
 #include <QFileInfo>

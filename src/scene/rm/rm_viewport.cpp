@@ -1,6 +1,6 @@
-#include "world/rm/rm_viewport.h"
+#include "scene/rm/rm_viewport.h"
 
-#include "world/rm/rm_frame.h"
+#include "scene/rm/rm_frame.h"
 
 #include <algorithm>
 #include <cmath>

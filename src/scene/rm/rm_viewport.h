@@ -7,7 +7,7 @@
 // larger side of the picture and the other side takes its share (square pixels), about the
 // rectangle's centre. The back clip is set by what is drawn (BackClip).
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <memory>
 

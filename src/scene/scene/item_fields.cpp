@@ -1,9 +1,9 @@
-#include "world/scene/item_fields.h"
+#include "scene/scene/item_fields.h"
 
 #include "core/ini_file.h"
 #include "core/sys_utils.h"
-#include "world/rm/rm_files.h"
-#include "world/scene/model_errors.h"
+#include "scene/rm/rm_files.h"
+#include "scene/scene/model_errors.h"
 
 #include <QDir>
 #include <QFileInfo>

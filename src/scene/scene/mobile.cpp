@@ -1,16 +1,16 @@
-#include "world/scene/mobile.h"
+#include "scene/scene/mobile.h"
 
-#include "world/chart_world/snail_factory.h"
 #include "core/ini_file.h"
 #include "core/sys_utils.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_pick.h"
-#include "world/scene/d3d_scene.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_component.h"
-#include "world/scene/model_errors.h"
-#include "world/scene/node_devices.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/chart_3d_world/snail_factory.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_pick.h"
+#include "scene/scene/d3d_scene.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/model_errors.h"
+#include "scene/scene/node_devices.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
 #include <QLocale>
 

@@ -10,8 +10,8 @@
 // TETHER, AUTOSURVEY, SBL, CAMLIGHT, ACOXDCR skipped; CAMERA, SPYCAM, VEHLIGHT, HOMINGSONAR, SONAR,
 // SUBPROF, PROFILER, SIDESCAN, DOPPLER, BATHY, XPDR, COMPASS; anything else is ignored.
 
-#include "world/rm/rm_maths.h"
-#include "world/scene/vehicle_control.h"
+#include "scene/rm/rm_maths.h"
+#include "scene/scene/vehicle_control.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "world/scene/model_component.h"
+#include "scene/scene/model_component.h"
 
 #include "core/ini_file.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_files.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_light.h"
-#include "world/rm/rm_viewport.h"
-#include "world/scene/d3d_scene.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_errors.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_files.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_light.h"
+#include "scene/rm/rm_viewport.h"
+#include "scene/scene/d3d_scene.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_errors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // Readers raise EReadModelError ("Invalid .ini file. Could not read: <section> : <key>") for
 // too few fields, a field that is not a finite number, or a zero or parallel direction and up.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QString>
 

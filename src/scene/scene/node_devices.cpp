@@ -1,11 +1,11 @@
-#include "world/scene/node_devices.h"
+#include "scene/scene/node_devices.h"
 
 #include "core/ini_file.h"
 #include "core/sys_utils.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_frame.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_errors.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_errors.h"
 
 std::unique_ptr<TVisual> TMobileNodeDevice::MakeVisual(const QString&)
 {

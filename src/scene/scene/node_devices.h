@@ -4,7 +4,7 @@
 // (field 15, 0..255), so the world finds them by node. Transponders ping; SBL navigation holds
 // a set of extra items; acoustic sonars get the world's sonar surface and sonar scene.
 
-#include "world/scene/model_component.h"
+#include "scene/scene/model_component.h"
 
 #include <cstdint>
 #include <memory>

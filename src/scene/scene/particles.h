@@ -5,7 +5,7 @@
 // camera moves away, so the field always surrounds the viewer. Pictures "particle0.bmp" to
 // "particle9.bmp" come through the scene's search path; particle k shows picture k mod 10.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <array>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "world/scene/seabed.h"
+#include "scene/scene/seabed.h"
 
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_files.h"
-#include "world/rm/rm_frame.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_errors.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_files.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_errors.h"
 
 void TSeabed::ReadValues(const TIniFile& Ini, const QString& Section, const QString& Key)
 {

@@ -5,9 +5,9 @@
 // shown), 20 latitude, 21 longitude and 22 ellipsoid of the grid's origin (with at least 23
 // fields). A seabed not shown is still hit by ray picks.
 
+#include "scene/scene/model_component.h"
+#include "scene/terrain/d3d_dtm_input.h"
 #include "sensors/mercator.h"
-#include "world/scene/model_component.h"
-#include "world/terrain/d3d_dtm_input.h"
 
 class TSeabed : public TModelComponent
 {

@@ -1,4 +1,4 @@
-#include "world/scene/vehicle_control.h"
+#include "scene/scene/vehicle_control.h"
 
 #include "core/date_time.h"
 #include "core/time_now.h"

@@ -1,24 +1,23 @@
-#include "world/simulator/d3d_world_model.h"
+#include "scene/simulator/d3d_world_model.h"
 
 #include "core/frame_pace.h"
 #include "core/ini_file.h"
 #include "core/registry_ctrl.h"
+#include "core/scene_prompts.h"
 #include "core/sys_utils.h"
-#include "shell/main_window_host.h"
-#include "widgets/shell_prompts.h"
-#include "world/gl/gl_renderer.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_draw_list.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_light.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_component.h"
-#include "world/scene/model_errors.h"
-#include "world/scene/node_devices.h"
-#include "world/scene/particles.h"
-#include "world/scene/seabed.h"
-#include "world/simulator/default_scene.h"
-#include "world/simulator/sonar_simulator_surface.h"
+#include "scene/gl/gl_renderer.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_draw_list.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_light.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/model_errors.h"
+#include "scene/scene/node_devices.h"
+#include "scene/scene/particles.h"
+#include "scene/scene/seabed.h"
+#include "scene/simulator/default_scene.h"
+#include "scene/simulator/sonar_simulator_surface.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,8 +145,8 @@ void TD3DWorldModel::ShowMessage(const QString& Text)
     }
     if (OnStatus)
         OnStatus(Text);
-    else if (TMainWindowHost* host = MainWindowHost())
-        host->ShowAppMessage(Text);
+    else
+        ScenePrompts().ShowStatus(Text);
     if (!noticePosted && !telling) {
         noticePosted = true;
         QMetaObject::invokeMethod(this, [this] { tellPending(); }, Qt::QueuedConnection);
@@ -167,7 +166,7 @@ void TD3DWorldModel::tellPending()
     // The notice's loop may take this world down (its window closed meanwhile).
     const QPointer<TD3DWorldModel> self(this);
     telling = true;
-    Prompts().Tell(MainWindowDialogParent(), text, TShellPrompts::pkInformation);
+    ScenePrompts().Tell(text);
     if (!self)
         return;
     telling = false;
@@ -468,8 +467,8 @@ void TD3DWorldModel::askForScene()
     questionPosted = false;
     QString chosen = IniFilePath.isEmpty() ? DefaultScene::Folder() : IniFilePath;
     const QPointer<TD3DWorldModel> self(this);
-    const bool ok = Prompts().AskFileName(MainWindowDialogParent(), TShellPrompts::fmOpen, QStringLiteral("Open"),
-                                          QStringLiteral("Ini Files (*.ini)"), QStringLiteral("ini"), chosen);
+    const bool ok = ScenePrompts().AskOpenFile(QStringLiteral("Open"), QStringLiteral("Ini Files (*.ini)"),
+                                               QStringLiteral("ini"), chosen);
     if (!self)
         return;
     if (ok)

@@ -17,10 +17,10 @@
 // FogStart, FogEnd, NParticles, ParticlesEnabled, IniFilePath, IniFileName.
 
 #include "core/registry_ctrl.h"
-#include "world/rm/rm_texture.h"
-#include "world/rm/rm_viewport.h"
-#include "world/scene/d3d_scene.h"
-#include "world/scene/mobile.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/rm/rm_viewport.h"
+#include "scene/scene/d3d_scene.h"
+#include "scene/scene/mobile.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "world/simulator/d3d_world_widget.h"
+#include "scene/simulator/d3d_world_widget.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 // why. Frames are drawn only while the widget is shown. It owns its world, or shows one a window
 // owns (the chart world).
 
-#include "world/simulator/d3d_world_model.h"
+#include "scene/simulator/d3d_world_model.h"
 
 #include <QImage>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "world/simulator/default_scene.h"
+#include "scene/simulator/default_scene.h"
 
 #include "core/data_folder.h"
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_mesh.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_mesh.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // grid, an ROV with a camera, its lamp and instruments, an empty vehicle place, a ship, a
 // tethered transponder that pings, a wreck, and the particle pictures.
 
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_maths.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "world/simulator/sonar_simulator_surface.h"
+#include "scene/simulator/sonar_simulator_surface.h"
 
 TSonarSimulatorRenderDXDraw::TSonarSimulatorRenderDXDraw()
 {

@@ -3,7 +3,7 @@
 // The hidden 800 x 200 surface of the simulator's sonar scene: an orthographic viewport,
 // initialised at once (nothing draws the sonar scene yet), firing OnInitialize when it is.
 
-#include "world/rm/rm_viewport.h"
+#include "scene/rm/rm_viewport.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "world/simulator/world_video_control.h"
+#include "scene/simulator/world_video_control.h"
 
-#include "world/rm/rm_maths.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
-#include "world/simulator/d3d_world_model.h"
+#include "scene/rm/rm_maths.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
+#include "scene/simulator/d3d_world_model.h"
 
 namespace {
 

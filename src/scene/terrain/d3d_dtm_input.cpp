@@ -1,9 +1,9 @@
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
 #include "core/sys_utils.h"
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_files.h"
-#include "world/rm/rm_mesh.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_files.h"
+#include "scene/rm/rm_mesh.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // item, the compressor kept while compression is off, and Cancel changing nothing, neither the
 // settings nor the pane's video.
 
-#include "world/capture_source/video_config.h"
-#include "world/capture_source/video_config_dialog.h"
+#include "instruments/capture_source/video_config.h"
+#include "instruments/capture_source/video_config_dialog.h"
 
 #include "../video_sim/video3d_sim_fixture.h"
 

@@ -1,9 +1,9 @@
 // The ROV pane's pure parts: the command built from the stick and the controls, the square law,
 // the heading and depth read-outs, the telemetry frame cutter and the depth scale's scrolling.
 
+#include "instruments/rov/video_ray_command.h"
+#include "instruments/rov/video_ray_processor.h"
 #include "widgets/vertical_scale_layout.h"
-#include "world/rov/video_ray_command.h"
-#include "world/rov/video_ray_processor.h"
 
 #include <QByteArray>
 

@@ -5,6 +5,7 @@
 
 #include "core/con_defs.h"
 #include "core/con_video_control.h"
+#include "instruments/rov/video_ray_form.h"
 #include "sensors/con_generic.h"
 #include "sensors/con_globals.h"
 #include "support/card_road.h"
@@ -15,7 +16,6 @@
 #include "widgets/aled.h"
 #include "widgets/compass_display.h"
 #include "widgets/vertical_scale.h"
-#include "world/rov/video_ray_form.h"
 
 #include <QByteArray>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "core/con_video_control.h"
 #include "platform/hive_codec.h"
 #include "platform/reg_tree.h"
-#include "world/simulator/d3d_world_widget.h"
-#include "world/simulator/default_scene.h"
+#include "scene/simulator/d3d_world_widget.h"
+#include "scene/simulator/default_scene.h"
 
 #include "support/hive_test_util.h"
 #include "support/program_process.h"

@@ -6,12 +6,12 @@
 
 #include "core/avi_file.h"
 #include "core/con_video_control.h"
+#include "scene/simulator/d3d_world_widget.h"
 #include "shell/tools/video_frames.h"
 #include "shell/tools/video_tool.h"
-#include "world/simulator/d3d_world_widget.h"
 
+#include "scene/world_fixture.h"
 #include "support/video_control_msg.h"
-#include "world/world_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

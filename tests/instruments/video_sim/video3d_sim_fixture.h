@@ -8,11 +8,11 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "instruments/video_sim/video3d_sim_form.h"
 #include "log/logger.h"
 #include "platform/reg_tree.h"
 #include "shell/app_form_classes.h"
 #include "shell/console_parts.h"
-#include "world/video_sim/video3d_sim_form.h"
 
 #include "support/test_video_devices.h"
 

@@ -1,9 +1,9 @@
 // The chart control offscreen: what it shows is where the view's conversions put it, it follows
 // the view as it moves, hands the mouse on in grid coordinates and writes its options back.
 
-#include "positioning/chart/chart_rig.h"
+#include "positioning/chart_2d/chart_rig.h"
 
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_track.h"
 #include "support/widget_events.h"
 
 #include <QImage>

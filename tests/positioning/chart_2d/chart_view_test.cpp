@@ -2,10 +2,10 @@
 // its table, the conversions between screen, grid and bitmap, the trails and the point-drawing
 // decisions, and the picture painted onto a QImage.
 
-#include "positioning/chart/chart_rig.h"
+#include "positioning/chart_2d/chart_rig.h"
 
-#include "positioning/chart/chart_painter.h"
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_painter.h"
+#include "positioning/chart_2d/chart_view.h"
 #include "sensors/mercator.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "features_rig.h"
 
-#include "positioning/features/feature_files.h"
+#include "positioning/chart_features/feature_files.h"
 #include "positioning/files/point_file.h"
 
 #include <QDir>

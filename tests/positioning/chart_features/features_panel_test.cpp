@@ -1,7 +1,7 @@
 #include "features_rig.h"
 
 #include "core/timer_list.h"
-#include "positioning/features/quor_nav_features_panel.h"
+#include "positioning/chart_features/quor_nav_features_panel.h"
 #include "positioning/files/point_file.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 // A job folder, a settings store, a chart view, a host and a recording view for the chart
 // features: what the positioning window hands them, kept where a test can look.
 
-#include "../nav_files_support.h"
+#include "positioning/nav_files_support.h"
 
 #include "core/data_folder.h"
 #include "core/date_time.h"
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "positioning/chart/chart_view.h"
-#include "positioning/features/quor_nav_features.h"
+#include "positioning/chart_2d/chart_view.h"
+#include "positioning/chart_features/quor_nav_features.h"
 #include "sensors/mercator.h"
 #include "support/data_folder_fixture.h"
 #include "support/scripted_shell_prompts.h"

@@ -1,8 +1,8 @@
-#include "nav_files_support.h"
+#include "positioning/nav_files_support.h"
 #include "support/log_capture.h"
 #include "support/scripted_shell_prompts.h"
 
-#include "positioning/chart/chart_file_boxes.h"
+#include "positioning/chart_2d/chart_file_boxes.h"
 #include "positioning/files/bar_range.h"
 #include "positioning/files/chart_ini.h"
 #include "positioning/files/chart_registry.h"

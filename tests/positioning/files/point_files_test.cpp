@@ -1,4 +1,4 @@
-#include "nav_files_support.h"
+#include "positioning/nav_files_support.h"
 
 #include "positioning/files/point_file.h"
 

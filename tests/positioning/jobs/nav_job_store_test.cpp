@@ -1,4 +1,4 @@
-#include "nav_files_support.h"
+#include "positioning/nav_files_support.h"
 
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/jobs/nav_reg_keys.h"

@@ -5,8 +5,8 @@
 // processed, short records, and replay of logs with raw data.
 
 #include "positioning/node/con_quor_nav.h"
+#include "positioning/positioning_node_rig.h"
 #include "positioning/usbl/usbl_nav_fill.h"
-#include "positioning_node_rig.h"
 #include "support/log_capture.h"
 #include "support/test_msg.h"
 

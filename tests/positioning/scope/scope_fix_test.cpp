@@ -3,7 +3,7 @@
 
 #include "positioning/scope/scope_processing.h"
 #include "positioning/signal/signal_lib.h"
-#include "usbl_synth.h"
+#include "positioning/usbl_synth.h"
 
 #include <gtest/gtest.h>
 

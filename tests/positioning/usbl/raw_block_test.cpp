@@ -6,7 +6,7 @@
 #include "positioning/usbl/quor_nav_raw_block.h"
 #include "positioning/usbl/usbl_nav_fill.h"
 #include "positioning/usbl/usbl_processor.h"
-#include "usbl_synth.h"
+#include "positioning/usbl_synth.h"
 
 #include <QByteArray>
 

@@ -5,12 +5,12 @@
 
 #include "core/byte_order.h"
 #include "core/matrix_rot.h"
+#include "positioning/recorders/z_prof.h"
 #include "positioning/signal/signal_lib.h"
 #include "positioning/usbl/quor_nav_raw_block.h"
 #include "positioning/usbl/usbl_nav_fill.h"
 #include "positioning/usbl/usbl_processor.h"
-#include "positioning/recorders/z_prof.h"
-#include "usbl_synth.h"
+#include "positioning/usbl_synth.h"
 
 #include <QCoreApplication>
 #include <QFile>

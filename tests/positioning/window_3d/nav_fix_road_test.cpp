@@ -5,12 +5,12 @@
 #include "positioning/calc/quor_nav_calc_processor.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/quor_nav_rig.h"
-#include "world/chart_world/marker_visual.h"
-#include "world/chart_world/snail_factory.h"
-#include "world/chart_world/snail_mark_manager.h"
-#include "world/pellix_nav/pellix_nav_fixture.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
+#include "positioning/window_3d/pellix_nav_fixture.h"
+#include "scene/chart_3d_world/marker_visual.h"
+#include "scene/chart_3d_world/snail_factory.h"
+#include "scene/chart_3d_world/snail_mark_manager.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
 
 #include <QComboBox>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // The 3-D positioning window's cursor position text, ship bow, marker size and chart caption.
 
-#include "positioning/nav3d/pellix_nav_texts.h"
+#include "positioning/window_3d/pellix_nav_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -8,17 +8,17 @@
 #include "platform/reg_tree.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/jobs/nav_job_store.h"
+#include "positioning/window_3d/pellix_nav_form.h"
+#include "scene/chart_3d_world/bmp_chart_visual.h"
+#include "scene/chart_3d_world/chart_fixture.h"
+#include "scene/chart_3d_world/chart_world_model.h"
+#include "scene/chart_3d_world/nav_world_assets.h"
+#include "scene/simulator/default_scene.h"
 #include "support/hive_test_util.h"
 #include "support/pane_console_fixture.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
-#include "world/chart_world/bmp_chart_visual.h"
-#include "world/chart_world/chart_fixture.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/chart_world/nav_world_assets.h"
-#include "world/pellix_nav/pellix_nav_form.h"
-#include "world/simulator/default_scene.h"
 
 #include <gtest/gtest.h>
 

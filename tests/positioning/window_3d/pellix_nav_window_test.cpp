@@ -9,22 +9,22 @@
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/nav_snail.h"
+#include "positioning/register_positioning.h"
+#include "positioning/window_3d/pellix_nav_fixture.h"
+#include "positioning/window_3d/pellix_nav_form.h"
+#include "positioning/window_3d/popups/popup_cn_chart_display.h"
+#include "positioning/window_3d/popups/popup_pellix_nav_app_setup.h"
+#include "scene/chart_3d_world/bmp_chart_visual.h"
+#include "scene/chart_3d_world/chart_fixture.h"
+#include "scene/chart_3d_world/chart_world_model.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
 #include "shell/app_form_classes.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
-#include "world/pellix_nav/pellix_nav_fixture.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
-#include "world/chart_world/bmp_chart_visual.h"
-#include "world/chart_world/chart_fixture.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/pellix_nav/pellix_nav_form.h"
-#include "world/pellix_nav/popups/popup_cn_chart_display.h"
-#include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
-#include "world/register_world.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +350,7 @@ TEST_F(PellixNavWindow, FixesMoveTheShipAndTheVehicle)
 
 TEST_F(PellixNavWindow, RegisteredForItsApplicationClass)
 {
-    RegisterWorld();
+    RegisterPositioning();
     const TAppFormClass& make = AppFormClasses()[atPellixNav];
     ASSERT_TRUE(make);
     std::unique_ptr<TBasicAppForm> form(make(TAppFormArgs{nullptr, &console.reg, formPath, "Positioning3D", false}));

@@ -4,7 +4,7 @@
 
 #include "platform/hive_codec.h"
 #include "platform/reg_tree.h"
-#include "world/pellix_nav/pellix_nav_fixture.h"
+#include "positioning/window_3d/pellix_nav_fixture.h"
 
 #include "support/hive_test_util.h"
 #include "support/pump.h"

@@ -1,6 +1,6 @@
 #include "positioning/files/map_scales.h"
-#include "world/chart_view/chart_display.h"
-#include "world/chart_world/chart_fixture.h"
+#include "scene/chart_3d_view/chart_display.h"
+#include "scene/chart_3d_world/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

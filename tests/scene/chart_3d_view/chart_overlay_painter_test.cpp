@@ -1,4 +1,4 @@
-#include "world/chart_view/chart_overlay_painter.h"
+#include "scene/chart_3d_view/chart_overlay_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "world/chart_view/chart_overlay_painter.h"
-#include "world/chart_view/ppi_overlay.h"
+#include "scene/chart_3d_view/chart_overlay_painter.h"
+#include "scene/chart_3d_view/ppi_overlay.h"
 
 #include <gtest/gtest.h>
 

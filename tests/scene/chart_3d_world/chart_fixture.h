@@ -3,8 +3,8 @@
 // Chart world fixtures: a scene host that reads and behaves as the chart world does, and a chart
 // picture with a colour of its own in each quadrant.
 
-#include "positioning/records/chart_records.h"
-#include "world/world_fixture.h"
+#include "scene/chart_data/chart_records.h"
+#include "scene/world_fixture.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,14 +1,14 @@
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "world/chart_world/bmp_chart_visual.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/gl/gl_renderer.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
+#include "scene/chart_3d_world/bmp_chart_visual.h"
+#include "scene/chart_3d_world/chart_world_model.h"
+#include "scene/gl/gl_renderer.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
 
+#include "scene/chart_3d_world/chart_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
-#include "world/chart_world/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "core/ini_file.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
-#include "world/scene/model_errors.h"
-#include "world/scene/node_devices.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/model_errors.h"
+#include "scene/scene/node_devices.h"
 
-#include "world/chart_world/chart_fixture.h"
+#include "scene/chart_3d_world/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "world/chart_world/marker_visual.h"
-#include "world/chart_world/snail_factory.h"
-#include "world/chart_world/snail_mark_manager.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
+#include "scene/chart_3d_world/marker_visual.h"
+#include "scene/chart_3d_world/snail_factory.h"
+#include "scene/chart_3d_world/snail_mark_manager.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
 
-#include "world/chart_world/chart_fixture.h"
+#include "scene/chart_3d_world/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "world/gl/gl_renderer.h"
-#include "world/rm/rm_draw_list.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_light.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
-#include "world/rm/rm_viewport.h"
-#include "world/simulator/d3d_world_widget.h"
+#include "scene/gl/gl_renderer.h"
+#include "scene/rm/rm_draw_list.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_light.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/rm/rm_viewport.h"
+#include "scene/simulator/d3d_world_widget.h"
 
+#include "scene/world_fixture.h"
 #include "support/scripted_shell_prompts.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,12 @@
 #include "core/core_prompts.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
+#include "scene/simulator/d3d_world_model.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/main_window_host.h"
+#include "shell/scene_prompt_route.h"
 #include "shell/shell_start.h"
 #include "widgets/shell_prompts.h"
-#include "world/simulator/d3d_world_model.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     }
     const QString kind = args[2];
     InstallCorePromptBoxes();
+    InstallScenePromptRoute();
     TShellStart start(QStringLiteral("PromptQuit"));
     if (!start.OpenHive(args[1]))
         return TShellStart::HeldHiveExit;

@@ -5,8 +5,9 @@
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
+#include "scene/simulator/d3d_world_model.h"
+#include "shell/scene_prompt_route.h"
 #include "widgets/shell_prompts.h"
-#include "world/simulator/d3d_world_model.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     }
     TPrintedPrompts prompts;
     InstallPrompts(&prompts);
+    InstallScenePromptRoute();
 
     Registry::RegHive hive;
     TRegistryCtrl settings(nullptr, &hive);

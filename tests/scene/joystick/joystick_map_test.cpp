@@ -1,5 +1,5 @@
-#include "world/joystick/joy_stick_input.h"
-#include "world/joystick/vr_joy_stick_map.h"
+#include "scene/joystick/joy_stick_input.h"
+#include "scene/joystick/vr_joy_stick_map.h"
 
 #include "core/registry_ctrl.h"
 #include "platform/hive_codec.h"

@@ -1,11 +1,11 @@
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/model_errors.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/model_errors.h"
 
+#include "scene/world_fixture.h"
 #include "support/log_capture.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "world/mesh/model_visual.h"
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

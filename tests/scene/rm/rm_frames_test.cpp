@@ -1,7 +1,7 @@
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_maths.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_maths.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

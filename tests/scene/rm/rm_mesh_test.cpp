@@ -1,9 +1,9 @@
-#include "world/rm/rm_draw_list.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_viewport.h"
+#include "scene/rm/rm_draw_list.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_viewport.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

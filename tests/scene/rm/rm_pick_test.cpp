@@ -1,8 +1,8 @@
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_pick.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_pick.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

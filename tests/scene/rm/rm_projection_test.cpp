@@ -1,5 +1,5 @@
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_viewport.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "core/ini_file.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_frame.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
-#include "world/scene/model_errors.h"
-#include "world/scene/node_devices.h"
-#include "world/scene/seabed.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/model_errors.h"
+#include "scene/scene/node_devices.h"
+#include "scene/scene/seabed.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_texture.h"
-#include "world/scene/particles.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_texture.h"
+#include "scene/scene/particles.h"
 
-#include "world/world_fixture.h"
+#include "scene/world_fixture.h"
 
 #include <gtest/gtest.h>
 

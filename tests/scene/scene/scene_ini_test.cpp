@@ -1,15 +1,15 @@
 #include "core/ini_file.h"
 #include "core/sys_utils.h"
-#include "world/mesh/model_visual.h"
-#include "world/rm/rm_files.h"
-#include "world/rm/rm_frame.h"
-#include "world/rm/rm_mesh.h"
-#include "world/scene/item_fields.h"
-#include "world/scene/model_component.h"
-#include "world/scene/model_errors.h"
+#include "scene/mesh/model_visual.h"
+#include "scene/rm/rm_files.h"
+#include "scene/rm/rm_frame.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/scene/item_fields.h"
+#include "scene/scene/model_component.h"
+#include "scene/scene/model_errors.h"
 
+#include "scene/world_fixture.h"
 #include "support/log_capture.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 

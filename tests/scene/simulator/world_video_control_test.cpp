@@ -2,14 +2,14 @@
 // message, headless, and the command walk reaches its vehicles, cameras, fog and particles.
 
 #include "core/con_video_control.h"
-#include "world/scene/mobile.h"
-#include "world/scene/model_component.h"
-#include "world/simulator/d3d_world_model.h"
-#include "world/simulator/default_scene.h"
-#include "world/simulator/world_video_control.h"
+#include "scene/scene/mobile.h"
+#include "scene/scene/model_component.h"
+#include "scene/simulator/d3d_world_model.h"
+#include "scene/simulator/default_scene.h"
+#include "scene/simulator/world_video_control.h"
 
+#include "scene/world_fixture.h"
 #include "support/video_control_msg.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 

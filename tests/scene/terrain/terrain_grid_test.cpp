@@ -1,8 +1,8 @@
-#include "world/rm/rm_mesh.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
+#include "scene/world_fixture.h"
 #include "support/log_capture.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 

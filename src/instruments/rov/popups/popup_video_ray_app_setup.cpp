@@ -1,6 +1,6 @@
-#include "world/rov/popups/popup_video_ray_app_setup.h"
+#include "instruments/rov/popups/popup_video_ray_app_setup.h"
 
-#include "world/rov/popups/rov_setup_host.h"
+#include "instruments/rov/popups/rov_setup_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 // Its data object is the pane's form, which implements TRovSetupHost; the popup reaches it only
 // while the form lives.
 
+#include "instruments/rov/popups/rov_setup.h"
 #include "widgets/popup.h"
-#include "world/rov/popups/rov_setup.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "world/rov/popups/rov_setup.h"
+#include "instruments/rov/popups/rov_setup.h"
 
-#include "world/joystick/joy_stick_input.h"
-#include "world/joystick/vr_joy_stick_map.h"
-#include "world/rov/popups/rov_setup_host.h"
+#include "instruments/rov/popups/rov_setup_host.h"
+#include "scene/joystick/joy_stick_input.h"
+#include "scene/joystick/vr_joy_stick_map.h"
 
 using JoyMap = TVRJoyStickMap;
 

@@ -1,7 +1,7 @@
-#include "world/pellix_nav/popups/cn_chart_display_setup.h"
+#include "positioning/window_3d/popups/cn_chart_display_setup.h"
 
-#include "world/chart_world/chart_world_model.h"
-#include "world/pellix_nav/popups/cn_chart_display_host.h"
+#include "positioning/window_3d/popups/cn_chart_display_host.h"
+#include "scene/chart_3d_world/chart_world_model.h"
 
 #include <algorithm>
 

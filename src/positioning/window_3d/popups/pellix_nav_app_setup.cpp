@@ -1,6 +1,6 @@
-#include "world/pellix_nav/popups/pellix_nav_app_setup.h"
+#include "positioning/window_3d/popups/pellix_nav_app_setup.h"
 
-#include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
+#include "positioning/window_3d/popups/pellix_nav_app_setup_host.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "world/pellix_nav/popups/popup_cn_chart_display.h"
+#include "positioning/window_3d/popups/popup_cn_chart_display.h"
 
 #include "positioning/popups/snail_length_edit.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/pellix_nav/popups/cn_chart_display_host.h"
+#include "positioning/window_3d/popups/cn_chart_display_host.h"
+#include "scene/chart_3d_world/chart_world_model.h"
 
 #include <QSpinBox>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 // TfrmCNPopupChartDisplay: the chart world's small popup, a thin form over TCNChartDisplaySetup:
 // the length of the world's snail trails. Its data object is the chart world (TCN_D3DWorldModel).
 
+#include "positioning/window_3d/popups/cn_chart_display_setup.h"
 #include "widgets/popup.h"
-#include "world/pellix_nav/popups/cn_chart_display_setup.h"
 
 class QSpinBox;
 

@@ -1,7 +1,7 @@
-#include "world/joystick/vr_joy_stick_map.h"
-#include "world/rov/popups/popup_video_ray_app_setup.h"
-#include "world/rov/popups/rov_setup.h"
-#include "world/rov/popups/rov_setup_host.h"
+#include "instruments/rov/popups/popup_video_ray_app_setup.h"
+#include "instruments/rov/popups/rov_setup.h"
+#include "instruments/rov/popups/rov_setup_host.h"
+#include "scene/joystick/vr_joy_stick_map.h"
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"

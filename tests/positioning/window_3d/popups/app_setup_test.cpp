@@ -4,12 +4,12 @@
 
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/popups/quor_nav_app_setup.h"
+#include "positioning/window_3d/popups/pellix_nav_app_setup.h"
+#include "positioning/window_3d/popups/pellix_nav_app_setup_host.h"
+#include "positioning/window_3d/popups/popup_pellix_nav_app_setup.h"
 #include "shell/head_pane_view.h"
 #include "shell/pane_form.h"
 #include "support/pane_console_fixture.h"
-#include "world/pellix_nav/popups/pellix_nav_app_setup.h"
-#include "world/pellix_nav/popups/pellix_nav_app_setup_host.h"
-#include "world/pellix_nav/popups/popup_pellix_nav_app_setup.h"
 
 // The 2-D popup's recording view and ID-set helpers serve this popup unchanged.
 #include "positioning/popups/popups_rig.h"

@@ -3,12 +3,12 @@
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "world/chart_world/chart_world_model.h"
-#include "world/chart_world/snail_factory.h"
-#include "world/pellix_nav/popups/cn_chart_display_host.h"
-#include "world/pellix_nav/popups/cn_chart_display_setup.h"
-#include "world/pellix_nav/popups/popup_cn_chart_display.h"
-#include "world/scene/mobile.h"
+#include "positioning/window_3d/popups/cn_chart_display_host.h"
+#include "positioning/window_3d/popups/cn_chart_display_setup.h"
+#include "positioning/window_3d/popups/popup_cn_chart_display.h"
+#include "scene/chart_3d_world/chart_world_model.h"
+#include "scene/chart_3d_world/snail_factory.h"
+#include "scene/scene/mobile.h"
 
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
