@@ -19,16 +19,16 @@ public:
 };
 
 LoggedScenePrompts loggedScenePrompts;
-TScenePrompts* installed = nullptr;
+TScenePrompts* installedScenePrompts = nullptr;
 
 } // namespace
 
 TScenePrompts& ScenePrompts()
 {
-    return installed ? *installed : loggedScenePrompts;
+    return installedScenePrompts ? *installedScenePrompts : loggedScenePrompts;
 }
 
 void InstallScenePrompts(TScenePrompts* Prompts)
 {
-    installed = Prompts;
+    installedScenePrompts = Prompts;
 }

@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcNavWorld, "velkor.world.chart", QtWarningMsg)
 
 namespace {
 
-const QString SettingsKey = QStringLiteral("NAVWORLD");
+const QString ChartWorldKey = QStringLiteral("NAVWORLD");
 
 } // namespace
 
@@ -64,15 +64,15 @@ void TCN_D3DWorldModel::LoadSettings()
         return;
     }
     const auto finite = [](double v, double def) { return std::isfinite(v) ? float(v) : float(def); };
-    lightIntensity = finite(r->ReadFloat(SettingsKey, QStringLiteral("LightIntensity"), 0.2), 0.2);
+    lightIntensity = finite(r->ReadFloat(ChartWorldKey, QStringLiteral("LightIntensity"), 0.2), 0.2);
     uint8_t bytes[4] = {};
-    r->ReadBinary(SettingsKey, QStringLiteral("FogColour"), bytes, 4);
+    r->ReadBinary(ChartWorldKey, QStringLiteral("FogColour"), bytes, 4);
     fogColour = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    fogEnabled = r->ReadBool(SettingsKey, QStringLiteral("FogEnabled"), true);
-    fogStart = finite(r->ReadFloat(SettingsKey, QStringLiteral("FogStart"), 10000), 10000);
-    fogEnd = finite(r->ReadFloat(SettingsKey, QStringLiteral("FogEnd"), 10001), 10001);
-    IniFilePath = r->ReadString(SettingsKey, QStringLiteral("IniFilePath"), DefaultScene::Folder());
-    IniFileName = r->ReadString(SettingsKey, QStringLiteral("IniFileName"), NavWorldAssets::SceneName());
+    fogEnabled = r->ReadBool(ChartWorldKey, QStringLiteral("FogEnabled"), true);
+    fogStart = finite(r->ReadFloat(ChartWorldKey, QStringLiteral("FogStart"), 10000), 10000);
+    fogEnd = finite(r->ReadFloat(ChartWorldKey, QStringLiteral("FogEnd"), 10001), 10001);
+    IniFilePath = r->ReadString(ChartWorldKey, QStringLiteral("IniFilePath"), DefaultScene::Folder());
+    IniFileName = r->ReadString(ChartWorldKey, QStringLiteral("IniFileName"), NavWorldAssets::SceneName());
 }
 
 void TCN_D3DWorldModel::SaveSettings()
@@ -80,14 +80,14 @@ void TCN_D3DWorldModel::SaveSettings()
     TRegistryCtrl* r = Registry();
     if (!r)
         return;
-    r->WriteFloat(SettingsKey, QStringLiteral("LightIntensity"), lightIntensity);
+    r->WriteFloat(ChartWorldKey, QStringLiteral("LightIntensity"), lightIntensity);
     const uint8_t bytes[4] = {uint8_t(fogColour), uint8_t(fogColour >> 8), uint8_t(fogColour >> 16), uint8_t(fogColour >> 24)};
-    r->WriteBinary(SettingsKey, QStringLiteral("FogColour"), bytes, 4);
-    r->WriteBool(SettingsKey, QStringLiteral("FogEnabled"), fogEnabled);
-    r->WriteFloat(SettingsKey, QStringLiteral("FogStart"), fogStart);
-    r->WriteFloat(SettingsKey, QStringLiteral("FogEnd"), fogEnd);
-    r->WriteString(SettingsKey, QStringLiteral("IniFilePath"), IniFilePath);
-    r->WriteString(SettingsKey, QStringLiteral("IniFileName"), IniFileName);
+    r->WriteBinary(ChartWorldKey, QStringLiteral("FogColour"), bytes, 4);
+    r->WriteBool(ChartWorldKey, QStringLiteral("FogEnabled"), fogEnabled);
+    r->WriteFloat(ChartWorldKey, QStringLiteral("FogStart"), fogStart);
+    r->WriteFloat(ChartWorldKey, QStringLiteral("FogEnd"), fogEnd);
+    r->WriteString(ChartWorldKey, QStringLiteral("IniFilePath"), IniFilePath);
+    r->WriteString(ChartWorldKey, QStringLiteral("IniFileName"), IniFileName);
 }
 
 // --- the scene ---------------------------------------------------------------------------------
