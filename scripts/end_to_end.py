@@ -2467,7 +2467,7 @@ def cpu_and_frames(run, proc, name, seconds):
 def still_scene(path):
     """The scene file with its tethered transponders' pings switched off (interval 0, the field
     before the picture of each XPDR value), as an operator would edit it."""
-    with open(path, 'r', encoding='latin-1') as f:
+    with open(path, 'r', encoding='latin-1', newline='') as f:
         lines = f.read().split('\r\n')
     for i, line in enumerate(lines):
         if line.startswith('XPDR='):
