@@ -2489,7 +2489,7 @@ def report_videosim(opts):
         run = Run(opts, root)
         run.env['QT_LOGGING_RULES'] = FRAME_RULES
         try:
-            for title, still in (('VideoSim', False), ('VideoSim, still', True)):
+            for title, still in (('VideoSim', False), ('VideoSim (still)', True)):
                 target = os.path.join(run.folder, 'videosim%s.V4LOG' % ('-still' if still else ''))
                 made = subprocess.run([opts.videosim_log, target] + (['--still'] if still else []),
                                       env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
@@ -2569,7 +2569,7 @@ def report_positioning3d(opts):
 # Each: its rows' titles, what it needs, and the function that measures them.
 REPORT_WORLDS = (
     (('3-D Positioning',), 'pty_head', report_positioning3d),
-    (('VideoSim', 'VideoSim, still'), 'videosim_log', report_videosim),
+    (('VideoSim', 'VideoSim (still)'), 'videosim_log', report_videosim),
 )
 
 

@@ -627,7 +627,7 @@ void TD3DWorldModel::FinalizeWorld()
 
 void TD3DWorldModel::SetFrameRate(int Fps)
 {
-    frameRate = std::max(Fps, 0);
+    frameRate = std::clamp(Fps, 0, 1000);
     Wake();
 }
 

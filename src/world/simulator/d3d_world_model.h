@@ -3,12 +3,11 @@
 // The simulator world: a scene file loaded into a seabed, static objects, vehicles with their
 // cameras, lights and instruments, and tethered transponders; stepped while it is shown and
 // something in it moves (at its frame rate, or when its next timed change is due), drawn only
-// when its picture changed. This class holds the
-// loading, the settings, the setters and the steps of each frame, with no widget: a view
-// (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
-// loads headless ("initialising the surface" needs no OpenGL); meshes go to OpenGL on the first
-// frame drawn, and where the machine has no context the view shows a notice while the world
-// still loads, moves and ticks.
+// when its picture changed. This class holds the loading, the settings, the setters and the
+// steps of each frame, with no widget: a view (TD3DWorldView, the thin TD3DWorldWidget) shows
+// the frames. The scene loads headless ("initialising the surface" needs no OpenGL); meshes go
+// to OpenGL on the first frame drawn, and where the machine has no context the view shows a
+// notice while the world still loads, moves and ticks.
 //
 // The chart world is a variant of this class: it gives its own settings, default scene, model
 // items, vehicle classes and frame steps through the virtual operations below, and keeps the
