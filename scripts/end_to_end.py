@@ -378,9 +378,10 @@ class Run:
                     time.sleep(0.1)
         return self._display
 
-    def main_window(self, proc, titled=True):
+    def main_window(self, proc, titled=True, besides=None):
         """The console's largest mapped top-level window (by its _NET_WM_PID) with a title, or
-        None; titled=False counts the untitled splash too."""
+        None; titled=False counts the untitled splash too, and a window titled `besides` (the
+        replay window) is never the one."""
         from Xlib import X
         d = self.display()
         pid_atom = d.intern_atom('_NET_WM_PID')
@@ -394,6 +395,8 @@ class Run:
                     continue
                 if titled and not w.get_wm_name():
                     continue
+                if besides is not None and w.get_wm_name() == besides:
+                    continue
                 g = w.get_geometry()
             except Exception:   # the window went while we looked
                 continue
@@ -405,12 +408,13 @@ class Run:
         s = self.display().screen()
         return s.width_in_pixels, s.height_in_pixels
 
-    def resize(self, proc, name, width, height):
+    def resize(self, proc, name, width, height, besides=None):
         """Sets the main window's size as a user would drag it (no window manager here)."""
-        w, _ = wait_for(lambda: self.main_window(proc), 30, '%s: no main window' % name)
+        w, _ = wait_for(lambda: self.main_window(proc, besides=besides), 30, '%s: no main window' % name)
         w.configure(x=0, y=0, width=width, height=height)
         self.display().sync()
-        wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(self.main_window(proc)),
+        wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(
+                 self.main_window(proc, besides=besides)),
                  10, '%s: the main window did not take %d x %d' % (name, width, height))
 
     def uncover(self, title, timeout=60):
@@ -1888,9 +1892,9 @@ def to_job_chart(text, folder):
         'LonDeg': double_value(0), 'HaveGeogs': 'dword:00000000'})
 
 
-def window_box(run, proc):
+def window_box(run, proc, besides=None):
     """The main window's box on the screen (x0, y0, x1, y1), or None."""
-    m = run.main_window(proc)
+    m = run.main_window(proc, besides=besides)
     if not m:
         return None
     sw, sh = run.screen_size()
@@ -2507,8 +2511,9 @@ def report_videosim(opts):
                 try:
                     first, window, _ = run.startup(proc, title)
                     run.replay(proc, title, log)
-                    run.resize(proc, title, *CPU_WINDOW)
-                    box = window_box(run, proc)
+                    # The replay window may still be the larger: never take it for the main one.
+                    run.resize(proc, title, *CPU_WINDOW, besides=os.path.basename(log))
+                    box = window_box(run, proc, besides=os.path.basename(log))
                     replay_window = window_titled(run, os.path.basename(log))
                     hole = None
                     if replay_window is not None:
