@@ -2,8 +2,10 @@
 // message, headless, and the command walk reaches its vehicles, cameras, fog and particles.
 
 #include "core/con_video_control.h"
+#include "world/mesh/model_visual.h"
 #include "world/scene/mobile.h"
 #include "world/scene/model_component.h"
+#include "world/scene/node_devices.h"
 #include "world/simulator/d3d_world_model.h"
 #include "world/simulator/default_scene.h"
 #include "world/simulator/world_video_control.h"
