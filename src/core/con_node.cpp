@@ -167,11 +167,17 @@ TNodeWindow::TNodeWindow(TConNode* owner) : receiver(new Receiver(owner, this)) 
 
 bool TNodeWindow::PostMessage(int Msg, quintptr WParam, qintptr LParam)
 {
+    const TPost p{Msg, WParam, LParam};
+    return PostMessages(std::span(&p, 1));
+}
+
+bool TNodeWindow::PostMessages(std::span<const TNodePost> Posts)
+{
     std::lock_guard<std::mutex> g(lock);
     if (!receiver)
         return false;
-    posts.push_back({Msg, WParam, LParam});
-    if (!std::exchange(wakePosted, true))
+    posts.insert(posts.end(), Posts.begin(), Posts.end());
+    if (!Posts.empty() && !std::exchange(wakePosted, true))
         QCoreApplication::postEvent(receiver, new QEvent(WakeEvent()));
     return true;
 }

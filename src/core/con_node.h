@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class TBasicConExchange;
 class TConNode;
@@ -43,6 +44,14 @@ using TConNodeStringEvent = std::function<void(TConNode* Sender, TNodes nd, cons
 // The message that link threads post to a node object's hidden window.
 constexpr int WM_NodeEvent = 2024;
 
+// One post to a node's hidden window: the arguments of its WndProc.
+struct TNodePost
+{
+    int Msg = 0;
+    quintptr WParam = 0;
+    qintptr LParam = 0;
+};
+
 // A node object's hidden window. Any thread may post to it; the posts run the node's WndProc on
 // the main thread, in order, a turn of the event loop later: all those waiting at one wake, so a
 // burst from a link's thread wakes the main thread once rather than once a post. Once released
@@ -52,6 +61,9 @@ class TNodeWindow : public std::enable_shared_from_this<TNodeWindow>
 {
 public:
     bool PostMessage(int Msg, quintptr WParam = 0, qintptr LParam = 0);
+    // Several at once, in order: a thread that has more than one to post wakes the main thread
+    // once, after the last.
+    bool PostMessages(std::span<const TNodePost> Posts);
     bool Released() const;
     int Pending() const;             // posts not run yet
     static QEvent::Type WakeEvent();  // what wakes the main thread for them
@@ -59,12 +71,7 @@ public:
 private:
     friend class TConNode;
     class Receiver;
-    struct TPost
-    {
-        int Msg = 0;
-        quintptr WParam = 0;
-        qintptr LParam = 0;
-    };
+    using TPost = TNodePost;
     explicit TNodeWindow(TConNode* owner);
     void Release();
     void runPosts(TConNode* Node);   // main thread
