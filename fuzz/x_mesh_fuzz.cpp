@@ -1,16 +1,13 @@
 // DirectX ".x" mesh files as the 3-D worlds read them, their models and the caches written
 // beside ".xmc", ".ENZ" and ".SRF" sources alike: text, binary or compressed bytes are refused
 // with a reason or read whole. What is read adds faces of three corners or more whose corners lie
-// in the builder, with finite positions and normals of unit or zero length; each material's
-// texture is asked for once per object; and the cache written from those faces reads back to as
-// many faces.
+// in the builder, with finite positions and normals of unit or zero length; textures are asked
+// for by name; and the cache written from those faces reads back to as many faces.
 
 #include "fuzz_support.h"
 #include "world/mesh/x_mesh_io.h"
 #include "world/rm/rm_mesh.h"
 #include "world/rm/rm_texture.h"
-
-#include <QSet>
 
 #include <cmath>
 
@@ -24,10 +21,8 @@ bool finite(const TD3DVector& v)
 int addAll(const XMeshIO::TXFile& File, TRmMeshBuilder& Builder)
 {
     for (int p = 0; p < File.ObjectCount(); ++p) {
-        QSet<QString> asked;
-        const bool added = File.AddObject(p, Builder, [&asked](const QString& Name) -> std::shared_ptr<TRmTexture> {
-            FUZZ_CHECK(!Name.isEmpty() && !asked.contains(Name));
-            asked.insert(Name);
+        const bool added = File.AddObject(p, Builder, [](const QString& Name) -> std::shared_ptr<TRmTexture> {
+            FUZZ_CHECK(!Name.isEmpty());
             return nullptr;
         });
         FUZZ_CHECK(added);

@@ -239,7 +239,7 @@ TEST(XMeshIO, ThreeObjectXmcBecomesOneMeshCachedBeside)
     EXPECT_EQ(again.Mesh()->GetBox().Max.x, 20);
 }
 
-TEST(XMeshIO, CompressedAnd64BitFilesReadAsTheirPlainForms)
+TEST(XMeshIO, EveryEncodingReadsAsItsPlainForm)
 {
     TSceneFolder folder;
     const QByteArray strip = textStrip(1500);
@@ -247,6 +247,9 @@ TEST(XMeshIO, CompressedAnd64BitFilesReadAsTheirPlainForms)
     QByteArray strip64 = strip, triangle64 = TextTriangle;
     strip64.replace(12, 4, "0064");
     triangle64.replace(12, 4, "0064");
+    // Text saved by editors with a byte-order mark, or as UTF-16.
+    const QString wide = QString::fromLatin1(TextTriangle);
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
     const struct
     {
         const char* name;
@@ -258,6 +261,8 @@ TEST(XMeshIO, CompressedAnd64BitFilesReadAsTheirPlainForms)
         {"binary, 64-bit", binaryTriangle(), binaryTriangle(true)},
         {"binary, compressed", binaryTriangle(), XFileTest::Compressed(binaryTriangle())},
         {"binary, 64-bit, compressed", binaryTriangle(), XFileTest::Compressed(binaryTriangle(true))},
+        {"text after a UTF-8 mark", TextTriangle, "\xEF\xBB\xBF" + QByteArray(TextTriangle)},
+        {"text in UTF-16", TextTriangle, utf16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
