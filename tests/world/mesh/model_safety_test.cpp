@@ -10,6 +10,7 @@
 #include "world/simulator/default_scene.h"
 
 #include "support/log_capture.h"
+#include "support/pump.h"
 #include "world/mesh/hostile_models.h"
 #include "world/world_fixture.h"
 
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -88,12 +90,17 @@ TEST_F(ModelSafety, TheChartWorldLoadsAndDrawsWithoutARefusedShipModel)
     TCN_D3DWorldModel world;
     world.SetRegistry(&settings);
     world.Loaded();
+    QStringList status;
+    world.OnStatus = [&](const QString& Text) { status << Text; };
     world.Initialize();
     ASSERT_TRUE(world.Initialized());
-    // Told once, naming the file; the reason in the log.
-    ASSERT_EQ(prompts.told.size(), 1) << qPrintable(prompts.told.join(u'\n'));
-    EXPECT_TRUE(prompts.told[0].contains(QLatin1String("navship.x"))) << qPrintable(prompts.told[0]);
+    // On the status line naming the file, the reason in the log; told once after the load.
+    ASSERT_EQ(status.size(), 1) << qPrintable(status.join(u'\n'));
+    EXPECT_TRUE(status[0].contains(QLatin1String("navship.x"))) << qPrintable(status[0]);
     EXPECT_TRUE(log.warnings().join(u'\n').contains(QLatin1String("face 0 names vertex 99999999 of 3")));
+    EXPECT_TRUE(prompts.told.isEmpty());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
+    EXPECT_EQ(prompts.told, status);
 
     // Observer, ship without its mesh, vehicle with its own.
     ASSERT_EQ(world.Mobiles.size(), 3u);
