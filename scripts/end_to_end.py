@@ -13,7 +13,8 @@ Usage (24-bit display):
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
   ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--floor-exe <velkor_paint_floor>] [--cpu-seconds 20]
-      [--pty-head <velkor_pty_head>] [--videosim-log <velkor_videosim_log>] [--cpu-apps 'VideoSim,3-D Positioning']
+      [--pty-head <velkor_pty_head>] [--videosim-log <velkor_videosim_log>]
+      [--cpu-apps 'Tavix,SB Profiler' or 'VideoSim,VideoSim (still),3-D Positioning']
   ... end_to_end.py --replay-report --exe <Velkor> [--keep <folder>]
 
 Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
