@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcVisual, "velkor.world.visual", QtWarningMsg)
@@ -214,6 +215,15 @@ void TPingingVisual::PingTick(int ElapsedMs)
         StartPing();
     else
         PingStep();
+}
+
+int TPingingVisual::NextChangeMs() const
+{
+    if (pingInterval == 0 || !sprite)
+        return -1;
+    if (pingStepNo > 0)
+        return 0;
+    return std::max(0, pingInterval - pingElapsed + 1);
 }
 
 void TPingingVisual::StartPing()
