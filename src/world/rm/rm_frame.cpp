@@ -5,6 +5,7 @@
 #include "world/rm/rm_texture.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::shared_ptr<TRmFrame> TRmFrame::Create(const std::shared_ptr<TRmFrame>& Parent)
 {
@@ -53,11 +54,13 @@ void TRmFrame::AddChild(const std::shared_ptr<TRmFrame>& Child)
 
 void TRmFrame::DeleteChild(TRmFrame* Child)
 {
-    const auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == Child; });
-    if (it == children.end())
+    // From the back: the frames added last are the ones let go first when many go at once (a
+    // particle field), so each goes in constant time rather than the whole list moving up.
+    const auto it = std::find_if(children.rbegin(), children.rend(), [&](const auto& c) { return c.get() == Child; });
+    if (it == children.rend())
         return;
     (*it)->parent = nullptr;
-    children.erase(it);
+    children.erase(std::next(it).base());
 }
 
 TRmMatrix TRmFrame::WorldTransform() const
