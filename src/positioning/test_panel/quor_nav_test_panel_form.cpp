@@ -55,8 +55,9 @@ TQuorNavTestPanelForm::TQuorNavTestPanelForm(TQuorNavTestPanelHost& Host, QWidge
         {ck4kHz, &TQuorNavTestPanel::Khz4Clicked},             {ckTempCorrect, &TQuorNavTestPanel::TempCorrectClicked},
         {ckLSQ, &TQuorNavTestPanel::LSQFilterClicked},
     };
-    for (const auto& [box, handler] : boxes)
-        connect(box, &QCheckBox::toggled, this, [this, handler](bool c) {
+    // Not a structured binding: the clang of the fuzz build cannot capture one.
+    for (const auto& b : boxes)
+        connect(b.first, &QCheckBox::toggled, this, [this, handler = b.second](bool c) {
             if (!filling)
                 (panel.get()->*handler)(c);
         });
