@@ -5,7 +5,6 @@
 #include "world/rm/rm_texture.h"
 
 #include <algorithm>
-#include <iterator>
 
 std::shared_ptr<TRmFrame> TRmFrame::Create(const std::shared_ptr<TRmFrame>& Parent)
 {
@@ -18,7 +17,24 @@ std::shared_ptr<TRmFrame> TRmFrame::Create(const std::shared_ptr<TRmFrame>& Pare
 TRmFrame::~TRmFrame()
 {
     for (const auto& c : children)
-        c->parent = nullptr;
+        if (c)
+            c->parent = nullptr;
+}
+
+const std::vector<std::shared_ptr<TRmFrame>>& TRmFrame::Children() const
+{
+    closeGaps();
+    return children;
+}
+
+void TRmFrame::closeGaps() const
+{
+    if (gaps == 0)
+        return;
+    std::erase(children, nullptr);
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->place = i;
+    gaps = 0;
 }
 
 const TRmFrame* TRmFrame::Root() const
@@ -49,18 +65,20 @@ void TRmFrame::AddChild(const std::shared_ptr<TRmFrame>& Child)
     if (keep->parent)
         keep->parent->DeleteChild(keep.get());
     keep->parent = this;
+    keep->place = children.size();
     children.push_back(keep);
 }
 
 void TRmFrame::DeleteChild(TRmFrame* Child)
 {
-    // From the back: the frames added last are the ones let go first when many go at once (a
-    // particle field), so each goes in constant time rather than the whole list moving up.
-    const auto it = std::find_if(children.rbegin(), children.rend(), [&](const auto& c) { return c.get() == Child; });
-    if (it == children.rend())
+    // A frame is a child here exactly when its parent is this one.
+    if (!Child || Child->parent != this || Child->place >= children.size() || children[Child->place].get() != Child)
         return;
-    (*it)->parent = nullptr;
-    children.erase(std::next(it).base());
+    // Held until the gap is counted: letting go may be the child's end.
+    const std::shared_ptr<TRmFrame> gone = std::move(children[Child->place]);
+    gone->parent = nullptr;
+    if (++gaps > children.size() / 2)
+        closeGaps();
 }
 
 TRmMatrix TRmFrame::WorldTransform() const

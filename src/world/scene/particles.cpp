@@ -61,12 +61,11 @@ void TParticleFactory::CreateParticles(int Count)
 
 void TParticleFactory::ClearParticles()
 {
-    // Newest first: each frame is then the camera's last child (see TRmFrame::DeleteChild).
-    for (auto p = particles.rbegin(); p != particles.rend(); ++p)
-        if (p->Frame) {
-            p->Frame->DeleteVisual(textures[size_t(p->Texture)].get());
-            if (p->Frame->Parent())
-                p->Frame->Parent()->DeleteChild(p->Frame.get());
+    for (TParticle& p : particles)
+        if (p.Frame) {
+            p.Frame->DeleteVisual(textures[size_t(p.Texture)].get());
+            if (p.Frame->Parent())
+                p.Frame->Parent()->DeleteChild(p.Frame.get());
         }
     particles.clear();
     textures = {};
