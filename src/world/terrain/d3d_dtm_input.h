@@ -46,7 +46,7 @@ public:
     static constexpr int64_t MaxPoints = 16'000'000;
     // A few lines far apart would make a grid of millions of empty points: a grid this large
     // must be filled at least this densely by the file's points.
-    static constexpr int64_t SparsePoints = 1 << 20;
+    static constexpr int64_t SparsePoints = 1 << 16;
     static constexpr int64_t SparseRatio = 16;
     // Meshes hold floats: a number, and a grid's extent, must fit one.
     static constexpr double MaxValue = 3.0e38;

@@ -216,25 +216,25 @@ TEST(TerrainGrid, LargeGridsNeedPointsToFillThem)
     };
     TD3DDTMInput input;
     TD3DENZRec g;
-    ASSERT_TRUE(input.LoadGridOnly(corners(1024), g)) << qPrintable(input.Error());
+    ASSERT_TRUE(input.LoadGridOnly(corners(256), g)) << qPrintable(input.Error());
     EXPECT_EQ(int64_t(g.CountE + 1) * (g.CountN + 1), TD3DDTMInput::SparsePoints);
     EXPECT_DOUBLE_EQ(g.Cells[0][0], -5);
-    EXPECT_DOUBLE_EQ(g.Cells[1023][1023], -9);
-    EXPECT_FALSE(input.LoadGridOnly(corners(1025), g));
+    EXPECT_DOUBLE_EQ(g.Cells[255][255], -9);
+    EXPECT_FALSE(input.LoadGridOnly(corners(257), g));
 
-    // 1100 x 1100 points: every sixteenth row with its first PerRow points, and the far corner.
+    // 300 x 300 points: every sixteenth row with its first PerRow points, and the far corner.
     // Whole rows are one line in sixteen points; five points fewer a row are too few.
     const auto rows = [&](int PerRow) {
         QByteArray text = "ENZGRID,1,1\n";
-        for (int i = 0; i < 1100; i += 16)
+        for (int i = 0; i < 300; i += 16)
             for (int j = 0; j < PerRow; ++j)
                 text += QByteArray::number(i) + ',' + QByteArray::number(j) + ",-3\n";
-        return folder.write(QStringLiteral("rows.ENZ"), text + "1099,1099,-3\n");
+        return folder.write(QStringLiteral("rows.ENZ"), text + "299,299,-3\n");
     };
-    ASSERT_TRUE(input.LoadGridOnly(rows(1100), g)) << qPrintable(input.Error());
-    EXPECT_EQ(g.CountE, 1099);
-    EXPECT_EQ(g.CountN, 1099);
-    EXPECT_FALSE(input.LoadGridOnly(rows(1095), g));
+    ASSERT_TRUE(input.LoadGridOnly(rows(300), g)) << qPrintable(input.Error());
+    EXPECT_EQ(g.CountE, 299);
+    EXPECT_EQ(g.CountN, 299);
+    EXPECT_FALSE(input.LoadGridOnly(rows(295), g));
     EXPECT_TRUE(input.Error().contains(QLatin1String("point lines"))) << qPrintable(input.Error());
 }
 
