@@ -137,11 +137,15 @@ void TConVideoControl::LoadSimulation(const TConMsgView& Msg)
         }
     } else if (!world->Initialized()) {
         QString status;
+        // The load reaches outside code (the status line): this node may not be there after it.
+        const QPointer<TConVideoControl> self(this);
         try {
             world->LoadScene(name, status);
         } catch (const std::exception& e) {
             status = QStringLiteral("Scene not loaded: %1 (%2)").arg(name, QString::fromLocal8Bit(e.what()));
         }
+        if (!self)
+            return;
         simulationStatus = status.isEmpty() ? QStringLiteral("Scene not loaded: ") + name : status;
         DebugOut(simulationStatus);
     } else {

@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcSignal, "velkor.signal", QtWarningMsg)
 namespace {
 
 int pairFds[2] = {-1, -1};
+bool quitSignalled = false;
 const int QuitSignals[] = {SIGINT, SIGTERM};
 
 // Async-signal-safe: write(2) only, errno kept for whatever the signal interrupted.
@@ -63,6 +64,12 @@ SignalQuit::~SignalQuit()
     ::close(pairFds[0]);
     ::close(pairFds[1]);
     pairFds[0] = pairFds[1] = -1;
+    quitSignalled = false;
+}
+
+bool SignalQuit::QuitSignalled()
+{
+    return quitSignalled;
 }
 
 void SignalQuit::onReadable()
@@ -73,6 +80,7 @@ void SignalQuit::onReadable()
         return;
     const int signo = buf[n - 1];
     qCDebug(lcSignal) << "quit on signal" << signo;
+    quitSignalled = true;
     if (OnSignal)
         OnSignal(signo);
     else

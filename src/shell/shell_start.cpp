@@ -9,8 +9,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -35,6 +39,45 @@ namespace {
 std::atomic<TShellStart*> armedStart{nullptr};
 QtMessageHandler previousHandler = nullptr;
 
+// While the program quits: how often the quit looks whether the prompts' loops are left, and how
+// long it waits for a loop that is no prompt's before it ends every loop.
+constexpr int UnwindLookMs = 20;
+constexpr int UnwindPatienceMs = 4000;
+
+// A dialog or menu shown while the program quits is turned down as soon as its loop runs, so
+// code that opens one after another gets its answer "no" from each at once.
+class TPromptCloser : public QObject
+{
+public:
+    using QObject::QObject;
+
+    // Every dialog turned down and every popup closed.
+    static void CloseAll()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
+        for (int n = 0; n < 64; ++n) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                break;
+            popup->close();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show) {
+            if (auto* d = qobject_cast<QDialog*>(Watched))
+                QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+            else if (auto* m = qobject_cast<QMenu*>(Watched))
+                QMetaObject::invokeMethod(m, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (previousHandler)
@@ -57,14 +100,39 @@ TShellStart::TShellStart(const QString& Program) : program(Program)
     quit = std::make_unique<SignalQuit>();
     quit->OnSignal = [this](int) {
         quitRequested = true;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                d->reject();
-        if (QWidget* window = MainWindowDialogParent(); window && window->isVisible())
-            window->close();
-        else
-            QCoreApplication::quit();   // ends a wait before the window, too
+        if (!promptCloser) {
+            promptCloser = new TPromptCloser(quit.get());
+            qApp->installEventFilter(promptCloser);
+        }
+        if (unwindPending) {
+            TPromptCloser::CloseAll();
+            return;
+        }
+        unwinding.start();
+        endAfterPrompts();
     };
+}
+
+// The window closes (and its panes go) only once every prompt's loop is left: the code after a
+// prompt's exec() then finishes on a whole console, never on one half taken down.
+void TShellStart::endAfterPrompts()
+{
+    TPromptCloser::CloseAll();
+    const bool nested = QThread::currentThread()->loopLevel() > 1;
+    unwindPending = nested && !unwinding.hasExpired(UnwindPatienceMs);
+    if (unwindPending) {
+        QTimer::singleShot(UnwindLookMs, quit.get(), [this] { endAfterPrompts(); });
+        return;
+    }
+    if (nested) {
+        // A loop that is no prompt's: every loop ends, and the windows go as main unwinds.
+        Say(QStringLiteral("a wait did not end on the quit request: ending every wait"));
+        QCoreApplication::quit();
+    } else if (QWidget* window = MainWindowDialogParent(); window && window->isVisible()) {
+        window->close();
+    } else {
+        QCoreApplication::quit();   // ends a wait before the window, too
+    }
 }
 
 TShellStart::~TShellStart()
@@ -76,6 +144,8 @@ TShellStart::~TShellStart()
     }
     // The hive's destructor makes the final save.
     hiveFile.reset();
+    if (promptCloser)
+        qApp->removeEventFilter(promptCloser);
     quit.reset();
 }
 

@@ -19,6 +19,8 @@
 //   ... the window and the parts go ...
 //   return start.Finish(rc);
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -47,9 +49,10 @@ public:
     static bool CheckDisplay(const QString& Program);
 
     // Made after the application object (and gone before it) and before any lock, so an early
-    // quit request is orderly too: SIGINT and SIGTERM turn down a dialog waiting for an answer,
-    // then close the main window (the installed host's, which saves), or else end the event
-    // loop. Program begins every line the start-up writes to stderr.
+    // quit request is orderly too: SIGINT and SIGTERM turn down every dialog and menu (and any
+    // that opens from then on), wait until the loops they ran are left, then close the main
+    // window (the installed host's, which saves), or else end the event loop. Program begins
+    // every line the start-up writes to stderr.
     explicit TShellStart(const QString& Program);
     // Disarms the lost-display ending, gives the link hooks back, closes the hive if open and
     // gives SIGINT and SIGTERM back to the system.
@@ -97,6 +100,7 @@ private:
     static void say(const QString& Program, const QString& Text);
     friend void EndArmedStart();
     void endFromWithin();
+    void endAfterPrompts();
 
     QString program;
     bool quitRequested = false;
@@ -104,6 +108,9 @@ private:
     std::function<void(const QString&)> savedShowMessage;   // the hooks before ours come back
     std::function<void(unsigned, unsigned)> savedBeep;
     std::unique_ptr<SignalQuit> quit;
+    QPointer<QObject> promptCloser;   // installed once a quit signal came
+    QElapsedTimer unwinding;
+    bool unwindPending = false;
     std::unique_ptr<Registry::HiveFile> hiveFile;
     std::function<void()> saveOnLoss;
 };

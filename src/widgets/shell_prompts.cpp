@@ -1,5 +1,7 @@
 #include "widgets/shell_prompts.h"
 
+#include "platform/signal_quit.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,11 +11,20 @@
 
 namespace {
 
+// Once a quit signal came, nothing waits for an answer: questions are declined and notices
+// dropped, so no box opens behind the one the quit just closed.
+bool quitting()
+{
+    return SignalQuit::QuitSignalled();
+}
+
 class TBoxPrompts : public TShellPrompts
 {
 public:
     bool Ask(QWidget* Parent, const QString& Text, TKind Kind) override
     {
+        if (quitting())
+            return false;
         const QString title = QGuiApplication::applicationDisplayName();
         const auto buttons = QMessageBox::Yes | QMessageBox::No;
         return (Kind == pkWarning ? QMessageBox::warning(Parent, title, Text, buttons)
@@ -22,6 +33,8 @@ public:
 
     void Tell(QWidget* Parent, const QString& Text, TKind Kind) override
     {
+        if (quitting())
+            return;
         const QString title = QGuiApplication::applicationDisplayName();
         switch (Kind) {
         case pkWarning: QMessageBox::warning(Parent, title, Text); break;
@@ -32,6 +45,8 @@ public:
 
     bool AskText(QWidget* Parent, const QString& Title, const QString& Prompt, QString& Value) override
     {
+        if (quitting())
+            return false;
         bool ok = false;
         const QString v = QInputDialog::getText(Parent, Title, Prompt, QLineEdit::Normal, Value, &ok);
         if (ok)
@@ -41,6 +56,8 @@ public:
 
     bool AskFolder(QWidget* Parent, const QString& Title, QString& Folder) override
     {
+        if (quitting())
+            return false;
         const QString f = QFileDialog::getExistingDirectory(Parent, Title, Folder);
         if (f.isEmpty())
             return false;
@@ -51,6 +68,8 @@ public:
     bool AskFileName(QWidget* Parent, TFileMode Mode, const QString& Title, const QString& Filter,
                      const QString& Suffix, QString& FileName) override
     {
+        if (quitting())
+            return false;
         QFileDialog dialog(Parent, Title);
         dialog.setAcceptMode(Mode == fmSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(Mode == fmSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

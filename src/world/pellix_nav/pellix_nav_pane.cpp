@@ -91,11 +91,14 @@ TPellixNavPane::TPellixNavPane(TPellixNavView& View, TQuorNavPaneView& NavView, 
         if (Values().ChartShowFullPPI && Values().ChartShowPPI)
             UpdatePPIMax();
     };
+    // What the scene could not take shows on the window's status line.
+    world.OnStatus = [this](const QString& Text) { navView.PaneMessage(Text); };
 }
 
 TPellixNavPane::~TPellixNavPane()
 {
     Stop();
+    world.OnStatus = nullptr;
     nav->Hooks = TQuorNavPieceHooks();
     display->RangeChanged = nullptr;
 }

@@ -138,7 +138,43 @@ TD3DWorldModel* TD3DWorldModel::RenderingWorld()
 void TD3DWorldModel::ShowMessage(const QString& Text)
 {
     qCInfo(lcWorld).noquote() << Text;
-    Prompts().Tell(MainWindowDialogParent(), Text, TShellPrompts::pkInformation);
+    if (!pendingMessages.contains(Text)) {
+        if (pendingMessages.size() < MaxNoticeLines)
+            pendingMessages << Text;
+        else
+            ++moreMessages;
+    }
+    if (OnStatus)
+        OnStatus(Text);
+    else if (TMainWindowHost* host = MainWindowHost())
+        host->ShowAppMessage(Text);
+    if (!noticePosted && !telling) {
+        noticePosted = true;
+        QMetaObject::invokeMethod(this, [this] { tellPending(); }, Qt::QueuedConnection);
+    }
+}
+
+void TD3DWorldModel::tellPending()
+{
+    noticePosted = false;
+    if (pendingMessages.isEmpty())
+        return;
+    QString text = pendingMessages.join(u'\n');
+    if (moreMessages > 0)
+        text += QStringLiteral("\n(%1 more)").arg(moreMessages);
+    pendingMessages.clear();
+    moreMessages = 0;
+    // The notice's loop may take this world down (its window closed meanwhile).
+    const QPointer<TD3DWorldModel> self(this);
+    telling = true;
+    Prompts().Tell(MainWindowDialogParent(), text, TShellPrompts::pkInformation);
+    if (!self)
+        return;
+    telling = false;
+    if (!pendingMessages.isEmpty()) {
+        noticePosted = true;
+        QMetaObject::invokeMethod(this, [this] { tellPending(); }, Qt::QueuedConnection);
+    }
 }
 
 // --- settings ----------------------------------------------------------------------------------
@@ -373,14 +409,11 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
         && IniFileName == DefaultSceneName() && !WriteDefaultScene(IniFilePath))
         qCWarning(lcWorld).noquote() << "the default scene could not be written to" << IniFilePath;
     if (IniFilePath.isEmpty() || IniFileName.isEmpty() || !QFileInfo(file).isFile()) {
-        if (!AskForFile)
-            return false;
-        QString chosen = IniFilePath.isEmpty() ? DefaultScene::Folder() : IniFilePath;
-        if (Prompts().AskFileName(MainWindowDialogParent(), TShellPrompts::fmOpen, QStringLiteral("Open"),
-                                  QStringLiteral("Ini Files (*.ini)"), QStringLiteral("ini"), chosen))
-            SetIniFile(chosen);
-        else
-            ShowMessage(QStringLiteral("Invalid ini file."));
+        if (AskForFile && !questionPosted) {
+            // Asked once the call is over, as the notices are.
+            questionPosted = true;
+            QMetaObject::invokeMethod(this, [this] { askForScene(); }, Qt::QueuedConnection);
+        }
         return false;
     }
     renderFailed = false;
@@ -428,6 +461,21 @@ bool TD3DWorldModel::InitializeWorld(bool AskForFile)
     }
     updateTimer();
     return true;
+}
+
+void TD3DWorldModel::askForScene()
+{
+    questionPosted = false;
+    QString chosen = IniFilePath.isEmpty() ? DefaultScene::Folder() : IniFilePath;
+    const QPointer<TD3DWorldModel> self(this);
+    const bool ok = Prompts().AskFileName(MainWindowDialogParent(), TShellPrompts::fmOpen, QStringLiteral("Open"),
+                                          QStringLiteral("Ini Files (*.ini)"), QStringLiteral("ini"), chosen);
+    if (!self)
+        return;
+    if (ok)
+        SetIniFile(chosen);
+    else
+        ShowMessage(QStringLiteral("Invalid ini file."));
 }
 
 QString TD3DWorldModel::DefaultSceneName() const

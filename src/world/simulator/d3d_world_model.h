@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -113,8 +114,8 @@ public:
     void SetIniFile(const QString& FileName);
     QString GetIniFile() const;
 
-    // The surface: initialising loads the scene file (or asks for one when it is missing);
-    // finalising frees the scene.
+    // The surface: initialising loads the scene file (or, when it is missing, asks for one to
+    // load next time, after the call); finalising frees the scene.
     void Initialize();
     void Finalize();
     bool Initialized() const { return initialized; }
@@ -177,7 +178,15 @@ public:
     TRmViewport& Viewport() override { return viewport; }
     const TRmSearchPath& SearchPath() const override { return searchPath; }
     bool HasScene() const override { return sceneFrame != nullptr; }
+    // What the scene could not take: the status line has it at once (OnStatus; without one, the
+    // main window's), and the operator one notice of them all after the call that loaded, never
+    // from inside it: a load runs inside a paint or a message's delivery, where a prompt's loop
+    // would let the window, or this world, go under it.
     void ShowMessage(const QString& Text) override;
+    std::function<void(const QString& Text)> OnStatus;
+    // The messages that notice will hold (each once, at most MaxNoticeLines of them).
+    const QStringList& PendingMessages() const { return pendingMessages; }
+    static constexpr int MaxNoticeLines = 20;
 
 protected:
     // The scene this world writes into the scenes folder when it is missing there.
@@ -214,6 +223,8 @@ protected:
 
 private:
     bool InitializeWorld(bool AskForFile);
+    void tellPending();
+    void askForScene();
     void LoadModelItems();
     void LoadVehicles();
     void LoadTransponders();
@@ -278,4 +289,9 @@ private:
     qint64 frameEndNs = 0, frameCostNs = 0;
     std::function<qint64()> clock;
     std::function<double()> random;
+    QStringList pendingMessages;
+    int moreMessages = 0;
+    bool noticePosted = false;
+    bool telling = false;
+    bool questionPosted = false;
 };

@@ -96,6 +96,8 @@ TbaVideo3DSimForm::TbaVideo3DSimForm(const TAppFormArgs& Args, const TConsolePar
     world.SetParticleDensity(20);
     world.SetParticlesEnabled(true);
     world.Loaded();
+    // What a scene could not take shows as the pane's message.
+    world.OnStatus = [this](const QString& Text) { PaneMessage(Text); };
     d3dWorld->hide();
 
     QVBoxLayout* layout = PaneForm::NewBarColumn(this, tbVideo);
@@ -144,7 +146,11 @@ TbaVideo3DSimForm::TbaVideo3DSimForm(const TAppFormArgs& Args, const TConsolePar
 
 TbaVideo3DSimForm::~TbaVideo3DSimForm()
 {
+    // The node lets go of what it drives before the pane, the links or the world go.
+    pane->Control().SetWorld(nullptr);
+    pane->Control().SetVideoTool(nullptr);
     pane.reset();
+    d3dWorld->World().OnStatus = nullptr;
 }
 
 QAction* TbaVideo3DSimForm::newItem(const QString& Caption, const char* Name, const QString& Hint)

@@ -40,7 +40,7 @@ public:
         world->Loaded();
         world->Initialize();
         if (!world->Initialized()) {
-            Why = prompts.told.join(u'|');
+            Why = world->PendingMessages().join(u'|');
             return false;
         }
         world->SetLightIntensity(1);

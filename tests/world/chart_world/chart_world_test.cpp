@@ -14,6 +14,7 @@
 #include "world/simulator/default_scene.h"
 
 #include "support/log_capture.h"
+#include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
 #include "world/chart_world/chart_fixture.h"
@@ -88,8 +89,8 @@ TEST_F(ChartWorld, TheDefaultSceneAndPicturesAreWrittenAndLoadHeadless)
     EXPECT_EQ(world().IniFilePath, DefaultScene::Folder());
     EXPECT_EQ(world().IniFileName, QStringLiteral("NavWorld.ini"));
     world().Initialize();
-    ASSERT_TRUE(world().Initialized()) << qPrintable(prompts.told.join(u'\n'));
-    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'\n'));
+    ASSERT_TRUE(world().Initialized()) << qPrintable(world().PendingMessages().join(u'\n'));
+    EXPECT_TRUE(world().PendingMessages().isEmpty()) << qPrintable(world().PendingMessages().join(u'\n'));
     EXPECT_EQ(inits, 1);
     EXPECT_TRUE(QFileInfo::exists(DefaultScene::Folder() + QStringLiteral("NavWorld.ini")));
     for (const QString& picture : NavWorldAssets::MarkPictures())
@@ -175,7 +176,7 @@ TEST_F(ChartWorld, TrailLengthsFollowTheSettingOnceLoadedAndGrowFromNothing)
     EXPECT_EQ(trail.PointCount(), 0);
     world().SetSnailLength(12);
     EXPECT_EQ(trail.PointCount(), 12);
-    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'|'));
+    EXPECT_TRUE(world().PendingMessages().isEmpty()) << qPrintable(world().PendingMessages().join(u'|'));
     // A fix at the vehicle's place: the mark pings, the trail takes its first point.
     world().Mobiles[2]->SetPosition({0.2f, -15, 0.3f});
     now = 86400000 / 2;
@@ -197,6 +198,8 @@ TEST_F(ChartWorld, BadScenesLoadWhatTheyCan)
                  {QStringLiteral("Observer"), QStringLiteral("Ship"), QStringLiteral("Vehicle")},
                  QStringLiteral("BMPCHART=,-,1,1,1,0,0,0,0,1,0,0,0,1,Chart"));
     ASSERT_TRUE(world().Initialized());
+    EXPECT_EQ(world().PendingMessages(), QStringList{QStringLiteral("Invalid .ini file. Could not read: MODEL : BMPCHART")});
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
     EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid .ini file. Could not read: MODEL : BMPCHART")});
     EXPECT_FALSE(world().ChartComponent);
     // Without a chart the chart operations do nothing and the getters give 0.
@@ -219,7 +222,7 @@ TEST_F(ChartWorld, BadScenesLoadWhatTheyCan)
     loadScene({QStringLiteral("VEHICLES=V0"), QStringLiteral("[V0]"), QStringLiteral("CLASS=ROV"),
                QStringLiteral("BODY=,0,1,1,1,0,0,0,0,1,0,0,0,1,Solo,0")});
     ASSERT_TRUE(world().Initialized());
-    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'|'));   // no seabed is fine here
+    EXPECT_TRUE(world().PendingMessages().isEmpty()) << qPrintable(world().PendingMessages().join(u'|'));   // no seabed is fine here
     EXPECT_EQ(world().Viewport().Projection(), TRmProjection::Perspective);
     EXPECT_FLOAT_EQ(world().Viewport().GetField(), 0.5f);
     world().UpdateMobileTrack(1, true, true, true, true);

@@ -234,7 +234,7 @@ TEST(GlRender, TheWorldWidgetShownPaintsTheFrameTheRendererDrew)
     widget.World().SetLightIntensity(1);
     widget.World().SetIniFile(scene);
     widget.World().Initialize();
-    ASSERT_TRUE(widget.World().Initialized()) << qPrintable(prompts.told.join(u'\n'));
+    ASSERT_TRUE(widget.World().Initialized()) << qPrintable(widget.World().PendingMessages().join(u'\n'));
     widget.World().CaptionTime = 2000;   // no caption over the picture
     widget.show();
     QElapsedTimer t;

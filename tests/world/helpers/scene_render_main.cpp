@@ -63,6 +63,8 @@ int main(int argc, char** argv)
         world.SetRegistry(&settings);
         world.Loaded();
         world.SetSurfaceSize(size);
+        // What the scene could not take, as it comes: no event loop runs here for the notice.
+        world.OnStatus = [](const QString& Text) { std::fprintf(stderr, "%s\n", qPrintable(Text)); };
         world.Initialize();
         if (!world.Initialized()) {
             std::fprintf(stderr, "velkor_scene_render: the scene %s did not load\n", qPrintable(world.GetIniFile()));

@@ -8,6 +8,7 @@
 #include "platform/reg_tree.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/jobs/nav_job_store.h"
+#include "support/hive_test_util.h"
 #include "support/pane_console_fixture.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
@@ -15,7 +16,9 @@
 #include "world/chart_world/bmp_chart_visual.h"
 #include "world/chart_world/chart_fixture.h"
 #include "world/chart_world/chart_world_model.h"
+#include "world/chart_world/nav_world_assets.h"
 #include "world/pellix_nav/pellix_nav_form.h"
+#include "world/simulator/default_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,30 @@ protected:
 // The window's tests, on the form or on its logic alone.
 class PellixNavWindow : public TPellixNavFixture
 {
+};
+
+// Prompts from outside data: none from inside a paint, and none that holds off a quit signal.
+class PromptsAndSignals : public TPellixNavFixture
+{
+protected:
+    // The chart world's scene as an operator may leave it: the shipped one with field Field of
+    // the ship's body line replaced by Value. The line the world refuses.
+    QString breakShipLine(int Field, const QString& Value)
+    {
+        const QString folder = DefaultScene::Folder();
+        EXPECT_TRUE(NavWorldAssets::WriteSceneIfMissing(folder));
+        const QString file = folder + NavWorldAssets::SceneName();
+        QStringList lines = QString::fromLatin1(HiveTest::readBytes(file)).split(QStringLiteral("\r\n"));
+        const qsizetype at = lines.indexOf(QStringLiteral("BODY=navship.x,0,1,1,1,0,0,2,0,1,0,0,0,1,Ship,0"));
+        EXPECT_GE(at, 0);
+        if (at >= 0) {
+            QStringList fields = lines[at].mid(5).split(u',');
+            fields[Field] = Value;
+            lines[at] = QStringLiteral("BODY=") + fields.join(u',');
+        }
+        EXPECT_TRUE(HiveTest::writeBytes(file, lines.join(QStringLiteral("\r\n")).toLatin1()));
+        return QStringLiteral("Invalid .ini file. Could not read: SHIP : BODY");
+    }
 };
 
 inline bool chartLoaded(TCN_D3DWorldModel& W)

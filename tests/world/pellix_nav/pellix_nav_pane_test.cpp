@@ -10,6 +10,7 @@
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
 #include "world/chart_world/chart_world_model.h"
+#include "world/chart_world/nav_world_assets.h"
 #include "world/pellix_nav/pellix_nav_display.h"
 #include "world/pellix_nav/pellix_nav_fixture.h"
 #include "world/pellix_nav/pellix_nav_form.h"
@@ -17,9 +18,13 @@
 #include "world/pellix_nav/pellix_nav_view.h"
 #include "world/scene/mobile.h"
 #include "world/scene/model_component.h"
+#include "world/simulator/default_scene.h"
+
+#include "support/pump.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
@@ -29,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace PellixNavTest;
 
@@ -234,6 +240,36 @@ TEST_F(PellixNavWindow, CreationAndFirstPaintReachTheWorldInOrder)
     EXPECT_TRUE(pane->Nav().Node().Active()) << "started last: no world call was made with the node running";
 }
 
+
+// A bad value on a vehicle's line of the scene: the first paint's load refuses that vehicle and
+// says so on the window's status line, loads the rest and starts the node; the operator's notice
+// comes once, after the paint, with every refused line in it.
+TEST_F(PromptsAndSignals, BadSceneLinesReachTheStatusAndOneNoticeAfterThePaint)
+{
+    makeJob();
+    // A position that is no number or beyond any, a node number past 32 bits.
+    const std::pair<int, QString> cases[] = {{5, QStringLiteral("nan")}, {6, QStringLiteral("1e999")},
+                                             {15, QStringLiteral("2147483648")}};
+    for (const auto& [field, value] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        const QString refused = breakShipLine(field, value);
+        prompts.told.clear();
+        TRecordingPaneRig r(console);
+        r.pane->Start();
+        r.pane->AfterFirstPaint();
+        EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'|'));
+        EXPECT_TRUE(r.navView.Messages.contains(refused)) << qPrintable(r.navView.Messages.join(u'|'));
+        ASSERT_TRUE(r.world.Initialized());
+        ASSERT_EQ(r.world.Mobiles.size(), 3u);
+        EXPECT_TRUE(r.world.Mobiles[2] && r.world.Mobiles[2]->Body) << "the vehicle after the bad line loads";
+        EXPECT_FALSE(r.pane->Loading());
+        EXPECT_TRUE(r.pane->Nav().Node().Active());
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
+        ASSERT_EQ(prompts.told.size(), 1);
+        EXPECT_TRUE(prompts.told[0].contains(refused)) << qPrintable(prompts.told[0]);
+        QFile::remove(DefaultScene::Folder() + NavWorldAssets::SceneName());
+    }
+}
 
 // "Test1" of "Sonar Snapshots": the responder's picture, a square of twice its range at the
 // world's scale, centred on the tracked vehicle where the world puts it on screen.

@@ -52,6 +52,27 @@
 
 using namespace PellixNavTest;
 
+// The first paint loads the scene: its bad line goes to the status line while it paints, and
+// the notice opens only once the paint is over.
+TEST_F(PromptsAndSignals, TheWindowsFirstPaintOpensNoPrompt)
+{
+    makeJob();
+    const QString refused = breakShipLine(5, QStringLiteral("nan"));
+    auto form = made();
+    QStringList status;
+    form->OnAppMessage = [&](TBasicAppForm*, const QString& Text) { status << Text; };
+    form->resize(900, 700);
+    form->show();
+    form->grab();   // the first paint, here and now
+    EXPECT_FALSE(form->Pane().Loading());
+    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'|'));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_TRUE(status.contains(refused)) << qPrintable(status.join(u'|'));
+    EXPECT_TRUE(form->World().Initialized());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
+    EXPECT_EQ(prompts.told, QStringList{refused});
+}
+
 TEST_F(PellixNavWindow, FirstPaintLoadsTheSceneTheJobAndItsChartThenStartsTheNode)
 {
     makeJob();
@@ -66,7 +87,7 @@ TEST_F(PellixNavWindow, FirstPaintLoadsTheSceneTheJobAndItsChartThenStartsTheNod
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return !form->Pane().Loading(); }));
 
     TCN_D3DWorldModel& w = form->World();
-    ASSERT_TRUE(w.Initialized()) << qPrintable(prompts.told.join(u'\n'));
+    ASSERT_TRUE(w.Initialized()) << qPrintable(w.PendingMessages().join(u'\n'));
     ASSERT_EQ(w.Mobiles.size(), 3u);
     EXPECT_TRUE(chartLoaded(w));
     EXPECT_EQ(w.ChartOriginE, originE);

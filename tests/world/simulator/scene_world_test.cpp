@@ -16,6 +16,7 @@
 
 #include "support/hive_test_util.h"
 #include "support/log_capture.h"
+#include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
 #include "world/world_fixture.h"
@@ -75,8 +76,8 @@ TEST_F(SceneWorld, TheShippedSceneLoadsHeadless)
     EXPECT_EQ(world().IniFilePath, DefaultScene::Folder());
     EXPECT_EQ(world().IniFileName, QStringLiteral("SimV4_3.ini"));
     world().Initialize();
-    ASSERT_TRUE(world().Initialized()) << qPrintable(prompts.told.join(u'\n'));
-    EXPECT_TRUE(prompts.told.isEmpty()) << qPrintable(prompts.told.join(u'\n'));
+    ASSERT_TRUE(world().Initialized()) << qPrintable(world().PendingMessages().join(u'\n'));
+    EXPECT_TRUE(world().PendingMessages().isEmpty()) << qPrintable(world().PendingMessages().join(u'\n'));
     EXPECT_TRUE(prompts.asked.isEmpty());
     EXPECT_EQ(inits, 1);
     EXPECT_TRUE(QFileInfo::exists(DefaultScene::Folder() + QStringLiteral("SimV4_3.ini")));
@@ -256,11 +257,16 @@ TEST_F(SceneWorld, SettingsRoundTripAndTheirGoldenExport)
     EXPECT_TRUE(bare.IniFilePath.isEmpty());
 }
 
+// The question and the notice come after the call that initialises (it may run inside a paint),
+// once however often it was called.
 TEST_F(SceneWorld, AMissingSceneAsksForOneAndLoadsNothing)
 {
     world().SetIniFile(folder.path(QStringLiteral("nowhere/none.ini")));
     world().Initialize();
+    world().Initialize();
     EXPECT_FALSE(world().Initialized());
+    EXPECT_TRUE(prompts.filters.isEmpty());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
     EXPECT_EQ(prompts.filters, QStringList{QStringLiteral("Ini Files (*.ini)")});
     EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid ini file.")});
     // A file chosen is the scene of the next initialisation.
@@ -269,11 +275,12 @@ TEST_F(SceneWorld, AMissingSceneAsksForOneAndLoadsNothing)
     world().SetIniFile(folder.path(QStringLiteral("nowhere/none.ini")));
     world().Initialize();
     EXPECT_FALSE(world().Initialized());
-    EXPECT_EQ(world().GetIniFile(), chosen);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return world().GetIniFile() == chosen; })) << qPrintable(world().GetIniFile());
     world().Initialize();
     EXPECT_TRUE(world().Initialized());
 
-    // Binary, empty of sections: told, nothing loaded, no question.
+    // Binary, empty of sections: told once, nothing loaded, no question.
+    TestSupport::pumpPending();
     prompts.told.clear();
     prompts.asked.clear();
     for (const QByteArray& bytes : {QByteArray("\x00\x01\x02[MODEL]\r\n", 12), QByteArray("no sections here\r\n")}) {
@@ -281,7 +288,8 @@ TEST_F(SceneWorld, AMissingSceneAsksForOneAndLoadsNothing)
         world().Initialize();
         EXPECT_FALSE(world().Initialized());
     }
-    EXPECT_EQ(prompts.told, (QStringList{QStringLiteral("Invalid ini file."), QStringLiteral("Invalid ini file.")}));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
+    EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid ini file.")});
     EXPECT_TRUE(prompts.asked.isEmpty());
 }
 
@@ -297,11 +305,18 @@ TEST_F(SceneWorld, BadItemsAreToldAndTheNextLoads)
         QStringLiteral("SONAR1=,0,1,1,1,0,0,0,0,1,0,0,0,1,S,7")});
     world().SetParticlesEnabled(false);
     world().SetIniFile(file);
+    QStringList status;
+    world().OnStatus = [&](const QString& Text) { status << Text; };
     world().Initialize();
     ASSERT_TRUE(world().Initialized());
-    EXPECT_EQ(prompts.told, (QStringList{QStringLiteral("Invalid .ini file. Could not read: MODEL : BROKEN"),
-                                         QStringLiteral("Unable to load X file '%1' ").arg(folder.path(QStringLiteral("Media/gone.x"))),
-                                         QStringLiteral("Invalid .ini file. Could not read: MODEL : SONARSEABED")}));
+    // Each on the status line as it came; the operator is told of them all once, after the load.
+    const QStringList refused{QStringLiteral("Invalid .ini file. Could not read: MODEL : BROKEN"),
+                              QStringLiteral("Unable to load X file '%1' ").arg(folder.path(QStringLiteral("Media/gone.x"))),
+                              QStringLiteral("Invalid .ini file. Could not read: MODEL : SONARSEABED")};
+    EXPECT_EQ(status, refused);
+    EXPECT_TRUE(prompts.told.isEmpty());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
+    EXPECT_EQ(prompts.told, QStringList{refused.join(u'\n')});
     // "seabed" in lower case is the seabed; the rock loaded; the broken item is not kept.
     ASSERT_TRUE(world().SeabedGrid);
     ASSERT_EQ(world().ModelItems.size(), 1u);
@@ -321,6 +336,7 @@ TEST_F(SceneWorld, BadItemsAreToldAndTheNextLoads)
                                                                   seabedLine(QStringLiteral("SONARSEABED"))}));
     world().Initialize();
     EXPECT_TRUE(world().Initialized());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.told.isEmpty(); }));
     EXPECT_EQ(prompts.told, QStringList{QStringLiteral("Invalid .ini file. No Seabed defined. %1").arg(world().GetIniFile())});
     world().RenderFrame(16);   // no vehicles: nothing to follow, nothing breaks
 }
@@ -359,6 +375,7 @@ TEST_F(SceneWorld, TheDefaultSceneIsWrittenOnlyWhereItBelongs)
     world().Initialize();
     EXPECT_FALSE(world().Initialized());
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("mine/SimV4_3.ini"))));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !prompts.filters.isEmpty(); }));
     EXPECT_EQ(prompts.filters.size(), 1);
     // Media the operator changed stay as they are when the scene is written again.
     const QString media = DefaultScene::Folder() + QStringLiteral("Media/");

@@ -59,7 +59,7 @@ struct ChartWorldRig
         world->Loaded();
         world->SetSnailLength(25);
         world->Initialize();
-        EXPECT_TRUE(world->Initialized()) << qPrintable(prompts.told.join(u'\n'));
+        EXPECT_TRUE(world->Initialized()) << qPrintable(world->PendingMessages().join(u'\n'));
     }
 
     // The length of every trail, in mobile order.
