@@ -3,9 +3,10 @@
 // loads it as the 3-D positioning window does at every start, takes a chart, follows fixes of
 // every vehicle with their trails and marks, and lays out its view, overlays and draw list.
 //
-// Whatever the file holds, nothing is asked of the operator; a loaded scene has a place for each
-// vehicle it lists, its chart item is one of its items, and the view, trails, marks and overlays
-// keep working at every scale and turn; the world finalises to nothing.
+// Whatever the file holds, nothing is asked of the operator and what the world could not take is
+// told in one notice after the load; a loaded scene has a place for each vehicle it lists, its
+// chart item is one of its items, and the view, trails, marks and overlays keep working at every
+// scale and turn; the world finalises to nothing.
 
 #include "core/ini_file.h"
 #include "core/registry_ctrl.h"
@@ -24,6 +25,7 @@
 #include "world/simulator/default_scene.h"
 #include "world_fuzz.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -125,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world.Resize(320, 240);
         world.SetPixelsPerInch(96);
         world.Initialize();
-        FUZZ_CHECK(rig.prompts.asked.isEmpty());
+        FUZZ_CHECK(rig.prompts.asked.isEmpty() && rig.prompts.told.isEmpty());
+        QCoreApplication::sendPostedEvents(&world);
+        FUZZ_CHECK(rig.prompts.told.size() <= 1 && world.PendingMessages().isEmpty());
         FUZZ_CHECK(world.Initialized() == world.HasScene());
         if (world.Initialized()) {
             const TIniFile ini(sceneFile);

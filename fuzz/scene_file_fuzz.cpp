@@ -6,6 +6,7 @@
 //
 // Whatever the files hold, the load says what happened; a scene that loads has a place for every
 // vehicle it lists, each vehicle there a body and a camera, and the seabed grid is the seabed's;
+// what it could not take is told in one notice after the load, never during it;
 // every vehicle and camera can be chosen, stepped, moved over the seabed and laid out for
 // drawing; and the world finalises to nothing.
 
@@ -24,6 +25,8 @@
 #include "world/simulator/default_scene.h"
 #include "world/terrain/d3d_dtm_input.h"
 #include "world_fuzz.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 
@@ -106,6 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!status.isEmpty());
         FUZZ_CHECK(loaded == world.Initialized() && loaded == world.HasScene());
         FUZZ_CHECK(rig.prompts.asked.isEmpty());
+        // What the scene could not take reaches the operator once, after the load.
+        FUZZ_CHECK(rig.prompts.told.isEmpty());
+        QCoreApplication::sendPostedEvents(&world);
+        FUZZ_CHECK(rig.prompts.told.size() <= 1 && world.PendingMessages().isEmpty());
         if (loaded) {
             const TIniFile ini(sceneFile);
             const QStringList vehicles = SplitCommaText(ini.ReadString(QStringLiteral("MODEL"), QStringLiteral("VEHICLES"), QString()));
