@@ -13,6 +13,8 @@ Usage (24-bit display):
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
   ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--floor-exe <velkor_paint_floor>] [--cpu-seconds 20]
+      [--pty-head <velkor_pty_head>] [--videosim-log <velkor_videosim_log>]
+      [--cpu-apps 'Tavix,SB Profiler' or 'VideoSim,VideoSim (still),3-D Positioning']
   ... end_to_end.py --replay-report --exe <Velkor> [--keep <folder>]
 
 Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
@@ -377,9 +379,10 @@ class Run:
                     time.sleep(0.1)
         return self._display
 
-    def main_window(self, proc, titled=True):
+    def main_window(self, proc, titled=True, besides=None):
         """The console's largest mapped top-level window (by its _NET_WM_PID) with a title, or
-        None; titled=False counts the untitled splash too."""
+        None; titled=False counts the untitled splash too, and a window titled `besides` (the
+        replay window) is never the one."""
         from Xlib import X
         d = self.display()
         pid_atom = d.intern_atom('_NET_WM_PID')
@@ -393,6 +396,8 @@ class Run:
                     continue
                 if titled and not w.get_wm_name():
                     continue
+                if besides is not None and w.get_wm_name() == besides:
+                    continue
                 g = w.get_geometry()
             except Exception:   # the window went while we looked
                 continue
@@ -404,12 +409,13 @@ class Run:
         s = self.display().screen()
         return s.width_in_pixels, s.height_in_pixels
 
-    def resize(self, proc, name, width, height):
+    def resize(self, proc, name, width, height, besides=None):
         """Sets the main window's size as a user would drag it (no window manager here)."""
-        w, _ = wait_for(lambda: self.main_window(proc), 30, '%s: no main window' % name)
+        w, _ = wait_for(lambda: self.main_window(proc, besides=besides), 30, '%s: no main window' % name)
         w.configure(x=0, y=0, width=width, height=height)
         self.display().sync()
-        wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(self.main_window(proc)),
+        wait_for(lambda: (lambda m: m and (m[1].width, m[1].height) == (width, height))(
+                 self.main_window(proc, besides=besides)),
                  10, '%s: the main window did not take %d x %d' % (name, width, height))
 
     def uncover(self, title, timeout=60):
@@ -1887,9 +1893,9 @@ def to_job_chart(text, folder):
         'LonDeg': double_value(0), 'HaveGeogs': 'dword:00000000'})
 
 
-def window_box(run, proc):
+def window_box(run, proc, besides=None):
     """The main window's box on the screen (x0, y0, x1, y1), or None."""
-    m = run.main_window(proc)
+    m = run.main_window(proc, besides=besides)
     if not m:
         return None
     sw, sh = run.screen_size()
@@ -2416,7 +2422,6 @@ REPORT_APPS = (
     ('Test (service)', ['-S', 'Test'], None),
     ('Spectrum (service)', ['-S', 'Spectrum'], None),
     ('Positioning', ['Positioning'], None),
-    ('3-D Positioning', [POSITIONING3D_APP], None),
     ('Pellix', None, sonar_echoes),
 )
 
@@ -2438,6 +2443,140 @@ def report_one(opts, title, args, drawn):
                 if run._display is not None:
                     run._display.close()
     return first, window, picture, share
+
+
+# The 3-D windows, each as its case sets it up, with the frames its world draws counted: the
+# world writes a debug line per frame drawn, turned on through the logging rules, and the lines
+# in the program's error output are counted over the measuring window.
+FRAME_RULES = 'velkor.world.frames.debug=true'
+FRAME_LINE = b'velkor.world.frames: frame'
+SCENE_SETTLE = 4   # seconds after the scene shows: its caption goes and a still world rests
+
+
+def frames_drawn(proc):
+    with open(proc.err_file.name, 'rb') as f:
+        return f.read().count(FRAME_LINE)
+
+
+def cpu_and_frames(run, proc, name, seconds):
+    """(cpu %, frames drawn a second) over one window."""
+    with run.cpu_over(proc, name) as figure:
+        f0, t0 = frames_drawn(proc), time.monotonic()
+        time.sleep(seconds)   # the measurement window itself
+        f1, t1 = frames_drawn(proc), time.monotonic()
+    fps = (f1 - f0) / (t1 - t0)
+    print('%s: %.1f frames drawn a second' % (name, fps))
+    return figure.share, fps
+
+
+def still_scene(path):
+    """The scene file with its tethered transponders' pings switched off (interval 0, the field
+    before the picture of each XPDR value), as an operator would edit it."""
+    with open(path, 'r', encoding='latin-1', newline='') as f:
+        lines = f.read().split('\r\n')
+    for i, line in enumerate(lines):
+        if line.startswith('XPDR='):
+            fields = line.split(',')
+            fields[-2] = '0'
+            lines[i] = ','.join(fields)
+    with open(path, 'w', encoding='latin-1', newline='') as f:
+        f.write('\r\n'.join(lines))
+
+
+def report_videosim(opts):
+    """The video simulator with the shipped scene loaded by a replayed peer's log (as the
+    videosim case loads it): as shipped, its particles drifting and its transponder pinging
+    once a second; then on the same data folder still: the scene's pings switched off and the
+    log switching the particles off. Rows of (title, first window s, main window s, scene s,
+    cpu %, frames a second)."""
+    rows = []
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(opts, root)
+        run.env['QT_LOGGING_RULES'] = FRAME_RULES
+        try:
+            for title, still in (('VideoSim', False), ('VideoSim (still)', True)):
+                target = os.path.join(run.folder, 'videosim%s.V4LOG' % ('-still' if still else ''))
+                made = subprocess.run([opts.videosim_log, target] + (['--still'] if still else []),
+                                      env=dict(run.env, QT_QPA_PLATFORM='offscreen'),
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+                if made.returncode != 0:
+                    raise Failure('%s: velkor_videosim_log ended with %d: %s'
+                                  % (title, made.returncode, made.stderr.decode(errors='replace')[-2000:]))
+                log = made.stdout.decode(errors='replace').strip().splitlines()[-1]
+                if still:
+                    scene = os.path.join(run.env['XDG_DATA_HOME'], 'Velkor', 'Scenes', 'SimV4_3.ini')
+                    if not os.path.isfile(scene):
+                        raise Failure('%s: no scene at %s after the first run' % (title, scene))
+                    still_scene(scene)
+                proc = run.start([log])
+                try:
+                    first, window, _ = run.startup(proc, title)
+                    run.replay(proc, title, log)
+                    # The replay window may still be the larger: never take it for the main one.
+                    run.resize(proc, title, *CPU_WINDOW, besides=os.path.basename(log))
+                    box = window_box(run, proc, besides=os.path.basename(log))
+                    replay_window = window_titled(run, os.path.basename(log))
+                    hole = None
+                    if replay_window is not None:
+                        r = replay_window.get_geometry()
+                        hole = (r.x, r.y, r.x + r.width - 1, r.y + r.height - 1)
+                    run.wait_for_grab(proc, title, lambda g: videosim_scene(g, box, hole), 60, 'scene drawn')
+                    picture = time.monotonic() - proc.started
+                    time.sleep(SCENE_SETTLE)
+                    share, fps = cpu_and_frames(run, proc, title + ' %dx%d' % CPU_WINDOW, opts.cpu_seconds)
+                finally:
+                    run.stop(proc, title)
+                rows.append((title, first, window, picture, share, fps))
+        finally:
+            if run._display is not None:
+                run._display.close()
+    return rows
+
+
+def report_positioning3d(opts):
+    """The 3-D positioning window with live fixes and its chart, as the positioning3d case sets
+    them up: fresh settings from a first start, the fixed-datum job with its chart, the hub's
+    links (`velkor_pty_head --hub`). One row, as report_videosim's."""
+    title = '3-D Positioning'
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(opts, root)
+        run.env['QT_LOGGING_RULES'] = FRAME_RULES
+        try:
+            proc = run.start([POSITIONING3D_APP])
+            try:
+                wait_for(lambda: run.main_window(proc), 60, '%s: no main window on the first start' % title)
+            finally:
+                run.stop(proc, title + ' (first start)')
+            wait_for(lambda: os.path.exists(run.hive), 10, '%s: no settings hive after the first start' % title)
+            with positioning_hub(run) as (hub, control, data):
+                to_positioning_hub(run.hive, run.folder, control, data)
+                write_hive(run.hive, to_job_chart(read_hive(run.hive), os.path.join(run.folder, 'charts3d')))
+                proc = run.start([POSITIONING3D_APP])
+                try:
+                    first, window, _ = run.startup(proc, title)
+                    heard(hub, title)
+                    run.resize(proc, title, *CPU_WINDOW)
+
+                    def chart(g):
+                        box = window_box(run, proc)
+                        return box and min(quadrant_shares(g, box).values()) >= QUADRANT_MIN_SHARE
+                    run.wait_for_grab(proc, title, chart, 90, 'chart drawn')
+                    picture = time.monotonic() - proc.started
+                    time.sleep(SCENE_SETTLE)
+                    share, fps = cpu_and_frames(run, proc, title + ' %dx%d' % CPU_WINDOW, opts.cpu_seconds)
+                finally:
+                    run.stop(proc, title)
+        finally:
+            if run._display is not None:
+                run._display.close()
+    return [(title, first, window, picture, share, fps)]
+
+
+# Each: its rows' titles, what it needs, and the function that measures them.
+REPORT_WORLDS = (
+    (('3-D Positioning',), 'pty_head', report_positioning3d),
+    (('VideoSim', 'VideoSim (still)'), 'videosim_log', report_videosim),
+)
 
 
 # The machine's floor: a bare window doing the least a waterfall does per line (velkor_paint_floor),
@@ -2464,11 +2603,15 @@ def floor_one(opts, rate):
 
 
 def cpu_report(opts):
-    """Every shipped application's processor use at 1200 x 900 and its start-up, as a table;
-    judges nothing. Exit 1 when an application could not be measured."""
+    """Every shipped application's processor use at 1200 x 900 and its start-up, as a table (only
+    those --cpu-apps names, when given); judges nothing. Exit 1 when an application could not be
+    measured."""
     load_before = os.getloadavg()
-    rows, faults = [], 0
+    wanted = lambda title: opts.cpu_apps is None or title in opts.cpu_apps
+    rows, worlds, faults = [], [], 0
     for title, args, drawn in REPORT_APPS:
+        if not wanted(title):
+            continue
         if args is None and not opts.pellix_exe:
             rows.append((title, 'no --pellix-exe', '', '', '', ''))
             continue
@@ -2481,6 +2624,21 @@ def cpu_report(opts):
             faults += 1
             sys.stderr.write('end to end: cpu report: %s\n' % e)
             rows.append((title, 'not measured', '', '', '', ''))
+    for titles, needs, measure in REPORT_WORLDS:
+        if not any(wanted(t) for t in titles):
+            continue
+        if not getattr(opts, needs):
+            rows.extend((t, 'no --%s' % needs.replace('_', '-'), '', '', '', '') for t in titles)
+            continue
+        try:
+            for title, first, window, picture, share, fps in measure(opts):
+                rows.append((title, '%.1f' % share, '%.2f' % first, '%.2f' % window, '%.2f' % picture,
+                             '%.2f' % (picture - window)))
+                worlds.append((title, share, fps))
+        except (Failure, Refused) as e:
+            faults += 1
+            sys.stderr.write('end to end: cpu report: %s\n' % e)
+            rows.extend((t, 'not measured', '', '', '', '') for t in titles)
     floors = []
     for rate in FLOOR_RATES:
         if not opts.floor_exe:
@@ -2512,6 +2670,19 @@ def cpu_report(opts):
     print()
     for rate, share in floors:
         print('| %-32s | %18s |' % ('%d lines a second' % rate, share))
+    if worlds:
+        floor = dict(floors).get(FLOOR_RATES[-1])
+        floor = float(floor) if floor and floor.replace('.', '', 1).isdigit() else None
+        print()
+        print('the 3-D windows beside it: the frames their world drew a second over the same window (a line of')
+        print('velkor.world.frames per frame) and their cpu as times the floor at %d lines a second' % FLOOR_RATES[-1])
+        print()
+        print('| %-32s | %18s | %15s | %15s |' % ('application', 'cpu, % of one core', 'frames a second',
+                                                  'times the floor'))
+        print('|%s|%s:|%s:|%s:|' % ('-' * 34, '-' * 19, '-' * 16, '-' * 16))
+        for title, share, fps in worlds:
+            print('| %-32s | %18.1f | %15.1f | %15s |' % (title, share, fps,
+                                                          '%.2f' % (share / floor) if floor else '-'))
     print()
     print('load average (1, 5, 15 min): %.2f %.2f %.2f before, %.2f %.2f %.2f after; %d processors'
           % (load_before + load_after + (os.cpu_count(),)))
@@ -2676,6 +2847,8 @@ def main():
                     help='the Pellix program pellix.sh starts (default: $PELLIX_EXE)')
     ap.add_argument('--floor-exe', help='for --cpu-report, the bare window measured as the machine\'s floor '
                     '(velkor_paint_floor)')
+    ap.add_argument('--cpu-apps', help='for --cpu-report, only these applications (titles as the table shows '
+                    'them, comma separated); the floor is measured whenever --floor-exe is given')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')
@@ -2694,6 +2867,14 @@ def main():
     if opts.cpu_seconds <= 0:
         sys.stderr.write('end to end: --cpu-seconds must be above 0\n')
         return 2
+    if opts.cpu_apps is not None:
+        opts.cpu_apps = [t.strip() for t in opts.cpu_apps.split(',') if t.strip()]
+        known = [t for t, _, _ in REPORT_APPS] + [t for ts, _, _ in REPORT_WORLDS for t in ts]
+        unknown = [t for t in opts.cpu_apps if t not in known]
+        if unknown:
+            sys.stderr.write('end to end: --cpu-apps: unknown %s; the applications are %s\n'
+                             % (', '.join(unknown), ', '.join(known)))
+            return 2
     opts.exe = os.path.abspath(opts.exe)
     if opts.pellix_exe:
         opts.pellix_exe = os.path.abspath(opts.pellix_exe)

@@ -22,9 +22,10 @@ done
 # The largest input worth trying: what one record, frame or file of the format can hold.
 max_len() {
   case "$1" in
+    terrain_grid|chart_picture) echo 65536 ;;   # a shipped seabed grid; a chart and a mark picture
     hub_frame) echo 1048576 ;;
     lan_processor|tcp_framing|app_command|node_sharing) echo 196608 ;;
-    hive_codec|regedit4|log_file|log_replay|head_dispatch|sonar_head|v4_frame|v3_protocol|program_image|hand_over) echo 65536 ;;
+    hive_codec|regedit4|log_file|log_replay|head_dispatch|sonar_head|v4_frame|v3_protocol|program_image|hand_over|x_mesh) echo 65536 ;;
     sensor_sentence) echo 4096 ;;
     *) echo 16384 ;;
   esac
@@ -36,6 +37,8 @@ extra_opts() {
     # Each input starts and stops the driver thread; checking for leaks after every input would
     # take all the time. Leaks are still checked when the run ends.
     card_link) echo -detect_leaks=0 ;;
+    # Each input loads a whole scene, grid or chart (the largest a second or more when sanitized).
+    scene_file|nav_world|chart_picture|terrain_grid) echo -timeout=30 ;;
   esac
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pace a picture draws at: one frame every 16 ms at most, and drawing takes at most a fifth
-// of the time, so a slow frame puts the next one further off (never more than 200 ms).
+// of the time, so a slow frame puts the next one further off (never more than 200 ms for the
+// cost alone; a picture with a slower rate of its own keeps that).
 
 #include <algorithm>
 #include <chrono>
@@ -18,11 +19,11 @@ inline int64_t NowNs()
 }
 
 // Milliseconds from NowNs until the next frame, after one that ended at LastEndNs and took
-// LastCostNs.
-inline int WaitMs(int64_t LastEndNs, int64_t LastCostNs, int64_t NowNs)
+// LastCostNs; MinGapMs above FrameMs holds a picture to a slower rate of its own.
+inline int WaitMs(int64_t LastEndNs, int64_t LastCostNs, int64_t NowNs, int64_t MinGapMs = FrameMs)
 {
-    constexpr int64_t MinGap = FrameMs * 1'000'000, MaxGap = 200'000'000;
-    const int64_t gap = std::clamp<int64_t>(4 * LastCostNs, MinGap, MaxGap);
+    constexpr int64_t MaxCostGap = 200'000'000;
+    const int64_t gap = std::max(std::max(MinGapMs, FrameMs) * 1'000'000, std::min(4 * LastCostNs, MaxCostGap));
     return int(std::max<int64_t>(0, LastEndNs + gap - NowNs) / 1'000'000);
 }
 

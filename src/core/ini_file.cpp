@@ -4,9 +4,15 @@
 
 namespace {
 
-bool SameName(const QString& A, const QString& B)
+// Names match as QString::compare without case does: code point by code point, each folded
+// on its own (QString::toCaseFolded would fold "\u00df" to "ss", which that compare does not).
+QString Folded(const QString& Name)
 {
-    return A.compare(B, Qt::CaseInsensitive) == 0;
+    QString key;
+    key.reserve(Name.size());
+    for (const char32_t c : QStringView(Name).toUcs4())
+        key += QChar::fromUcs4(QChar::toCaseFolded(c));
+    return key;
 }
 
 QString Unquoted(QString V)
@@ -30,6 +36,7 @@ TIniFile::TIniFile(const QString& FileName) : fileName(FileName)
 void TIniFile::LoadFromText(const QByteArray& Text)
 {
     sections.clear();
+    sectionIndex.clear();
     loaded = true;
     // Keys before any header belong to no section a caller can name.
     TSection* current = nullptr;
@@ -46,12 +53,14 @@ void TIniFile::LoadFromText(const QByteArray& Text)
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (findSection(name)) {
+            const QString folded = Folded(name);
+            if (sectionIndex.contains(folded)) {
                 ignoring = true;
                 current = nullptr;
             } else {
                 ignoring = false;
-                sections.push_back(TSection{name, {}});
+                sectionIndex.insert(folded, sections.size());
+                sections.push_back(TSection{name, {}, {}});
                 current = &sections.back();
             }
             continue;
@@ -62,24 +71,21 @@ void TIniFile::LoadFromText(const QByteArray& Text)
         const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
         if (key.isEmpty())
             continue;
-        bool seen = false;
-        for (const TEntry& e : current->Entries)
-            seen = seen || SameName(e.Key, key);
-        if (seen)
+        const QString folded = Folded(key);
+        if (current->Index.contains(folded))
             continue;
         QString value = eq < 0 ? QString() : Unquoted(line.mid(eq + 1));
         if (value.size() > MaxValueLength)
             value.truncate(MaxValueLength);
+        current->Index.insert(folded, current->Entries.size());
         current->Entries.push_back(TEntry{key, value});
     }
 }
 
 const TIniFile::TSection* TIniFile::findSection(const QString& Section) const
 {
-    for (const TSection& s : sections)
-        if (SameName(s.Name, Section))
-            return &s;
-    return nullptr;
+    const auto it = sectionIndex.constFind(Folded(Section));
+    return it == sectionIndex.cend() ? nullptr : &sections[*it];
 }
 
 const TIniFile::TEntry* TIniFile::findEntry(const QString& Section, const QString& Key) const
@@ -87,10 +93,8 @@ const TIniFile::TEntry* TIniFile::findEntry(const QString& Section, const QStrin
     const TSection* s = findSection(Section);
     if (!s)
         return nullptr;
-    for (const TEntry& e : s->Entries)
-        if (SameName(e.Key, Key))
-            return &e;
-    return nullptr;
+    const auto it = s->Index.constFind(Folded(Key));
+    return it == s->Index.cend() ? nullptr : &s->Entries[*it];
 }
 
 bool TIniFile::SectionExists(const QString& Section) const

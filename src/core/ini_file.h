@@ -7,6 +7,7 @@
 // with one pair of enclosing quotes removed, and cut at 2047 characters. Lines starting with ";"
 // are comments.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,7 @@ private:
     {
         QString Name;
         std::vector<TEntry> Entries;
+        QHash<QString, size_t> Index;   // folded key -> entry
     };
     const TSection* findSection(const QString& Section) const;
     const TEntry* findEntry(const QString& Section, const QString& Key) const;
@@ -55,4 +57,7 @@ private:
     QString fileName;
     bool loaded = false;
     std::vector<TSection> sections;
+    // Names are found through their case-folded form, so a file of many thousand keys or
+    // sections reads in linear time.
+    QHash<QString, size_t> sectionIndex;
 };

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 const QByteArray Sample =
@@ -76,6 +78,51 @@ TEST(IniFile, EightBitTextReadsAsLatin1)
     TIniFile ini;
     ini.LoadFromText("[S]\nName=Caf\xe9\n");
     EXPECT_EQ(ini.ReadString("S", "Name", ""), QString::fromUtf8("Caf\xc3\xa9"));
+}
+
+TEST(IniFile, NamesMatchAsACaseBlindCompareDoes)
+{
+    // A name in the file (Latin-1) and a name asked for: found exactly when QString's case-blind
+    // compare calls them equal, also for letters that fold to two or beyond Latin-1.
+    const std::pair<const char*, QString> pairs[] = {
+        {"Wreck", QStringLiteral("WRECK")},
+        {"\xc9" "cho", QString::fromUtf8("\xc3\xa9" "CHO")},
+        {"Stra\xdf" "e", QStringLiteral("STRASSE")},
+        {"ss", QString::fromUtf8("\xc3\x9f")},
+        {"\xb5", QString::fromUtf8("\xce\x9c")},
+        {"Kelvin", QString::fromUtf8("\xe2\x84\xaa" "elvin")},
+        {"\xff", QString::fromUtf8("\xc5\xb8")},
+        {"i", QString::fromUtf8("\xc4\xb0")},
+        {"A", QStringLiteral("AA")},
+    };
+    for (const auto& [inFile, asked] : pairs) {
+        const QByteArray name(inFile);
+        TIniFile ini;
+        ini.LoadFromText("[" + name + "]\n" + name + "=v\n");
+        const bool same = QString::fromLatin1(name).compare(asked, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(ini.SectionExists(asked), same) << inFile << " / " << qPrintable(asked);
+        EXPECT_EQ(ini.ReadString(QString::fromLatin1(name), asked, "-") == "v", same) << inFile << " / " << qPrintable(asked);
+    }
+}
+
+TEST(IniFile, ManyKeysAndSectionsKeepTheFirstOfEachName)
+{
+    // A scene edited into a hundred thousand items reads, with the first of each name winning.
+    QByteArray text = "[MODEL]\n";
+    for (int k = 0; k < 100000; ++k)
+        text += "Item" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\n";
+    for (int k = 0; k < 100000; k += 7)
+        text += "ITEM" + QByteArray::number(k) + "=again\n";
+    for (int k = 0; k < 20000; ++k)
+        text += "[S" + QByteArray::number(k) + "]\nCLASS=" + QByteArray::number(k) + "\n[model]\nItem0=late\n";
+    TIniFile ini;
+    ini.LoadFromText(text);
+    EXPECT_EQ(ini.ReadSection("model").size(), 100000);
+    EXPECT_EQ(ini.ReadString("MODEL", "item99999", "-"), "99999");
+    EXPECT_EQ(ini.ReadString("MODEL", "item7", "-"), "7");
+    EXPECT_EQ(ini.ReadString("MODEL", "Item0", "-"), "0");
+    EXPECT_EQ(ini.Sections().size(), 20001);
+    EXPECT_EQ(ini.ReadInteger("s19999", "class", -1), 19999);
 }
 
 } // namespace

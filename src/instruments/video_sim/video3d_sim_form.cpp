@@ -272,6 +272,11 @@ void TbaVideo3DSimForm::StopVideo()
     videoTool->Stop();
 }
 
+void TbaVideo3DSimForm::SetSceneFrameRate(int Fps)
+{
+    d3dWorld->World().SetFrameRate(Fps);
+}
+
 // --- Log Options -------------------------------------------------------------------------------
 
 TfrmPopupVideo3DSimSetup::TfrmPopupVideo3DSimSetup(QWidget* Owner, QObject* Data)
@@ -335,6 +340,7 @@ TfrmPopupVideo3DSimSetup::TfrmPopupVideo3DSimSetup(QWidget* Owner, QObject* Data
         if (!App || refreshing)
             return;
         App->Pane().VideoLogResolution = Id;
+        App->Pane().ApplySceneFrameRate();
         RefreshControls();
     });
     connect(cbResolution, &QComboBox::currentIndexChanged, this, [this](int I) {
@@ -342,8 +348,10 @@ TfrmPopupVideo3DSimSetup::TfrmPopupVideo3DSimSetup(QWidget* Owner, QObject* Data
             App->Pane().VideoLogCustomRes = I;
     });
     connect(seFrameRate, &QSpinBox::valueChanged, this, [this](int V) {
-        if (App && !refreshing)
+        if (App && !refreshing) {
             App->Pane().VideoLogFrameRate = V;
+            App->Pane().ApplySceneFrameRate();
+        }
     });
     RefreshControls();
 }

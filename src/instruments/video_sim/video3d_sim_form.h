@@ -73,6 +73,7 @@ public:
     int64_t VideoLength() const override;
     void SeekVideoFrame(int64_t Frame) override;
     void StopVideo() override;
+    void SetSceneFrameRate(int Fps) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

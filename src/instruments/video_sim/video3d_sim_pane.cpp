@@ -82,6 +82,7 @@ bool TVideo3DSimPane::replaying() const
 void TVideo3DSimPane::Start()
 {
     LoadSettings();
+    ApplySceneFrameRate();
     control->SetActive(true);
 }
 
@@ -151,6 +152,20 @@ void TVideo3DSimPane::SetCaptureFormat(int Index, int Rate)
 {
     if (const auto f = Video3DSim::CaptureFormat(Index, VideoLogCustomRes, Rate))
         view.SetVideoCaptureFormat(f->Size, f->FrameRate);
+}
+
+int TVideo3DSimPane::SceneFrameRate() const
+{
+    if (VideoLogResolution == Video3DSim::vrCustom)
+        return std::clamp(VideoLogFrameRate, Video3DSim::MinFrameRate, Video3DSim::MaxFrameRate);
+    if (const auto f = Video3DSim::CaptureFormat(VideoLogResolution, VideoLogCustomRes, VideoLogFrameRate))
+        return f->FrameRate;
+    return Video3DSim::DefaultFrameRate;
+}
+
+void TVideo3DSimPane::ApplySceneFrameRate()
+{
+    view.SetSceneFrameRate(SceneFrameRate());
 }
 
 void TVideo3DSimPane::LogStateChanged()

@@ -64,6 +64,11 @@ public:
     void VideoPositionChanged();
     // The recording size and rate of the table; other values change nothing.
     void SetCaptureFormat(int Index, int Rate);
+    // The recording's rate (the resolution's, the custom one held to 1..30, else the default):
+    // the simulator world is drawn no faster, so the screen shows what a recording holds.
+    int SceneFrameRate() const;
+    // Hands it to the world; again after the recording options change.
+    void ApplySceneFrameRate();
 
     // --- menu ----------------------------------------------------------------------------------
     bool SourceEnabled() const;       // a device to choose

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the video simulator pane asks of its form besides the store and messages: the video
-// tool's devices, compressors, preview, recording and playing.
+// tool's devices, compressors, preview, recording and playing, and the world's frame rate.
 
 #include "shell/head_pane_view.h"
 
@@ -30,4 +30,6 @@ public:
     virtual int64_t VideoLength() const = 0;
     virtual void SeekVideoFrame(int64_t Frame) = 0;
     virtual void StopVideo() = 0;
+    // The most frames a second the simulator world is drawn at.
+    virtual void SetSceneFrameRate(int Fps) = 0;
 };

@@ -96,7 +96,10 @@ void TBMPChartVisual::takeChart(const TNavMapInfo& NewInfo)
     const int imageWidth = Info.MapInfo.ImageWidth, imageHeight = Info.MapInfo.ImageHeight;
     switch (Info.TakeChart(NewInfo, QFileInfo(NewInfo.BmpFile).isFile())) {
     case TNavDisplayInfo::TChartTaken::Missing:
+        // The last chart's picture must not stay under the new chart's origin.
         texture.reset();
+        Hide();
+        SetMesh(nullptr);
         break;
     case TNavDisplayInfo::TChartTaken::Sized:
         if (texture) {

@@ -200,16 +200,15 @@ void TCN_D3DWorldModel::TickScene(int Elapsed)
             mark.Marker->Tick(Elapsed);
 }
 
-bool TCN_D3DWorldModel::Busy() const
+int TCN_D3DWorldModel::NextChangeMs() const
 {
-    if (TD3DWorldModel::Busy())
-        return true;
+    int next = TD3DWorldModel::NextChangeMs();
     // A mark changes on its own until its pinged, held and blinking states have run out.
     if (SnailMarks)
         for (const TSnailMarkRec& mark : SnailMarks->Marks)
-            if (mark.Marker && mark.Marker->Current && mark.Marker->State != TMarkerVisual::msIdle)
-                return true;
-    return false;
+            if (const int ms = mark.Marker ? mark.Marker->NextChangeMs() : -1; ms >= 0 && (next < 0 || ms < next))
+                next = ms;
+    return next;
 }
 
 void TCN_D3DWorldModel::SetSnailLength(int Value)

@@ -151,7 +151,7 @@ protected:
     void FinalizeWorld() override;
     void TickScene(int Elapsed) override;
     void DrawOverlays(QPainter& P) override;
-    bool Busy() const override;
+    int NextChangeMs() const override;
 
 private:
     void CreateSnailMarks();

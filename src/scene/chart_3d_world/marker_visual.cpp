@@ -4,6 +4,7 @@
 #include "scene/rm/rm_texture.h"
 #include "scene/scene/d3d_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 TMarkerVisual::TMarkerVisual(TD3DScene& World, int Index, const QString& RedPicture, const QString& OrangePicture,
@@ -114,6 +115,25 @@ void TMarkerVisual::Tick(int ElapsedMs)
     default:
         State = msHide;
         break;
+    }
+}
+
+int TMarkerVisual::NextChangeMs() const
+{
+    if (!Current)
+        return -1;
+    // A state ends, and a blink turns, once its time is over (not at it).
+    const int stateEnds = std::max(0, HoldPeriod - StateElapsed + 1);
+    switch (State) {
+    case msIdle:
+        return -1;
+    case msRed:
+        return stateEnds;
+    case msBlinkRed:
+    case msBlinkOrange:
+        return std::min(stateEnds, std::max(0, BlinkPeriod - BlinkElapsed + 1));
+    default:
+        return 0;
     }
 }
 

@@ -26,6 +26,8 @@ public:
     ~TMarkerVisual() override;
 
     void Tick(int ElapsedMs);
+    // Milliseconds of Tick until the mark next changes (0: the next tick does), -1 while idle.
+    int NextChangeMs() const;
     void Ping(const TD3DVector& P);
     void Clear();
     void SetMarkSize(float Size);

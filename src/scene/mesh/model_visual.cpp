@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcVisual, "velkor.world.visual", QtWarningMsg)
@@ -67,16 +68,22 @@ void TVisual::Load()
             const QString cache = RmFiles::ChangeExtension(path, QStringLiteral(".x"));
             if (fresh(cache, path)) {
                 fileName = RmFiles::ChangeExtension(given, QStringLiteral(".x"));
-                if (!XMeshIO::Load(cache, builder, nullptr, textures))
+                QString why;
+                if (!XMeshIO::Load(cache, builder, &why, textures)) {
+                    qCWarning(lcVisual).noquote() << cache << why;
                     throw EReadModelError(text("Unable to load X file '%1' ", fileName));
+                }
             } else {
                 XMeshIO::TXFile file;
+                QString why = QStringLiteral("no object in the file");
                 int loaded = 0;
-                if (file.Open(path))
+                if (file.Open(path, &why))
                     for (int p = 0; file.AddObject(p, builder, textures); ++p)
                         ++loaded;
-                if (loaded == 0)
+                if (loaded == 0) {
+                    qCWarning(lcVisual).noquote() << path << why;
                     throw EReadModelError(text("Unable to load XMC file '%1' ", given));
+                }
                 writeCache(builder, cache);
             }
         } else if (RmFiles::HasExtension(given, QStringLiteral(".x"))) {
@@ -208,6 +215,15 @@ void TPingingVisual::PingTick(int ElapsedMs)
         StartPing();
     else
         PingStep();
+}
+
+int TPingingVisual::NextChangeMs() const
+{
+    if (pingInterval == 0 || !sprite)
+        return -1;
+    if (pingStepNo > 0)
+        return 0;
+    return std::max(0, pingInterval - pingElapsed + 1);
 }
 
 void TPingingVisual::StartPing()

@@ -82,6 +82,9 @@ public:
 
     // Time passes: a ping starts once the interval has passed, else a running one grows.
     void PingTick(int ElapsedMs);
+    // Milliseconds of PingTick until it next changes the picture: 0 while a ping grows, -1 when
+    // it never pings.
+    int NextChangeMs() const;
     // The running ping one size larger (0.6 x PingSizeFactor units a step); False when none
     // runs or it has just ended (the step after PingSteps, when the sprite goes).
     bool PingStep();

@@ -17,7 +17,24 @@ std::shared_ptr<TRmFrame> TRmFrame::Create(const std::shared_ptr<TRmFrame>& Pare
 TRmFrame::~TRmFrame()
 {
     for (const auto& c : children)
-        c->parent = nullptr;
+        if (c)
+            c->parent = nullptr;
+}
+
+const std::vector<std::shared_ptr<TRmFrame>>& TRmFrame::Children() const
+{
+    closeGaps();
+    return children;
+}
+
+void TRmFrame::closeGaps() const
+{
+    if (gaps == 0)
+        return;
+    std::erase(children, nullptr);
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->place = i;
+    gaps = 0;
 }
 
 const TRmFrame* TRmFrame::Root() const
@@ -48,16 +65,20 @@ void TRmFrame::AddChild(const std::shared_ptr<TRmFrame>& Child)
     if (keep->parent)
         keep->parent->DeleteChild(keep.get());
     keep->parent = this;
+    keep->place = children.size();
     children.push_back(keep);
 }
 
 void TRmFrame::DeleteChild(TRmFrame* Child)
 {
-    const auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == Child; });
-    if (it == children.end())
+    // A frame is a child here exactly when its parent is this one.
+    if (!Child || Child->parent != this || Child->place >= children.size() || children[Child->place].get() != Child)
         return;
-    (*it)->parent = nullptr;
-    children.erase(it);
+    // Held until the gap is counted: letting go may be the child's end.
+    const std::shared_ptr<TRmFrame> gone = std::move(children[Child->place]);
+    gone->parent = nullptr;
+    if (++gaps > children.size() / 2)
+        closeGaps();
 }
 
 TRmMatrix TRmFrame::WorldTransform() const

@@ -9,6 +9,7 @@
 
 #include "scene/rm/rm_maths.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     TRmFrame* Parent() const { return parent; }
     const TRmFrame* Root() const;
     TRmFrame* Root();
-    const std::vector<std::shared_ptr<TRmFrame>>& Children() const { return children; }
+    const std::vector<std::shared_ptr<TRmFrame>>& Children() const;
     // Moves Child here from its present parent; its placement relative to its parent stays.
     void AddChild(const std::shared_ptr<TRmFrame>& Child);
     void DeleteChild(TRmFrame* Child);
@@ -90,8 +91,15 @@ public:
 private:
     TRmFrame() = default;
 
+    // Children leave a gap where they are let go, closed in one pass when the children are
+    // next listed or the gaps pass half of them, and each child knows its place: so a frame of
+    // a hundred thousand children lets them all go in linear time, in any order.
+    void closeGaps() const;
+
     TRmFrame* parent = nullptr;
-    std::vector<std::shared_ptr<TRmFrame>> children;
+    mutable std::vector<std::shared_ptr<TRmFrame>> children;
+    mutable size_t gaps = 0;
+    mutable size_t place = 0;   // in the parent's children
     TRmMatrix local;
     std::vector<std::shared_ptr<TRmMesh>> meshes;
     std::vector<std::shared_ptr<TRmTexture>> decals;

@@ -31,12 +31,15 @@
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcWorld, "velkor.world", QtWarningMsg)
+// A line per frame drawn, to count them from outside.
+Q_LOGGING_CATEGORY(lcWorldFrames, "velkor.world.frames", QtWarningMsg)
 
 namespace {
 
 const QString SettingsKey = QStringLiteral("Simulator");
-// Passes at the frame rate; a world still for a fifth of a second rests, and then only looks for
-// a change as often as the slowest frame pace draws.
+// One step of the world's own motion (a particle's drift, a ping's growth) is a pass's time. A
+// world still for a fifth of a second rests, and then (as while it waits for a timed change) only
+// looks for a change from outside as often as the slowest frame pace draws.
 constexpr int PassMs = 16;
 constexpr int StillPassesToRest = 12;
 constexpr int RestLookMs = 200;
@@ -77,20 +80,14 @@ TD3DWorldModel::TD3DWorldModel(QObject* Parent) : QObject(Parent)
     viewport.ForceUpdate(0, 0, surfaceSize.width(), surfaceSize.height());
     elapsed.start();
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(PassMs);
+    timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [this] { IdleRender(); });
-    frameTimer.setTimerType(Qt::PreciseTimer);
-    frameTimer.setSingleShot(true);
-    connect(&frameTimer, &QTimer::timeout, this, [this] {
-        if (timer.isActive() && initialized)
-            showChanges();
-    });
 }
 
 TD3DWorldModel::~TD3DWorldModel()
 {
+    running = false;
     timer.stop();
-    frameTimer.stop();
     Finalize();
     if (registry)
         SaveSettings();
@@ -316,6 +313,8 @@ TMobile* TD3DWorldModel::GetCurrentMobile() const
 
 void TD3DWorldModel::SetVehicle(int Index)
 {
+    // The time passed so far is the old view's: the caption's two seconds start after it.
+    Wake();
     CurrentVehicle = std::max(0, std::min(Index, int(Mobiles.size()) - 1));
     if (GetCurrentMobile()) {
         UpdateCamera();
@@ -338,6 +337,7 @@ void TD3DWorldModel::UpdateCamera()
 
 void TD3DWorldModel::SetCamera(int Index)
 {
+    Wake();
     TMobile* m = GetCurrentMobile();
     if (!m) {
         CaptionTime = 0;
@@ -672,48 +672,113 @@ void TD3DWorldModel::FinalizeWorld()
 
 // --- rendering ---------------------------------------------------------------------------------
 
+void TD3DWorldModel::SetFrameRate(int Fps)
+{
+    frameRate = std::clamp(Fps, 0, 1000);
+    Wake();
+}
+
+int TD3DWorldModel::FrameGapMs() const
+{
+    int gap = int(FramePace::FrameMs);
+    if (frameRate > 0)
+        gap = std::max(gap, (1000 + frameRate - 1) / frameRate);
+    if (const double screen = view ? view->RefreshRate() : 0; screen >= 1)
+        gap = std::max(gap, int(std::ceil(1000 / screen)));
+    return gap;
+}
+
+int TD3DWorldModel::frameWaitMs() const
+{
+    return FramePace::WaitMs(frameEndNs, frameCostNs, nowNs(), FrameGapMs());
+}
+
 void TD3DWorldModel::updateTimer()
 {
     const bool run = initialized && renderingWorld == this && renderScene && view && view->Shown();
-    if (run && !timer.isActive()) {
+    if (run && !running) {
+        running = true;
         lastIdle = now();
         resting = false;
         stillPasses = 0;
-        timer.setInterval(PassMs);
-        timer.start();
-    } else if (!run && timer.isActive()) {
+        waitUntil = -1;
+        stepCarry = 0;
+        arm(PassMs);
+    } else if (!run && running) {
+        running = false;
         timer.stop();
-        frameTimer.stop();
     }
+}
+
+void TD3DWorldModel::arm(qint64 Ms)
+{
+    if (!running)
+        return;
+    armedAt = now();
+    armedMs = std::clamp<qint64>(Ms, 0, RestLookMs);
+    timer.start(int(armedMs));
+}
+
+int TD3DWorldModel::TimerDueMs() const
+{
+    return running ? int(std::max<qint64>(0, armedAt + armedMs - now())) : -1;
 }
 
 void TD3DWorldModel::Wake()
 {
     stillPasses = 0;
-    if (!resting)
-        return;
-    resting = false;
-    // The world's time stood still while it rested: the next pass steps one pass's time.
-    lastIdle = now();
-    timer.setInterval(PassMs);
+    waitUntil = -1;
+    if (resting) {
+        resting = false;
+        // The world's time stood still while it rested.
+        lastIdle = now();
+        stepCarry = 0;
+    } else if (running && !passing) {
+        // What changes now must not take the time that passed before it (a mark pinged again
+        // would end its hold that much sooner): the world's own steps catch up first.
+        const qint64 t = now();
+        if (const int ms = int(std::clamp<qint64>(t - lastIdle, 0, 60000)); ms > 0) {
+            lastIdle = t;
+            advance(ms, true);
+        }
+    }
+    // The next pass steps one pass's time, once a frame may be drawn; a call due sooner stays.
+    if (const int wait = std::max(frameWaitMs(), PassMs); running && (!timer.isActive() || TimerDueMs() > wait))
+        arm(wait);
 }
 
-bool TD3DWorldModel::Busy() const
+int TD3DWorldModel::NextChangeMs() const
 {
-    if (CaptionTime < 2000 && viewCamera())
-        return true;
-    if (Particles && particlesEnabled)
-        return true;
+    int next = -1;
+    const auto soonest = [&next](int Ms) {
+        if (Ms >= 0 && (next < 0 || Ms < next))
+            next = Ms;
+    };
+    // The caption is on the frames of the passes that start within its two seconds.
+    const bool caption = CaptionTime < 2000 && viewCamera();
+    if (caption != captionDue)
+        soonest(0);
+    else if (caption)
+        soonest(2000 - CaptionTime);
+    if (const TMobile* m = GetCurrentMobile(); m && m->GetCameraCount() > 0 && particlesEnabled && Particles
+                                               && Particles->Ready() && !Particles->Particles().empty())
+        soonest(0);
     for (const auto& m : Mobiles)
         if (const auto* active = dynamic_cast<const TActive*>(m.get()))
             for (const auto& t : active->Transponders)
                 if (t && t->Visual && t->Pinging)
-                    return true;
-    // A tethered transponder's pings go on as long as it has an interval.
+                    soonest(0);
     for (const auto& t : Tethered)
-        if (t->Transponder && t->Transponder->Visual && t->Transponder->PingVisual()->PingInterval() != 0)
-            return true;
-    return false;
+        if (t->Transponder && t->Transponder->Visual)
+            soonest(t->Transponder->PingVisual()->NextChangeMs());
+    return next;
+}
+
+qint64 TD3DWorldModel::changeWaitMs(int ChangeMs) const
+{
+    // The steps run in whole passes, the caption's time as it comes: both must have got there.
+    const qint64 steps = (ChangeMs + PassMs - 1) / PassMs;
+    return std::max<qint64>(ChangeMs, steps * PassMs - stepCarry);
 }
 
 bool TD3DWorldModel::IdleRender()
@@ -728,37 +793,91 @@ bool TD3DWorldModel::IdleRender()
         updateTimer();
         return true;
     }
-    if (resting) {
+    const qint64 t = now();
+    if (resting || (waitUntil >= 0 && t < waitUntil)) {
         // A look, not a pass: nothing is stepped until something moves or shows a change.
-        if (Busy() || shownChanged())
-            Wake();
+        look();
         return true;
     }
-    const qint64 t = now();
+    waitUntil = -1;
     const int ms = int(std::clamp<qint64>(t - lastIdle, 0, 60000));
     lastIdle = t;
-    tick(ms);
+    passing = true;
+    tick(ms, true);
+    passing = false;
     if (!initialized)
         return false;
-    if (showChanges() || Busy() || frameTimer.isActive()) {
+    int held = 0;
+    const bool changed = showChanges(held);
+    planNextPass(changed, held);
+    return false;
+}
+
+void TD3DWorldModel::planNextPass(bool Changed, int HeldMs)
+{
+    qint64 next = PassMs;
+    if (HeldMs > 0) {
+        // The changed picture once the pace allows.
+        stillPasses = 0;
+        next = HeldMs;
+    } else if (const int change = NextChangeMs(); change == 0) {
+        // Moving by itself: one pass for each frame the pace allows.
+        stillPasses = 0;
+        next = frameWaitMs();
+        if (next == 0)
+            next = FrameGapMs();
+    } else if (change > 0) {
+        // Nothing changes before then: the whole time is stepped at once.
+        stillPasses = 0;
+        next = std::max<qint64>(changeWaitMs(change), frameWaitMs());
+    } else if (Changed) {
         stillPasses = 0;
     } else if (++stillPasses >= StillPassesToRest) {
         resting = true;
-        timer.setInterval(RestLookMs);
+        arm(RestLookMs);
+        return;
     }
-    return false;
+    if (next > PassMs)
+        waitUntil = now() + next;
+    arm(next);
+}
+
+void TD3DWorldModel::look()
+{
+    if (shownChanged()) {
+        Wake();
+        return;
+    }
+    const int change = NextChangeMs();
+    if (resting) {
+        if (change >= 0)
+            Wake();
+        else
+            arm(RestLookMs);
+        return;
+    }
+    if (change < 0) {
+        // The change waited for no longer comes (a ping switched off).
+        waitUntil = -1;
+        resting = true;
+        arm(RestLookMs);
+        return;
+    }
+    // One that comes sooner now counts from the last pass, as the steps do.
+    waitUntil = std::min(waitUntil, lastIdle + changeWaitMs(change));
+    arm(std::min<qint64>(waitUntil - now(), RestLookMs));
 }
 
 void TD3DWorldModel::RenderFrame(int Elapsed)
 {
-    tick(Elapsed);
+    tick(Elapsed, false);
     if (!initialized)
         return;
     const TRmDrawList list = drawList();
     showFrame(list, frameKey(list));
 }
 
-void TD3DWorldModel::tick(int Elapsed)
+void TD3DWorldModel::tick(int Elapsed, bool Sliced)
 {
     if (OnTick)
         OnTick(this, Elapsed);
@@ -766,15 +885,33 @@ void TD3DWorldModel::tick(int Elapsed)
         return;
     const QSize size = SurfaceSize();
     viewport.ForceUpdate(0, 0, size.width(), size.height());
+    advance(Elapsed, Sliced);
+}
+
+void TD3DWorldModel::advance(int Elapsed, bool Sliced)
+{
+    if (Sliced) {
+        stepCarry += Elapsed;
+        const int steps = stepCarry / PassMs;
+        stepCarry -= steps * PassMs;
+        for (int k = 0; k < steps && initialized; ++k)
+            step(PassMs);
+    } else {
+        step(Elapsed);
+    }
+    captionDue = CaptionTime < 2000 && viewCamera();
+    if (captionDue)
+        CaptionTime += Elapsed;
+}
+
+void TD3DWorldModel::step(int Ms)
+{
     for (const auto& m : Mobiles)
         if (auto* active = dynamic_cast<TActive*>(m.get()))
             active->StepPings();
     for (const auto& t : Tethered)
-        t->Tick(Elapsed);
-    TickScene(Elapsed);
-    captionDue = CaptionTime < 2000 && viewCamera();
-    if (captionDue)
-        CaptionTime += Elapsed;
+        t->Tick(Ms);
+    TickScene(Ms);
 }
 
 TCamera* TD3DWorldModel::viewCamera() const
@@ -812,16 +949,13 @@ TD3DWorldModel::TFrameKey TD3DWorldModel::frameKey(const TRmDrawList& List)
     return key;
 }
 
-bool TD3DWorldModel::showChanges()
+bool TD3DWorldModel::showChanges(int& HeldMs)
 {
     // A software renderer draws a large frame in tens of milliseconds: a picture that has not
     // changed is left as it is, and one that has waits for the frame pace.
-    if (const int wait = FramePace::WaitMs(frameEndNs, frameCostNs, nowNs()); wait > 0) {
-        if (!frameTimer.isActive())
-            frameTimer.start(wait);
+    HeldMs = frameWaitMs();
+    if (HeldMs > 0)
         return true;
-    }
-    frameTimer.stop();
     const TRmDrawList list = drawList();
     TFrameKey key = frameKey(list);
     if (shownKey && *shownKey == key)
@@ -842,6 +976,8 @@ void TD3DWorldModel::showFrame(const TRmDrawList& List, TFrameKey Key)
 {
     const qint64 start = nowNs();
     draw(List);
+    if (!lastFrame.isNull())
+        qCDebug(lcWorldFrames).noquote() << "frame" << lastFrame.width() << "x" << lastFrame.height();
     if (!lastFrame.isNull()) {
         QPainter p(&lastFrame);
         DrawOverlays(p);

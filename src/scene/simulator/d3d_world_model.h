@@ -1,13 +1,13 @@
 #pragma once
 
 // The simulator world: a scene file loaded into a seabed, static objects, vehicles with their
-// cameras, lights and instruments, and tethered transponders; stepped every pass while it is
-// shown (until nothing in it moves), drawn only when its picture changed. This class holds the
-// loading, the settings, the setters and the steps of each frame, with no widget: a view
-// (TD3DWorldView, the thin TD3DWorldWidget) shows the frames. The scene
-// loads headless ("initialising the surface" needs no OpenGL); meshes go to OpenGL on the first
-// frame drawn, and where the machine has no context the view shows a notice while the world
-// still loads, moves and ticks.
+// cameras, lights and instruments, and tethered transponders; stepped while it is shown and
+// something in it moves (at its frame rate, or when its next timed change is due), drawn only
+// when its picture changed. This class holds the loading, the settings, the setters and the
+// steps of each frame, with no widget: a view (TD3DWorldView, the thin TD3DWorldWidget) shows
+// the frames. The scene loads headless ("initialising the surface" needs no OpenGL); meshes go
+// to OpenGL on the first frame drawn, and where the machine has no context the view shows a
+// notice while the world still loads, moves and ticks.
 //
 // The chart world is a variant of this class: it gives its own settings, default scene, model
 // items, vehicle classes and frame steps through the virtual operations below, and keeps the
@@ -61,6 +61,8 @@ public:
     // On screen (frames are drawn only then).
     virtual bool Shown() const = 0;
     virtual QSize SurfaceSize() const = 0;
+    // Frames a second the screen shows (0: not known); frames are never drawn faster.
+    virtual double RefreshRate() const { return 0; }
     virtual void ShowFrame(const QImage& Frame) = 0;
     // Why no frame is drawn (empty: frames are drawn).
     virtual void ShowNotice(const QString& Text) = 0;
@@ -77,10 +79,21 @@ public:
     ~TD3DWorldModel() override;
 
     void SetView(TD3DWorldView* View);
-    // What the world shows or does was changed from outside: a resting world passes at the
-    // frame rate again at once (without this call, within a look's time).
+    // What the world shows or does changes from outside now: the world's own time catches up to
+    // now first, and a resting or waiting world passes again one pass's time on, once the
+    // frame pace allows (without this call, within a look's time).
     void Wake();
+    // Nothing in the world moves by itself: the timer only looks for a change from outside.
     bool Resting() const { return resting; }
+    // The most frames a second its owner wants drawn (a recording's rate); 0: as many as the
+    // screen shows. Passes of a world that moves by itself keep the same rate.
+    void SetFrameRate(int Fps);
+    int FrameRate() const { return frameRate; }
+    // Milliseconds between two frames at least: the frame pace's, the screen's and FrameRate's.
+    int FrameGapMs() const;
+    // Milliseconds of the world's clock until its timer next calls IdleRender; -1 while it does
+    // not run (not shown, not initialised).
+    int TimerDueMs() const;
     // The view was shown or hidden: frames start or stop.
     void ViewShownChanged();
     // Frame size when no view gives one (the render tool, tests).
@@ -145,8 +158,10 @@ public:
     float LightIntensity() const { return lightIntensity; }
 
     // One pass of the render loop while the world is initialised and RenderScene is on: the
-    // world's steps, then a frame if anything it shows changed since the last one and the frame
-    // pace allows (else once it does). True ("done") when no pass was due.
+    // world's steps (in steps of a 16 ms pass however long since the last, so things move at
+    // the same speed at any frame rate), then a frame if anything it shows changed since the
+    // last one and the frame pace allows (else once it does). Before a timed change is due, or
+    // while resting, a look for a change from outside instead. True ("done") when no pass ran.
     bool IdleRender();
     // The world's steps and a frame drawn, changed or not (the render tool, tests).
     virtual void RenderFrame(int Elapsed);
@@ -211,9 +226,9 @@ protected:
     // Drawn on the frame after the scene, before the camera's caption; also drawn into a
     // recording on every pass, so what it draws must follow from the world's state alone.
     virtual void DrawOverlays(QPainter& P);
-    // Whether the world's own steps change it (pings, the caption's time, particles): a busy
-    // world never rests.
-    virtual bool Busy() const;
+    // Milliseconds of passes until the world's own steps next change what it shows (pings, the
+    // caption's time, particles): 0 when the next pass does, -1 when none will (it rests).
+    virtual int NextChangeMs() const;
 
     std::unique_ptr<TIniFile> iniFile;
     bool fogEnabled = false;
@@ -241,12 +256,27 @@ private:
         QString Notice;
         bool operator==(const TFrameKey&) const = default;
     };
-    void tick(int Elapsed);
+    // Sliced: the per-pass steps run once for each whole pass's time elapsed, the rest kept for
+    // the next call; else once for all of Elapsed (RenderFrame).
+    void tick(int Elapsed, bool Sliced);
+    // The world's own time: the steps and the caption's time.
+    void advance(int Elapsed, bool Sliced);
+    void step(int Ms);
+    // After a pass: when the next is due, or whether the world rests.
+    void planNextPass(bool Changed, int HeldMs);
+    // No pass ran: whether anything changed that wants one.
+    void look();
+    // The timer's next call in Ms (none while the world is not shown).
+    void arm(qint64 Ms);
     TCamera* viewCamera() const;
     TRmDrawList drawList() const;
     TFrameKey frameKey(const TRmDrawList& List);
     // A frame if the picture changed and the pace allows; true unless it is known unchanged.
-    bool showChanges();
+    // HeldMs: how long the pace holds a changed picture back (0: drawn or unchanged).
+    bool showChanges(int& HeldMs);
+    int frameWaitMs() const;
+    // How long to wait for a change ChangeMs of passes away.
+    qint64 changeWaitMs(int ChangeMs) const;
     bool shownChanged();
     void showFrame(const TRmDrawList& List, TFrameKey Key);
     void draw(const TRmDrawList& List);
@@ -274,15 +304,22 @@ private:
     QImage lastFrame;
     QString notice;
     QSize surfaceSize{640, 480};
+    // One shot, armed for the next pass or look while the world is shown.
     QTimer timer;
-    // A changed picture the frame pace held back.
-    QTimer frameTimer;
+    bool running = false;
+    bool passing = false;
+    qint64 armedAt = 0, armedMs = 0;
+    int frameRate = 0;
     QElapsedTimer elapsed;
     // The caption is on the frames of the last pass.
     bool captionDue = false;
     // Passes in a row that changed nothing; resting: the timer only looks for changes.
     int stillPasses = 0;
     bool resting = false;
+    // A timed change is due at this time (world clock, ms): no pass before it, only looks.
+    qint64 waitUntil = -1;
+    // Time passed that did not make a whole step yet.
+    int stepCarry = 0;
     // What the view shows (none until a frame is drawn, again after the view changed), and
     // when the last frame ended and what it cost.
     std::optional<TFrameKey> shownKey;

@@ -1,6 +1,7 @@
 #include "scene/simulator/d3d_world_widget.h"
 
 #include <QPainter>
+#include <QScreen>
 
 TD3DWorldWidget::TD3DWorldWidget(QWidget* Parent)
     : QWidget(Parent), owned(std::make_unique<TD3DWorldModel>()), world(*owned)
@@ -18,6 +19,12 @@ TD3DWorldWidget::TD3DWorldWidget(TD3DWorldModel& World, QWidget* Parent) : QWidg
 TD3DWorldWidget::~TD3DWorldWidget()
 {
     world.SetView(nullptr);
+}
+
+double TD3DWorldWidget::RefreshRate() const
+{
+    const QScreen* s = screen();
+    return s ? s->refreshRate() : 0;
 }
 
 void TD3DWorldWidget::ShowFrame(const QImage& Frame)

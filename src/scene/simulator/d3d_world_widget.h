@@ -28,6 +28,7 @@ public:
     // TD3DWorldView.
     bool Shown() const override { return isVisible(); }
     QSize SurfaceSize() const override { return size(); }
+    double RefreshRate() const override;
     void ShowFrame(const QImage& Frame) override;
     void ShowNotice(const QString& Text) override;
 

@@ -48,6 +48,13 @@ void TWorldVideoControl::SetVisible(bool Value)
         world->Visible = Value;
 }
 
+void TWorldVideoControl::changed()
+{
+    // A resting world would see the change only at its next look.
+    if (world)
+        world->Wake();
+}
+
 TMobile* TWorldVideoControl::vehicle(int Index) const
 {
     if (!world || Index < 0 || Index >= int(world->Mobiles.size()))
@@ -77,6 +84,7 @@ void TWorldVideoControl::PlaceBody(int Vehicle, const TVideoControlVector& Posit
 {
     if (TMobile* m = vehicle(Vehicle); m && m->Body)
         place(*m->Body, Position, Direction, Up);
+    changed();
 }
 
 void TWorldVideoControl::PlaceCamera(int Vehicle, int Camera, const TVideoControlVector& Position,
@@ -84,64 +92,75 @@ void TWorldVideoControl::PlaceCamera(int Vehicle, int Camera, const TVideoContro
 {
     if (TMobile* m = vehicle(Vehicle); m && Camera >= 0 && Camera < m->GetCameraCount())
         place(*m->GetCamera(Camera), Position, Direction, Up);
+    changed();
 }
 
 void TWorldVideoControl::SetViewField(int Vehicle, int Camera, float Value)
 {
     if (TMobile* m = vehicle(Vehicle); m && Camera >= 0 && Camera < m->GetCameraCount())
         m->GetCamera(Camera)->SetViewField(Value);
+    changed();
 }
 
 void TWorldVideoControl::SetVehicleLight(int Vehicle, int Light, float Intensity)
 {
     if (TMobile* m = vehicle(Vehicle); m && Light >= 0 && Light < m->GetLightCount())
         m->GetLight(Light)->SetIntensity(Intensity);
+    changed();
 }
 
 void TWorldVideoControl::SetLightIntensity(float Value)
 {
     if (world)
         world->SetLightIntensity(Value);
+    changed();
 }
 
 void TWorldVideoControl::SetVehicle(int Index)
 {
     if (world)
         world->SetVehicle(Index);
+    changed();
 }
 
 void TWorldVideoControl::SetCamera(int Index)
 {
     if (world)
         world->SetCamera(Index);
+    changed();
 }
 
 void TWorldVideoControl::SetFogRange(float Start, float End)
 {
     if (world)
         world->SetFogRange(Start, End);
+    changed();
 }
 
 void TWorldVideoControl::SetFogColour(uint32_t Colour)
 {
     if (world)
         world->SetFogColour(Colour);
+    changed();
 }
 
 void TWorldVideoControl::SetFogEnabled(bool Value)
 {
     if (world)
         world->SetFogEnabled(Value);
+    changed();
 }
 
 void TWorldVideoControl::SetParticleDensity(int Value)
 {
     if (world)
         world->SetParticleDensity(Value);
+    changed();
 }
 
 void TWorldVideoControl::SetParticlesEnabled(bool Value)
 {
     if (world)
         world->SetParticlesEnabled(Value);
+    changed();
 }

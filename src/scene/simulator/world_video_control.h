@@ -2,7 +2,7 @@
 
 // The simulator world as the video control node drives it: scene names from messages go only
 // through the world's checked entry, and every index is checked again here, so a vehicle place
-// the scene left empty or a world that went away is a quiet no-op.
+// the scene left empty or a world that went away is a quiet no-op. Every change wakes the world.
 
 #include "core/video_control_world.h"
 
@@ -43,6 +43,7 @@ public:
 
 private:
     TMobile* vehicle(int Index) const;
+    void changed();
 
     QPointer<TD3DWorldModel> world;
 };

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -23,7 +24,7 @@ bool toNumber(const QString& s, double& v)
 {
     bool ok = false;
     v = QLocale::c().toDouble(s, &ok);
-    return ok && std::isfinite(v);
+    return ok && std::isfinite(v) && std::fabs(v) <= TD3DDTMInput::MaxValue;
 }
 
 // Reads FileName line by line, skipping blank lines; Line gets the fields and the line number.
@@ -120,6 +121,7 @@ bool TD3DDTMInput::ParseEnzGrid(const QString& FileName, TD3DENZRec& Grid)
     Grid.MinE = Grid.MinN = Grid.MinZ = Unset;
     Grid.MaxE = Grid.MaxN = Grid.MaxZ = -Unset;
     bool header = false, points = false;
+    int64_t pointLines = 0;
     QString why;
     const auto isHeader = [](const QStringList& f) { return !f.isEmpty() && f[0] == QLatin1String("ENZGRID"); };
     const auto read = [](const QStringList& f, int count, double* out, QString& why) {
@@ -147,6 +149,7 @@ bool TD3DDTMInput::ParseEnzGrid(const QString& FileName, TD3DENZRec& Grid)
         }
         if (!read(f, 3, v, why))
             return false;
+        ++pointLines;
         if (f.size() == 3) {
             points = true;
             Grid.MinE = std::min(Grid.MinE, v[0]);
@@ -164,10 +167,16 @@ bool TD3DDTMInput::ParseEnzGrid(const QString& FileName, TD3DENZRec& Grid)
         return fail(QStringLiteral("%1: no ENZGRID line with cell sizes above 0").arg(FileName));
     if (!points)
         return fail(QStringLiteral("%1: no point of three fields").arg(FileName));
+    if (Grid.MaxE - Grid.MinE > MaxValue || Grid.MaxN - Grid.MinN > MaxValue)
+        return fail(QStringLiteral("%1: a grid wider than %2").arg(FileName).arg(MaxValue));
     const double countE = std::nearbyint((Grid.MaxE - Grid.MinE) / Grid.CellE);
     const double countN = std::nearbyint((Grid.MaxN - Grid.MinN) / Grid.CellN);
-    if (!std::isfinite(countE) || !std::isfinite(countN) || (countE + 1) * (countN + 1) > double(MaxPoints))
+    const double gridPoints = (countE + 1) * (countN + 1);
+    if (!std::isfinite(countE) || !std::isfinite(countN) || gridPoints > double(MaxPoints))
         return fail(QStringLiteral("%1: a grid of more than %2 points").arg(FileName).arg(MaxPoints));
+    if (gridPoints > double(SparsePoints) && gridPoints > double(SparseRatio * pointLines))
+        return fail(QStringLiteral("%1: a grid of %2 points from only %3 point lines")
+                        .arg(FileName).arg(int64_t(gridPoints)).arg(pointLines));
     Grid.CountE = int(countE);
     Grid.CountN = int(countN);
     Grid.Cells.assign(size_t(Grid.CountE) + 1, std::vector<double>(size_t(Grid.CountN) + 1, TD3DENZRec::NoData));
@@ -265,7 +274,9 @@ void TD3DDTMInput::ShadeFaces(TRmMeshBuilder& Builder, const TD3DENZRec& Grid, i
             // A grid whose deepest point is at or above the surface has one band: the top one.
             if (Grid.MinZ < 0 && v.size() >= 3) {
                 const double mean = (double(v[0].y) + v[1].y + v[2].y) / 3;
-                const int level = roundEven(mean * 50 / Grid.MinZ);
+                // Far beyond the deepest band already: a shallow grid's tiny MinZ must not
+                // overflow the band number.
+                const int level = roundEven(std::clamp(mean * 50 / Grid.MinZ, -1e6, 1e6));
                 s = std::max(1 - level / 50.0, 0.03);
             }
             Builder.SetFaceColorRGB(f, float(s / 2), float(s), float(s / 4));

@@ -8,8 +8,10 @@
 // ENZGRID: a line whose first field is exactly "ENZGRID" gives the East and North cell sizes
 // (the last such line counts); any other line is a point East, North, Z. Only lines of exactly
 // three fields set the extents; every point line is placed. A load fails (with the line named
-// in Error()) for a short or non-numeric line, no header or a cell size that is not a number
-// above 0, no point, or a grid of more than MaxPoints points.
+// in Error()) for a short or non-numeric line, a number beyond MaxValue, no header or a cell
+// size that is not a number above 0, no point, extents beyond MaxValue, a grid of more than
+// MaxPoints points, or one of more than SparsePoints points with more than SparseRatio grid
+// points for each point line.
 
 #include <QString>
 
@@ -42,6 +44,12 @@ class TD3DDTMInput
 {
 public:
     static constexpr int64_t MaxPoints = 16'000'000;
+    // A few lines far apart would make a grid of millions of empty points: a grid this large
+    // must be filled at least this densely by the file's points.
+    static constexpr int64_t SparsePoints = 1 << 16;
+    static constexpr int64_t SparseRatio = 16;
+    // Meshes hold floats: a number, and a grid's extent, must fit one.
+    static constexpr double MaxValue = 3.0e38;
     // Longer lines are refused rather than read whole.
     static constexpr int64_t MaxLine = 65536;
 

@@ -29,6 +29,9 @@ Q_LOGGING_CATEGORY(lcReplayForm, "velkor.shell.replay", QtWarningMsg)
 // a pane that never paints (a covered or broken display) must not hold it for ever.
 constexpr int PaneWaitMs = 20;
 constexpr int MaxPaneWaits = 250;
+// Paused, the window only looks for the pause to end, and a resume ends the look at once: at the
+// fastest speed a turn every 0 ms would hold a core for as long as the window stays open.
+constexpr int PausedLookMs = 100;
 
 QString dateTimeText(TDateTime t)
 {
@@ -241,8 +244,10 @@ void TReplayForm::onStep()
         if (positionPending)
             showPosition();
     }
-    if (logger && logger->IsReplaying())
-        step.start(std::max(logger->ReplaySpeed(), 0));
+    if (logger && logger->IsReplaying()) {
+        pausedLook = logger->Pause();
+        step.start(pausedLook ? PausedLookMs : std::max(logger->ReplaySpeed(), 0));
+    }
 }
 
 bool TReplayForm::panesPainted() const
@@ -310,6 +315,10 @@ void TReplayForm::ShowFlags(bool Cont, bool Pause, bool Sync, bool SyncEnabled)
     const QSignalBlocker quiet(sbSpeed);
     if (logger)
         sbSpeed->setValue(logger->ReplaySpeed());
+    if (!Pause && pausedLook && step.isActive() && logger) {
+        pausedLook = false;
+        step.start(std::max(logger->ReplaySpeed(), 0));
+    }
 }
 
 void TReplayForm::Close()

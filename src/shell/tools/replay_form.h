@@ -39,6 +39,8 @@ public:
 
     void StopReplay();
     bool Stepping() const { return step.isActive(); }
+    // Milliseconds until the next turn; -1 while none is due.
+    int StepDueMs() const { return step.isActive() ? step.remainingTime() : -1; }
     // Turns that found a pane shown but not yet painted and played nothing.
     int PaneWaits() const { return paneWaits; }
 
@@ -70,6 +72,8 @@ private:
 
     QPointer<TLogger> logger;
     QTimer step;
+    // The step only looks for the end of a pause.
+    bool pausedLook = false;
     bool seeking = false;
     bool filling = false;
     bool closing = false;

@@ -72,6 +72,32 @@ TEST(Video3DSimApp, LogRecordsItsVideoAtTheResolutionsSizeAndRate)
     }
 }
 
+TEST(Video3DSimApp, TheWorldIsDrawnNoFasterThanTheRecordingsRate)
+{
+    const struct
+    {
+        int resolution, rate, fps;
+    } cases[] = {{0, 20, 5}, {1, 20, 15}, {2, 20, 30}, {3, 12, 12}, {3, 99, 30}, {3, 0, 1}, {7, 20, 5}};
+    for (const auto& k : cases) {
+        SimConsole c;
+        c.video(QStringLiteral("VideoLogResolution"), k.resolution);
+        c.video(QStringLiteral("VideoLogFrameRate"), k.rate);
+        auto f = c.form();
+        EXPECT_EQ(f->D3DWorld()->World().FrameRate(), k.fps) << k.resolution << " at " << k.rate;
+    }
+    // Log Options take effect at once.
+    SimConsole c;
+    auto f = c.form();
+    f->LogOptionsItem()->trigger();
+    auto* pop = qobject_cast<TfrmPopupVideo3DSimSetup*>(f->Pane().LogOptions.Form());
+    ASSERT_NE(pop, nullptr);
+    pop->rbResolution[1]->click();
+    EXPECT_EQ(f->D3DWorld()->World().FrameRate(), 15);
+    pop->rbResolution[3]->click();
+    pop->seFrameRate->setValue(8);
+    EXPECT_EQ(f->D3DWorld()->World().FrameRate(), 8);
+}
+
 TEST(Video3DSimApp, NoVideoWithoutLoggingEnabledAndAStopWithoutRecordingDoesNothing)
 {
     SimConsole c;

@@ -259,6 +259,17 @@ public:
             world->SetView(nullptr);
     }
 
+    // Frames shown over Ms of the test's clock, the world's timer calling when it armed it.
+    int Run(qint64 Ms)
+    {
+        const int before = view->Frames;
+        for (const qint64 end = now + Ms; now + world->TimerDueMs() <= end;) {
+            now += world->TimerDueMs();
+            world->IdleRender();
+        }
+        return view->Frames - before;
+    }
+
     // Frames shown over Count passes of the timer's 16 ms.
     int Frames(int Count)
     {
@@ -334,4 +345,32 @@ TEST(GlRender, ChartWorldFramesKeepThePaceAndAStillWorldRests)
     EXPECT_EQ(lags, (std::vector<int>{16}));   // one pass's time, not the time rested
     rig.Frames(20);
     EXPECT_FALSE(w.Resting());
+}
+
+TEST(GlRender, ChartWorldDrawsAFrameForEachFixAndBetweenOnlyWhatItsMarksChange)
+{
+    TPacedRig rig;
+    CHART_REQUIRE_GL(rig);
+    TCN_D3DWorldModel& w = *rig.world;
+    rig.Run(500);
+    ASSERT_TRUE(w.Resting());
+    // A fix a second for 8 s: each moves the vehicle and its mark, which stays red for 10 s.
+    int ticks = rig.ticks;
+    for (int k = 0; k < 8; ++k) {
+        w.Mobiles[2]->SetPosition({float(900 + 10 * k), 0, 500});
+        w.UpdateMobileTrack(2, false, false, true, true);
+        EXPECT_EQ(rig.Run(1000), 1) << "fix " << k;
+    }
+    EXPECT_EQ(rig.ticks - ticks, 8) << "one pass a fix: the red mark waits without passes";
+    EXPECT_FALSE(w.Resting());
+    // Then the mark blinks red and orange for 10 s each (a turn after 256 ms of passes), and
+    // goes: a frame for each turn, and a pass for each frame but the few turns of state alone
+    // and the fifth of a second of still passes before the world rests.
+    ticks = rig.ticks;
+    const int blinks = rig.Run(32000);
+    EXPECT_GE(blinks, 2 * 10000 / 272);
+    EXPECT_LE(blinks, 2 * 10000 / 256 + 8);
+    EXPECT_LE(rig.ticks - ticks, blinks + 4 + 12);
+    EXPECT_TRUE(w.Resting());
+    EXPECT_EQ(rig.Run(5000), 0);
 }

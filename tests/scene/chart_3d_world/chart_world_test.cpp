@@ -471,6 +471,15 @@ TEST_F(ChartWorld, MissingBrokenAndHugeChartPictures)
     EXPECT_EQ(chart.Texture()->Image().width(), TBMPChartVisual::MaxTextureSide);
     EXPECT_EQ(log.warnings().filter(QStringLiteral("read scaled down")).size(), 1) << qPrintable(log.lines().join(u'|'));
     WorldTest::ExpectNear(chart.GetBox().Max, {8000, 0, 4});
+
+    // A chart whose picture has gone since: the last chart's picture goes too, rather than lie
+    // under the new chart's origin.
+    world().SetMapInfo(chartInfo(folder.path(QStringLiteral("gone.bmp"))));
+    world().GetNavDisplayInfo(info);
+    EXPECT_FALSE(info.Loaded);
+    EXPECT_FALSE(chart.HasMesh());
+    EXPECT_FALSE(chart.Texture());
+    EXPECT_TRUE(world().ChartComponent->Frame->Meshes().empty());
 }
 
 namespace {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using ChartTest::TChartScene;
 using WorldTest::TSceneFolder;
@@ -227,6 +229,34 @@ TEST(SnailTrails, AMarkStaysRedThenBlinksRedThenOrangeThenHides)
     EXPECT_EQ(f.mark.State, TMarkerVisual::msHide);
     EXPECT_EQ(f.run(2000), std::string(40, '-'));
     EXPECT_EQ(f.mark.State, TMarkerVisual::msIdle);
+}
+
+TEST(SnailTrails, AMarksNextChangeIsTheTickThatTurnsItsStateOrBlink)
+{
+    TMarkFixture f;
+    EXPECT_EQ(f.mark.NextChangeMs(), 0) << "hidden at first, idle on the next tick";
+    f.mark.Tick(16);
+    EXPECT_EQ(f.mark.NextChangeMs(), -1);
+    f.mark.Ping({0, 0, 0});
+    // Ticked in passes of 16 ms, as the world steps it: nothing turns before the time it gives,
+    // and the pass that reaches that time turns the state or what the mark shows.
+    const auto seen = [&] { return std::make_pair(f.mark.State, f.shows()); };
+    int turns = 0;
+    for (int ms = f.mark.NextChangeMs(); ms >= 0; ms = f.mark.NextChangeMs()) {
+        const auto before = seen();
+        const int passes = std::max(1, (ms + 15) / 16);
+        for (int k = 1; k < passes; ++k) {
+            f.mark.Tick(16);
+            ASSERT_EQ(seen(), before) << "turned " << k * 16 << " ms into a wait of " << ms << " ms";
+        }
+        f.mark.Tick(16);
+        ASSERT_NE(seen(), before) << "no turn after a wait of " << ms << " ms";
+        ASSERT_LT(++turns, 200);
+    }
+    EXPECT_EQ(f.mark.State, TMarkerVisual::msIdle);
+    // Red, 2 x 10 s of blinks (each after more than 250 ms), orange, hidden, idle.
+    EXPECT_GE(turns, 2 * 10000 / 272);
+    EXPECT_LE(turns, 2 * 10000 / 256 + 8);
 }
 
 TEST(SnailTrails, PingsWithinTheHoldKeepTheMarkRedAndAClearHidesIt)

@@ -1,9 +1,10 @@
 // A log a video simulator peer could have left, for the whole-program driver's video simulator
-// case: velkor_videosim_log <file>. The settings snapshot is the shipped defaults with "VideoSim"
-// the current application, stored by the logger as the console stores its own; the records are
-// a switch to camera video, a load of the shipped scene "SimV4_3.ini" for the simulator's node
-// and a few command lists that dim the vehicle's light. ".V4LOG" is added when missing. Prints
-// the log's path last; exit 1 when no log was written.
+// case: velkor_videosim_log <file> [--still]. The settings snapshot is the shipped defaults with
+// "VideoSim" the current application, stored by the logger as the console stores its own; the
+// records are a switch to camera video, a load of the shipped scene "SimV4_3.ini" for the
+// simulator's node and a few command lists that dim the vehicle's light; with --still a last
+// one switches the particles off. ".V4LOG" is added when missing. Prints the log's path last;
+// exit 1 when no log was written.
 
 #include "core/con_exchange.h"
 #include "core/date_time.h"
@@ -34,8 +35,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velkor"));
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: velkor_videosim_log <file>\n");
+    const bool still = args.size() == 3 && args[2] == QLatin1String("--still");
+    if ((args.size() != 2 && !still) || args[1].startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: velkor_videosim_log <file> [--still]\n");
         return 2;
     }
 
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
     // narrows its field to 0.1 at most, and the view would show little of the scene.
     for (int k = 1; k <= 4; ++k)
         log(TWorldCommandList().VehicleLight(0, 0, 0.8f - 0.1f * float(k)).Msg(VideoSimNode, true, VideoSimNode));
+    if (still)
+        log(TWorldCommandList().Particles(false, 20).Msg(VideoSimNode, true, VideoSimNode));
     const QString file = logger.FileName();
     logger.LogOff();
     if (!QFileInfo(file).isFile()) {

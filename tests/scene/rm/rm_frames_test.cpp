@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using WorldTest::ExpectNear;
 
@@ -164,4 +166,49 @@ TEST(RmFrames, ChildrenMoveBetweenParentsAndOutliveNoParent)
     EXPECT_EQ(b->Parent(), nullptr);
     b.reset();
     EXPECT_EQ(c->Parent(), nullptr);
+}
+
+TEST(RmFrames, ChildrenLetGoInAnyOrderLeaveTheRestInOrder)
+{
+    auto root = TRmFrame::Create();
+    std::vector<std::shared_ptr<TRmFrame>> kids;
+    for (int k = 0; k < 8; ++k)
+        kids.push_back(TRmFrame::Create(root));
+    const auto names = [&] {
+        std::vector<int> at;
+        for (const auto& c : root->Children())
+            at.push_back(int(std::find(kids.begin(), kids.end(), c) - kids.begin()));
+        return at;
+    };
+    root->DeleteChild(kids[0].get());
+    root->DeleteChild(kids[5].get());
+    root->DeleteChild(kids[5].get());   // twice: nothing more
+    auto stranger = TRmFrame::Create();
+    root->DeleteChild(stranger.get());  // not a child: nothing
+    root->DeleteChild(nullptr);
+    EXPECT_EQ(names(), (std::vector<int>{1, 2, 3, 4, 6, 7}));
+    EXPECT_EQ(kids[0]->Parent(), nullptr);
+    EXPECT_EQ(kids[5]->Parent(), nullptr);
+    // Back again: at the end; a child moved elsewhere leaves; one let go while others wait.
+    root->AddChild(kids[0]);
+    stranger->AddChild(kids[2]);
+    root->DeleteChild(kids[7].get());
+    root->DeleteChild(kids[1].get());
+    EXPECT_EQ(names(), (std::vector<int>{3, 4, 6, 0}));
+    EXPECT_EQ(kids[2]->Parent(), stranger.get());
+    root->DeleteChild(kids[0].get());
+    EXPECT_EQ(names(), (std::vector<int>{3, 4, 6}));
+
+    // A vehicle of a hundred thousand instruments is let go front first, as its lists are.
+    std::vector<std::shared_ptr<TRmFrame>> many;
+    for (int k = 0; k < 100000; ++k)
+        many.push_back(TRmFrame::Create(root));
+    for (const auto& f : many)
+        root->DeleteChild(f.get());
+    EXPECT_EQ(names(), (std::vector<int>{3, 4, 6}));
+    // The root goes with gaps of its own: the children it still has are told.
+    root->DeleteChild(kids[3].get());
+    root.reset();
+    EXPECT_EQ(kids[4]->Parent(), nullptr);
+    EXPECT_EQ(kids[6]->Parent(), nullptr);
 }

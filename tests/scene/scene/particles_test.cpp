@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using WorldTest::TSceneFolder;
 using WorldTest::TTestScene;
 
@@ -91,4 +93,22 @@ TEST(Particles, DriftAndWrapAroundTheCamera)
     field.Animate(*s.scene.camera);
     field.Animate(*s.scene.camera);
     EXPECT_LT(std::fabs(p.X - 10), 2.f);
+}
+
+TEST(Particles, TheLargestFieldIsMadeAndClearedLeavingTheCamerasOtherFrames)
+{
+    // A density of 2^31 - 1 (a setting's or a message's) makes the largest field, and clearing it
+    // lets go of its frames alone, whatever came under the camera before or after them.
+    TParticleScene s;
+    const auto before = TRmFrame::Create(s.scene.camera);
+    TParticleFactory field(&s.scene, [] { return 0.5; });
+    field.CreateParticles(std::numeric_limits<int>::max());
+    ASSERT_EQ(field.Particles().size(), 100000u);
+    const auto after = TRmFrame::Create(s.scene.camera);
+    EXPECT_EQ(s.scene.camera->Children().size(), 100002u);
+    field.ClearParticles();
+    ASSERT_EQ(s.scene.camera->Children().size(), 2u);
+    EXPECT_EQ(s.scene.camera->Children()[0], before);
+    EXPECT_EQ(s.scene.camera->Children()[1], after);
+    EXPECT_EQ(before->Parent(), s.scene.camera.get());
 }

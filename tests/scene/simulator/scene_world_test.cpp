@@ -28,6 +28,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class SceneWorld : public ::testing::Test, protected WorldTest::TWorldRig
@@ -59,8 +64,39 @@ protected:
         return Key + QStringLiteral("=bed.ENZ,0,1,1,1,0,0,0,0,1,0,0,0,1,Bed,0,0,bed.ENZ,FALSE,TRUE");
     }
 
+    // The world's timer calls over Ms of the test's clock, each when the world armed it, as the
+    // event loop would make them; After runs after each call.
+    void runFor(qint64 Ms, const std::function<void()>& After = {})
+    {
+        const qint64 end = now + Ms;
+        for (qint64 calls = 0;; ++calls) {
+            const int due = world().TimerDueMs();
+            ASSERT_GE(due, 0) << "the timer does not run";
+            if (now + due > end)
+                break;
+            ASSERT_LT(calls, Ms + 10) << "the timer calls again without any time passing";
+            now += due;
+            world().IdleRender();
+            if (After)
+                After();
+        }
+        now = end;
+    }
+
     qint64 now = 1000;
     std::unique_ptr<TD3DWorldModel> w;
+};
+
+// A view that is always shown, its screen at the refresh rate the test sets.
+struct TShownView : TD3DWorldView
+{
+    bool Shown() const override { return true; }
+    QSize SurfaceSize() const override { return {64, 48}; }
+    double RefreshRate() const override { return refresh; }
+    void ShowFrame(const QImage&) override { ++frames; }
+    void ShowNotice(const QString&) override {}
+    double refresh = 0;
+    int frames = 0;
 };
 
 } // namespace
@@ -474,4 +510,121 @@ TEST_F(SceneWorld, TheWidgetSaysWhyWithoutAContextWhileTheWorldTicks)
     EXPECT_GT(light, 20);   // the line of text
     EXPECT_EQ(qGray(shown.pixel(300, 190)), 0);
     widget.World().SetRegistry(nullptr);
+}
+
+TEST_F(SceneWorld, AWorldThatMovesByItselfPassesAtItsFrameRateAndMovesAsFastAtAny)
+{
+    const struct
+    {
+        int rate;
+        double screen;
+        int gapMs;
+    } cases[] = {{0, 0, 16}, {5, 0, 200}, {30, 0, 34}, {0, 20, 50}, {30, 20, 50}, {5, 60, 200}, {0, 60, 17}};
+    TShownView view;
+    std::optional<TD3DVector> drifted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " frames a second on a " << c.screen << " Hz screen");
+        w.reset();
+        view.refresh = c.screen;
+        world().Initialize();   // the default scene: its particles drift on every pass
+        ASSERT_TRUE(world().Initialized());
+        world().CaptionTime = 2000;
+        world().SetView(&view);
+        world().SetFrameRate(c.rate);
+        EXPECT_EQ(world().FrameGapMs(), c.gapMs);
+        int passes = 0;
+        world().OnTick = [&](TD3DWorldModel*, int) { ++passes; };
+        runFor(2000);
+        EXPECT_NEAR(passes, 2000 / c.gapMs, 1);
+        EXPECT_FALSE(world().Resting());
+        // A pass at the same moment at every rate: the particles have drifted as far.
+        world().Wake();
+        world().IdleRender();
+        const TParticle& p = world().Particles->Particles().front();
+        const TD3DVector at{p.X, p.Y, p.Z};
+        if (drifted)
+            WorldTest::ExpectNear(at, *drifted);
+        else
+            drifted = at;
+        world().SetView(nullptr);
+    }
+}
+
+TEST_F(SceneWorld, AWorldWaitsForItsNextTimedChangeWithoutPasses)
+{
+    TShownView view;
+    world().Initialize();
+    ASSERT_TRUE(world().Initialized());
+    world().CaptionTime = 2000;
+    world().SetParticlesEnabled(false);   // the tethered transponder alone moves: a ping a second
+    world().SetView(&view);
+    const TPingingVisual& ping = *world().Tethered[0]->Transponder->PingVisual();
+    ASSERT_EQ(ping.PingInterval(), 1000);
+    int passes = 0, starts = 0, last = 0;
+    world().OnTick = [&](TD3DWorldModel*, int) { ++passes; };
+    runFor(5000, [&] {
+        starts += ping.PingStepNo() == 1 && last != 1 ? 1 : 0;
+        last = ping.PingStepNo();
+    });
+    // A ping starts once more than its interval has passed (every 63 steps of 16 ms), as when the
+    // world passes every 16 ms; between pings nothing passes.
+    EXPECT_EQ(starts, 4);
+    EXPECT_LE(passes, 4 * 11 + 3) << "a pass to start each ping, 9 to grow it, 1 to end it";
+    EXPECT_FALSE(world().Resting());
+    // Switched off, the wait ends at the next look, and the world rests.
+    world().Tethered[0]->Transponder->PingVisual()->SetPingInterval(0);
+    runFor(1500);
+    EXPECT_TRUE(world().Resting());
+    passes = 0;
+    int calls = 0;
+    runFor(2000, [&] { ++calls; });
+    EXPECT_EQ(passes, 0);
+    EXPECT_LE(calls, 10) << "resting, it looks five times a second";
+    world().SetView(nullptr);
+}
+
+TEST(GlRender, TheSimulatorWorldDrawsAMovingSceneAtItsFrameRateAndAStillOneOnce)
+{
+    WorldTest::TWorldRig rig;
+    TGlRenderer probe;
+    if (QString why; !probe.Open(&why)) {
+        if (qEnvironmentVariable("VELKOR_REQUIRE_GL") == QLatin1String("1"))
+            FAIL() << "no OpenGL context: " << qPrintable(why);
+        GTEST_SKIP() << qPrintable(TGlRenderer::NoContextText());
+    }
+    qint64 now = 1000;
+    TD3DWorldModel world;
+    world.SetRegistry(&rig.settings);
+    world.SetClock([&] { return now; });
+    world.SetRandom([] { return 0.5; });
+    world.Loaded();
+    world.Initialize();
+    ASSERT_TRUE(world.Initialized());
+    world.CaptionTime = 2000;
+    TShownView view;
+    world.SetView(&view);
+    world.SetFrameRate(5);
+    const auto runFor = [&](qint64 Ms) {
+        for (const qint64 end = now + Ms; now + world.TimerDueMs() <= end;) {
+            now += world.TimerDueMs();
+            world.IdleRender();
+        }
+    };
+    // Particles drift: a frame every 200 ms.
+    runFor(2000);
+    EXPECT_NEAR(view.frames, 10, 1);
+    // Still (no particles, no pings): the picture without them once, then nothing.
+    world.SetParticlesEnabled(false);
+    world.Tethered[0]->Transponder->PingVisual()->SetPingInterval(0);
+    const int moving = view.frames;
+    runFor(3000);
+    EXPECT_EQ(view.frames, moving + 1);
+    EXPECT_TRUE(world.Resting());
+    // A change from outside: drawn once.
+    world.SetLightIntensity(0.9f);
+    world.Wake();
+    runFor(1000);
+    EXPECT_EQ(view.frames, moving + 2);
+    world.SetView(nullptr);
+    world.SetRegistry(nullptr);
 }

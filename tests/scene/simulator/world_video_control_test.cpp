@@ -2,8 +2,10 @@
 // message, headless, and the command walk reaches its vehicles, cameras, fog and particles.
 
 #include "core/con_video_control.h"
+#include "scene/mesh/model_visual.h"
 #include "scene/scene/mobile.h"
 #include "scene/scene/model_component.h"
+#include "scene/scene/node_devices.h"
 #include "scene/simulator/d3d_world_model.h"
 #include "scene/simulator/default_scene.h"
 #include "scene/simulator/world_video_control.h"
@@ -83,4 +85,55 @@ TEST_F(VideoControl, TheShippedSceneLoadsByNameAndTakesCommandsHeadless)
     EXPECT_FALSE(world.Visible);
     write(loadSimulationMsg(node, "SimV4_3.ini"));
     EXPECT_TRUE(world.Initialized());
+}
+
+TEST_F(VideoControl, EachCommandWakesAStillWorldAtOnce)
+{
+    using namespace TestSupport;
+    constexpr TNodes node = 243;
+    qint64 now = 1000;
+    world.SetClock([&] { return now; });
+    write(loadSimulationMsg(node, "SimV4_3.ini"));
+    ASSERT_TRUE(world.Initialized()) << qPrintable(control.SimulationStatus());
+    // Nothing moves by itself: no particles, no pings, no caption.
+    world.SetParticlesEnabled(false);
+    world.Tethered[0]->Transponder->PingVisual()->SetPingInterval(0);
+    world.CaptionTime = 2000;
+    struct : TD3DWorldView
+    {
+        bool Shown() const override { return true; }
+        QSize SurfaceSize() const override { return {64, 48}; }
+        void ShowFrame(const QImage&) override {}
+        void ShowNotice(const QString&) override {}
+    } view;
+    world.SetView(&view);
+    // The timer's calls, as the event loop makes them, until the world rests.
+    const auto rests = [&] {
+        for (int calls = 0; calls < 200 && !world.Resting(); ++calls) {
+            now += world.TimerDueMs();
+            world.IdleRender();
+        }
+        return world.Resting();
+    };
+    const struct
+    {
+        const char* what;
+        TWorldCommandList commands;
+    } cases[] = {
+        {"a body placed", TWorldCommandList().PlaceBody(0, {10, -20, 30}, {0, 0, 1}, {0, 1, 0})},
+        {"a camera placed", TWorldCommandList().PlaceCamera(0, 0, {0, 0.5f, 1}, {0, 0, 1}, {0, 1, 0}, 0.05f)},
+        {"a vehicle's light", TWorldCommandList().VehicleLight(0, 0, 0.3f)},
+        {"the world's light", TWorldCommandList().WorldLight(0.7f)},
+        {"fog", TWorldCommandList().Fog(true, 10, 200, 0xFF102030u)},
+        {"particles", TWorldCommandList().Particles(false, 10)},
+        {"a vehicle chosen", TWorldCommandList().SelectVehicle(0)},
+        {"a camera chosen", TWorldCommandList().SelectCamera(0, 0)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(rests()) << "before " << c.what;
+        write(c.commands.Msg(node));
+        EXPECT_FALSE(world.Resting()) << c.what;
+        EXPECT_LE(world.TimerDueMs(), 16) << c.what;
+    }
+    world.SetView(nullptr);
 }

@@ -118,6 +118,11 @@ TEST(TerrainGrid, FaceColoursByShade)
     EXPECT_NEAR(RmBlue(deep), 0.0075, 0.003);
     // Half way down: level 25 of 50.
     EXPECT_NEAR(RmGreen(colourOf(-1, -10, -20)), 0.5, 0.003);
+    // A grid only just below the surface: faces far above or below its deepest point take the
+    // top band and the floor, with no overflow of the band number.
+    EXPECT_NEAR(RmGreen(colourOf(-1, 5, -1e-300)), 1, 0.003);
+    EXPECT_NEAR(RmGreen(colourOf(-1, -5, -1e-300)), 0.03, 0.003);
+    EXPECT_NEAR(RmGreen(colourOf(-1, 3e38, -1e-30)), 1, 0.003);
     // A grid whose deepest point is at or above the surface has only the top band (no division
     // by a zero depth).
     for (double minZ : {0.0, 3.0}) {
@@ -146,6 +151,12 @@ TEST(TerrainGrid, BadTextFailsThatLoadWithItsLineNamed)
         {"negative cell size", "ENZGRID,-1,1\n0,0,1\n1,0,1\n", "cell sizes"},
         {"no points", "ENZGRID,1,1\n", "no point"},
         {"too many points", "ENZGRID,0.001,0.001\n0,0,1\n100,100,1\n", "more than"},
+        // Meshes hold floats: a number or an extent one cannot hold is refused, not made infinite.
+        {"height beyond a float", "ENZGRID,1,1\n0,0,1\n1,0,-4e38\n", "line 3"},
+        {"cell beyond a float", "ENZGRID,1e39,1\n0,0,1\n", "line 1"},
+        {"extent beyond a float", "ENZGRID,1e38,1e38\n-2e38,0,1\n2e38,0,1\n", "wider than"},
+        // Two corners far apart would be sixteen million empty points.
+        {"sparse", "ENZGRID,1,1\n0,0,-5\n3999,3999,-9\n", "from only 2 point lines"},
     };
     for (const auto& c : cases) {
         TestSupport::LogCapture log;
@@ -194,6 +205,39 @@ TEST(TerrainGrid, CacheWrittenUsedAndRebuiltWhenTheGridIsNewer)
     EXPECT_FLOAT_EQ(fourth.GetBox().Max.y, -9);
 }
 
+TEST(TerrainGrid, LargeGridsNeedPointsToFillThem)
+{
+    // Up to SparsePoints points a grid loads however few lines fill it; beyond, it needs one
+    // point line for every SparseRatio grid points.
+    TSceneFolder folder;
+    const auto corners = [&](int Side) {
+        return folder.writeText(QStringLiteral("corners.ENZ"),
+                                QStringLiteral("ENZGRID,1,1\n0,0,-5\n%1,%1,-9\n").arg(Side - 1));
+    };
+    TD3DDTMInput input;
+    TD3DENZRec g;
+    ASSERT_TRUE(input.LoadGridOnly(corners(256), g)) << qPrintable(input.Error());
+    EXPECT_EQ(int64_t(g.CountE + 1) * (g.CountN + 1), TD3DDTMInput::SparsePoints);
+    EXPECT_DOUBLE_EQ(g.Cells[0][0], -5);
+    EXPECT_DOUBLE_EQ(g.Cells[255][255], -9);
+    EXPECT_FALSE(input.LoadGridOnly(corners(257), g));
+
+    // 300 x 300 points: every sixteenth row with its first PerRow points, and the far corner.
+    // Whole rows are one line in sixteen points; five points fewer a row are too few.
+    const auto rows = [&](int PerRow) {
+        QByteArray text = "ENZGRID,1,1\n";
+        for (int i = 0; i < 300; i += 16)
+            for (int j = 0; j < PerRow; ++j)
+                text += QByteArray::number(i) + ',' + QByteArray::number(j) + ",-3\n";
+        return folder.write(QStringLiteral("rows.ENZ"), text + "299,299,-3\n");
+    };
+    ASSERT_TRUE(input.LoadGridOnly(rows(300), g)) << qPrintable(input.Error());
+    EXPECT_EQ(g.CountE, 299);
+    EXPECT_EQ(g.CountN, 299);
+    EXPECT_FALSE(input.LoadGridOnly(rows(295), g));
+    EXPECT_TRUE(input.Error().contains(QLatin1String("point lines"))) << qPrintable(input.Error());
+}
+
 TEST(TerrainGrid, SurfaceRectanglesAtTheSeaSurface)
 {
     TSceneFolder folder;
@@ -210,8 +254,10 @@ TEST(TerrainGrid, SurfaceRectanglesAtTheSeaSurface)
     ExpectNear(v[2], {0, 0, 50});
     ExpectNear(v[3], {0, 0, 0});
     EXPECT_EQ(b.Face(0).Colour, RmColourRGB(0.2f, 0.2f, 0.5f));
-    // A short SURFACE line fails the load; a missing file too.
+    // A short SURFACE line fails the load, one beyond a float too; a missing file as well.
     EXPECT_FALSE(input.LoadSurface(folder.writeText(QStringLiteral("short.SRF"), QStringLiteral("SURFACE,0,1,2\n")), b));
+    EXPECT_FALSE(input.LoadSurface(folder.writeText(QStringLiteral("far.SRF"), QStringLiteral("SURFACE,0,1,2,1e39\n")), b));
+    EXPECT_TRUE(input.Error().contains(QLatin1String("line 1"))) << qPrintable(input.Error());
     EXPECT_FALSE(input.LoadSurface(folder.path(QStringLiteral("none.SRF")), b));
 }
 

@@ -150,6 +150,30 @@ TEST_F(ReplayWindow, DraggingPlaysEveryRecordPassedAndPauseHolds)
     EXPECT_FALSE(data->Logger->IsReplaying());
 }
 
+TEST_F(ReplayWindow, APausedReplayOnlyLooksForItsEndAndResumesAtOnce)
+{
+    start();
+    const QString log = writeLog(30);
+    std::vector<int64_t> played;
+    ASSERT_TRUE(replayFastest(log, played));
+    TReplayForm* w = window();
+    ASSERT_TRUE(w);
+    w->cbPause->click();
+    ASSERT_TRUE(data->Logger->Pause());
+    // The turn due at the fastest speed finds the pause, and the next comes a look's time on.
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return w->StepDueMs() > 50; }));
+    EXPECT_TRUE(w->Stepping());
+    w->cbPause->click();
+    EXPECT_FALSE(data->Logger->Pause());
+    EXPECT_EQ(w->StepDueMs(), 0) << "resumed: the next turn at once";
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return data->Logger->Pause(); }));
+    EXPECT_EQ(played.size(), 30u) << "on to the last record";
+    EXPECT_EQ(data->Logger->CurrentRecord(), 29);
+    // Paused at the last record: looks again, at a look's pace.
+    ASSERT_TRUE(ShellTest::pumpUntil([&] { return w->StepDueMs() > 50; }));
+    data->Logger->CloseReplay();
+}
+
 TEST_F(ReplayWindow, ALogOnTheCommandLineIsReplayed)
 {
     makeData();
