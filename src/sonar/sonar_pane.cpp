@@ -7,6 +7,7 @@
 #include "core/sys_utils.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "sensors/aux_processor.h"
 #include "sensors/con_globals.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
@@ -413,22 +414,11 @@ void TSonarPane::SonClientAux(TNodes Node, const QString& Aux)
 {
     view.PaneAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
     const TAuxDataRec& rec = sonClient->AuxProcessor().Rec;
-    const QLocale c = QLocale::c();
-    bool any = false;
-    if (rec.AltitudeValid) {
-        auxText = c.toString(rec.Altitude, 'f', 3) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.PressureValid) {
-        auxText = c.toString(Environment().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.HeadingValid) {
-        auxText = c.toString(rec.Heading, 'f', 1) + QChar(0x00B0);
+    if (rec.HeadingValid)
         plot.SetHeading(rec.Heading);
-        any = true;
-    }
-    if (any) {
+    const QString readout = AuxReadout(rec, [this](double Psi) { return Environment().PressureToDepth(Psi); });
+    if (!readout.isEmpty()) {
+        auxText = readout;
         auxShown = true;
         AuxHold = AuxHoldTicks;
         view.ShowAuxData(true, auxText);

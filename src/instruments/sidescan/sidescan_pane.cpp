@@ -3,10 +3,9 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "sensors/aux_processor.h"
 #include "sensors/con_globals.h"
 #include "widgets/son_cols.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -244,22 +243,10 @@ void TSidescanPane::Tick(bool Over, bool InPanel)
 void TSidescanPane::SidescanClientAux(TNodes Node, const QString& Aux)
 {
     view.PaneAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
-    const TAuxDataRec& rec = sidescanClient->AuxProcessor().Rec;
-    const QLocale c = QLocale::c();
-    bool any = false;
-    if (rec.AltitudeValid) {
-        auxText = c.toString(rec.Altitude, 'f', 3) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.PressureValid) {
-        auxText = c.toString(Environment().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.HeadingValid) {
-        auxText = c.toString(rec.Heading, 'f', 1) + QChar(0x00B0);
-        any = true;
-    }
-    if (any) {
+    const QString readout = AuxReadout(sidescanClient->AuxProcessor().Rec,
+                                       [this](double Psi) { return Environment().PressureToDepth(Psi); });
+    if (!readout.isEmpty()) {
+        auxText = readout;
         auxShown = true;
         AuxHold = AuxHoldTicks;
         view.ShowAuxData(true, auxText);
