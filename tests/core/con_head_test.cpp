@@ -43,6 +43,8 @@ public:
             rebootEach);
     }
 
+    bool IsReady() const { return Ready; }
+
     static constexpr TNodes StartingNode = 21;
     bool loads = true;
     bool rebootEach = false;
@@ -170,7 +172,7 @@ TEST_F(HeadProtocol, StartUpOfAHeadWithSettings)
         h.SetActive(true);
         EXPECT_EQ(h.steps, c.steps);
         EXPECT_EQ(params, c.loads ? 1 : 0);   // announced once, before anything could go out
-        EXPECT_EQ(h.Ready, c.loads);
+        EXPECT_EQ(h.IsReady(), c.loads);
         EXPECT_EQ(h.Active(), c.loads);
         EXPECT_EQ(h.AutoSend(), c.loads);
         EXPECT_EQ(reboots(), c.reboots);
