@@ -166,9 +166,9 @@ struct Console
         sonar->TimeNow = &clock;
         sonar->SetConnection(&main);
         // As the pane does: the picture takes the controller's parse of the line.
-        sonar->OnData = [this, Radius](TConHead*, TNodes, const TConMsgView& m) {
+        sonar->OnPing = [this, Radius](TConSonar*, TNodes, const TSonarPing& p) {
             if (Radius > 0)
-                plot.AddPing(sonar->PingOf(m), false);
+                plot.AddPing(p, false);
             ++pings;
         };
         sonar->SetActive(true);

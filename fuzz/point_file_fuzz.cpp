@@ -1,6 +1,6 @@
 // Point files as an operator brings them, typed by hand or written by other programs. The first
 // byte is the caller's ellipsoid. Every point read is written to a new file and read again: the
-// writer must keep each point on a line of its own with its identifier and line flag.
+// writer must keep each point on a line of its own with its identifier, line flag and time.
 
 #include "fuzz_support.h"
 #include "positioning/files/point_file.h"
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < set.Points.size(); ++i) {
         FUZZ_CHECK(again.Points[i].IdCode == set.Points[i].IdCode);
         FUZZ_CHECK(again.Points[i].Line == set.Points[i].Line);
+        FUZZ_CHECK(again.Points[i].Time == set.Points[i].Time);
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 // Navigation records reaching the positioning node (mtQuorNavData from the hub, a peer or a
 // replayed log), of any length, with the hub's alives and versions between them. The first byte
-// sets the scene: logging, a replay running, the replay recomputing, a ping outstanding.
+// sets the scene: logging, a replay running, the replay recomputing, a ping outstanding, each
+// record computed again as a replaying window asks.
 //
 // After each message: a record shorter than 199 bytes is neither kept nor passed on, a whole one
-// is kept byte for byte, whatever went on is whole, and any record re-arms the ping timer.
+// is kept byte for byte, whatever went on is whole and went on with a fix, any record re-arms the
+// ping timer, and a record computed again gives back the fix the node then holds (a short one
+// changes nothing).
 
 #include "core/registry_ctrl.h"
 #include "fuzz_head.h"
@@ -29,6 +32,8 @@ struct QuorNavDataFuzzRig
     Fuzz::ExchangeRig ex;
     std::unique_ptr<TConQuorNav> node;
     std::vector<TConMsg> passed;
+    int fixesHanded = 0;
+    bool recompute = false;
 
     explicit QuorNavDataFuzzRig(uint8_t scene)
     {
@@ -40,6 +45,11 @@ struct QuorNavDataFuzzRig
         node->ReplayRecompute = scene & 4;
         node->ReplayFresh = scene & 8;
         node->OnData = [this](TConHead*, TNodes, const TConMsgView& m) { passed.push_back(TConMsg::copyOf(m)); };
+        node->OnNavFix = [this](TConQuorNav*, const TConMsgView& m, const TQuorNavFix&) {
+            FUZZ_CHECK(m.valid() && m.Length() >= TUSBLNavRec::MsgSize);
+            ++fixesHanded;
+        };
+        recompute = scene & 32;
         ex.Attach(*node);
         node->SetActive(true);
         FUZZ_CHECK(node->Active());
@@ -62,6 +72,7 @@ struct QuorNavDataFuzzRig
         const TConMsgView v(b.data(), b.size());
         const TUSBLNavRec before = node->LastReply();
         passed.clear();
+        fixesHanded = 0;
         node->Write(v);
         if (type == mtQuorNavData && v.valid()) {
             if (v.Length() >= TUSBLNavRec::MsgSize)
@@ -70,8 +81,19 @@ struct QuorNavDataFuzzRig
                 FUZZ_CHECK(node->LastReply() == before);
             FUZZ_CHECK(node->GetPingTimerEnabled() && !node->AwaitingReply());
         }
-        for (const TConMsg& m : passed)
+        int records = 0;
+        for (const TConMsg& m : passed) {
             FUZZ_CHECK(m.view().valid() && (m.MsgType() != mtQuorNavData || m.Length() >= TUSBLNavRec::MsgSize));
+            records += m.MsgType() == mtQuorNavData;
+        }
+        FUZZ_CHECK(fixesHanded == records);
+        if (recompute && type == mtQuorNavData) {
+            const bool before = node->FixValid();
+            const TQuorNavFix f = node->ReplayNavRecord(v);
+            FUZZ_CHECK(f.Valid == node->FixValid());
+            if (!v.valid() || v.Length() < TUSBLNavRec::MsgSize)
+                FUZZ_CHECK(node->FixValid() == before);
+        }
     }
 };
 

@@ -93,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sonar->RegCtrl = &reg;
     sonar->Key = HeadKey;
     rig->Attach(*sonar);
-    sonar->OnData = [&](TConHead*, TNodes, const TConMsgView& m) {
-        FUZZ_CHECK(m.valid());
-        const TSonarPing ping = sonar->PingOf(m);
+    sonar->OnPing = [&](TConSonar*, TNodes, const TSonarPing& ping) {
+        FUZZ_CHECK(ping.valid());
         if (filter.FilterOn())
             filter.FilterPing(ping);
         else if (interp.InterpolateOn)

@@ -1,24 +1,17 @@
-#include "instruments/register_instruments.h"
 #include "instruments/sidescan/tgr_service.h"
 #include "links/dialogs/register_link_dialogs.h"
 #include "log/logger.h"
-#include "media/register_media.h"
 #include "platform/hive_file.h"
-#include "positioning/register_positioning.h"
 #include "shell/applicata.h"
-#include "shell/blank_dock_form.h"
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/registry_ctrl_v4.h"
 #include "shell/setup/sonar_sound_setup.h"
 #include "shell/setup/system_globals_setup.h"
 #include "shell/shell_start.h"
-#include "shell/sidebar_form.h"
 #include "shell/splash_screen.h"
-#include "shell/tools/sensor_windows.h"
 #include "shell/velkor_main_form.h"
-#include "sonar/register_sonar.h"
-#include "world/register_world.h"
+#include "velkor/velkor_forms.h"
 
 #include <QApplication>
 #include <QString>
@@ -68,15 +61,7 @@ int main(int argc, char** argv)
     // What the links have to say, and their port dialogs.
     start.InstallLinkHooks();
 
-    RegisterMedia();
-    RegisterSonar();
-    RegisterInstruments();
-    RegisterPositioning();
-    RegisterWorld();
-    RegisterSensorWindows();
-    // The blank dock pane and the sidebar it hosts.
-    TbaBlankDockForm::Register();
-    TfrmSidebar::Register();
+    RegisterVelkorForms();
 
     auto data = std::make_unique<TDataMod>();
     data->Loaded();

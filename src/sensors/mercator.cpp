@@ -153,14 +153,46 @@ void LatLonToDms(TDmsPosRec& Dms, const TLatLonRec& Pos)
     Dms.Height = Pos.Height;
 }
 
+void RoundDegMin(double& Deg, double& Min, int Decimals)
+{
+    const double scale = std::pow(10.0, std::clamp(Decimals, 0, 9));
+    double units = std::round(Min * scale);
+    if (units >= 60 * scale) {
+        units -= 60 * scale;
+        Deg += 1;
+    }
+    Min = units / scale;
+}
+
+void RoundDegMinSec(double& Deg, double& Min, double& Sec, int Decimals)
+{
+    const double scale = std::pow(10.0, std::clamp(Decimals, 0, 9));
+    double whole = std::floor(Min);
+    double units = std::round((Min - whole) * 60 * scale);
+    if (units >= 60 * scale) {
+        units -= 60 * scale;
+        whole += 1;
+    }
+    if (whole >= 60) {
+        whole -= 60;
+        Deg += 1;
+    }
+    Min = whole;
+    Sec = units / scale;
+}
+
 QString FormatLat(const TDmsPosRec& Dms)
 {
-    return padded(Dms.LatDeg, 2, 0) + Degree + padded(Dms.LatMin, 2, 3) + u'"' + (Dms.LatSouth ? u'S' : u'N');
+    double deg = Dms.LatDeg, min = Dms.LatMin;
+    RoundDegMin(deg, min, 3);
+    return padded(deg, 2, 0) + Degree + padded(min, 2, 3) + u'"' + (Dms.LatSouth ? u'S' : u'N');
 }
 
 QString FormatLon(const TDmsPosRec& Dms)
 {
-    return padded(Dms.LonDeg, 3, 0) + Degree + padded(Dms.LonMin, 2, 3) + u'"' + (Dms.LonWest ? u'W' : u'E');
+    double deg = Dms.LonDeg, min = Dms.LonMin;
+    RoundDegMin(deg, min, 3);
+    return padded(deg, 3, 0) + Degree + padded(min, 2, 3) + u'"' + (Dms.LonWest ? u'W' : u'E');
 }
 
 QString FormatEasting(double E)

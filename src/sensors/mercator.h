@@ -50,6 +50,13 @@ void UtmToLatLon(TLatLonRec& Pos, const TGridPosRec& Grid, uint8_t Ellipsoid);
 
 void LatLonToDms(TDmsPosRec& Dms, const TLatLonRec& Pos);
 
+// Whole degrees Deg and decimal minutes Min (as LatLonToDms splits them) rounded to what a text
+// shows, before it is split into its fields, so that 59.9999996 minutes reads as the next whole
+// degree and never as 60 minutes. RoundDegMin: Min to Decimals places. RoundDegMinSec: Min to
+// whole minutes and Sec to Decimals places of a second, each carry passed on. Decimals 0..9.
+void RoundDegMin(double& Deg, double& Min, int Decimals);
+void RoundDegMinSec(double& Deg, double& Min, double& Sec, int Decimals);
+
 QString FormatLat(const TDmsPosRec& Dms);        // 50°30.500"N
 QString FormatLon(const TDmsPosRec& Dms);        // 000°12.000"W
 QString FormatEasting(double E);                 // 166021.4E

@@ -141,5 +141,11 @@ bool TBasicAppForm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
         (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
         Activate();
+    // A form its opaque children cover whole (its bar merged into the main menu) is never sent a
+    // paint of its own: the first paint of one of them is the form's.
+    if (!painted && e->type() == QEvent::Paint && watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
+        painted = true;
+        AfterFirstPaint();
+    }
     return false;
 }

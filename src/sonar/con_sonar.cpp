@@ -326,7 +326,7 @@ void TConSonar::HeadDataReady(const TConMsgView& Msg)
     if (!copyLine(Msg))
         return;
     TConMsg& line = lineBuffer();
-    // The one parse of the ping: the picture and its tools take it through PingOf.
+    // The one parse of the ping: the picture and its tools take it with OnPing.
     if (sonarProc.Process(line))
         sonarProc.ParseRecords();
     if (!sonarProc.Valid()) {
@@ -334,7 +334,13 @@ void TConSonar::HeadDataReady(const TConMsgView& Msg)
         return;
     }
     RefreshSetupBins();
+    QPointer<TConSonar> self(this);
     lineReady();
+    // A handler of OnData may have closed the pane that owns us, line buffer and all.
+    if (self && OnPing) {
+        const TConMsgView v = line.view();
+        OnPing(this, v.Tx(), TSonarPing(v, sonarProc));
+    }
 }
 
 void TConSonar::KnobChange(uint8_t Knob, int Change)

@@ -19,6 +19,11 @@
 
 class QWidget;
 class TRegistryCtrl;
+class TConSonar;
+
+// A line the controller took, with its one parse of it. The ping borrows the controller's line:
+// it holds while the handler runs.
+using TSonarPingEvent = std::function<void(TConSonar* Sender, TNodes nd, const TSonarPing& Ping)>;
 
 class TConSonar : public TConBasicSonar
 {
@@ -121,10 +126,11 @@ public:
     QString CompassCalFile() const { return compassCalFile; }
 
     const TSonarProcessor& SonarProcessor() const { return sonarProc; }
-    // The line OnData hands on, as HeadDataReady parsed it (the one parse of each ping), for
-    // the picture and its tools. Another line comes back bare. Holds while the line does.
-    TSonarPing PingOf(const TConMsgView& Line) const { return TSonarPing(Line, sonarProc); }
     const TAuxProcessor& AuxProcessor() const { return auxProc; }
+
+    // Each line OnData hands on, raised after it with the parse HeadDataReady made (the one
+    // parse of each ping): what the picture's road takes.
+    TSonarPingEvent OnPing;
 
     // --- parameter objects ------------------------------------------------------------------
     THdControlBitsProp* HeadControls() const { return controlsProp; }

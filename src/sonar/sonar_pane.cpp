@@ -114,7 +114,7 @@ bool TSonarPane::ServiceMode() const
 void TSonarPane::wireHead()
 {
     TConSonar& s = *sonClient;
-    s.OnData = [this](TConHead*, TNodes, const TConMsgView& m) { SonClientData(m); };
+    s.OnPing = [this](TConSonar*, TNodes, const TSonarPing& p) { SonClientData(p); };
     s.OnParams = [this](TConHead*, TNodes) {
         if (filter)
             filter->SetLockout(sonClient->Params().Lockout());   // two-way microseconds, as the head takes it
@@ -266,11 +266,11 @@ void TSonarPane::SaveSettings()
 
 // Every ping takes the one road: filter (when filtering or detecting), then interpolator (when
 // on), then the picture, each ping with the ship's fix from the pane's parts.
-void TSonarPane::SonClientData(const TConMsgView& Msg)
+void TSonarPane::SonClientData(const TSonarPing& Ping)
 {
     if (Is3D)
-        setVBeamFromPing(Msg);
-    road.Ping(Msg);
+        setVBeamFromPing(Ping);
+    road.Ping(Ping);
     view.RefreshFrequency();
 }
 

@@ -93,7 +93,7 @@ public:
     void SaveSettings();
 
     // --- data path ------------------------------------------------------------------------
-    void SonClientData(const TConMsgView& Msg);
+    void SonClientData(const TSonarPing& Ping);
 
     // --- keys, knobs, holds ---------------------------------------------------------------
     // After the base's handling of 9, 10 and 11.

@@ -35,9 +35,9 @@ TSonarPingRoad::~TSonarPingRoad()
         acoZoom->OnAcoZoom = nullptr;
 }
 
-void TSonarPingRoad::Ping(const TConMsgView& Msg)
+void TSonarPingRoad::Ping(const TSonarPing& Ping)
 {
-    TSonarPing ping = head.PingOf(Msg);
+    TSonarPing ping = Ping;
     if (Ship)
         ping.Ship = Ship->Fix();
     if (filter && (filter->FilterOn() || filter->DetectOn()))

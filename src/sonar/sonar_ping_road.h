@@ -2,10 +2,11 @@
 
 // TSonarPingRoad: the one road a scanning head's pings take to its picture, whichever host holds
 // the head and the picture (the Sonar pane, the Tavix pane, Pellix's window). The controller
-// parses each line once (PingOf); the ping takes the ship's fix when the host gives a ship, goes
-// through the filter (when the host has one and it filters or detects), then the interpolator
-// (when on), then to the picture. The road owns the sonar tools it is built with and follows the
-// head's range, units and bins; the acoustic zoom frame asks the head for its window through it.
+// parses each line once and hands the ping on with its OnPing event; the road takes that parse as
+// it comes. The ping takes the ship's fix when the host gives a ship, goes through the filter
+// (when the host has one and it filters or detects), then the interpolator (when on), then to the
+// picture. The road owns the sonar tools it is built with and follows the head's range, units and
+// bins; the acoustic zoom frame asks the head for its window through it.
 
 #include "sonar/sonar_pane_tools.h"
 #include "sonar/sonar_ping.h"
@@ -33,8 +34,9 @@ public:
     // The fix each ping carries; none: the picture asks its own ship source.
     const TShipSource* Ship = nullptr;
 
-    // One line of the head's data, from its data event.
-    void Ping(const TConMsgView& Msg);
+    // One ping of the head's data as its OnPing event hands it (a bare line: the picture
+    // parses a copy).
+    void Ping(const TSonarPing& Ping);
     // The head's parameters changed: the picture's range and unit, the zoom frame's bins.
     void ApplyRangeAndBins();
     // The zoom frame moved or closed: the head gets the window, or the zoom ends.

@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-
-
+#include <iterator>
 
 namespace {
 
@@ -87,8 +85,8 @@ TEST_F(PointFiles, WrittenPointsReadBackWithEveryItem)
     EXPECT_NEAR(rb.Geog.Lon, b.Geog.Lon, 2e-8);
     EXPECT_EQ(ra.IdCode, 7);
     EXPECT_EQ(rb.IdCode, 3);
-    EXPECT_DOUBLE_EQ(ra.Time, at(2024, 3, 10, 12, 34)) << "seconds are not read";
-    EXPECT_DOUBLE_EQ(rb.Time, at(2024, 3, 11, 0, 5));
+    EXPECT_DOUBLE_EQ(ra.Time, at(2024, 3, 10, 12, 34, 56));
+    EXPECT_DOUBLE_EQ(rb.Time, at(2024, 3, 11, 0, 5, 9));
     EXPECT_DOUBLE_EQ(ra.Geog.Height, 12.3);
     EXPECT_DOUBLE_EQ(rb.Geog.Height, -5.5);
     EXPECT_FALSE(ra.Line);
@@ -160,7 +158,7 @@ TEST_F(PointFiles, PointLinesAsTyped)
         {"h,5030.0,N,00115.0,E,1,31022024,1200Z,2", "h", 50.5, 1.25, 1, 0, 2, false},      // 31 February
         {"i,5030.0,N,00115.0,E,1,10032024,2560Z,2", "i", 50.5, 1.25, 1, 0, 2, false},      // 25:60
         {"j,5030.0,N,00115.0,E,1,1032024,1200Z", "j", 50.5, 1.25, 1, 0, 0, false},         // seven digits
-        {"k,5030.0,N,00115.0,E,1,10032024,123456Z,-3.25,0", "k", 50.5, 1.25, 1, at(2024, 3, 10, 12, 34), -3.25, false},
+        {"k,5030.0,N,00115.0,E,1,10032024,123456Z,-3.25,0", "k", 50.5, 1.25, 1, at(2024, 3, 10, 12, 34, 56), -3.25, false},
         {"l,5030.0,N,00115.0,E,1,01011900,0000Z,x,2", "l", 50.5, 1.25, 1, 2, 0, false},
         {"\"\",5030.0,N,00115.0,E,-4", "", 50.5, 1.25, -4, 0, 0, false},
         {"m,5030.0,N", "", 0, 0, 42, 0, 0, false},                                         // no position
@@ -259,4 +257,97 @@ TEST_F(PointFiles, MissingAndHeaderlessFiles)
 
     EXPECT_FALSE(ReadPointFile(dir.path(), 9, set)) << "a folder";
     EXPECT_TRUE(set.Points.empty());
+}
+
+// Minutes rounded to their six decimals before degrees and minutes are split; times with seconds.
+using PointFileDdmm = PointFiles;
+
+TEST_F(PointFileDdmm, MinutesCarryIntoTheDegreesAndReadBack)
+{
+    struct Case {
+        double lat, lon;
+        const char* text;   // the position's items as written
+    };
+    const Case cases[] = {
+        {53.9999999999, -7.99999999999, "5400.000000,N,00800.000000,W"},
+        {-53.9999999999, 7.99999999999, "5400.000000,S,00800.000000,E"},
+        {0.99999999999, -0.99999999999, "0100.000000,N,00100.000000,W"},
+        {89.99999999999, 179.99999999999, "9000.000000,N,18000.000000,E"},
+        {-89.99999999999, -179.99999999999, "9000.000000,S,18000.000000,W"},
+        {90, -180, "9000.000000,N,18000.000000,W"},
+        {53.99999999, -7.99999999, "5359.999999,N,00759.999999,W"},   // just short of the carry
+        {12.5, 3.0000000001, "1230.000000,N,00300.000000,E"},
+        {-0.0, -0.0, "0000.000000,N,00000.000000,E"},
+    };
+    const QString f = file("carry.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TNAVPoint p;
+        p.Name = QStringLiteral("p");
+        p.Geog = {c.lat, c.lon, 0};
+        EXPECT_TRUE(PointFileLine(p).startsWith(QByteArray("\"p\",") + c.text + ",0,")) << PointFileLine(p).toStdString();
+        ASSERT_TRUE(AppendPointToFile(f, 9, featureSet(), p));
+    }
+    TNAVPointRec set;
+    ASSERT_TRUE(ReadPointFile(f, 9, set));
+    ASSERT_EQ(set.Points.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        // Half a millionth of a minute; a zero reads as the reader's smallest position.
+        const double near = 0.5e-6 / 60 + 1e-12;
+        EXPECT_NEAR(set.Points[i].Geog.Lat, cases[i].lat == 0 ? 0.000001 : cases[i].lat, near);
+        EXPECT_NEAR(set.Points[i].Geog.Lon, cases[i].lon == 0 ? 0.000001 : cases[i].lon, near);
+    }
+}
+
+TEST_F(PointFileDdmm, TimesWithAndWithoutSeconds)
+{
+    struct Case {
+        const char* time;
+        TDateTime want;
+    };
+    const Case cases[] = {
+        {"123456Z", at(2024, 3, 10, 12, 34, 56)},
+        {"235959Z", at(2024, 3, 10, 23, 59, 59)},
+        {"000001", at(2024, 3, 10, 0, 0, 1)},
+        {"1234Z", at(2024, 3, 10, 12, 34)},
+        {"1234", at(2024, 3, 10, 12, 34)},
+        // What follows the minutes and is no second leaves whole minutes, as it always did.
+        {"123475Z", at(2024, 3, 10, 12, 34)},
+        {"12345Z", at(2024, 3, 10, 12, 34)},
+        {"1234.5Z", at(2024, 3, 10, 12, 34)},
+        // Refused: the point has no time.
+        {"2560Z", 0},
+        {"245959Z", 0},
+        {"12Z", 0},
+        {"1a3456Z", 0},
+        {"-12345Z", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        TNAVPointRec set;
+        ASSERT_TRUE(ReadPointFile(pointFile(QByteArray("a,5030.0,N,00115.0,E,1,10032024,") + c.time + ",2\r\n"), 9, set));
+        ASSERT_EQ(set.Points.size(), 1u);
+        EXPECT_DOUBLE_EQ(set.Points[0].Time, c.want);
+        EXPECT_EQ(set.Points[0].Geog.Height, 2) << "the items after the time";
+    }
+
+    // Written and read again: the time to its whole second.
+    const QString f = file("times.txt");
+    const TDateTime times[] = {at(2024, 3, 10, 12, 34, 56) + 0.7 / 86400, at(2024, 12, 31, 23, 59, 59) + 0.999 / 86400,
+                               at(2000, 1, 1, 0, 0, 0)};
+    for (const TDateTime t : times) {
+        TNAVPoint p;
+        p.Name = QStringLiteral("t");
+        p.Geog = {50.5, -1.25, 0};
+        p.Time = t;
+        ASSERT_TRUE(AppendPointToFile(f, 9, featureSet(), p));
+    }
+    TNAVPointRec set;
+    ASSERT_TRUE(ReadPointFile(f, 9, set));
+    ASSERT_EQ(set.Points.size(), std::size(times));
+    EXPECT_DOUBLE_EQ(set.Points[0].Time, at(2024, 3, 10, 12, 34, 56));
+    EXPECT_DOUBLE_EQ(set.Points[1].Time, at(2024, 12, 31, 23, 59, 59));
+    EXPECT_DOUBLE_EQ(set.Points[2].Time, at(2000, 1, 1, 0, 0, 0));
 }

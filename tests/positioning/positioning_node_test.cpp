@@ -92,6 +92,80 @@ std::vector<uint8_t> nodeBlock(int Id, const Eigen::Vector3d& Pos, bool Target =
     return SimUsbl::Block(b);
 }
 
+TEST_F(PositioningNode, EachRecordGoesOnWithTheFixTheNodeMadeOfIt)
+{
+    TConQuorNav& n = hubOnTheLine({{0, Eigen::Vector3d(30, -40, -60), 20, 1}});
+    std::vector<TQuorNavFix> handed;
+    std::vector<TUSBLNavRec> carried;
+    n.OnNavFix = [&](TConQuorNav*, const TConMsgView& m, const TQuorNavFix& f) {
+        handed.push_back(f);
+        carried.push_back(TUSBLNavRec::deserialize(m));
+    };
+    n.PingTick();
+    ASSERT_EQ(handed.size(), 1u);
+    ASSERT_EQ(fixes().size(), 1u) << "OnData as before";
+    const TQuorNavFix& f = handed[0];
+    EXPECT_EQ(f.Rec, carried[0]) << "the fix of the record it goes on with";
+    EXPECT_EQ(f.Rec.FixType, TUSBLNavRec::FixTypeUsbl);
+    EXPECT_TRUE(f.Valid);
+    EXPECT_NEAR(f.TargetPos[2], -60, 1.0);
+    EXPECT_DOUBLE_EQ(f.FiltTarget.Geog.Lat, f.Rec.TargetLat);
+    EXPECT_EQ(f.Detection, n.Result().Detection);
+    EXPECT_GT(f.Quality, 0.95);
+    EXPECT_GT(f.PeakDetect, 0);
+}
+
+// The replay entry: a recorded record is computed again, read as the hub's firmware revision
+// writes it, and the fix that comes back is the one the node now holds.
+TEST_F(PositioningNode, AReplayedRecordIsComputedAgainThroughTheNodesCalculation)
+{
+    struct Case {
+        int revision;
+        uint8_t replyFlag;
+        uint16_t pingID, want;
+    };
+    const Case cases[] = {
+        {4, 1, 3, 1},               // up to revision 4 the ping ID's low byte is the reply flag
+        {4, 0, 2, 0},
+        {4, 1, 0x0203, 0x0201},
+        {6, 1, 3, 3},               // later firmware records its ping ID
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.revision * 1000 + c.pingID);
+        TConQuorNav& n = make();
+        giveVersion(c.revision);
+        TUSBLNavRec r;
+        r.FixType = TUSBLNavRec::FixTypeUsbl;
+        r.Spread = 1;
+        r.Quality = 0.5f;
+        r.ErrEst = 0.25f;
+        r.ReplyFlag = c.replyFlag;
+        r.PingID = c.pingID;
+        r.PosLocal = {30, 40, -12};
+        TConMsg m(uint16_t(TUSBLNavRec::MsgSize));
+        m.setTime(45000.5);
+        r.serialize(m.data() + ConMsgHeaderSize);
+
+        const TQuorNavFix f = n.ReplayNavRecord(m.view());
+        EXPECT_EQ(f.Rec.PingID, c.want);
+        EXPECT_EQ(f.Rec.PingTime, 45000.5) << "a record without its ping's time takes the message's";
+        EXPECT_TRUE(f.Valid);
+        EXPECT_FLOAT_EQ(float(f.ErrEst), 0.25f);
+        EXPECT_NEAR(f.TargetPos[2], -12, 1e-6);
+        EXPECT_TRUE(n.FixValid());
+        EXPECT_EQ(f.TargetPos, n.TargetPos());
+        EXPECT_EQ(f.RelPos, n.RelPos());
+
+        // A short one changes nothing.
+        TConMsg cut = TConMsg::copyOf(m.view());
+        cut.setLength(uint16_t(TUSBLNavRec::MsgSize - 1));
+        const TQuorNavFix same = n.ReplayNavRecord(cut.view());
+        EXPECT_EQ(same.Rec, f.Rec);
+        EXPECT_EQ(same.TargetPos, f.TargetPos);
+        EXPECT_TRUE(same.Valid);
+    }
+}
+
 TEST_F(PositioningNode, SettingsAsStored)
 {
     // A parameter block of the wrong size is replaced by the defaults, and the mode with it.

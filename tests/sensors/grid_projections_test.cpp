@@ -173,6 +173,13 @@ TEST_F(GridProjections, TextForms)
     LatLonToDms(d, {-5.5, 179.75, 0});
     EXPECT_EQ(FormatLat(d), QString::fromUtf8("05°30.000\"S"));
     EXPECT_EQ(FormatLon(d), QString::fromUtf8("179°45.000\"E"));
+    // Minutes that round to 60 are the next whole degree.
+    LatLonToDms(d, {53.99999999, -179.9999999});
+    EXPECT_EQ(FormatLat(d), QString::fromUtf8("54°00.000\"N"));
+    EXPECT_EQ(FormatLon(d), QString::fromUtf8("180°00.000\"W"));
+    LatLonToDms(d, {-7.99999, 2.99999});
+    EXPECT_EQ(FormatLat(d), QString::fromUtf8("07°59.999\"S"));
+    EXPECT_EQ(FormatLon(d), QString::fromUtf8("002°59.999\"E"));
 
     EXPECT_EQ(FormatEasting(166021.443), "166021.4E");
     EXPECT_EQ(FormatNorthing(-12.26), "-12.3N");

@@ -51,8 +51,8 @@ TEST(SonarLiveMemory, HeapAfterTenThousandLinesIsNoLargerThanAfterTheFirstThousa
 
     TConSonar& sonar = form.Pane().SonClient();
     int lines = 0;
-    auto draw = sonar.OnData;
-    sonar.OnData = [&](TConHead* Head, TNodes Node, const TConMsgView& Msg) {
+    auto draw = sonar.OnPing;
+    sonar.OnPing = [&](TConSonar* Head, TNodes Node, const TSonarPing& Msg) {
         draw(Head, Node, Msg);
         ++lines;
     };

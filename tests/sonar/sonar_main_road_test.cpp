@@ -285,8 +285,8 @@ protected:
     void countPings(TbaSonarForm& f)
     {
         TConSonar& s = f.Pane().SonClient();
-        auto prev = s.OnData;
-        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+        auto prev = s.OnPing;
+        s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
             ++pingsSeen;
             pingStamps.emplace_back(m.Time(), m.u16(HeadData::Bearing));
             prev(h, nd, m);

@@ -224,13 +224,13 @@ protected:
     {
         int drawn = 0;
         TConSonar& s = pane().SonClient();
-        auto prev = s.OnData;
-        s.OnData = [&](TConHead* h, TNodes nd, const TConMsgView& m) {
+        auto prev = s.OnPing;
+        s.OnPing = [&](TConSonar* h, TNodes nd, const TSonarPing& m) {
             ++drawn;
             prev(h, nd, m);
         };
         const bool ok = rig.tickUntil([&] { return drawn >= n; }, 40 + n);
-        s.OnData = prev;
+        s.OnPing = prev;
         return ok;
     }
 

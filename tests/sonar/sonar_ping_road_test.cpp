@@ -1,15 +1,21 @@
 // The road of a ping from the head controller through the Sonar pane to the picture: the
-// controller's one parse goes with the line, and the ship's fix comes from the pane's parts.
+// controller's one parse goes with the line, and the ship's fix comes from the pane's parts. The
+// road takes the ping as it is handed: it asks the head for no parse of its own.
 
+#include "core/sonar_processor.h"
 #include "sensors/con_globals.h"
 #include "sonar/son_plot_widget.h"
 #include "sonar/sonar_form.h"
 #include "sonar/sonar_pane_tools.h"
+#include "sonar/sonar_ping_road.h"
+#include "son_plot_fixture.h"
 #include "sonar_head_fixture.h"
+#include "sonar_tools_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace SonarHeadFixture;
 
@@ -115,4 +121,52 @@ TEST_F(SonarPingRoad, PictureTakesTheControllersParseAndTheShipOfThePanesParts)
     plot.GetCursorGeoText(easting, northing);
     EXPECT_NE(easting, latitude);
     EXPECT_NE(northing, longitude);
+}
+
+TEST_F(SonarPingRoad, TheHandedPingGoesOnAsItCameTheHeadParsesNothing)
+{
+    // The head never sees the line: a ping that reached the tools parsed can only carry the
+    // parse it was handed with.
+    std::vector<TSonarPing> filtered;
+    SonarToolFactories().Filter = [&](QObject*) {
+        return std::make_unique<PassingFilter>([&](const TSonarPing& p) { filtered.push_back(p); });
+    };
+    TConSonar head;
+    TSonPlot plot;
+    SonarTest::plainPicture(plot);
+    const TNavigationShip ship(&navigation);
+    TSonarPingRoad road(head, plot, nullptr, true);
+    road.Ship = &ship;
+
+    TConMsg line = SonarToolsFixture::toolPing(1600, TestSupport::Bytes(40, 90));
+    TSonarProcessor parser;
+    ASSERT_TRUE(parser.Process(line));
+    parser.ParseRecords();
+    const TSonarPing parsed(line.view(), parser);
+    ASSERT_TRUE(parsed.Whole());
+
+    struct Case {
+        const char* name;
+        TSonarPing ping;
+    };
+    // A bare line goes on bare: the picture parses a copy of its own.
+    const Case cases[] = {{"parsed", parsed}, {"bare", TSonarPing(line.view())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filtered.clear();
+        plot.ClearPings(false);
+        road.Ping(c.ping);
+        ASSERT_EQ(filtered.size(), 1u);
+        const TSonarPing& p = filtered[0];
+        EXPECT_EQ(p.data(), line.data()) << "the handed line, not a copy";
+        EXPECT_EQ(p.Parsed(), c.ping.Parsed());
+        for (int type = 1; type <= HeadData::RecordTypes; ++type)
+            EXPECT_EQ(p.RecordOffset(type), c.ping.RecordOffset(type)) << type;
+        ASSERT_TRUE(p.Ship.has_value());
+        EXPECT_DOUBLE_EQ(p.Ship->Position.Lat, navigation.GPSLatitude()) << "the road's ship";
+        int stored = 0;
+        for (int slot = 0; slot < ScanSteps; ++slot)
+            stored += plot.Ping(slot) != nullptr;
+        EXPECT_EQ(stored, 1);
+    }
 }

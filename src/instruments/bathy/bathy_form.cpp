@@ -750,18 +750,28 @@ void TbaBathyForm::ShowProfile(const QString& Title, const QColor& Colour, const
     fitProfileAxes();
 }
 
-void TbaBathyForm::AppendProfilePoint(const QPointF& P)
+void TbaBathyForm::InsertProfilePoint(int Index, const QPointF& P)
 {
-    lineSeries3->append(P);
-    extendProfile(P);
-    fitProfileAxes();
+    lineSeries3->insert(Index, P);
+    if (extendProfile(P))
+        fitProfileAxes();
 }
 
-void TbaBathyForm::extendProfile(const QPointF& P)
+void TbaBathyForm::ReplaceProfilePoint(int Index, const QPointF& P)
 {
+    lineSeries3->replace(Index, P);
+    if (extendProfile(P))
+        fitProfileAxes();
+}
+
+// The axes only grow while live points come, so the chart keeps its scale through a session.
+bool TbaBathyForm::extendProfile(const QPointF& P)
+{
+    const double x = profileXMax, lo = profileYMin, hi = profileYMax;
     profileXMax = std::max(profileXMax, P.x());
     profileYMin = std::min(profileYMin, P.y());
     profileYMax = std::max(profileYMax, P.y());
+    return profileXMax != x || profileYMin != lo || profileYMax != hi;
 }
 
 void TbaBathyForm::fitProfileAxes()

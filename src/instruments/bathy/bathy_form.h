@@ -99,7 +99,8 @@ public:
     void SetDepthAxis(double Min, double Max) override;
     void SetTimeAxis(double FromMs, double ToMs) override;
     void ShowProfile(const QString& Title, const QColor& Colour, const QVector<QPointF>& Points) override;
-    void AppendProfilePoint(const QPointF& P) override;
+    void InsertProfilePoint(int Index, const QPointF& P) override;
+    void ReplaceProfilePoint(int Index, const QPointF& P) override;
     void ShowReadout(BathyPane::TReadout Readout, const QString& Text) override;
     void ShowProfileInfo(const QString& Text, const QString& Hint, TInfoKind Kind) override;
     void ShowScreenMode(int Mode) override;
@@ -117,7 +118,7 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildCharts();
-    void extendProfile(const QPointF& P);
+    bool extendProfile(const QPointF& P);
     void fitProfileAxes();
     void panelStyle(BathyPane::TPanel P);
     void mainMenuAboutToShow();

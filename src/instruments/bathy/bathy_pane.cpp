@@ -186,10 +186,11 @@ void TBathyPane::Stop()
     if (!started)
         return;
     started = false;
-    ScreenMode = 0;
-    view.ShowScreenMode(0);
+    // Saved before the charts go, so the mode kept is the one the pane showed.
     if (!view.PaneReplaying())
         SaveSettings(AppSetupFormVisible);
+    ScreenMode = 0;
+    view.ShowScreenMode(0);
     batClient->SetActive(false);
 }
 
@@ -636,23 +637,36 @@ void TBathyPane::ShowColumn(int Show)
     for (int r = 0; r < ReadoutCount; ++r)
         view.ShowReadout(TReadout(r), QString());
     profilePoints.clear();
-    QVector<QPointF> points;
-    points.append(QPointF(0, 0));
-    profilePoints.insert({0.0, 0.0});
+    profilePoints.append(QPointF(0, 0));
     for (int row = 0; row < StoreRows; ++row) {
         const double v = profile().Value(look.Column, row);
-        if (v != 0 && profilePoints.insert({double(row), v}).second)
-            points.append(QPointF(row, v));
+        if (v != 0)
+            profilePoints.append(QPointF(row, v));
     }
-    view.ShowProfile(QString::fromLatin1(look.Title), QColor(look.Colour), points);
+    view.ShowProfile(QString::fromLatin1(look.Title), QColor(look.Colour), profilePoints);
 }
 
 void TBathyPane::liveProfilePoint(int Show, int Row, double Value)
 {
-    if (Show != shown)
+    // Nothing before the chart is first shown.
+    if (Show != shown || profilePoints.isEmpty())
         return;
-    if (profilePoints.insert({double(Row), Value}).second)
-        view.AppendProfilePoint(QPointF(Row, Value));
+    // One point a row, the newest value in place of the old: a session that dives for hours
+    // keeps a chart as long as the water column, and a value the row already shows draws nothing.
+    const auto rowsFrom = profilePoints.begin() + 1;   // after (0, 0)
+    const auto at = std::lower_bound(rowsFrom, profilePoints.end(), double(Row),
+                                     [](const QPointF& P, double R) { return P.x() < R; });
+    const int index = int(at - profilePoints.begin());
+    const QPointF p(Row, Value);
+    if (at != profilePoints.end() && at->x() == Row) {
+        if (at->y() == Value)
+            return;
+        *at = p;
+        view.ReplaceProfilePoint(index, p);
+    } else {
+        profilePoints.insert(index, p);
+        view.InsertProfilePoint(index, p);
+    }
 }
 
 void TBathyPane::ProfileHover(bool InArea, double Psi, double Value)

@@ -21,8 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
-#include <utility>
 
 class QWidget;
 class TBathyProfile;
@@ -140,8 +138,11 @@ public:
     virtual void SetDepthAxis(double Min, double Max) = 0;
     virtual void SetTimeAxis(double FromMs, double ToMs) = 0;
 
+    // The profile chart's points in order of X: ShowProfile gives them all; a live value puts
+    // one in at Index or replaces the one at Index.
     virtual void ShowProfile(const QString& Title, const QColor& Colour, const QVector<QPointF>& Points) = 0;
-    virtual void AppendProfilePoint(const QPointF& P) = 0;
+    virtual void InsertProfilePoint(int Index, const QPointF& P) = 0;
+    virtual void ReplaceProfilePoint(int Index, const QPointF& P) = 0;
     virtual void ShowReadout(BathyPane::TReadout Readout, const QString& Text) = 0;
 
     enum TInfoKind : uint8_t { ikNormal, ikUnsaved, ikError };
@@ -232,6 +233,9 @@ public:
     int ShownColumn() const { return shown; }
     void ShowColumn(int Show);
     void RedrawProfile() { ShowColumn(shown); }
+    // What the chart shows: (0, 0), then a point a row in order of rows: the store's value, or
+    // the newest live one of the row since the column was shown.
+    const QVector<QPointF>& ProfilePoints() const { return profilePoints; }
     int ProfilePointCount() const { return int(profilePoints.size()); }
     // The mouse over the profile chart: InArea with the axis values under it.
     void ProfileHover(bool InArea, double Psi, double Value);
@@ -282,5 +286,5 @@ private:
     std::array<QVector<QPointF>, 2> series;
     double axisMin = 0, axisMax = 10;
     int shown = BathyPane::psDepth;
-    std::set<std::pair<double, double>> profilePoints;
+    QVector<QPointF> profilePoints;
 };

@@ -159,7 +159,7 @@ void TTavixPane::wireBathy(int B)
 void TTavixPane::wireSonar()
 {
     TConSonar& s = *sonClient;
-    s.OnData = [this](TConHead*, TNodes, const TConMsgView& m) { SonClientData(m); };
+    s.OnPing = [this](TConSonar*, TNodes, const TSonarPing& p) { SonClientData(p); };
     s.OnParams = [this](TConHead*, TNodes) { ApplyRangeAndBins(); };
     s.OnVersion = [this](TConHead*, TNodes nd, const TVersionInfo&) {
         view.PaneMessage(QStringLiteral("Version From Sonar Head %1").arg(nd));
@@ -557,9 +557,9 @@ void TTavixPane::VuskCamKey(uint8_t Key, bool Pressed)
 
 // --- sonar ---------------------------------------------------------------------------------------
 
-void TTavixPane::SonClientData(const TConMsgView& Msg)
+void TTavixPane::SonClientData(const TSonarPing& Ping)
 {
-    road.Ping(Msg);
+    road.Ping(Ping);
 }
 
 void TTavixPane::ApplyRangeAndBins()

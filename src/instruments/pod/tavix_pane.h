@@ -137,7 +137,7 @@ public:
     int VuskPod() const { return vuskPod; }
 
     // --- sonar ----------------------------------------------------------------------------
-    void SonClientData(const TConMsgView& Msg);
+    void SonClientData(const TSonarPing& Ping);
     void ApplyRangeAndBins();
     void SonClientMaster();
     void PlotAcoZoom();

@@ -86,7 +86,7 @@ TNavigationValues& TPellixSonarHead::Navigation() const
 void TPellixSonarHead::wireHead()
 {
     TConSonar& s = *sonClient;
-    s.OnData = [this](TConHead*, TNodes, const TConMsgView& m) { SonClientData(m); };
+    s.OnPing = [this](TConSonar*, TNodes, const TSonarPing& p) { SonClientData(p); };
     s.OnAux = [this](TConHead*, TNodes, const QString& Aux) {
         if (OnAux)
             OnAux(Aux);
@@ -208,9 +208,9 @@ void TPellixSonarHead::Stop()
 
 // --- data path ---------------------------------------------------------------------------------
 
-void TPellixSonarHead::SonClientData(const TConMsgView& Msg)
+void TPellixSonarHead::SonClientData(const TSonarPing& Ping)
 {
-    road.Ping(Msg);
+    road.Ping(Ping);
     showPause(sonClient->Paused ? pauseImage : int(piPlay), true);
 
     const uint8_t subtype = sonClient->UserCfg().GenericSubtype();

@@ -108,7 +108,7 @@ public:
     void Stop();
 
     // --- data path ------------------------------------------------------------------------
-    void SonClientData(const TConMsgView& Msg);
+    void SonClientData(const TSonarPing& Ping);
     bool FrequencySwitchable = false;
     bool VeryFastAllowed = false;
 

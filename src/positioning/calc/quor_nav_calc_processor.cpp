@@ -131,16 +131,6 @@ void TQUORNAVCalcProcessor::GridToLatLon(TLatLonRec& Pos, const TGridPosRec& Gri
 
 // --- fixes -------------------------------------------------------------------------------------
 
-bool TQUORNAVCalcProcessor::StoreNavMessage(const TConMsgView& Msg, bool UseMsgTime)
-{
-    if (!Msg.valid() || Msg.Length() < TUSBLNavRec::MsgSize)
-        return false;
-    InputRec = TUSBLNavRec::deserialize(Msg.data() + ConMsgHeaderSize, TUSBLNavRec::Size);
-    if (UseMsgTime && InputRec.PingTime < 1.0)
-        InputRec.PingTime = Msg.Time();
-    return true;
-}
-
 void TQUORNAVCalcProcessor::UpdateFix(const TUSBLNavRec& Rec)
 {
     FixRec = Rec;

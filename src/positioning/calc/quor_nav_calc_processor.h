@@ -62,7 +62,8 @@ public:
     TNAVGridAtt TargetRel;
 
     // Inherited: InputRec, ObsSigma, AntennaOffset, TransducerOffset, AntennaCoord,
-    // TransducerCoord, RawTargetCoord, FiltTargetCoord, RawShipRelCoord, FiltShipRelCoord.
+    // TransducerCoord, RawTargetCoord, FiltTargetCoord, RawShipRelCoord, FiltShipRelCoord;
+    // StoreNavMessage.
 
     void GetShipCoord(TNAVCoord& C) const { C = ShipCoord; }
     void SetShipCoord(const TNAVCoord& C) { ShipCoord = C; }
@@ -85,11 +86,6 @@ public:
     // By the projection mode; mode 0 converts nothing. The height passes through either way.
     void LatLonToGrid(TGridPosRec& Grid, const TLatLonRec& Pos) const;
     void GridToLatLon(TLatLonRec& Pos, const TGridPosRec& Grid) const;
-
-    // InputRec := the record an mtQuorNavData message carries; with UseMsgTime a ping time
-    // below 1.0 takes the message's stamp. False, InputRec unchanged, for a message shorter
-    // than a whole record.
-    bool StoreNavMessage(const TConMsgView& Msg, bool UseMsgTime);
 
     void UpdateFix(const TUSBLNavRec& Rec) override;
 

@@ -6,6 +6,7 @@
 #include "positioning/files/text_line.h"
 #include "positioning/records/nav_job.h"
 #include "sensors/merc_defs.h"
+#include "sensors/mercator.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -59,10 +60,12 @@ bool fixedDigits(QStringView s, int& v)
 }
 
 // "ddmmyyyy" and "hhmm..." as fixed digits, whatever the system's date format; 0 when either
-// is no date or time.
+// is no date or time. Seconds are read when two digits in 00..59 follow the minutes
+// ("hhmmssZ", as written); anything else after the minutes leaves whole minutes, as older files
+// ("hhmmZ") and other writers have them.
 TDateTime dateTimeItems(const QString& date, const QString& time)
 {
-    int d = 0, m = 0, y = 0, hh = 0, mm = 0;
+    int d = 0, m = 0, y = 0, hh = 0, mm = 0, ss = 0;
     if (date.size() != 8 || !fixedDigits(QStringView(date).mid(0, 2), d) || !fixedDigits(QStringView(date).mid(2, 2), m)
         || !fixedDigits(QStringView(date).mid(4, 4), y))
         return 0;
@@ -71,8 +74,10 @@ TDateTime dateTimeItems(const QString& date, const QString& time)
     const QDate day(y, m, d);
     if (!day.isValid() || hh > 23 || mm > 59)
         return 0;
+    if (time.size() < 6 || !fixedDigits(QStringView(time).mid(4, 2), ss) || ss > 59)
+        ss = 0;
     const double days = EncodeDate(day);
-    const double frac = (hh * 60 + mm) / 1440.0;
+    const double frac = ((hh * 60 + mm) * 60 + ss) / 86400.0;
     return days >= 0 ? days + frac : days - frac;
 }
 
@@ -117,9 +122,9 @@ QString degMin(double v, int degreeWidth)
 {
     // Beyond any latitude or longitude the reader refuses the value anyway.
     const double a = std::isfinite(v) ? std::min(std::fabs(v), 999.0) : 0.0;
-    const int d = int(std::trunc(a));
-    return QString::asprintf("%*d", degreeWidth, d).replace(QLatin1Char(' '), QLatin1Char('0'))
-           + QString::asprintf("%9.6f", (a - d) * 60.0).replace(QLatin1Char(' '), QLatin1Char('0'));
+    double d = std::trunc(a), m = (a - d) * 60.0;
+    RoundDegMin(d, m, 6);
+    return QString::asprintf("%0*d", degreeWidth, int(d)) + QString::asprintf("%09.6f", m);
 }
 
 QByteArray headerLines(uint8_t ellipsoid, const TNAVPointRec& set)

@@ -7,8 +7,10 @@
 //
 //   "Name",DDMM.MMMMMM,N,DDDMM.MMMMMM,E,IdCode,ddmmyyyy,hhmmssZ,depth,line
 //
-// Nothing is thrown: numbers that do not convert read as 0, a date or time that does not read
-// gives the point no time, and the rest of the file is read.
+// Minutes are written rounded to their six decimals, a 60 carried into the degrees. The time is
+// read with its seconds, or as "hhmmZ" in whole minutes. Nothing is thrown: numbers that do not
+// convert read as 0, a date or time that does not read gives the point no time, and the rest of
+// the file is read.
 
 #include "positioning/records/nav_point.h"
 

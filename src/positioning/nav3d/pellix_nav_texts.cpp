@@ -20,36 +20,25 @@ QString zeroPad(double Whole, int Width)
     return QLocale::c().toString(Whole, 'f', 0).rightJustified(Width, QLatin1Char('0'));
 }
 
-// Degrees and minutes to 0.0001 minute. The rounding comes first so that 59.99996 minutes
-// reads as the next whole degree rather than "59" + ".0000".
+// Degrees and minutes to 0.0001 minute.
 QString degMinText(double Deg, double Min, int DegWidth)
 {
-    double units = std::round(Min * 10000);
-    if (units >= 600000) {
-        units -= 600000;
-        Deg += 1;
-    }
+    RoundDegMin(Deg, Min, 4);
+    const double units = std::round(Min * 10000);
     const double whole = std::floor(units / 10000);
     return zeroPad(Deg, DegWidth) + degree + QLatin1Char(' ') + zeroPad(whole, 2) + QLatin1Char('.') +
            zeroPad(units - whole * 10000, 4) + QLatin1Char('\'');
 }
 
-// Degrees, whole minutes and seconds to 0.01 second, carried upwards the same way.
+// Degrees, whole minutes and seconds to 0.01 second.
 QString dmsText(double Deg, double Min, int DegWidth)
 {
-    double wholeMin = std::trunc(Min);
-    double hundredths = std::round((Min - wholeMin) * 6000);
-    if (hundredths >= 6000) {
-        hundredths -= 6000;
-        wholeMin += 1;
-    }
-    if (wholeMin >= 60) {
-        wholeMin -= 60;
-        Deg += 1;
-    }
-    const double sec = std::floor(hundredths / 100);
-    return zeroPad(Deg, DegWidth) + degree + QLatin1Char(' ') + zeroPad(wholeMin, 2) + QStringLiteral("' ") +
-           zeroPad(sec, 2) + QLatin1Char('.') + zeroPad(hundredths - sec * 100, 2) + QLatin1Char('"');
+    double sec = 0;
+    RoundDegMinSec(Deg, Min, sec, 2);
+    const double hundredths = std::round(sec * 100);
+    const double whole = std::floor(hundredths / 100);
+    return zeroPad(Deg, DegWidth) + degree + QLatin1Char(' ') + zeroPad(Min, 2) + QStringLiteral("' ") +
+           zeroPad(whole, 2) + QLatin1Char('.') + zeroPad(hundredths - whole * 100, 2) + QLatin1Char('"');
 }
 
 } // namespace

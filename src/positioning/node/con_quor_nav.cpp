@@ -463,8 +463,11 @@ void TConQuorNav::HeadDataReady(const TConMsgView& Msg)
             ReplayFresh = false;
         }
         QPointer<TConQuorNav> self(this);
-        if (pass)
+        if (pass) {
             TConHead::HeadDataReady(Msg);
+            if (self && OnNavFix)
+                OnNavFix(this, Msg, fixOf(navRec));
+        }
         if (!self)
             return;
     } else if (Msg.valid()) {
@@ -588,8 +591,8 @@ void TConQuorNav::processUSBL(uint16_t PingID, int64_t RefPos)
 void TConQuorNav::takeFix()
 {
     calc->InputRec = navRec;
-    UpdateFixValid();
-    UpdateNav();
+    updateFixValid();
+    updateNav();
     if (!fixValid)
         return;
     navRec.TargetLat = calc->FiltTargetCoord.Geog.Lat;
@@ -597,12 +600,12 @@ void TConQuorNav::takeFix()
     navRec.TargetHeight = calc->FiltTargetCoord.Geog.Height;
 }
 
-void TConQuorNav::UpdateFixValid()
+void TConQuorNav::updateFixValid()
 {
     fixValid = calc->InputRec.FixType == TUSBLNavRec::FixTypeUsbl && calc->InputRec.Spread <= 3.5f;
 }
 
-void TConQuorNav::UpdateNav()
+void TConQuorNav::updateNav()
 {
     if (!fixValid) {
         relPos = {};
@@ -621,6 +624,35 @@ void TConQuorNav::UpdateNav()
     targetPos = {t.Easting, t.Northing, t.Height};
     const TGridPosRec& r = calc->FiltShipRelCoord.Grid.Grid;
     relPos = {r.Easting, r.Northing, r.Height};
+}
+
+TQuorNavFix TConQuorNav::ReplayNavRecord(const TConMsgView& Msg)
+{
+    if (!calc->StoreNavMessage(Msg, true))
+        return fixOf(calc->InputRec);
+    TUSBLNavRec& rec = calc->InputRec;
+    if (Revision() <= 4)
+        rec.PingID = uint16_t((rec.PingID & 0xFF00) | (rec.ReplyFlag != 0 ? 1 : 0));
+    updateFixValid();
+    updateNav();
+    return fixOf(rec);
+}
+
+TQuorNavFix TConQuorNav::fixOf(const TUSBLNavRec& Rec) const
+{
+    TQuorNavFix f;
+    f.Rec = Rec;
+    f.Valid = fixValid;
+    f.RelPos = relPos;
+    f.TargetPos = targetPos;
+    f.FiltTarget = calc->FiltTargetCoord;
+    f.ErrEst = calc->InputRec.ErrEst;
+    f.Detection = result.Detection;
+    f.Quality = result.Quality;
+    f.PeakDetect = GetPeakDetect();
+    f.CalcThreshold = GetCalcThreshold();
+    f.ReplayFresh = ReplayFresh;
+    return f;
 }
 
 void TConQuorNav::sendNavRecord()

@@ -5,9 +5,10 @@
 // transponders on its ping timer (one ping, then the timer waits for the reply); joins each raw
 // block of four-hydrophone samples from its parts, runs the USBL processor and the navigation
 // calculation on it and sends the navigation record to every object on its node number, itself
-// included, which logs it and passes it on. It also carries the hub's modem: a text command puts
-// it in modem mode (no pinging), and a block with modem samples is handed to the modem decoder's
-// owner through OnModemEvent and acknowledged.
+// included, which logs it and passes it on with the fix it holds (OnNavFix); ReplayNavRecord
+// computes a recorded record again through the calculation. It also carries the hub's modem: a
+// text command puts it in modem mode (no pinging), and a block with modem samples is handed to
+// the modem decoder's owner through OnModemEvent and acknowledged.
 //
 // Everything runs on the main thread, and a block is processed to the end before the next part
 // is taken: nothing here runs the event loop. Its inputs from the rest of the console are
@@ -19,6 +20,7 @@
 #include "links/usbl_nav_rec.h"
 #include "positioning/modem/modem_rx_processor.h"
 #include "positioning/node/quor_nav_calc.h"
+#include "positioning/node/quor_nav_fix.h"
 #include "positioning/node/quor_nav_params.h"
 #include "positioning/node/quor_nav_raw_join.h"
 #include "positioning/usbl/quor_nav_raw_block.h"
@@ -40,6 +42,8 @@ using TNavModeEvent = std::function<void(TConQuorNav* Sender, TQuorNavModes Mode
 using TRawHSDataEvent = std::function<void(TConQuorNav* Sender, const TQuorNavRawBlock& Hdr, const uint8_t* Data)>;
 using TNavPingEvent = std::function<void(TConQuorNav* Sender, int ID)>;
 using TQuorNavEvent = std::function<void(TConQuorNav* Sender)>;
+// A navigation record passed on, and the node's fix as the record goes on.
+using TNavFixEvent = std::function<void(TConQuorNav* Sender, const TConMsgView& Msg, const TQuorNavFix& Fix)>;
 
 class TConQuorNav : public TConHead
 {
@@ -72,7 +76,8 @@ public:
     // With the daughter board's image present: transponders usable unless the image is the plain
     // hub's or byte 71 of the configuration is 0.
     void HandleBBUser(const TConMsgView& Msg) override;
-    // A navigation record: kept, passed on (logged, OnData) as replay allows, the ping timer on.
+    // A navigation record: kept, passed on (logged, OnData, OnNavFix) as replay allows, the ping
+    // timer on.
     void HeadDataReady(const TConMsgView& Msg) override;
     void SendPending() override;   // then the parameters, when pending
     void SendParams() override;    // marks the parameters pending
@@ -146,8 +151,11 @@ public:
     // meanwhile (from a handler of the events it raises) wait for the run to end.
     void ProcessRaw(const uint8_t* Block, size_t Size);
     bool Processing() const { return inRun; }
-    void UpdateFixValid();
-    void UpdateNav();
+    // A recorded navigation record computed again through this node's calculation, which it
+    // takes as its fix; that fix comes back. Firmware up to revision 4 records the reply flag
+    // where the ping ID goes. A record shorter than whole changes nothing: the fix comes back as
+    // it stood.
+    TQuorNavFix ReplayNavRecord(const TConMsgView& Msg);
     const TUSBLResult& Result() const { return result; }
     const TUSBLNavRec& NavRec() const { return navRec; }
     const TUSBLNavRec& LastReply() const { return lastReply; }
@@ -156,7 +164,6 @@ public:
     int SampleCount() const { return sampleCount; }
     int HdrSampleRate() const { return hdrSampleRate; }
     bool FixValid() const { return fixValid; }
-    void ClearFixValid() { fixValid = false; }
     const std::array<double, 3>& RelPos() const { return relPos; }
     const std::array<double, 3>& TargetPos() const { return targetPos; }
     const TQuorNavRawJoin& RawJoin() const { return rawJoin; }
@@ -180,6 +187,7 @@ public:
     TNavPingEvent OnNavPingID;
     TQuorNavEvent OnModemEvent;
     TQuorNavEvent OnModemModeEvent;
+    TNavFixEvent OnNavFix;
 
 private:
     void buildMessages();
@@ -191,6 +199,9 @@ private:
     void runRaw(const uint8_t* Block, size_t Size);
     void processUSBL(uint16_t PingID, int64_t RefPos);
     void takeFix();
+    void updateFixValid();
+    void updateNav();
+    TQuorNavFix fixOf(const TUSBLNavRec& Rec) const;
     void sendNavRecord();
     bool replaying() const;
 

@@ -11,6 +11,8 @@
 
 #include <array>
 
+class TConMsgView;
+
 class TQuorNavCalc
 {
 public:
@@ -23,6 +25,11 @@ public:
     TNAVCoord AntennaCoord, TransducerCoord;
     TNAVCoord RawTargetCoord, FiltTargetCoord;
     TNAVCoord RawShipRelCoord, FiltShipRelCoord;   // grid: across (starboard +), along (ahead +), height
+
+    // InputRec := the record an mtQuorNavData message carries; with UseMsgTime a ping time
+    // below 1.0 takes the message's stamp. False, InputRec unchanged, for a message shorter
+    // than a whole record.
+    bool StoreNavMessage(const TConMsgView& Msg, bool UseMsgTime);
 
     virtual void UpdateFix(const TUSBLNavRec& Rec) = 0;
 };

@@ -15,27 +15,17 @@ const QChar degree(0x00B0);
 const QString quote = QStringLiteral("\"");
 const QString prime = QStringLiteral("'");
 
-// Whole minutes and seconds of decimal minutes, the seconds rounding never showing 60.00.
-void minSec(double DecMin, double& Min, double& Sec)
-{
-    Min = std::floor(DecMin);
-    Sec = (DecMin - Min) * 60.0;
-    if (std::round(Sec * 100) >= 6000) {
-        Min += 1;
-        Sec = 0;
-    }
-}
-
 QString dmsText(double Deg, double DecMin, int DegWidth)
 {
-    double m = 0, s = 0;
-    minSec(DecMin, m, s);
-    return PadFloat(Deg, DegWidth, 0) + degree + QLatin1Char(' ') + PadFloat(m, 2, 0) + prime + QLatin1Char(' ') +
+    double s = 0;
+    RoundDegMinSec(Deg, DecMin, s, 2);
+    return PadFloat(Deg, DegWidth, 0) + degree + QLatin1Char(' ') + PadFloat(DecMin, 2, 0) + prime + QLatin1Char(' ') +
            PadFloat(s, 2, 2) + quote;
 }
 
 QString degMinText(double Deg, double DecMin, int DegWidth)
 {
+    RoundDegMin(Deg, DecMin, 4);
     return PadFloat(Deg, DegWidth, 0) + degree + QLatin1Char(' ') + PadFloat(DecMin, 2, 4) + prime;
 }
 

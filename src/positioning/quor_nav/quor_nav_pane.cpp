@@ -87,7 +87,7 @@ TQuorNavPane::~TQuorNavPane()
     n.OnTimeout = nullptr;
     n.OnParams = nullptr;
     n.OnMaster = nullptr;
-    n.OnData = nullptr;
+    n.OnNavFix = nullptr;
     n.OnNavPingID = nullptr;
     n.OnRawHsData = nullptr;
 }
@@ -127,7 +127,7 @@ void TQuorNavPane::wireNode()
         if (nd == node->Node())
             NodeMaster();
     };
-    n.OnData = [this](TConHead*, TNodes, const TConMsgView& M) { NavData(M); };
+    n.OnNavFix = [this](TConQuorNav*, const TConMsgView& M, const TQuorNavFix& F) { NavData(M, F); };
     n.OnNavPingID = [this](TConQuorNav*, int ID) { NavPingID(ID); };
     n.OnRawHsData = [this](TConQuorNav*, const TQuorNavRawBlock& H, const uint8_t* D) { RawHsData(H, D); };
 }
@@ -805,30 +805,19 @@ void TQuorNavPane::RawHsData(const TQuorNavRawBlock& Hdr, const uint8_t* Data)
         Hooks.RawHsData(Hdr, Data);
 }
 
-void TQuorNavPane::NavData(const TConMsgView& Msg)
+void TQuorNavPane::NavData(const TConMsgView& Msg, const TQuorNavFix& Fix)
 {
     TConQuorNav& n = *node;
     if (!Msg.valid() || Msg.Length() < TUSBLNavRec::MsgSize) {
         n.DebugOut("Short navigation record: %d bytes", Msg.valid() ? int(Msg.Length()) : 0);
         return;
     }
-    TUSBLNavRec rec = n.NavRec();
-    if (Replaying() && !n.ReplayFresh) {
-        // A recorded reply is computed again through this job's calculation.
-        TConMsg m = TConMsg::copyOf(Msg);
-        if (n.Revision() <= 4) {
-            uint8_t* pingID = m.data() + ConMsgHeaderSize + TUSBLNavRec::At::PingID;
-            pingID[0] = m.data()[ConMsgHeaderSize + TUSBLNavRec::At::ReplyFlag] != 0 ? 1 : 0;
-        }
-        calc->StoreNavMessage(m.view(), true);
-        rec = calc->InputRec;
-        n.UpdateFixValid();
-        n.UpdateNav();
-    }
-    const int pingID = rec.PingID;
+    // A recorded reply is computed again through this job's calculation.
+    fix = Replaying() && !Fix.ReplayFresh ? n.ReplayNavRecord(Msg) : Fix;
+    const int pingID = fix.Rec.PingID;
 
     updateSubSnail();
-    if (n.FixValid()) {
+    if (fix.Valid) {
         n.DebugOut("Ping");
         if (Settings.BeepOnPingOk)
             beep(FixBeepHz + FixBeepStepHz * unsigned(pingID), BeepMs);
@@ -836,7 +825,7 @@ void TQuorNavPane::NavData(const TConMsgView& Msg)
         n.DebugOut("Ping TMO");
     }
 
-    const TUSBLDetection& det = n.Result().Detection;
+    const TUSBLDetection& det = fix.Detection;
     if (det.CorrPeak != 0)
         show(txSignal, QuorNavStatus::SnrText(det.SNR));
     signalBar = QuorNavStatus::SignalBar(det.CorrPeak, SignalBarMin, SignalBarMax);
@@ -845,33 +834,32 @@ void TQuorNavPane::NavData(const TConMsgView& Msg)
     updateFixDisplay(false, pingID);
 
     if (worldPosition) {
-        const QuorNavTexts::TPosRows r = QuorNavTexts::WorldPosRows(calc->FiltTargetCoord, job.GPS.LLtoEN,
-                                                                   calc->ProjMode(), Settings.LL_DMS, job.GPS.Ellipsoid);
+        const QuorNavTexts::TPosRows r = QuorNavTexts::WorldPosRows(fix.FiltTarget, job.GPS.LLtoEN, calc->ProjMode(),
+                                                                   Settings.LL_DMS, job.GPS.Ellipsoid);
         for (int i = 0; i < 3; ++i)
             cell(grPosQuorNav, 1, i + 1, r.Values[size_t(i)]);
     } else {
         for (int i = 0; i < 3; ++i)
-            cell(grPosQuorNav, 1, i + 1, quorNavFixed(n.RelPos()[size_t(i)], 3));
+            cell(grPosQuorNav, 1, i + 1, quorNavFixed(fix.RelPos[size_t(i)], 3));
     }
     updateNavStatus();
 
-    if (n.GetPeakDetect() > 0) {
-        QString t = texts[txRawHsData] + QStringLiteral("  CalcThr ") + quorNavFixed(n.GetCalcThreshold(), 3) +
+    if (fix.PeakDetect > 0) {
+        QString t = texts[txRawHsData] + QStringLiteral("  CalcThr ") + quorNavFixed(fix.CalcThreshold, 3) +
                     QStringLiteral("  CalcDet ") + quorNavFixed(det.FirstLevel, 3) + QStringLiteral(" PeakDet") +
-                    quorNavFixed(det.FirstLevel / n.GetPeakDetect(), 3);
-        if (!n.FixValid())
+                    quorNavFixed(det.FirstLevel / fix.PeakDetect, 3);
+        if (!fix.Valid)
             t += QStringLiteral(" No Fix");
         show(txRawHsData, t);
     }
-    show(txRecSDv, QStringLiteral("RMS ") + quorNavFixed(calc->InputRec.ErrEst, 1) + QStringLiteral(" Rq") +
-                       quorNavFixed(rec.Spread, 2) + QStringLiteral(" Aq") + quorNavFixed(n.Result().Quality, 2));
+    show(txRecSDv, QStringLiteral("RMS ") + quorNavFixed(fix.ErrEst, 1) + QStringLiteral(" Rq") +
+                       quorNavFixed(fix.Rec.Spread, 2) + QStringLiteral(" Aq") + quorNavFixed(fix.Quality, 2));
     if (Hooks.NavData)
         Hooks.NavData();
 }
 
 void TQuorNavPane::updateFixDisplay(bool FromGPS, int ID)
 {
-    TConQuorNav& n = *node;
     TNavMarkEntry e;
     e.Valid = true;
     TNAVCoord ship;
@@ -881,18 +869,17 @@ void TQuorNavPane::updateFixDisplay(bool FromGPS, int ID)
     e.Heading = ship.Grid.Heading;
     const int slot = TNavSnail::SlotOf(ID);
     TNavMarkSlot& s = e.Slots[size_t(slot)];
-    s.Valid = n.FixValid();
+    s.Valid = fix.Valid;
     if (s.Valid) {
-        const std::array<double, 3>& p = n.NavRec().PosLocal;
-        const std::array<double, 3> local = Replaying() && !n.ReplayFresh ? calc->InputRec.PosLocal : p;
+        const std::array<double, 3>& local = fix.Rec.PosLocal;
         const QuorNavStatus::TFixGeometry g = QuorNavStatus::FixGeometry(local[0], local[1], local[2], e.Heading);
         show(txRange, QuorNavStatus::RangeLabel(std::min(ID, 3) < 1 ? 0 : ID));
         show(txUSBLRng, QuorNavStatus::MetresText(g.Horizontal));
         show(txUSBLRelBrg, QuorNavStatus::BearingText(g.RelBearing * 180.0 / std::numbers::pi));
-        show(txUSBLDepth, QuorNavStatus::MetresText(-n.RelPos()[2]));
-        show(txUSBLDist, QuorNavStatus::DistText(g.Slant, calc->InputRec.ErrEst));
-        s.X = n.TargetPos()[0];
-        s.Y = n.TargetPos()[1];
+        show(txUSBLDepth, QuorNavStatus::MetresText(-fix.RelPos[2]));
+        show(txUSBLDist, QuorNavStatus::DistText(g.Slant, fix.ErrEst));
+        s.X = fix.TargetPos[0];
+        s.Y = fix.TargetPos[1];
     } else if (!FromGPS) {
         show(txUSBLRng, QString());
         show(txUSBLRelBrg, QString());
@@ -934,7 +921,7 @@ void TQuorNavPane::updateSubSnail()
     TNAVSnailPt pt;
     pt.SnailIndex = 1;
     pt.AutoCentre = Settings.AutoCentreChartIdx == 2;
-    NavCoordToNavPoint(calc->FiltTargetCoord, pt.Point);
+    NavCoordToNavPoint(fix.FiltTarget, pt.Point);
     c->AddSnailPoint(pt);
 }
 
@@ -949,7 +936,7 @@ void TQuorNavPane::updateNavStatus()
     in.TransponderMode = node->GetTransponderMode();
     in.LostTimerRunning = lostTimer.isActive() || lostTicking;
     in.ReplyLost = replyLost;
-    in.FixValid = node->FixValid();
+    in.FixValid = fix.Valid;
     in.AwaitingReply = node->AwaitingReply();
     in.LastPingID = lastPingID;
     const TStatusOut o = QuorNavStatus::UpdateNavStatus(in);
@@ -1254,9 +1241,9 @@ void TQuorNavPane::setReferenceFix(bool FromGPS, const TLatLonRec& Pos)
     showShipPosition();
     if (n.Paused || replyLost) {
         // Nothing fresh from the hub: the last fix no longer counts.
-        n.ClearFixValid();
+        fix.Valid = false;
     }
-    if (FromGPS && !n.FixValid())
+    if (FromGPS && !fix.Valid)
         updateFixDisplay(true, 0);
 }
 

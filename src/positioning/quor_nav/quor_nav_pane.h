@@ -4,10 +4,13 @@
 // positioning node, the responder and the attitude sensor node, feeds the node and its navigation
 // calculation from the console's navigation and environment values and the current job, and
 // turns each reply into the status, the read-outs, the tracked-position grid and the fix markers.
+// A reply is drawn from the fix the node hands with it (a replayed one from the fix the node's
+// ReplayNavRecord gives back): the pane reads no fix from the node and writes none into it.
 // Read-outs go through TQuorNavPaneView; the PPI and the chart through TQuorNavDisplay. The
 // window's other pieces (features, test panel, popups) are called through Hooks.
 
 #include "positioning/files/map_scales.h"
+#include "positioning/node/quor_nav_fix.h"
 #include "positioning/quor_nav/nav_freshness.h"
 #include "positioning/quor_nav/nav_snail.h"
 #include "positioning/quor_nav/nav_status.h"
@@ -280,7 +283,9 @@ public:
     void NodeTimeout();
     void NodeParams();
     void NavPingID(int ID);
-    void NavData(const TConMsgView& Msg);
+    // A navigation record with the fix the node made of it; while replaying, the fix of the record
+    // computed again through this job's calculation (unless the node computed it afresh).
+    void NavData(const TConMsgView& Msg, const TQuorNavFix& Fix);
     void RawHsData(const TQuorNavRawBlock& Hdr, const uint8_t* Data);
     void NodeMaster();
 
@@ -379,6 +384,8 @@ private:
     bool refSeen = false;
     bool displayChart = false;
 
+    // The fix last drawn; it stops counting when nothing fresh comes from the hub.
+    TQuorNavFix fix;
     bool nodeAlive = false;
     bool usblConnected = false;
     bool replyLost = false;

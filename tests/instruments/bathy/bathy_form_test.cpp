@@ -1,5 +1,8 @@
 // The Bathy form offscreen: it shows what its pane decides, its charts are set up as the pane
-// expects, beeps go through the hook, and the charts go below 500 pixels.
+// expects, beeps go through the hook, the charts go below 500 pixels, and the profile series
+// stays the pane's chart under hours of live records.
+
+#include "bathy_pane_fixture.h"
 
 #include "instruments/bathy/bathy_form.h"
 #include "instruments/bathy/bathy_form_app_setup.h"
@@ -20,12 +23,14 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTemporaryDir>
 #include <QValueAxis>
 
 #include <cmath>
@@ -306,6 +311,48 @@ TEST(BathyForm, AppSetupStoresItsOptions)
     // Closing the pane with the popup open saves it as open, and the next pane opens it.
     r.form.reset();
     EXPECT_TRUE(r.rig.reg.ReadBool(QStringLiteral("Apps\\Bathy\\Pane1"), QStringLiteral("AppSetupFormVisible"), false));
+}
+
+// The form's profile series holds what its pane's chart holds through hours of dives, and a
+// record that changes nothing on the chart leaves the chart's picture alone.
+TEST(BathyLiveChart, TheFormsSeriesIsThePanesChartAndRedrawsOnlyOnAChange)
+{
+    FormRig r;
+    TbaBathyForm& f = *r.form;
+    f.resize(1200, 900);
+    f.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("noct.BP3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BathyPaneFixture::Bp3Text(BathyPaneFixture::NoCtProfileRows()));
+    file.close();
+    ASSERT_TRUE(f.Pane().BatClient().LoadProfile(path));
+    const int top = f.Pane().Profile().Top();
+    f.Pane().ShowColumn(psTemp);
+
+    const TSimBathyDive dive = TSimBathyDive::Default();
+    TBathyReading g;
+    for (double s = 0; s < 3 * dive.Duration(); s += dive.SamplePeriod) {
+        TSimBathyWater w = SimBathyWaterAt(dive, s);
+        w.Temperature += s / 3600;
+        g = BathyPaneFixture::DiveReading(w, 1.7e12 + s * 1000);
+        f.Pane().BathyData(g);
+    }
+    EXPECT_EQ(f.ProfileSeries()->points(), f.Pane().ProfilePoints());
+    EXPECT_GT(f.ProfileSeries()->count(), 80);
+    EXPECT_LE(f.ProfileSeries()->count(), 1 + top + 1);
+    TestSupport::pumpPending();
+
+    int sceneChanges = 0;
+    QObject::connect(f.ProfileChart()->chart()->scene(), &QGraphicsScene::changed, [&] { ++sceneChanges; });
+    f.Pane().BathyData(g);
+    TestSupport::pumpPending();
+    EXPECT_EQ(sceneChanges, 0);
+    g.Temperature += 0.5;
+    f.Pane().BathyData(g);
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return sceneChanges > 0; }));
+    EXPECT_EQ(f.ProfileSeries()->points(), f.Pane().ProfilePoints());
 }
 
 } // namespace BathyFormTest

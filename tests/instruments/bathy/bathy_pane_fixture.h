@@ -8,6 +8,7 @@
 #include "instruments/bathy/bathy_profile.h"
 #include "instruments/bathy/con_bathy.h"
 #include "sensors/con_globals.h"
+#include "sim/sim_bathy.h"
 #include "support/globals_fixture.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace BathyPaneFixture {
 
@@ -46,6 +48,7 @@ public:
     QString ProfileTitle;
     QColor ProfileColour;
     QVector<QPointF> ProfilePoints;
+    int ProfileChanges = 0;   // live points put in or replaced
     std::array<QString, BathyPane::ReadoutCount> Readouts;
     QString Info, InfoHint;
     TInfoKind InfoKind = ikNormal;
@@ -108,7 +111,16 @@ public:
         ProfileColour = Colour;
         ProfilePoints = Points;
     }
-    void AppendProfilePoint(const QPointF& P) override { ProfilePoints.append(P); }
+    void InsertProfilePoint(int Index, const QPointF& P) override
+    {
+        ProfilePoints.insert(Index, P);
+        ++ProfileChanges;
+    }
+    void ReplaceProfilePoint(int Index, const QPointF& P) override
+    {
+        ProfilePoints[Index] = P;
+        ++ProfileChanges;
+    }
     void ShowReadout(BathyPane::TReadout R, const QString& Text) override { Readouts[R] = Text; }
     void ShowProfileInfo(const QString& Text, const QString& Hint, TInfoKind Kind) override
     {
@@ -122,6 +134,52 @@ public:
     const QString& Text(BathyPane::TPanel P) const { return Panels[P].Text; }
     BathyPane::TFrame Frame(BathyPane::TPanel P) const { return Panels[P].Frame; }
 };
+
+// ".BP3" text of the given rows: the index, then the eight columns.
+inline QByteArray Bp3Text(const std::vector<std::array<double, 9>>& Rows)
+{
+    QByteArray text = " BP3 0         Loc_Dens      Mean_Dens     Pressure(psi) Temp(C)       "
+                      "Salinity(ppt) Loc_VOS(m/s)  Mean_VOS(m/s) Depth(m @ 1000mBar StdG) \r\n";
+    for (const auto& r : Rows) {
+        text += ' ' + QByteArray::number(int(r[0]));
+        for (int c = 1; c < 9; ++c)
+            text += ' ' + QByteArray::number(r[size_t(c)], 'f', 6);
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A profile to 120 psi taken by a head without a CT probe: its temperature and salinity
+// columns are empty, so live values of those make the chart's points row by row.
+inline std::vector<std::array<double, 9>> NoCtProfileRows()
+{
+    return {{1, 1.02, 0, 1, 0, 0, 1480, 0, 0}, {120, 1.03, 0, 120, 0, 0, 1490, 0, 0}};
+}
+
+// The reading of the water a simulated head is in at StampMs, everything measured and valid.
+inline TBathyReading DiveReading(const TSimBathyWater& W, double StampMs)
+{
+    TBathyReading r;
+    r.PressureValid = true;
+    r.AbsolutePsi = W.AbsolutePsi;
+    r.CTValid = true;
+    r.Conductivity = W.Conductivity;
+    r.Temperature = W.Temperature;
+    r.SalinityValid = true;
+    r.Salinity = W.Salinity;
+    r.DensityValid = true;
+    r.LocalDensity = W.Density;
+    r.VOSValid = true;
+    r.LocalVOS = W.SoundSpeed;
+    r.DepthComputed = true;
+    r.Depth = W.Depth;
+    r.EchoValid = W.Echo;
+    r.Echo = W.Echo ? 2 * W.Altitude / W.SoundSpeed / SimBathy::EchoTickSeconds : 0;
+    r.VOSMeasured = r.DensityMeasured = r.BaroMeasured = true;
+    r.CTConfigured = r.DQConfigured = true;
+    r.StampMs = StampMs;
+    return r;
+}
 
 // A pane with its rig: globals of its own (VOS 1500, density 1.025, manual barometer 1000),
 // a hive under "Apps\Bathy\Pane1", the profile loadable from ".BP3" text.
@@ -156,14 +214,7 @@ struct TBathyPaneRig
     // A ".BP3" file of the given rows (index, then the eight columns), loaded as the profile.
     bool loadRows(const std::vector<std::array<double, 9>>& Rows, QString* Error = nullptr)
     {
-        QByteArray text = " BP3 0         Loc_Dens      Mean_Dens     Pressure(psi) Temp(C)       "
-                          "Salinity(ppt) Loc_VOS(m/s)  Mean_VOS(m/s) Depth(m @ 1000mBar StdG) \r\n";
-        for (const auto& r : Rows) {
-            text += ' ' + QByteArray::number(int(r[0]));
-            for (int c = 1; c < 9; ++c)
-                text += ' ' + QByteArray::number(r[size_t(c)], 'f', 6);
-            text += "\r\n";
-        }
+        const QByteArray text = Bp3Text(Rows);
         const QString path = dir.filePath(QStringLiteral("rows.BP3"));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))

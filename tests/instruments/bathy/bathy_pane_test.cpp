@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace BathyPaneTest {
 
@@ -370,15 +373,17 @@ TEST(BathyPane, ProfileChartColumnsAndLivePoints)
     EXPECT_EQ(r.view.ProfilePoints[0], QPointF(0, 0));
     EXPECT_EQ(r.view.ProfilePoints[1 + 160], QPointF(160, 11));
 
-    // A live point of the shown column, once; other columns' points are not drawn.
+    // A live value of the shown column takes its row's point; other columns' values are not drawn.
     TBathyReading d = fullReading();
     d.AbsolutePsi = 160;
     d.Temperature = 11;
-    r.p().BathyData(d);   // the same point: not added twice
-    EXPECT_EQ(r.view.ProfilePoints.size(), 162);
+    r.p().BathyData(d);   // the value the row shows: nothing changes
+    EXPECT_EQ(r.view.ProfileChanges, 0);
     d.Temperature = 11.5;
     r.p().BathyData(d);
-    EXPECT_EQ(r.view.ProfilePoints.size(), 163);
+    ASSERT_EQ(r.view.ProfilePoints.size(), 162);
+    EXPECT_EQ(r.view.ProfilePoints[1 + 160], QPointF(160, 11.5));
+    EXPECT_EQ(r.view.ProfileChanges, 1);
 
     r.p().ShowColumn(psLocDens);
     EXPECT_EQ(r.view.ProfileTitle, "density");
@@ -481,6 +486,72 @@ TEST(BathyPane, SaveAndLoadLines)
     r.p().LoadProfile();
     EXPECT_EQ(r.view.InfoKind, TBathyPaneView::ikError);
     EXPECT_EQ(r.p().Profile().Top(), 160);
+}
+
+// The profile chart under a day of the simulated head's dives (1 m to 60 m and back every two
+// minutes, four records a second) in water that warms by a degree over the day, so that no
+// record repeats an earlier value: one point a row, each with its row's newest value.
+TEST(BathyLiveChart, ADayOfDivesKeepsOnePointARowWithItsNewestValue)
+{
+    TBathyPaneRig r;
+    ASSERT_TRUE(r.loadRows(BathyPaneFixture::NoCtProfileRows()));
+    const int top = r.p().Profile().Top();
+    ASSERT_EQ(top, 120);
+    const TSimBathyDive dive = TSimBathyDive::Default();
+    // The water of one dive, record by record: the dives repeat it.
+    std::vector<TSimBathyWater> water;
+    for (double s = 0; s < dive.Duration(); s += dive.SamplePeriod)
+        water.push_back(SimBathyWaterAt(dive, s));
+    const double t0 = 1.7e12;
+    qint64 record = 0;
+    TBathyReading last;
+
+    // Dives for Span seconds with column Show on the chart; true when the chart is then
+    // (0, 0) and one point a row: the newest value of every row the dives reached, the
+    // profile's value of the others.
+    const auto diveFor = [&](int Show, double Span) {
+        r.p().ShowColumn(Show);
+        std::map<int, double> expected;
+        for (qsizetype i = 1; i < r.view.ProfilePoints.size(); ++i)
+            expected[int(r.view.ProfilePoints[i].x())] = r.view.ProfilePoints[i].y();
+        qsizetype most = 0;
+        const int changesBefore = r.view.ProfileChanges;
+        int records = 0;
+        for (const qint64 end = record + qint64(Span / dive.SamplePeriod); record < end; ++record, ++records) {
+            const double seconds = double(record) * dive.SamplePeriod;
+            TSimBathyWater w = water[size_t(record) % water.size()];
+            w.Temperature += seconds / 86400;
+            last = BathyPaneFixture::DiveReading(w, t0 + seconds * 1000);
+            r.p().BathyData(last);
+            const int row = std::clamp(int(std::nearbyint(w.AbsolutePsi)), 0, top);
+            const double value[] = {0, w.Temperature, w.Salinity, w.SoundSpeed, w.Density};
+            expected[row] = value[Show];
+            most = std::max(most, r.view.ProfilePoints.size());
+        }
+        EXPECT_LE(most, 1 + top + 1) << "(0, 0) and a point a row at most";
+        EXPECT_LE(r.view.ProfileChanges - changesBefore, records) << "one change a record at most";
+        QVector<QPointF> want{QPointF(0, 0)};
+        for (const auto& [row, v] : expected)
+            want.append(QPointF(row, v));
+        EXPECT_EQ(r.view.ProfilePoints, want);
+        EXPECT_EQ(r.p().ProfilePoints(), want);
+        return r.view.ProfilePoints == want;
+    };
+
+    // The temperature column starts empty: the first dive puts its rows in, the rest replace them.
+    ASSERT_TRUE(diveFor(psTemp, 24 * 3600.0));
+    EXPECT_GE(r.p().ProfilePointCount(), 80) << "the rows from 1 m to 60 m";
+    // A record the chart already shows changes nothing.
+    const int changes = r.view.ProfileChanges;
+    r.p().BathyData(last);
+    EXPECT_EQ(r.view.ProfileChanges, changes);
+
+    // The other live columns: salinity starts empty too, sound velocity and density replace the
+    // profile's values.
+    for (const int show : {psSal, psLocVOS, psLocDens}) {
+        SCOPED_TRACE(show);
+        EXPECT_TRUE(diveFor(show, 2 * dive.Duration()));
+    }
 }
 
 } // namespace BathyPaneTest

@@ -350,14 +350,14 @@ TEST_F(TavixPaneLogic, PingsReachThePictureThroughTheInterpolator)
         return n;
     };
     int lines = 0;
-    auto prev = p.SonClient().OnData;
-    p.SonClient().OnData = [&](TConHead* h, TNodes nd, const TConMsgView& m) {
+    auto prev = p.SonClient().OnPing;
+    p.SonClient().OnPing = [&](TConSonar* h, TNodes nd, const TSonarPing& m) {
         ++lines;
         prev(h, nd, m);
     };
     ASSERT_TRUE(rig.tickUntil([&] { return lines >= 4; }, 60));
     EXPECT_GT(stored(), lines) << "the gaps between bearings filled";
-    p.SonClient().OnData = prev;
+    p.SonClient().OnPing = prev;
 }
 
 } // namespace TavixPaneLogicTest

@@ -113,8 +113,8 @@ protected:
         plot.Loaded();
         head = std::make_unique<Pellix::TPellixSonarHead>(plot, view, c.Parts());
         TConSonar& s = head->SonClient();
-        auto prev = s.OnData;
-        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+        auto prev = s.OnPing;
+        s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
             pellixPings.push_back(TConMsg::copyOf(m));
             prev(h, nd, m);
         };
@@ -192,8 +192,8 @@ protected:
                 continue;
             watched.emplace_back(f);
             TConSonar& s = f->Pane().SonClient();
-            auto prev = s.OnData;
-            s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+            auto prev = s.OnPing;
+            s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
                 velkorPings.push_back(TConMsg::copyOf(m));
                 prev(h, nd, m);
             };

@@ -117,8 +117,8 @@ protected:
     {
         head = std::make_unique<Pellix::TPellixSonarHead>(plot, view, controller->Parts());
         TConSonar& s = head->SonClient();
-        auto prev = s.OnData;
-        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+        auto prev = s.OnPing;
+        s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
             ++pings;
             lastPing = TConMsg::copyOf(m);
             if (controller->Logger()->IsReplaying())

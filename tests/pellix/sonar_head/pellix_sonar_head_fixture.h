@@ -105,8 +105,8 @@ struct PellixHeadRig : PaneConsoleFixture::PaneConsole
     {
         head = std::make_unique<Pellix::TPellixSonarHead>(plot, view, parts());
         TConSonar& s = head->SonClient();
-        auto prev = s.OnData;
-        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+        auto prev = s.OnPing;
+        s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
             ++lines;
             prev(h, nd, m);
         };

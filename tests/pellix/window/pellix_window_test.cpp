@@ -63,8 +63,8 @@ struct PellixWindowLiveHead {
 
     PellixWindowLiveHead(Pellix::TPellixController& C, TbaPellixForm& Form) : s(Form.Head().SonClient())
     {
-        const auto prev = s.OnData;
-        s.OnData = [this, prev](TConHead* h, TNodes nd, const TConMsgView& m) {
+        const auto prev = s.OnPing;
+        s.OnPing = [this, prev](TConSonar* h, TNodes nd, const TSonarPing& m) {
             ++lines;
             prev(h, nd, m);
         };

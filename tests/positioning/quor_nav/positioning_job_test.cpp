@@ -120,6 +120,11 @@ TEST(PositioningJob, PositionTexts)
 
     EXPECT_EQ(QuorNavTexts::FormatLatLon({-0.5, 179.25, 0}, true), QString::fromUtf8(" 0° 30' 0.00\" S  179° 15' 0.00\" E"));
     EXPECT_EQ(QuorNavTexts::FormatLatLon({-0.5, 179.25, 0}, false), QString::fromUtf8(" 0° 30.0000' S  179° 15.0000' E"));
+    // What rounds to 60 minutes or seconds is carried up to the degrees.
+    EXPECT_EQ(QuorNavTexts::FormatLatLon({53 + 59.99996 / 60, -(2 + 59.9999 / 60), 0}, false),
+              QString::fromUtf8("54° 0.0000' N    2° 59.9999' W"));
+    EXPECT_EQ(QuorNavTexts::FormatLatLon({-(53 + 59.99999 / 60), 179 + (59 + 59.996 / 60) / 60, 0}, true),
+              QString::fromUtf8("54°  0' 0.00\" S  180°  0' 0.00\" E"));
     EXPECT_EQ(FormatGridCursor(1.5, 2), QStringLiteral("1.500E 2.000N"));
 }
 

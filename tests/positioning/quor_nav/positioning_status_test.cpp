@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -277,7 +278,7 @@ TEST(PositioningStatus, LostReplyThenLostPingThenHubWithoutUsbl)
     EXPECT_TRUE(p.PingLed().Blinking);
 
     // A reply without a fix in the same cycle: the ping is lost, the newest marker blinks.
-    p.NavData(navMsg(TUSBLNavRec()).view());
+    p.NavData(navMsg(TUSBLNavRec()).view(), {});
     EXPECT_EQ(p.Text(QuorNavPane::txNavHub), QStringLiteral("USBL Xpdr Ok"));
     EXPECT_EQ(p.Text(QuorNavPane::txHS4), QStringLiteral("Ping T1  Lost"));
     EXPECT_TRUE(p.NoPingReplyTimerRunning());
@@ -304,7 +305,7 @@ TEST(PositioningStatus, ReplayedFixShowsReadOutsBeepsAndMarker)
     // Firmware up to revision 4: the ping ID is the reply flag.
     TUSBLNavRec r = fixRec(3, 4, -12, 3, 1);
     r.ErrEst = 0.5f;
-    p.NavData(navMsg(r).view());
+    p.NavData(navMsg(r).view(), {});
     EXPECT_TRUE(p.Node().FixValid());
     ASSERT_FALSE(hooks.beeps.empty());
     EXPECT_EQ(hooks.beeps.back(), std::make_pair(2000u, 50u));
@@ -322,7 +323,7 @@ TEST(PositioningStatus, ReplayedFixShowsReadOutsBeepsAndMarker)
     EXPECT_FALSE(newest.Slots[3].Valid);
 
     // No reply flag: the responder's slot.
-    p.NavData(navMsg(fixRec(1, 1, -1, 2, 0)).view());
+    p.NavData(navMsg(fixRec(1, 1, -1, 2, 0)).view(), {});
     EXPECT_EQ(hooks.beeps.back(), std::make_pair(1500u, 50u));
     EXPECT_EQ(p.Text(QuorNavPane::txRange), QStringLiteral("Rng R0"));
     EXPECT_TRUE(p.Snail().Entries()[0].Slots[0].Valid);
@@ -333,18 +334,62 @@ TEST(PositioningStatus, ReplayedFixShowsReadOutsBeepsAndMarker)
     EXPECT_EQ(rig.plot.Markers().GetMarkerOn(p.Snail().Entries()[0].Slots[0].Marker), on);
 }
 
+TEST(PositioningStatus, LiveReplyIsDrawnFromTheFixHandedWithIt)
+{
+    TestSupport::LinkHookCapture hooks;
+    PaneRig rig(false);
+    rig.start();
+    TQuorNavPane& p = *rig.pane;
+    ASSERT_FALSE(p.Node().FixValid());
+
+    // A fix the node does not hold: all that shows comes with the record.
+    TQuorNavFix f;
+    f.Rec = fixRec(3, 4, -12, 2, 1);
+    f.Rec.Spread = 1.25f;
+    f.Valid = true;
+    f.RelPos = {1.5, -2.25, -12};
+    f.TargetPos = {100, 200, -12};
+    f.ErrEst = 0.5;
+    f.Detection.CorrPeak = 40;
+    f.Detection.SNR = 12.5;
+    f.Quality = 0.75;
+    p.NavData(navMsg(f.Rec).view(), f);
+
+    ASSERT_FALSE(hooks.beeps.empty());
+    EXPECT_EQ(hooks.beeps.back(), std::make_pair(2500u, 50u));
+    EXPECT_EQ(p.Text(QuorNavPane::txRange), QStringLiteral("Rng T2"));
+    EXPECT_EQ(p.Text(QuorNavPane::txUSBLRng), QStringLiteral("5.0m"));
+    EXPECT_EQ(p.Text(QuorNavPane::txUSBLRelBrg), QString::fromUtf8("037°"));
+    EXPECT_EQ(p.Text(QuorNavPane::txUSBLDepth), QStringLiteral("12.0m"));
+    EXPECT_EQ(p.Text(QuorNavPane::txUSBLDist), QStringLiteral("Dist: 13.0m RMS 0.5m"));
+    EXPECT_EQ(p.Text(QuorNavPane::txSignal), QStringLiteral("SNR 12.5dB"));
+    EXPECT_EQ(p.Text(QuorNavPane::txRecSDv), QStringLiteral("RMS 0.5 Rq1.25 Aq0.75"));
+    const QString rows[] = {QStringLiteral("1.500"), QStringLiteral("-2.250"), QStringLiteral("-12.000")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(p.Cell(QuorNavPane::grPosQuorNav, 1, i + 1), rows[i]) << i;
+    const TNavMarkSlot& slot = p.Snail().Entries()[0].Slots[size_t(TNavSnail::SlotOf(2))];
+    EXPECT_TRUE(slot.Valid);
+    EXPECT_EQ(slot.X, 100);
+    EXPECT_EQ(slot.Y, 200);
+
+    // The node keeps no trace of it.
+    EXPECT_FALSE(p.Node().FixValid());
+    EXPECT_EQ(p.Node().TargetPos(), (std::array<double, 3>{}));
+    EXPECT_EQ(p.Node().RelPos(), (std::array<double, 3>{}));
+}
+
 TEST(PositioningStatus, ShortNavigationRecordChangesNothing)
 {
     TestSupport::LinkHookCapture hooks;
     PaneRig rig(false, true);
     rig.start();
     TQuorNavPane& p = *rig.pane;
-    p.NavData(navMsg(fixRec(3, 4, -12)).view());
+    p.NavData(navMsg(fixRec(3, 4, -12)).view(), {});
     const QString range = p.Text(QuorNavPane::txUSBLRng);
     const size_t beeps = hooks.beeps.size();
     TConMsg shortOne = navMsg(fixRec(30, 40, -1));
     shortOne.setLength(uint16_t(TUSBLNavRec::MsgSize - 1));
-    p.NavData(shortOne.view());
+    p.NavData(shortOne.view(), {});
     EXPECT_EQ(p.Text(QuorNavPane::txUSBLRng), range);
     EXPECT_EQ(hooks.beeps.size(), beeps);
 }

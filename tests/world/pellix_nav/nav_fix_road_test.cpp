@@ -38,7 +38,7 @@ protected:
 
     static void fix(TbaPellixNavForm& Form, double X, double Y, uint8_t ReplyFlag = 1)
     {
-        Form.Nav().NavData(QuorNavRig::navMsg(QuorNavRig::fixRec(X, Y, -10, 1, ReplyFlag)).view());
+        Form.Nav().NavData(QuorNavRig::navMsg(QuorNavRig::fixRec(X, Y, -10, 1, ReplyFlag)).view(), {});
     }
 
     static TD3DVector gridToWorld(TCN_D3DWorldModel& W, double E, double N)
