@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString PaneKey = QStringLiteral("Apps\\Sonar\\Pane1");
+const QString KitPaneKey = QStringLiteral("Apps\\Sonar\\Pane1");
 
 struct KitRig
 {
@@ -31,13 +31,13 @@ struct KitRig
     {
         reg.SetRegPath(QStringLiteral("\\SOFTWARE\\Brantel\\Velkor"));
         view.Settings = &reg;
-        view.Key = PaneKey;
+        view.Key = KitPaneKey;
     }
-    std::optional<bool> readBool(const char* Name) const
+    std::optional<bool> readBool(const char* Name)
     {
-        if (!reg.ValueExists(PaneKey, QString::fromLatin1(Name)))
+        if (!reg.ValueExists(KitPaneKey, QString::fromLatin1(Name)))
             return std::nullopt;
-        return reg.ReadBool(PaneKey, QString::fromLatin1(Name), false);
+        return reg.ReadBool(KitPaneKey, QString::fromLatin1(Name), false);
     }
 };
 
@@ -81,8 +81,9 @@ TEST(PaneLogicKit, SettingsAreSavedOnlyToAStoreAndKeyOutsideAReplay)
         rig.view.Replaying = c.replaying;
         const TPaneSaveStore store = PaneSaveStore(rig.view);
         EXPECT_EQ(store.Reg, c.saves ? &rig.reg : nullptr) << c.store << c.key << c.replaying;
-        if (c.saves)
-            EXPECT_EQ(store.Key, PaneKey);
+        if (c.saves) {
+            EXPECT_EQ(store.Key, KitPaneKey);
+        }
     }
 }
 
@@ -94,32 +95,32 @@ TEST(PaneLogicKit, AppSetupPopupFlags)
         KeepingPane p;
         p.AppSetupVisible = [] { return true; };
         p.AppSetupFormEnable = false;
-        SaveAppSetupForm(p, rig.reg, PaneKey, true);
+        SaveAppSetupForm(p, rig.reg, KitPaneKey, true);
         EXPECT_EQ(rig.readBool("ShowHints"), true);
         EXPECT_EQ(rig.readBool("AppSetupFormVisible"), true);
         EXPECT_TRUE(p.AppSetupFormVisible);
         EXPECT_EQ(rig.readBool("AppSetupFormEnable"), false);
-        EXPECT_EQ(rig.reg.ReadPoint(PaneKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(12, 34));
+        EXPECT_EQ(rig.reg.ReadPoint(KitPaneKey, QStringLiteral("AppSetupFormPosn"), QPoint()), QPoint(12, 34));
     }
     {
         // Not hooked: a keeping pane writes what it read; a plain one says closed.
         KitRig rig;
         KeepingPane keeping;
         keeping.AppSetupFormVisible = true;
-        SaveAppSetupForm(keeping, rig.reg, PaneKey, true);
+        SaveAppSetupForm(keeping, rig.reg, KitPaneKey, true);
         EXPECT_EQ(rig.readBool("AppSetupFormVisible"), true);
         PlainPane plain;
-        SaveAppSetupForm(plain, rig.reg, PaneKey, true);
+        SaveAppSetupForm(plain, rig.reg, KitPaneKey, true);
         EXPECT_EQ(rig.readBool("AppSetupFormVisible"), false);
         EXPECT_EQ(rig.readBool("ShowHints"), false);
     }
     {
         // Without the enable flag (service mode), the stored one stays as it was.
         KitRig rig;
-        rig.reg.WriteBool(PaneKey, QStringLiteral("AppSetupFormEnable"), false);
+        rig.reg.WriteBool(KitPaneKey, QStringLiteral("AppSetupFormEnable"), false);
         PlainPane p;
         p.AppSetupVisible = [] { return false; };
-        SaveAppSetupForm(p, rig.reg, PaneKey, false);
+        SaveAppSetupForm(p, rig.reg, KitPaneKey, false);
         EXPECT_EQ(rig.readBool("AppSetupFormEnable"), false);
         EXPECT_EQ(rig.readBool("AppSetupFormVisible"), false);
     }
@@ -132,7 +133,7 @@ TEST(PaneLogicKit, APickedSchemeIsKeptUnderThePaneKeyWhileThePaneLives)
     colours.AttachRegistry(&rig.reg, 0);
     colours.SaveSchemeAs(QStringLiteral("Mine"));
     ASSERT_EQ(colours.SchemeNames().size(), 2);
-    const auto stored = [&] { return rig.reg.ReadInteger(PaneKey, QStringLiteral("ColourScheme"), -1); };
+    const auto stored = [&] { return rig.reg.ReadInteger(KitPaneKey, QStringLiteral("ColourScheme"), -1); };
 
     auto pane = std::make_unique<QObject>();
     KeepColourScheme(colours, pane.get(), rig.view);
@@ -143,8 +144,8 @@ TEST(PaneLogicKit, APickedSchemeIsKeptUnderThePaneKeyWhileThePaneLives)
 
     rig.view.Key.clear();   // no key: nothing is written
     colours.SelectScheme(1);
-    EXPECT_EQ(rig.reg.ReadInteger(PaneKey, QStringLiteral("ColourScheme"), -1), 0);
-    rig.view.Key = PaneKey;
+    EXPECT_EQ(rig.reg.ReadInteger(KitPaneKey, QStringLiteral("ColourScheme"), -1), 0);
+    rig.view.Key = KitPaneKey;
 
     pane.reset();   // the pane gone, a pick reaches nothing of it
     colours.SelectScheme(1);
