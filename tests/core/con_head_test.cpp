@@ -145,14 +145,17 @@ TEST_F(HeadProtocol, StartUpOfAHeadWithSettings)
 {
     struct Case {
         bool loads, rebootEach;
-        QStringList steps;
+        QStringList steps, stepsAfterASecondSwitchOn;
         int reboots, rebootsAfterASecondSwitchOn;
     };
+    // A head that comes on reboots once on becoming master and once more to start on its
+    // settings.
     const QStringList started{"load", "build ready=0", "announce ready=1 active=0 autosend=0"};
     const Case cases[] = {
-        {true, false, started, 1, 1},
-        {true, true, started, 1, 2},
-        {false, false, {"load"}, 0, 0},   // unusable settings: the head stays off
+        {true, false, started, started, 2, 2},
+        {true, true, started, started, 2, 3},
+        // Unusable settings: the head stays off, and each switch-on tries them again.
+        {false, false, {"load"}, {"load", "load"}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "loads " << c.loads << " rebootEach " << c.rebootEach);
@@ -178,12 +181,12 @@ TEST_F(HeadProtocol, StartUpOfAHeadWithSettings)
         EXPECT_EQ(reboots(), c.reboots);
 
         h.SetActive(true);   // on already: nothing loads again
-        EXPECT_EQ(h.steps, c.steps);
+        EXPECT_EQ(h.steps, c.stepsAfterASecondSwitchOn);
         EXPECT_EQ(reboots(), c.rebootsAfterASecondSwitchOn);
 
         h.SetActive(false);
         EXPECT_FALSE(h.Active());
-        EXPECT_EQ(h.steps, c.steps);
+        EXPECT_EQ(h.steps, c.stepsAfterASecondSwitchOn);
     }
 }
 
