@@ -13,6 +13,7 @@ Usage (24-bit display):
       [--videosim-log <velkor_videosim_log>] [--pellix-exe <Pellix>]
       [--cpu-seconds 20] [--keep <folder>]
   ... end_to_end.py --cpu-report --exe <Velkor> [--pellix-exe <Pellix>] [--floor-exe <velkor_paint_floor>] [--cpu-seconds 20]
+      [--cpu-apps 'Tavix,SB Profiler']
   ... end_to_end.py --replay-report --exe <Velkor> [--keep <folder>]
 
 Every case prints its program's processor use over --cpu-seconds. --cpu-report runs each shipped
@@ -2468,7 +2469,14 @@ def cpu_report(opts):
     judges nothing. Exit 1 when an application could not be measured."""
     load_before = os.getloadavg()
     rows, faults = [], 0
+    wanted = None if not opts.cpu_apps else {t.strip() for t in opts.cpu_apps.split(',')}
+    unknown = (wanted or set()) - {title for title, _, _ in REPORT_APPS}
+    if unknown:
+        sys.stderr.write('end to end: cpu report: no application %s\n' % ', '.join(sorted(unknown)))
+        return 2
     for title, args, drawn in REPORT_APPS:
+        if wanted is not None and title not in wanted:
+            continue
         if args is None and not opts.pellix_exe:
             rows.append((title, 'no --pellix-exe', '', '', '', ''))
             continue
@@ -2676,6 +2684,8 @@ def main():
                     help='the Pellix program pellix.sh starts (default: $PELLIX_EXE)')
     ap.add_argument('--floor-exe', help='for --cpu-report, the bare window measured as the machine\'s floor '
                     '(velkor_paint_floor)')
+    ap.add_argument('--cpu-apps', help='for --cpu-report, only these applications (titles as in its table, '
+                    'comma-separated); the floor is measured as always')
     ap.add_argument('--cpu-seconds', type=float, default=20.0,
                     help='the window of each cpu measurement, in seconds (default 20)')
     ap.add_argument('--keep', help='a folder to keep the grabs and logs in')

@@ -24,7 +24,7 @@ max_len() {
   case "$1" in
     hub_frame) echo 1048576 ;;
     lan_processor|tcp_framing|app_command|node_sharing) echo 196608 ;;
-    hive_codec|regedit4|log_file|log_replay|head_dispatch|sonar_head|v4_frame|v3_protocol|program_image|hand_over) echo 65536 ;;
+    hive_codec|regedit4|log_file|log_replay|head_dispatch|sonar_head|v4_frame|v3_protocol|program_image|hand_over|x_mesh) echo 65536 ;;
     sensor_sentence) echo 4096 ;;
     *) echo 16384 ;;
   esac

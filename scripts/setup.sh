@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev libgl-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev
-  libproj-dev proj-data libasound2-dev libsdl2-dev libeigen3-dev libfftw3-dev libassimp-dev libgl1-mesa-dri fonts-dejavu-core
+  libproj-dev proj-data libasound2-dev libsdl2-dev libeigen3-dev libfftw3-dev zlib1g-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth python3-xlib imagemagick poppler-utils
   qt6-image-formats-plugins ffmpeg libtiff-tools
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -16,45 +16,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <limits>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConNode, "velkor.node", QtInfoMsg)
 
 namespace {
-
-// One post to a hidden window.
-class NodeWindowEvent : public QEvent
-{
-public:
-    static QEvent::Type type()
-    {
-        static const auto t = QEvent::Type(QEvent::registerEventType());
-        return t;
-    }
-    NodeWindowEvent(int msg, quintptr w, qintptr l) : QEvent(type()), Msg(msg), WParam(w), LParam(l) {}
-    int Msg;
-    quintptr WParam;
-    qintptr LParam;
-};
-
-// Lives on the main thread and hands each post to its node's WndProc. Deleting it drops the
-// posts still queued for it.
-class NodeWindowReceiver : public QObject
-{
-public:
-    explicit NodeWindowReceiver(TConNode* node) : node(node) {}
-    bool event(QEvent* e) override
-    {
-        if (e->type() == NodeWindowEvent::type()) {
-            auto* ev = static_cast<NodeWindowEvent*>(e);
-            node->WndProc(ev->Msg, ev->WParam, ev->LParam);
-            return true;
-        }
-        return QObject::event(e);
-    }
-
-private:
-    TConNode* node;
-};
 
 // --- property text ---------------------------------------------------------------------------
 
@@ -172,14 +138,47 @@ bool integerVariant(const QString& text, QVariant& out)
 
 // --- hidden window ---------------------------------------------------------------------------
 
-TNodeWindow::TNodeWindow(TConNode* owner) : receiver(new NodeWindowReceiver(owner)) {}
+// Lives on the main thread and runs its window's posts when woken. Deleting it drops a wake on
+// its way.
+class TNodeWindow::Receiver : public QObject
+{
+public:
+    Receiver(TConNode* Node, TNodeWindow* Window) : node(Node), window(Window) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WakeEvent())
+            return QObject::event(e);
+        window->runPosts(node);   // may free this receiver: nothing of it is used after
+        return true;
+    }
+
+private:
+    TConNode* node;
+    TNodeWindow* window;
+};
+
+QEvent::Type TNodeWindow::WakeEvent()
+{
+    static const auto t = QEvent::Type(QEvent::registerEventType());
+    return t;
+}
+
+TNodeWindow::TNodeWindow(TConNode* owner) : receiver(new Receiver(owner, this)) {}
 
 bool TNodeWindow::PostMessage(int Msg, quintptr WParam, qintptr LParam)
+{
+    const TPost p{Msg, WParam, LParam};
+    return PostMessages(std::span(&p, 1));
+}
+
+bool TNodeWindow::PostMessages(std::span<const TNodePost> Posts)
 {
     std::lock_guard<std::mutex> g(lock);
     if (!receiver)
         return false;
-    QCoreApplication::postEvent(receiver, new NodeWindowEvent(Msg, WParam, LParam));
+    posts.insert(posts.end(), Posts.begin(), Posts.end());
+    if (!Posts.empty() && !std::exchange(wakePosted, true))
+        QCoreApplication::postEvent(receiver, new QEvent(WakeEvent()));
     return true;
 }
 
@@ -189,6 +188,37 @@ bool TNodeWindow::Released() const
     return receiver == nullptr;
 }
 
+int TNodeWindow::Pending() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return int(posts.size());
+}
+
+void TNodeWindow::runPosts(TConNode* Node)
+{
+    // Kept while its posts run: one of them may release it.
+    const std::shared_ptr<TNodeWindow> self = shared_from_this();
+    {
+        // Posts from now on wake again, so a WndProc waiting in an event loop of its own still
+        // gets them, in order.
+        std::lock_guard<std::mutex> g(lock);
+        wakePosted = false;
+    }
+    TPost p;
+    while (takePost(p))
+        Node->WndProc(p.Msg, p.WParam, p.LParam);
+}
+
+bool TNodeWindow::takePost(TPost& Post)
+{
+    std::lock_guard<std::mutex> g(lock);
+    if (!receiver || posts.empty())
+        return false;
+    Post = posts.front();
+    posts.pop_front();
+    return true;
+}
+
 void TNodeWindow::Release()
 {
     QObject* r = nullptr;
@@ -196,8 +226,10 @@ void TNodeWindow::Release()
         std::lock_guard<std::mutex> g(lock);
         r = receiver;
         receiver = nullptr;
+        posts.clear();
+        wakePosted = false;
     }
-    delete r;   // removes its pending posts
+    delete r;   // removes its wake
 }
 
 // --- TConNode --------------------------------------------------------------------------------

@@ -13,15 +13,18 @@
 #include "core/date_time.h"
 #include "core/node_records.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class TBasicConExchange;
 class TConNode;
@@ -41,22 +44,43 @@ using TConNodeStringEvent = std::function<void(TConNode* Sender, TNodes nd, cons
 // The message that link threads post to a node object's hidden window.
 constexpr int WM_NodeEvent = 2024;
 
-// A node object's hidden window. Any thread may post to it; each post runs the node's WndProc
-// on the main thread one turn of the event loop later. Once released (ReleaseHandle, or the
-// node destroyed) posts are refused and those still pending are dropped.
-class TNodeWindow
+// One post to a node's hidden window: the arguments of its WndProc.
+struct TNodePost
+{
+    int Msg = 0;
+    quintptr WParam = 0;
+    qintptr LParam = 0;
+};
+
+// A node object's hidden window. Any thread may post to it; the posts run the node's WndProc on
+// the main thread, in order, a turn of the event loop later: all those waiting at one wake, so a
+// burst from a link's thread wakes the main thread once rather than once a post. Once released
+// (ReleaseHandle, or the node destroyed, also from a post's own WndProc) posts are refused and
+// those still pending are dropped.
+class TNodeWindow : public std::enable_shared_from_this<TNodeWindow>
 {
 public:
     bool PostMessage(int Msg, quintptr WParam = 0, qintptr LParam = 0);
+    // Several at once, in order: a thread that has more than one to post wakes the main thread
+    // once, after the last.
+    bool PostMessages(std::span<const TNodePost> Posts);
     bool Released() const;
+    int Pending() const;             // posts not run yet
+    static QEvent::Type WakeEvent();  // what wakes the main thread for them
 
 private:
     friend class TConNode;
+    class Receiver;
+    using TPost = TNodePost;
     explicit TNodeWindow(TConNode* owner);
     void Release();
+    void runPosts(TConNode* Node);   // main thread
+    bool takePost(TPost& Post);
 
     mutable std::mutex lock;
-    QObject* receiver = nullptr;   // lives on the main thread; deleting it drops pending posts
+    QObject* receiver = nullptr;   // lives on the main thread; deleting it drops its wake
+    std::deque<TPost> posts;
+    bool wakePosted = false;       // a wake is on its way to the receiver
 };
 using TNodeHandle = std::shared_ptr<TNodeWindow>;
 

@@ -7,6 +7,7 @@
 #include "links/links_log.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,7 @@ const char* const AuxStatusNames[8] = {"ErNone", "ErFrame", "ErParity", "ErOverr
 
 constexpr int WaitListSize = 13;   // the stop event, then the twelve semaphores
 constexpr int FirstRotated = 8;    // the receive events rotate so a busy one cannot starve the rest
+constexpr size_t MaxBatch = 64;    // events handed over at one wake, at most
 
 } // namespace
 
@@ -53,17 +55,28 @@ void TDrvThread::run()
         list[size_t(i)] = events[size_t(i - 1)];
         index[size_t(i)] = i;
     }
-    while (!terminated) {
+    // What is signalled together (a line's parts come with one release) goes to the main thread
+    // together, at one wake after the last, in the order taken.
+    std::vector<TNodePost> batch;
+    const auto take = [&](int TimeoutMs) {
         std::rotate(list.begin() + FirstRotated, list.begin() + FirstRotated + 1, list.end());
         std::rotate(index.begin() + FirstRotated, index.begin() + FirstRotated + 1, index.end());
-        const int r = WaitForAny(list, WaitInfinite);
-        if (r == WaitFailed) {
+        const int r = WaitForAny(list, TimeoutMs);
+        if (r == WaitFailed)
             qCDebug(lcLinks) << "ConQelmWdm.TDrvThread wait failed";
+        else if (r > 0)
+            batch.push_back({TConQelmWdm::UM_DrvEvent, quintptr(index[size_t(r)]), 0});
+        return r;
+    };
+    while (!terminated) {
+        batch.clear();
+        int r = take(WaitInfinite);
+        while (r > 0 && !terminated && batch.size() < MaxBatch)
+            r = take(0);
+        if (!batch.empty() && !terminated)
+            window->PostMessages(batch);
+        if (r == WaitFailed || r == 0)
             break;
-        }
-        if (r == 0 || terminated)
-            break;
-        window->PostMessage(TConQelmWdm::UM_DrvEvent, quintptr(index[size_t(r)]));
     }
     qCDebug(lcLinks) << "ConQelmWdm.TDrvThread Finished";
 }

@@ -2,10 +2,11 @@
 
 // TConQelmWdm: the link to an interface card in the computer, one per bus (PCI or ISA), through
 // the card driver layer. Opening starts the card with a record that hands the driver one
-// semaphore per event; TDrvThread only waits on them and posts the event's index to the link's
-// hidden window, where the main thread reads the data and delivers node messages to the link's
-// exchange (a card group's). In the other direction it writes each message to the channel on
-// which its node was last heard: the LAN, Aux 1, Aux 2 or the hand-controller port.
+// semaphore per event; TDrvThread only waits on them and posts the events' indexes to the link's
+// hidden window (those signalled together at once), where the main thread reads the data and
+// delivers node messages to the link's exchange (a card group's). In the other direction it
+// writes each message to the channel on which its node was last heard: the LAN, Aux 1, Aux 2 or
+// the hand-controller port.
 
 #include "core/con_exchange.h"   // the node's inline Connection() needs the whole type
 #include "core/con_node.h"
@@ -26,7 +27,8 @@ using TQelmV4PciDataNotifyEvent = std::function<void(TConQelmWdm* Sender, const 
 using TQelmV4PciStatusNotifyEvent = std::function<void(TConQelmWdm* Sender)>;
 using TQelmV4PciActivityNotifyEvent = std::function<void(TConQelmWdm* Sender, TNodes nd)>;
 
-// Waits on the stop event and the twelve event semaphores and posts each event's index.
+// Waits on the stop event and the twelve event semaphores and posts each event's index: those
+// signalled together in one post, in the order taken.
 class TDrvThread : public QThread
 {
 public:

@@ -3,20 +3,49 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
-// One lock and one condition for every waitable object: waits are few and short, and a single
-// lock makes a wait over many objects atomic without any ordering between them.
+// A thread in WaitForAny: what it waits on, and its own condition.
+struct Waiter
+{
+    std::span<TWaitObject* const> objects;
+    std::condition_variable changed;
+};
+using TWaiters = std::vector<std::shared_ptr<Waiter>>;
+
+// One lock for every waitable object: waits are few and short, and a single lock makes a wait
+// over many objects atomic without any ordering between them. A release wakes only the waits on
+// its object, so a driver's thread is not woken by the transmitter the console waits on; and it
+// wakes them once the lock is free, so they do not wake only to wait for it.
 struct WaitTable
 {
     std::mutex lock;
-    std::condition_variable changed;
+    TWaiters waiters;
     std::unordered_map<TWaitHandle, TSemaphore*> semaphores;   // what a driver may release by handle
     TWaitHandle next = 0x100;
+
+    // With the lock held: the waits on Object, to wake after it is let go.
+    TWaiters waitersOf(const TWaitObject* Object) const
+    {
+        TWaiters out;
+        for (const std::shared_ptr<Waiter>& w : waiters)
+            if (std::find(w->objects.begin(), w->objects.end(), Object) != w->objects.end())
+                out.push_back(w);
+        return out;
+    }
 };
+
+void wakeAll(const TWaiters& Waiters)
+{
+    for (const std::shared_ptr<Waiter>& w : Waiters)
+        w->changed.notify_one();
+}
 
 // Never destroyed: a driver thread may still wait on it while exit() runs the static destructors,
 // and destroying a condition variable with a waiter blocks for ever.
@@ -63,13 +92,15 @@ TSemaphore::~TSemaphore()
 bool TSemaphore::Release(int Count)
 {
     WaitTable& t = table();
+    TWaiters woken;
     {
         std::lock_guard<std::mutex> g(t.lock);
         if (Count <= 0 || count > MaxCount - Count)
             return false;
         count += Count;
+        woken = t.waitersOf(this);
     }
-    t.changed.notify_all();
+    wakeAll(woken);
     return true;
 }
 
@@ -88,6 +119,7 @@ int TSemaphore::Count() const
 bool TSemaphore::ReleaseHandle(TWaitHandle Handle, int Count)
 {
     WaitTable& t = table();
+    TWaiters woken;
     {
         std::lock_guard<std::mutex> g(t.lock);
         const auto it = t.semaphores.find(Handle);
@@ -95,8 +127,9 @@ bool TSemaphore::ReleaseHandle(TWaitHandle Handle, int Count)
         if (!sem || Count <= 0 || sem->count > MaxCount - Count)
             return false;
         sem->count += Count;
+        woken = t.waitersOf(sem);
     }
-    t.changed.notify_all();
+    wakeAll(woken);
     return true;
 }
 
@@ -111,11 +144,13 @@ bool TSemaphore::tryTake()
 void TEvent::Set()
 {
     WaitTable& t = table();
+    TWaiters woken;
     {
         std::lock_guard<std::mutex> g(t.lock);
         signalled = true;
+        woken = t.waitersOf(this);
     }
-    t.changed.notify_all();
+    wakeAll(woken);
 }
 
 void TEvent::Reset()
@@ -140,20 +175,30 @@ int WaitForAny(std::span<TWaitObject* const> Objects, int TimeoutMs)
             return WaitFailed;
     WaitTable& t = table();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs < 0 ? 0 : TimeoutMs);
-    std::unique_lock<std::mutex> g(t.lock);
-    for (;;) {
+    const auto take = [&] {
         for (size_t i = 0; i < Objects.size(); ++i)
             if (Objects[i]->tryTake())
                 return int(i);
-        if (TimeoutMs < 0)
-            t.changed.wait(g);
-        else if (t.changed.wait_until(g, deadline) == std::cv_status::timeout) {
-            for (size_t i = 0; i < Objects.size(); ++i)
-                if (Objects[i]->tryTake())
-                    return int(i);
-            return WaitTimeout;
+        return -1;
+    };
+    std::unique_lock<std::mutex> g(t.lock);
+    if (const int i = take(); i >= 0 || TimeoutMs == 0)
+        return i >= 0 ? i : WaitTimeout;
+    const auto self = std::make_shared<Waiter>(Objects);
+    t.waiters.push_back(self);
+    int got = -1;
+    for (;;) {
+        if (TimeoutMs < 0) {
+            self->changed.wait(g);
+        } else if (self->changed.wait_until(g, deadline) == std::cv_status::timeout) {
+            got = take();
+            break;
         }
+        if ((got = take()) >= 0)
+            break;
     }
+    t.waiters.erase(std::find(t.waiters.begin(), t.waiters.end(), self));
+    return got >= 0 ? got : WaitTimeout;
 }
 
 TQelmDriverBackend& AbsentQelmBackend()

@@ -42,6 +42,19 @@ std::vector<uint8_t> sidescanSceneScaled(const std::vector<double>& levels, uint
     return out;
 }
 
+// The grain of every bin of one ping and channel (0..31), the numbers grain() draws bin by bin,
+// drawn for the whole line in one pass.
+void sidescanSceneGrains(uint32_t seed, int ping, int channel, uint8_t* out, int bins)
+{
+    const uint64_t base = (uint64_t(seed) << 40) ^ (uint64_t(uint32_t(ping)) << 13) ^ (uint64_t(channel) << 12);
+    for (int i = 0; i < bins; ++i) {
+        uint64_t z = (base ^ uint64_t(uint32_t(i))) + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        out[i] = uint8_t((z ^ (z >> 31)) >> 59);
+    }
+}
+
 } // namespace
 
 TSidescanScene::TSidescanScene(uint32_t seed_) : seed(seed_)
@@ -170,6 +183,10 @@ std::vector<uint8_t> TSidescanScene::Down(int ping, bool lowFrequency, int bins,
     const double h = Altitude(ping);
     const double thick = bins > 0 ? std::max(0.05, 0.5 * rangeMetres / bins) : 0;
     const int channel = lowFrequency ? 0 : 1;
+    // The line is made at once: its grain in one pass, then each bin's level straight into its
+    // byte, in the bytes' own vector.
+    std::vector<uint8_t> out(static_cast<size_t>(bins));
+    sidescanSceneGrains(seed, ping, channel, out.data(), bins);
     // The layers move with the ping only, so their depths are worked out once a line.
     double layer[Layers];
     for (int k = 0; k < Layers; ++k)
@@ -184,18 +201,18 @@ std::vector<uint8_t> TSidescanScene::Down(int ping, bool lowFrequency, int bins,
     const double step = bins > 0 ? std::exp(-(rangeMetres / bins) / fall) : 0;
     constexpr double Slack = 1e-8;
     double tail = -1;   // peak * exp(-below / fall) of the previous bin; -1: none yet
-    std::vector<double> levels(static_cast<size_t>(bins));
     for (int i = 0; i < bins; ++i) {
+        const double grain = out[size_t(i)];
         const double r = (i + 0.5) * rangeMetres / bins;
         double level;
         if (r < h - thick) {
-            level = WaterLevel + grain(ping, channel, i) / 4;
+            level = WaterLevel + grain / 4;
         } else if (r <= h + thick) {
             level = lowFrequency ? 220 : 240;
         } else {
             const double below = r - h;
             // HF dies out within a metre of the seabed; LF goes on into the sediment and its layers.
-            const double g = grain(ping, channel, i) / 2;
+            const double g = grain / 2;
             double onLayer = 0;   // the brightest layer this bin lies on, if any
             if (lowFrequency)
                 for (int k = 0; k < Layers; ++k)
@@ -218,7 +235,7 @@ std::vector<uint8_t> TSidescanScene::Down(int ping, bool lowFrequency, int bins,
                 }
             }
         }
-        levels[size_t(i)] = level;
+        out[size_t(i)] = sidescanSceneByte(level, gain);
     }
-    return sidescanSceneScaled(levels, gain);
+    return out;
 }

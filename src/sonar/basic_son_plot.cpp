@@ -550,6 +550,8 @@ void TBasicSonPlot::DrawFrame()
     }
     if (View)
         View->FrameDrawn();
+    if (OnFrame)
+        OnFrame();
 }
 
 void TBasicSonPlot::ShowChanges()

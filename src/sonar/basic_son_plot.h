@@ -167,6 +167,8 @@ public:
     bool DrawAtFrames = true;
     void FlushPings();   // draws the waiting pings
     void DrawFrame();    // FlushPings, then repaints what the pings changed
+    // After each frame, a repaint or not: what else the window shows can reach the screen with it.
+    std::function<void()> OnFrame;
     bool PingsWaiting() const { return !waiting.empty(); }
     const TPaletteEntries& Palette() const { return palette; }
 

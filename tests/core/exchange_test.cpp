@@ -714,6 +714,33 @@ TEST(ExchangeNodeWindow, ReleaseHandleDropsPendingPosts)
     EXPECT_EQ(log.msgs, std::vector<int>{2024005});
 }
 
+// A post whose WndProc releases its window ends the run: the posts after it are dropped, and
+// the freed window and receiver are not touched again.
+TEST(ExchangeNodeWindow, APostThatReleasesItsWindowDropsThePostsAfterIt)
+{
+    struct ReleasingNode : WndNode
+    {
+        using WndNode::WndNode;
+        void WndProc(int Msg, quintptr WParam, qintptr LParam) override
+        {
+            WndNode::WndProc(Msg, WParam, LParam);
+            if (LParam == 2)
+                ReleaseHandle();
+        }
+    };
+    WndLog log;
+    ReleasingNode n(log);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(n.PostMessage(WM_NodeEvent, 0, k));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.msgs.size() >= 2; }, 2000));
+    TestSupport::pumpPending();
+    EXPECT_EQ(log.msgs, (std::vector<int>{2024001, 2024002}));
+    // The node's next window starts afresh.
+    n.PostMessage(WM_NodeEvent, 0, 5);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.msgs.size() == 3; }, 2000));
+    EXPECT_EQ(log.msgs.back(), 2024005);
+}
+
 TEST(ExchangeConNode, RegNameAndClock)
 {
     TConNode n;

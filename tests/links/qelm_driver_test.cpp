@@ -76,6 +76,30 @@ TEST_F(WdmLink, AWaitingThreadWakesOnARelease)
     EXPECT_EQ(s.Count(), 0);
 }
 
+// Threads waiting on different objects each wake for theirs: a release wakes the waits on its
+// object (both, when its count lets both take), and leaves the others waiting.
+TEST_F(WdmLink, EachWaitingThreadWakesForWhatItWaitsOn)
+{
+    TSemaphore a, b;
+    TEvent stop;
+    std::array<TWaitObject*, 2> onA = {&stop, &a}, onB = {&stop, &b};
+    std::atomic<int> gotA1{-5}, gotA2{-5}, gotB{-5};
+    std::thread waiterA1([&] { gotA1 = WaitForAny(onA, WaitInfinite); });
+    std::thread waiterA2([&] { gotA2 = WaitForAny(onA, WaitInfinite); });
+    std::thread waiterB([&] { gotB = WaitForAny(onB, 5000); });
+    EXPECT_TRUE(TSemaphore::ReleaseHandle(a.Handle(), 2));
+    waiterA1.join();
+    waiterA2.join();
+    EXPECT_EQ(gotA1, 1);
+    EXPECT_EQ(gotA2, 1);
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(gotB, -5) << "b was not released";
+    EXPECT_TRUE(b.Release());
+    waiterB.join();
+    EXPECT_EQ(gotB, 1);
+    EXPECT_EQ(b.Count(), 0);
+}
+
 TEST_F(WdmLink, WithoutACardEveryOpenFails)
 {
     EXPECT_EQ(AbsentQelmBackend().Open(QelmPciDevicePath), nullptr);

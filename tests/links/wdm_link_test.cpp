@@ -6,6 +6,11 @@
 #include "support/link_hook_capture.h"
 #include "wdm_link_fixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -333,6 +338,52 @@ TEST_F(WdmLink, ClosingDropsEventsAlreadyPosted)
     pumpPending();
     EXPECT_EQ(head.Count(mtAlive), 0);
     EXPECT_FALSE(card.Started());
+}
+
+// What the driver's thread hears in a burst reaches the exchange complete and in order, and wakes
+// the main thread once for all of it, not once a message.
+TEST_F(WdmLink, ABurstFromTheDriverThreadArrivesCompleteAndInOrderInFewWakes)
+{
+    constexpr TNodes Node = 77;
+    constexpr int Burst = 50;
+    struct WakeCounter : QObject
+    {
+        int wakes = 0;
+        WakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+        ~WakeCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            wakes += e->type() == TNodeWindow::WakeEvent();
+            return false;
+        }
+    };
+    TRecordingNode& head = listen(Node);
+    card.SetTickInterval(3600 * 1000);   // no alives and no hand controller: the burst alone
+    link.EnVusk = false;
+    ASSERT_TRUE(open());
+    const TNodeHandle window = link.GetHandle();
+    pumpPending();
+
+    for (int i = 0; i < Burst; ++i) {
+        TConMsg m = countingMsg(23, Node, 255, mtAlive, Node);
+        m.setU32(ConMsgOffset::Payload, uint32_t(i));
+        card.InjectLan(m);
+    }
+    // The driver's thread posts each as it takes it from the card; the main thread runs nothing.
+    // (The card's status at the start may still be among the posts.)
+    QDeadlineTimer deadline(TestSupport::DefaultPatienceMs);
+    while (window->Pending() < Burst && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_GE(window->Pending(), Burst);
+
+    WakeCounter counter;
+    ASSERT_TRUE(pumpUntil([&] { return head.Count(mtAlive) == Burst; }));
+    EXPECT_LE(counter.wakes, 2) << "for " << Burst << " messages";
+    std::vector<uint32_t> order(Burst);
+    for (int i = 0; i < Burst; ++i)
+        order[size_t(i)] = uint32_t(i);
+    EXPECT_EQ(head.Ids(), order);
+    EXPECT_EQ(window->Pending(), 0);
 }
 
 TEST_F(WdmLink, AdcIsReadOnlyWhenTheBlockAsksForIt)

@@ -42,6 +42,7 @@ QString tavixPaneFlag(const char* Name)
 
 TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, const TConsoleParts& Parts)
     : plot(Plot), colours(Colours), view(View), parts(Parts), sonClient(std::make_unique<TConSonar>()),
+      readingsFrame([this] { readouts->ShowOwed(); }),
       road(*sonClient, Plot, this, false), interpolator(road.Interpolator()), pictureTool(road.PictureTool()),
       acoZoom(road.AcoZoom())
 {
@@ -80,6 +81,8 @@ TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, 
     vusk.OnTimeout = [this](TConVusk*) { view.PaneMessage(QStringLiteral("Timeout From Vusk")); };
 
     readouts = std::make_unique<TTavixReadouts>(view);
+    readouts->OnOwed = [this] { readingsFrame.Owe(); };
+    plot.OnFrame = [this] { readingsFrame.PictureFrame(); };
 
     KeepColourScheme(colours, this, view);
 }
@@ -102,6 +105,8 @@ TTavixPane::~TTavixPane()
         b->SetActive(false);
     }
     sonClient->SetActive(false);
+    plot.OnFrame = nullptr;
+    readouts->OnOwed = nullptr;
 }
 
 TConGlobals& TTavixPane::Globals() const

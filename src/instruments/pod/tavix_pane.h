@@ -4,11 +4,13 @@
 // scanning sonar with its interpolator, picture popups and acoustic zoom, two bathy heads and the
 // hand controller; it keeps the pane's settings, switches the heads by their enables, moves the
 // pods' cameras from the camera buttons and the hand controller, routes the sonar's pings to the
-// picture and decides the popup menu. The pod and bathy read-outs are TTavixReadouts'. Whatever
-// shows goes through TTavixPaneView.
+// picture and decides the popup menu. The pod and bathy read-outs are TTavixReadouts'; their
+// readings reach the view with the picture's next frame (TTavixFrame), so the two make one repaint.
+// Whatever shows goes through TTavixPaneView.
 
 #include "core/con_vusk.h"
 #include "instruments/pod/con_tavix.h"
+#include "instruments/pod/tavix_frame.h"
 #include "instruments/pod/tavix_readouts.h"
 #include "shell/console_parts.h"
 #include "shell/head_pane_view.h"
@@ -169,6 +171,7 @@ public:
     const TConBathy& Bathy(int Bathy) const { return *bathy[podIndex(Bathy)]; }
     TConVusk& Vusk() { return vusk; }
     TTavixReadouts& Readouts() { return *readouts; }
+    TTavixFrame& ReadingsFrame() { return readingsFrame; }
     TSonPlot& Plot() { return plot; }
     TSonarInterpolatorTool* Interpolator() const { return road.Interpolator(); }
     TSonarPictureTool* PictureTool() const { return road.PictureTool(); }
@@ -198,6 +201,7 @@ private:
     std::array<std::unique_ptr<TConBathy>, 2> bathy;
     TConVusk vusk;
     std::unique_ptr<TTavixReadouts> readouts;
+    TTavixFrame readingsFrame;
     // Interpolator, picture popups and acoustic zoom, and the sonar's pings through them.
     TSonarPingRoad road;
     TSonarInterpolatorTool* const interpolator;

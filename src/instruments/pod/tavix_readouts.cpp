@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 using namespace TavixReadouts;
 
@@ -182,13 +183,24 @@ void TTavixReadouts::writeFloat(const QString& Name, double Value)
         view.PaneSettings()->WriteFloat(view.PaneKey(), Name, Value);
 }
 
+bool TTavixReadouts::owe(bool& Flag)
+{
+    if (!OnOwed)
+        return false;
+    Flag = true;
+    if (!std::exchange(owed, true))
+        OnOwed();
+    return true;
+}
+
 void TTavixReadouts::showReadout(int Pod, TPodReadout Readout, const QString& Text)
 {
     std::optional<QString>& shown = at(shownText, Pod)[Readout];
     if (shown && *shown == Text)
         return;
     shown = Text;
-    view.ShowReadout(Pod, Readout, Text);
+    if (!owe(at(owedText, Pod)[Readout]))
+        view.ShowReadout(Pod, Readout, Text);
 }
 
 void TTavixReadouts::showAlarm(int Pod, TAlarm Alarm, bool Red)
@@ -197,7 +209,8 @@ void TTavixReadouts::showAlarm(int Pod, TAlarm Alarm, bool Red)
     if (shown == Red)
         return;
     shown = Red;
-    view.ShowAlarm(Pod, Alarm, Red);
+    if (!owe(at(owedRed, Pod)[Alarm]))
+        view.ShowAlarm(Pod, Alarm, Red);
 }
 
 void TTavixReadouts::showAttitude(int Pod, double Pitch, double Roll, double Heading)
@@ -207,7 +220,31 @@ void TTavixReadouts::showAttitude(int Pod, double Pitch, double Roll, double Hea
     if (shown == a)
         return;
     shown = a;
-    view.ShowAttitude(Pod, Pitch, Roll, Heading);
+    if (!owe(at(owedAttitude, Pod)))
+        view.ShowAttitude(Pod, Pitch, Roll, Heading);
+}
+
+void TTavixReadouts::ShowOwed()
+{
+    if (!std::exchange(owed, false))
+        return;
+    for (int p = 1; p <= PodCount; ++p) {
+        for (int r = 0; r < PodReadoutCount; ++r)
+            if (std::exchange(at(owedText, p)[size_t(r)], false))
+                view.ShowReadout(p, TPodReadout(r), *at(shownText, p)[size_t(r)]);
+        for (int a = 0; a < AlarmCount; ++a)
+            if (std::exchange(at(owedRed, p)[size_t(a)], false))
+                view.ShowAlarm(p, TAlarm(a), *at(shownRed, p)[size_t(a)]);
+        if (std::exchange(at(owedAttitude, p), false)) {
+            const std::array<double, 3>& a = *at(shownAttitude, p);
+            view.ShowAttitude(p, a[0], a[1], a[2]);
+        }
+        // The count as it is now: the operator may have set the edit since it changed.
+        if (std::exchange(at(owedTurns, p), false))
+            view.ShowTurns(p, at(turnsEdit, p));
+        if (std::exchange(at(owedCaption, p), false))
+            view.ShowThicknessCaption(p, ThicknessCaption(at(thickness, p)));
+    }
 }
 
 void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
@@ -279,7 +316,8 @@ void TTavixReadouts::PodData(int Pod, const TTavixValues& V)
         if (at(thickness, p) == Kind)
             return;
         at(thickness, p) = Kind;
-        view.ShowThicknessCaption(p, ThicknessCaption(Kind));
+        if (!owe(at(owedCaption, p)))
+            view.ShowThicknessCaption(p, ThicknessCaption(Kind));
     };
     if (V.CygnusValid && active) {
         const double mm = V.WallThickness;
@@ -318,7 +356,8 @@ void TTavixReadouts::ShowTurns(int Pod)
     if (value == at(turnsEdit, p))
         return;
     at(turnsEdit, p) = value;
-    view.ShowTurns(p, value);
+    if (!owe(at(owedTurns, p)))
+        view.ShowTurns(p, value);
     if (RememberTurns)
         writeFloat(TavixReadoutsName("TurnCount", p), turns);
 }

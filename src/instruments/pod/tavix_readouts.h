@@ -5,12 +5,14 @@
 // thickness texts and alarm colours, beeps once per message that raised an alarm, counts whole
 // turns of the heading, keeps the depth zero, and shows the bathy heads' depth and altitude.
 // Pods and bathy heads are numbered 1 and 2 (their controllers' Tags); whatever shows goes
-// through TTavixReadoutsView, and only when it differs from what the panel shows already.
+// through TTavixReadoutsView, and only when it differs from what the panel shows already. With
+// OnOwed set, what the data change waits until ShowOwed (the pane shows it with a frame).
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TConBathy;
@@ -157,6 +159,15 @@ public:
     // The wall-thickness group's current kind.
     TavixReadouts::TThickness ThicknessKind(int Pod) const { return at(thickness, Pod); }
 
+    // --- readings that wait ----------------------------------------------------------------------
+    // Set, the texts, alarm colours, attitude, turns and caption that pod and bathy data change
+    // wait, newest only, and OnOwed is called when the first starts waiting; ShowOwed hands them
+    // to the view. Unset (the default), each goes to the view at once. Unit labels and the turns
+    // read from the settings never wait.
+    std::function<void()> OnOwed;
+    void ShowOwed();
+    bool Owed() const { return owed; }
+
 private:
     template <class T>
     static const T& at(const std::array<T, TavixReadouts::PodCount>& A, int Pod) { return A[Pod == 2 ? 1 : 0]; }
@@ -169,6 +180,8 @@ private:
     void showReadout(int Pod, TavixReadouts::TPodReadout Readout, const QString& Text);
     void showAlarm(int Pod, TavixReadouts::TAlarm Alarm, bool Red);
     void showAttitude(int Pod, double Pitch, double Roll, double Heading);
+    // True when Flag now waits (OnOwed set) rather than going to the view.
+    bool owe(bool& Flag);
 
     TTavixReadoutsView& view;
     int units = 0;
@@ -182,4 +195,9 @@ private:
     std::array<std::array<std::optional<QString>, TavixReadouts::PodReadoutCount>, TavixReadouts::PodCount> shownText;
     std::array<std::array<std::optional<bool>, TavixReadouts::AlarmCount>, TavixReadouts::PodCount> shownRed;
     std::array<std::optional<std::array<double, 3>>, TavixReadouts::PodCount> shownAttitude;
+    // What waits for ShowOwed; the values are the shown ones above.
+    bool owed = false;
+    std::array<std::array<bool, TavixReadouts::PodReadoutCount>, TavixReadouts::PodCount> owedText{};
+    std::array<std::array<bool, TavixReadouts::AlarmCount>, TavixReadouts::PodCount> owedRed{};
+    std::array<bool, TavixReadouts::PodCount> owedAttitude{}, owedTurns{}, owedCaption{};
 };

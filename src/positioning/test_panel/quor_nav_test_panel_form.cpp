@@ -56,7 +56,7 @@ TQuorNavTestPanelForm::TQuorNavTestPanelForm(TQuorNavTestPanelHost& Host, QWidge
         {ckLSQ, &TQuorNavTestPanel::LSQFilterClicked},
     };
     for (const auto& [box, handler] : boxes)
-        connect(box, &QCheckBox::toggled, this, [this, handler](bool c) {
+        connect(box, &QCheckBox::toggled, this, [this, handler = handler](bool c) {
             if (!filling)
                 (panel.get()->*handler)(c);
         });

@@ -67,16 +67,22 @@ void TVisual::Load()
             const QString cache = RmFiles::ChangeExtension(path, QStringLiteral(".x"));
             if (fresh(cache, path)) {
                 fileName = RmFiles::ChangeExtension(given, QStringLiteral(".x"));
-                if (!XMeshIO::Load(cache, builder, nullptr, textures))
+                QString why;
+                if (!XMeshIO::Load(cache, builder, &why, textures)) {
+                    qCWarning(lcVisual).noquote() << cache << why;
                     throw EReadModelError(text("Unable to load X file '%1' ", fileName));
+                }
             } else {
                 XMeshIO::TXFile file;
+                QString why = QStringLiteral("no object in the file");
                 int loaded = 0;
-                if (file.Open(path))
+                if (file.Open(path, &why))
                     for (int p = 0; file.AddObject(p, builder, textures); ++p)
                         ++loaded;
-                if (loaded == 0)
+                if (loaded == 0) {
+                    qCWarning(lcVisual).noquote() << path << why;
                     throw EReadModelError(text("Unable to load XMC file '%1' ", given));
+                }
                 writeCache(builder, cache);
             }
         } else if (RmFiles::HasExtension(given, QStringLiteral(".x"))) {

@@ -1,15 +1,17 @@
 #pragma once
 
-// DirectX ".x" mesh files: every use of the outside mesh library is here. Text, binary and
-// compressed files are read (the library turns their left-handed data to right-handed; asked to
-// turn it back, it keeps positions, normals and winding as authored); faces take their
-// material's colour with its alpha, and its texture through the loader given. A file's objects
-// by position are its top-level frames and meshes in order (a mesh whose faces take several
-// materials counts once per material). Writing is a small text writer of our own (Mesh,
-// MeshNormals, MeshMaterialList with a material per face colour, MeshTextureCoords), which the
-// same reader reads back.
+// DirectX ".x" mesh files. Text, binary and compressed files are read by our own parser
+// (x_file_parser), positions, normals, texture coordinates and winding as authored, each file
+// held to bounds and refused with a reason when damaged. Faces take their material's colour with
+// its alpha (white without one) and its texture through the loader given. A file's objects by
+// position are its top-level frames and meshes in file order (a mesh whose faces take several
+// materials counts once per material; a lone top-level frame gives its own meshes, then its
+// child frames). Writing is a small text writer of our own (Mesh, MeshNormals,
+// MeshMaterialList with a material per face colour, MeshTextureCoords), which the same reader
+// reads back.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -33,6 +35,8 @@ public:
 
     // False, with Error, when the file is missing or cannot be read as a mesh file.
     bool Open(const QString& FileName, QString* Error = nullptr);
+    // The same for a file's bytes.
+    bool Read(QByteArrayView Bytes, QString* Error = nullptr);
     int ObjectCount() const;
     // Adds the object at Position (0 first); false when there is none.
     bool AddObject(int Position, TRmMeshBuilder& Builder, const TTextureLoader& Textures = {}) const;

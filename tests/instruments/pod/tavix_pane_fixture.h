@@ -13,6 +13,7 @@
 #include "sonar/son_plot.h"
 #include "support/link_hook_capture.h"
 #include "support/pane_console_fixture.h"
+#include "support/pump.h"
 #include "support/recording_pane_view.h"
 #include "widgets/son_cols.h"
 
@@ -173,6 +174,13 @@ struct TavixRig : PaneConsoleFixture::PaneConsole
             return;
         pane->SaveSettings();
         pane.reset();
+    }
+
+    // The readings the pane keeps for the picture's next frame, shown: the frame or their own
+    // pace brings them.
+    bool showReadings()
+    {
+        return TestSupport::pumpUntil([this] { return !pane->Readouts().Owed(); });
     }
 
     // One alive period of every head.

@@ -321,6 +321,7 @@ TEST_F(TavixPaneLogic, PodReadoutsAndTheNeverReportedPod)
     rig.reg.WriteInteger(TavixAppKey, QStringLiteral("BatVAlarm"), 10);
     rig.reg.WriteInteger(TavixAppKey, QStringLiteral("WaterAlarm"), 10);
     TTavixPane& p = rig.start();
+    ASSERT_TRUE(rig.showReadings());
     // Pod 2 is off and never reported: "N/A", no alarm, no beep.
     EXPECT_EQ(rig.view.text(2, TavixReadouts::roMainBat), QStringLiteral("N/A"));
     EXPECT_FALSE(rig.view.red(2, TavixReadouts::alMainBat));
@@ -328,11 +329,13 @@ TEST_F(TavixPaneLogic, PodReadoutsAndTheNeverReportedPod)
     EXPECT_TRUE(rig.hooks.beeps.empty());
 
     ASSERT_TRUE(rig.tickUntil([&] { return p.Pod(1).HasData(); }));
+    ASSERT_TRUE(rig.showReadings());
     EXPECT_EQ(rig.view.text(1, TavixReadouts::roMainBat), QStringLiteral("24"));
     EXPECT_FALSE(rig.view.text(1, TavixReadouts::roPodDepth).isEmpty());
     EXPECT_NE(rig.view.text(1, TavixReadouts::roPodDepth), QStringLiteral("N/A"));
 
     p.EnablePod1(false);
+    ASSERT_TRUE(rig.showReadings());
     EXPECT_EQ(rig.view.text(1, TavixReadouts::roPodDepth), QStringLiteral("N/A"));
 }
 

@@ -57,6 +57,8 @@ struct TavixRoadPane
     }
 
     QString text(TPodReadout R) const { return form->Readout(1, R)->text(); }
+    // What the last messages changed reaches the panel with the next frame.
+    bool shown() const { return pumpUntil([this] { return !form->Pane().Readouts().Owed(); }); }
 };
 
 class TavixRoad : public ::testing::Test
@@ -100,6 +102,7 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
     pumpUntil([] { return false; }, 100);
     const QString logFile = road.logger->FileName();
     road.logger->LogOff();
+    ASSERT_TRUE(live.shown());
 
     // The pod answers only what it is asked for, so the messages kept coming because the pane
     // polled; each is the pod's next sample, none lost or out of order on the road. The shipped
@@ -132,6 +135,7 @@ TEST_F(TavixRoad, PodPolledThroughTheCardShowsItsReadoutsAndReplaysTheSame)
     TavixRoadPane* replay = nullptr;
     ASSERT_TRUE(road.replay(logFile, [&] { replay = &open(road.replayEx, true); }));
     ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->shown());
     EXPECT_EQ(replay->records, live.records);
     for (int r = 0; r < PodReadoutCount; ++r)
         EXPECT_EQ(replay->text(TPodReadout(r)), shown[size_t(r)]) << "read-out " << r;

@@ -34,7 +34,8 @@ struct VideoFormOnConsole
         form->OnBeep = [this] { ++beeps; };
         form->resize(400, 300);
         form->show();
-        form->AfterFirstPaint();
+        // A real first paint, so a later grab of a child is not taken for it.
+        (void)form->grab();
     }
 };
 
