@@ -3,6 +3,8 @@
 #include "core/con_node.h"
 #include "core/con_vusk.h"
 #include "core/registry_ctrl.h"
+#include "core/time_now.h"
+#include "core/timer_list.h"
 #include "shell/console_parts.h"
 #include "shell/head_pane_view.h"
 #include "widgets/basic_colours.h"
