@@ -99,6 +99,25 @@ void TConHead::SetActive(bool Value)
     TConNode::SetActive(Value);
 }
 
+void TConHead::StartUp(bool Value, const std::function<bool()>& Load, const std::function<void()>& Build,
+                       const std::function<void()>& Announce, bool RebootEachStart)
+{
+    const bool was = Active();
+    if (Value && !was) {
+        if (Load()) {
+            Build();
+            Ready = true;
+            Announce();
+            SetAutoSend(true);
+        } else {
+            Ready = false;
+        }
+    }
+    TConHead::SetActive(Value);
+    if (Value && (!was || RebootEachStart) && Active())
+        Reboot();
+}
+
 void TConHead::TimerTick(QObject*)
 {
     if (++timeoutCount < WatchdogTicks)

@@ -306,6 +306,14 @@ public:
 protected:
     TLanProcessor& Lan() { return *lan; }
 
+    // SetActive of a head with settings of its own. Switched on: Load reads the settings (false:
+    // they cannot be used, and the head stays off as not Ready), Build makes the messages from
+    // them and Announce hands the parameters to the owner (nothing goes out: the head is not on
+    // yet); then parameters go out by themselves, and a head that came on reboots to start on
+    // them. RebootEachStart reboots it also on a switch-on while it was on already.
+    void StartUp(bool Value, const std::function<bool()>& Load, const std::function<void()>& Build,
+                 const std::function<void()>& Announce, bool RebootEachStart = false);
+
 private:
     class PrgSession;
     void deriveDeviceKind();

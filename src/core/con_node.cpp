@@ -173,12 +173,24 @@ bool TNodeWindow::PostMessage(int Msg, quintptr WParam, qintptr LParam)
 
 bool TNodeWindow::PostMessages(std::span<const TNodePost> Posts)
 {
-    std::lock_guard<std::mutex> g(lock);
-    if (!receiver)
-        return false;
-    posts.insert(posts.end(), Posts.begin(), Posts.end());
-    if (!Posts.empty() && !std::exchange(wakePosted, true))
-        QCoreApplication::postEvent(receiver, new QEvent(WakeEvent()));
+    QObject* wake = nullptr;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!receiver)
+            return false;
+        posts.insert(posts.end(), Posts.begin(), Posts.end());
+        if (!Posts.empty() && !std::exchange(wakePosted, true)) {
+            wake = receiver;
+            ++waking;   // Release waits for this before it deletes the receiver
+        }
+    }
+    if (wake) {
+        // Outside the lock: the main thread this wakes takes the lock first thing, and would
+        // otherwise sleep on it once more until this thread lets go.
+        QCoreApplication::postEvent(wake, new QEvent(WakeEvent()));
+        if (--waking == 0)
+            waking.notify_all();
+    }
     return true;
 }
 
@@ -229,6 +241,9 @@ void TNodeWindow::Release()
         posts.clear();
         wakePosted = false;
     }
+    // A thread still posting to it finishes first (no new one starts: receiver is null).
+    for (int n = waking.load(); n != 0; n = waking.load())
+        waking.wait(n);
     delete r;   // removes its wake
 }
 

@@ -81,6 +81,7 @@ private:
     QObject* receiver = nullptr;   // lives on the main thread; deleting it drops its wake
     std::deque<TPost> posts;
     bool wakePosted = false;       // a wake is on its way to the receiver
+    std::atomic<int> waking{0};    // threads posting a wake to the receiver outside the lock
 };
 using TNodeHandle = std::shared_ptr<TNodeWindow>;
 

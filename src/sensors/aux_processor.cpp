@@ -3,6 +3,8 @@
 #include "core/text_fields.h"
 #include "sensors/nmea_checksum.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 using namespace TextFields;
@@ -48,6 +50,19 @@ bool ReadAuxText(const TConMsgView& Msg, QString& Text)
     if (!Msg.valid())
         return false;
     return ReadAuxPayload({Msg.data() + AuxPayloadAt, size_t(Msg.Length() - AuxPayloadAt)}, Text);
+}
+
+QString AuxReadout(const TAuxDataRec& Rec, const std::function<double(double Psi)>& PressureToDepth)
+{
+    const QLocale c = QLocale::c();
+    QString text;
+    if (Rec.AltitudeValid)
+        text = c.toString(Rec.Altitude, 'f', 3) + QLatin1Char('m');
+    if (Rec.PressureValid && PressureToDepth)
+        text = c.toString(PressureToDepth(Rec.Pressure), 'f', 2) + QLatin1Char('m');
+    if (Rec.HeadingValid)
+        text = c.toString(Rec.Heading, 'f', 1) + QChar(0x00B0);
+    return text;
 }
 
 bool TAuxProcessor::ProcessAux(std::span<const uint8_t> Payload, TDateTime TimeStamp)

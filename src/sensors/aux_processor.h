@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // The text of an aux payload (u16 count, then the characters). False when the count runs past
@@ -20,6 +21,11 @@
 bool ReadAuxPayload(std::span<const uint8_t> Payload, QString& Text);
 // The same for an mtAuxData message.
 bool ReadAuxText(const TConMsgView& Msg, QString& Text);
+
+// The read-out a pane shows for an aux record: of the altitude ("12.345m"), the depth from the
+// pressure ("3.21m") and the heading ("123.4°"), the last the record carries; empty when it
+// carries none. PressureToDepth turns psi into metres; without it the pressure shows nothing.
+QString AuxReadout(const TAuxDataRec& Rec, const std::function<double(double Psi)>& PressureToDepth);
 
 class TAuxProcessor
 {

@@ -20,19 +20,13 @@ TConAttitude::~TConAttitude()
 
 void TConAttitude::SetActive(bool Value)
 {
-    const bool activating = Value && !Active();
-    if (activating) {
-        Ready = LoadSettings();
-        if (Ready) {
+    StartUp(
+        Value, [this] { return LoadSettings(); },
+        [this] {
             InitMsgHeader(paramsMsg, AttitudeMsg::ParamsSize);
             SetMsgType(paramsMsg, mtAttitudeParams);
-            SetAutoSend(true);
-            TConHead::SendParams();
-        }
-    }
-    TConHead::SetActive(Value);
-    if (activating && Active())
-        Reboot();   // the sensor restarts with the parameters that follow
+        },
+        [this] { TConHead::SendParams(); });
 }
 
 bool TConAttitude::LoadSettings()

@@ -93,7 +93,8 @@ struct TSimQelmCard::Card
     TSimVusk vusk;
     bool vuskPlugged = true;
     bool vuskOutstanding = false;   // an output record not answered yet
-    std::optional<Clock::time_point> vuskDue;
+    std::optional<Clock::time_point> vuskDue;   // the latest the answer waits
+    Clock::time_point vuskEarliest{};            // the soonest it may go, after the gap
     Clock::time_point lastVuskAnswer{};
     std::array<uint8_t, TSimVusk::DataSize> vuskData{};
     std::array<uint8_t, VuskRecordSize> vuskRecord{};
@@ -185,7 +186,9 @@ struct TSimQelmCard::Card
     {
         if (!vuskPlugged || !vuskOutstanding || !started)
             return;
-        vuskDue = std::max(now, lastVuskAnswer + milliseconds(VuskAnswerGapMs));
+        const Clock::time_point earliest = lastVuskAnswer + milliseconds(VuskAnswerGapMs);
+        vuskEarliest = std::max(now, earliest);
+        vuskDue = earliest > now ? earliest + milliseconds(VuskAnswerSlackMs) : now;
     }
 
     // Whether the thread must wake to look again: what it waits for came forward.
@@ -251,7 +254,7 @@ struct TSimQelmCard::Card
                 dataRequests.pop_front();
             }
             drainHeads();
-            if (vuskDue && *vuskDue <= now) {
+            if (vuskDue && vuskEarliest <= now) {
                 vuskDue.reset();
                 vuskOutstanding = false;
                 lastVuskAnswer = now;

@@ -43,6 +43,9 @@ public:
     // timer ticks.
     static constexpr int BootTickMs = 200;
     static constexpr int VuskAnswerGapMs = 100;   // at most ten answers a second
+    // An answer held back by the gap may wait this much longer for the card's next other deed,
+    // so a console taking lines gets it with one of them rather than at a wake of its own.
+    static constexpr int VuskAnswerSlackMs = 45;
 
     // A sonar head on sonarNode (0: no head); sceneSeed: its lines echo that seabed scene
     // (nullopt: the test pattern).

@@ -149,20 +149,7 @@ TConBasicSonar::~TConBasicSonar()
 
 void TConBasicSonar::SetActive(bool Value)
 {
-    const bool was = Active();
-    if (Value && !was) {
-        if (LoadFromRegistry()) {
-            buildCommandMessages();
-            Ready = true;
-            RefreshAll();
-            SetAutoSend(true);
-        } else {
-            Ready = false;
-        }
-    }
-    TConHead::SetActive(Value);
-    if (Value && !was && Active())
-        Reboot();
+    StartUp(Value, [this] { return LoadFromRegistry(); }, [this] { buildCommandMessages(); }, [this] { RefreshAll(); });
 }
 
 void TConBasicSonar::SetNode(TNodes Value)

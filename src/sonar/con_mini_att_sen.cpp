@@ -88,19 +88,9 @@ void TConMiniAttSen::SaveParams()
 
 void TConMiniAttSen::SetActive(bool Value)
 {
-    if (Value && !Active()) {
-        if (LoadSettings()) {
-            buildParamsMsg();
-            Ready = true;
-            TConHead::SendParams();
-            SetAutoSend(true);
-        } else {
-            Ready = false;
-        }
-    }
-    TConHead::SetActive(Value);
-    if (Value && Active())
-        Reboot();
+    // The sensor restarts on every switch-on, also one while it runs.
+    StartUp(Value, [this] { return LoadSettings(); }, [this] { buildParamsMsg(); }, [this] { TConHead::SendParams(); },
+            true);
 }
 
 void TConMiniAttSen::SendParams()

@@ -12,18 +12,9 @@ TfrmPopupSonarPosition::TfrmPopupSonarPosition(QWidget* Owner, QObject* Data, TS
     : TfrmPopupSonarPlot(Owner, Data, Settings), cursorHost(Owner)
 {
     setWindowTitle(QStringLiteral("Position"));
-    auto button = [this](const char* caption, const char* hint, uint8_t mode) {
-        auto* b = new QToolButton(this);
-        b->setText(QString::fromLatin1(caption));
-        b->setToolTip(QString::fromLatin1(hint));
-        b->setCheckable(true);
-        connect(b, &QToolButton::toggled, this, [this, mode](bool down) {
-            if (down)
-                SetMouseMode(mode);
-            else if (MouseMode == mode)
-                SetMouseMode(mmNone);
-        });
-        return b;
+    const auto button = [this](const char* Caption, const char* Hint, uint8_t Mode) {
+        return modeButton(Caption, Hint, Mode, mmNone, [this] { return int(MouseMode); },
+                          [this](int M) { SetMouseMode(uint8_t(M)); });
     };
     sbCentre = button("C", "Press And Use Mouse To Set Centre", mmCentre);
     sbRadius = button("R", "Press And Use Mouse To Set Radius", mmRadius);
@@ -88,9 +79,7 @@ void TfrmPopupSonarPosition::PlotRebuilt(QObject* Sender)
 void TfrmPopupSonarPosition::SetMouseMode(uint8_t Mode)
 {
     MouseMode = Mode;
-    // One button at a time, or neither.
-    sbCentre->setChecked(Mode == mmCentre);
-    sbRadius->setChecked(Mode == mmRadius);
+    showMouseMode(Mode);
     if (!cursorHost)
         return;
     if (Mode == mmCentre)

@@ -7,7 +7,9 @@
 #include "core/sys_utils.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "sensors/aux_processor.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
 #include "widgets/son_cols.h"
@@ -54,10 +56,7 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     TConSonar& s = *sonClient;
     s.setObjectName(QStringLiteral("SonClient"));
     s.Key = view.PaneHeadKey();
-    s.RegCtrl = view.PaneSettings();
-    s.TimeNow = parts.Clock;
-    s.TimerList = parts.Timers;
-    s.SetConnection(parts.Connection);
+    AttachToPane(s, view, parts);
     wireHead();
 
     road.Ship = &ship;
@@ -76,10 +75,7 @@ TSonarPane::TSonarPane(TSonPlot& Plot, TSonCols& Colours, TSonarPaneView& View, 
     plot.OnCursorReport = [this](TBasicSonPlot*, const TCursorReport& Rpt) {
         view.PaneCursorReport(TAppCmdCursor{sonClient->Node(), Rpt});
     };
-    colours.OnChanged = [this](QObject*) {
-        if (hasStore())
-            view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
-    };
+    KeepColourScheme(colours, this, view);
 }
 
 TSonarPane::~TSonarPane()
@@ -90,7 +86,6 @@ TSonarPane::~TSonarPane()
     plot.SetShip(nullptr);
     plot.OnDirection = nullptr;
     plot.OnCursorReport = nullptr;
-    colours.OnChanged = nullptr;
     if (hand)
         hand->SetActive(false);
     sonClient->SetActive(false);
@@ -249,46 +244,21 @@ void TSonarPane::LoadSettings()
     AuxMiniAttSenApplyOfs = reg.ReadBool(key, QStringLiteral("AuxMiniAttSenApplyOfs"), false);
     AppSetupFormVisible = reg.ReadBool(key, QStringLiteral("AppSetupFormVisible"), false);
 
-    if (pictureTool)
-        pictureTool->LoadSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->LoadSettings(&reg, key);
-    if (filter)
-        filter->LoadSettings(&reg, key);
-    sonClient->LoadAppSettings(&reg, key);
-    if (interpolator)
-        interpolator->LoadSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->ShowForm(sonClient->CanSend());
+    road.LoadToolSettings(reg, key, [&] { sonClient->LoadAppSettings(&reg, key); });
 }
 
 void TSonarPane::SaveSettings()
 {
-    if (!hasStore() || view.PaneReplaying())
+    const auto [reg, key] = PaneSaveStore(view);
+    if (!reg)
         return;
-    TRegistryCtrl& reg = *view.PaneSettings();
-    const QString key = view.PaneKey();
-    if (AppSetupVisible)
-        AppSetupFormVisible = AppSetupVisible();
-    reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
-    reg.WriteBool(key, QStringLiteral("AppSetupFormVisible"), AppSetupFormVisible);
-    if (!ServiceMode())
-        reg.WriteBool(key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
-    reg.WritePoint(key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
-    reg.WriteBool(key, QStringLiteral("SubCompassIsGlobal"), SubCompassIsGlobal);
-    reg.WriteBool(key, QStringLiteral("AttitudeIsGlobal"), AttitudeIsGlobal);
-    reg.WriteBool(key, QStringLiteral("CTDIsGlobal"), CTDIsGlobal);
-    reg.WriteFloat(key, QStringLiteral("AuxMiniAttSenOfs"), subCompass.GetMiniAttDepthOffset());
-    reg.WriteBool(key, QStringLiteral("AuxMiniAttSenApplyOfs"), AuxMiniAttSenApplyOfs);
-    if (pictureTool)
-        pictureTool->SaveSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->SaveSettings(&reg, key);
-    if (filter)
-        filter->SaveSettings(&reg, key);
-    sonClient->SaveAppSettings(&reg, key);
-    if (interpolator)
-        interpolator->SaveSettings(&reg, key);
+    SaveAppSetupForm(*this, *reg, key, !ServiceMode());
+    reg->WriteBool(key, QStringLiteral("SubCompassIsGlobal"), SubCompassIsGlobal);
+    reg->WriteBool(key, QStringLiteral("AttitudeIsGlobal"), AttitudeIsGlobal);
+    reg->WriteBool(key, QStringLiteral("CTDIsGlobal"), CTDIsGlobal);
+    reg->WriteFloat(key, QStringLiteral("AuxMiniAttSenOfs"), subCompass.GetMiniAttDepthOffset());
+    reg->WriteBool(key, QStringLiteral("AuxMiniAttSenApplyOfs"), AuxMiniAttSenApplyOfs);
+    road.SaveToolSettings(*reg, key, [&] { sonClient->SaveAppSettings(reg, key); });
     sonClient->SaveToRegistry();
 }
 
@@ -413,22 +383,11 @@ void TSonarPane::SonClientAux(TNodes Node, const QString& Aux)
 {
     view.PaneAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
     const TAuxDataRec& rec = sonClient->AuxProcessor().Rec;
-    const QLocale c = QLocale::c();
-    bool any = false;
-    if (rec.AltitudeValid) {
-        auxText = c.toString(rec.Altitude, 'f', 3) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.PressureValid) {
-        auxText = c.toString(Environment().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.HeadingValid) {
-        auxText = c.toString(rec.Heading, 'f', 1) + QChar(0x00B0);
+    if (rec.HeadingValid)
         plot.SetHeading(rec.Heading);
-        any = true;
-    }
-    if (any) {
+    const QString readout = AuxReadout(rec, [this](double Psi) { return Environment().PressureToDepth(Psi); });
+    if (!readout.isEmpty()) {
+        auxText = readout;
         auxShown = true;
         AuxHold = AuxHoldTicks;
         view.ShowAuxData(true, auxText);

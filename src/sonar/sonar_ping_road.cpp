@@ -3,6 +3,7 @@
 #include "sonar/con_sonar.h"
 #include "sonar/son_plot.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,4 +80,28 @@ void TSonarPingRoad::ApplyInterpolatorSteps()
 {
     if (interpolator)
         interpolator->SetSteps(head.Steps[3] & 0xFF, head.Steps[0] & 0xFF);
+}
+
+void TSonarPingRoad::LoadToolSettings(TRegistryCtrl& Reg, const QString& Key, const std::function<void()>& Between)
+{
+    eachToolSettings(&TSonarTool::LoadSettings, Reg, Key, Between);
+    if (acoZoom)
+        acoZoom->ShowForm(head.CanSend());
+}
+
+void TSonarPingRoad::SaveToolSettings(TRegistryCtrl& Reg, const QString& Key, const std::function<void()>& Between)
+{
+    eachToolSettings(&TSonarTool::SaveSettings, Reg, Key, Between);
+}
+
+void TSonarPingRoad::eachToolSettings(void (TSonarTool::*Op)(TRegistryCtrl*, const QString&), TRegistryCtrl& Reg,
+                                      const QString& Key, const std::function<void()>& Between)
+{
+    const std::array<TSonarTool*, 3> first{pictureTool.get(), acoZoom.get(), filter.get()};
+    for (TSonarTool* t : first)
+        if (t)
+            (t->*Op)(&Reg, Key);
+    Between();
+    if (interpolator)
+        (interpolator.get()->*Op)(&Reg, Key);
 }

@@ -11,9 +11,12 @@
 #include "sonar/sonar_pane_tools.h"
 #include "sonar/sonar_ping.h"
 
+#include <functional>
 #include <memory>
 
 class QObject;
+class QString;
+class TRegistryCtrl;
 class TConSonar;
 class TSonPlot;
 
@@ -40,6 +43,11 @@ public:
     void PlotAcoZoom();
     // The interpolator fills at the head's finest step and bridges gaps up to its coarsest.
     void ApplyInterpolatorSteps();
+    // The tools' settings under Key: the picture's popups, the acoustic zoom, the filter (where
+    // the road has one), then the host's own (Between, in its order), then the interpolator. A
+    // load ends with the zoom's form shown as the head can send.
+    void LoadToolSettings(TRegistryCtrl& Reg, const QString& Key, const std::function<void()>& Between);
+    void SaveToolSettings(TRegistryCtrl& Reg, const QString& Key, const std::function<void()>& Between);
 
     TSonarFilterTool* Filter() const { return filter.get(); }
     TSonarInterpolatorTool* Interpolator() const { return interpolator.get(); }
@@ -48,6 +56,8 @@ public:
 
 private:
     void afterFilter(const TSonarPing& Ping);
+    void eachToolSettings(void (TSonarTool::*Op)(TRegistryCtrl*, const QString&), TRegistryCtrl& Reg,
+                          const QString& Key, const std::function<void()>& Between);
 
     TConSonar& head;
     TSonPlot& plot;

@@ -6,6 +6,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QToolButton>
+
+#include <utility>
 
 TfrmPopupGrid::TfrmPopupGrid(QWidget* Owner, QObject* Data) : TfrmPopup(Owner, Data), grid(new QGridLayout(this))
 {
@@ -45,6 +48,30 @@ QLabel* TfrmPopupGrid::readout(const char* Hint)
     l->setFrameShadow(QFrame::Sunken);
     l->setToolTip(QString::fromUtf8(Hint));
     return l;
+}
+
+QToolButton* TfrmPopupGrid::modeButton(const char* Caption, const char* Hint, int Mode, int None,
+                                       std::function<int()> Current, std::function<void(int Mode)> Select)
+{
+    auto* b = new QToolButton(this);
+    b->setText(QString::fromUtf8(Caption));
+    b->setToolTip(QString::fromUtf8(Hint));
+    b->setCheckable(true);
+    connect(b, &QToolButton::toggled, this,
+            [Mode, None, Current = std::move(Current), Select = std::move(Select)](bool Down) {
+                if (Down)
+                    Select(Mode);
+                else if (Current() == Mode)
+                    Select(None);
+            });
+    modeButtons.emplace_back(b, Mode);
+    return b;
+}
+
+void TfrmPopupGrid::showMouseMode(int Mode)
+{
+    for (const auto& [button, mode] : modeButtons)
+        button->setChecked(mode == Mode);
 }
 
 void TfrmPopupGrid::addRow(const char* Label, QWidget* Control)

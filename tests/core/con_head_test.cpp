@@ -5,12 +5,50 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace HeadFixture;
 using TestSupport::LogCapture;
 using Types = std::vector<uint8_t>;
 
 namespace {
 struct HeadProtocol : ::testing::Test, Rig {
+};
+
+// A head with settings of its own, switched on through TConHead::StartUp; each step records
+// the state the head is in when it runs.
+class StartingHead : public TConHead
+{
+public:
+    StartingHead() : TConHead(nullptr)
+    {
+        setObjectName("starting");
+        SetNode(StartingNode);
+        Priority = 100;
+    }
+    ~StartingHead() override { SetActive(false); }
+    void SetActive(bool Value) override
+    {
+        StartUp(
+            Value,
+            [this] {
+                steps << "load";
+                return loads;
+            },
+            [this] { steps << QString("build ready=%1").arg(Ready); },
+            [this] {
+                steps << QString("announce ready=%1 active=%2 autosend=%3").arg(Ready).arg(Active()).arg(AutoSend());
+                SendParams();
+            },
+            rebootEach);
+    }
+
+    bool IsReady() const { return Ready; }
+
+    static constexpr TNodes StartingNode = 21;
+    bool loads = true;
+    bool rebootEach = false;
+    QStringList steps;
 };
 
 void expectCommand(const TConMsg* m, uint8_t type, TNodes nd)
@@ -101,6 +139,55 @@ TEST_F(HeadProtocol, StartUpSequence)
         ASSERT_EQ(joined[size_t(15 + i)], i);
     EXPECT_EQ(head.processed, (std::vector<int>{62, 62}));
     EXPECT_EQ(logger.Count(mtHeadData), 2);
+}
+
+TEST_F(HeadProtocol, StartUpOfAHeadWithSettings)
+{
+    struct Case {
+        bool loads, rebootEach;
+        QStringList steps, stepsAfterASecondSwitchOn;
+        int reboots, rebootsAfterASecondSwitchOn;
+    };
+    // A head that comes on reboots once on becoming master and once more to start on its
+    // settings.
+    const QStringList started{"load", "build ready=0", "announce ready=1 active=0 autosend=0"};
+    const Case cases[] = {
+        {true, false, started, started, 2, 2},
+        {true, true, started, started, 2, 3},
+        // Unusable settings: the head stays off, and each switch-on tries them again.
+        {false, false, {"load"}, {"load", "load"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loads " << c.loads << " rebootEach " << c.rebootEach);
+        link.Clear();
+        StartingHead h;
+        h.loads = c.loads;
+        h.rebootEach = c.rebootEach;
+        h.SetConnection(&ex);
+        h.TimerList = &timers;
+        int params = 0;
+        h.OnParams = [&](TConHead*, TNodes) { ++params; };
+        const auto reboots = [&] {
+            const std::vector<uint8_t> sent = link.Types();
+            return int(std::count(sent.begin(), sent.end(), mtReBoot));
+        };
+
+        h.SetActive(true);
+        EXPECT_EQ(h.steps, c.steps);
+        EXPECT_EQ(params, c.loads ? 1 : 0);   // announced once, before anything could go out
+        EXPECT_EQ(h.IsReady(), c.loads);
+        EXPECT_EQ(h.Active(), c.loads);
+        EXPECT_EQ(h.AutoSend(), c.loads);
+        EXPECT_EQ(reboots(), c.reboots);
+
+        h.SetActive(true);   // on already: nothing loads again
+        EXPECT_EQ(h.steps, c.stepsAfterASecondSwitchOn);
+        EXPECT_EQ(reboots(), c.rebootsAfterASecondSwitchOn);
+
+        h.SetActive(false);
+        EXPECT_FALSE(h.Active());
+        EXPECT_EQ(h.steps, c.stepsAfterASecondSwitchOn);
+    }
 }
 
 TEST_F(HeadProtocol, AliveWithQueuedMessagesSendsPendingButNoRequest)

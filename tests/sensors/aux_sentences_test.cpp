@@ -242,3 +242,32 @@ TEST_F(AuxSentences, ProbeLineChecks)
     ASSERT_TRUE(noProbe.ParseSentence(line("011000", "15000", "42914")));
     EXPECT_FALSE(noProbe.CTD().Updated);
 }
+
+TEST(AuxReadout, ShowsTheLastValueTheRecordCarries)
+{
+    const auto depth = [](double Psi) { return Psi / 2; };
+    struct Row {
+        std::optional<double> altitude, pressure, heading;
+        bool withDepth;
+        const char* want;   // UTF-8
+    };
+    const Row rows[] = {
+        {{}, {}, {}, true, ""},
+        {12.3456, {}, {}, true, "12.346m"},
+        {12.3456, 7.0, {}, true, "3.50m"},
+        {12.3456, 7.0, {}, false, "12.346m"},   // no depth from the pressure: the altitude stays
+        {{}, 7.0, {}, false, ""},
+        {12.3456, 7.0, 181.24, true, "181.2\xc2\xb0"},
+    };
+    for (const Row& r : rows) {
+        TAuxDataRec rec;
+        rec.AltitudeValid = r.altitude.has_value();
+        rec.Altitude = r.altitude.value_or(99);
+        rec.PressureValid = r.pressure.has_value();
+        rec.Pressure = r.pressure.value_or(99);
+        rec.HeadingValid = r.heading.has_value();
+        rec.Heading = r.heading.value_or(99);
+        const std::function<double(double)> toDepth = r.withDepth ? std::function<double(double)>(depth) : nullptr;
+        EXPECT_EQ(AuxReadout(rec, toDepth), QString::fromUtf8(r.want)) << r.want;
+    }
+}

@@ -68,20 +68,7 @@ void TConDoppler::SaveSettings()
 
 void TConDoppler::SetActive(bool Value)
 {
-    const bool was = Active();
-    if (Value && !was) {
-        if (LoadSettings()) {
-            buildMessages();
-            Ready = true;
-            SendParams();
-            SetAutoSend(true);
-        } else {
-            Ready = false;
-        }
-    }
-    TConHead::SetActive(Value);
-    if (Value && !was && Active())
-        Reboot();
+    StartUp(Value, [this] { return LoadSettings(); }, [this] { buildMessages(); }, [this] { SendParams(); });
 }
 
 void TConDoppler::SendParams()

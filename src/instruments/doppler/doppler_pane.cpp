@@ -6,6 +6,7 @@
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "instruments/doppler/con_doppler.h"
+#include "shell/pane_logic_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,10 +88,7 @@ TDopplerPane::TDopplerPane(TDopplerPaneView& View, const TConsoleParts& Parts)
     TConDoppler& d = *dopplerClient;
     d.setObjectName(QStringLiteral("DopplerClient"));
     d.AutoGetData = true;
-    d.RegCtrl = view.PaneSettings();
-    d.TimeNow = parts.Clock;
-    d.TimerList = parts.Timers;
-    d.SetConnection(parts.Connection);
+    AttachToPane(d, view, parts);
     wireHead();
     startTime = nowSeconds();
 }

@@ -6,6 +6,7 @@
 #include "core/timer_list.h"
 #include "instruments/bathy/con_bathy.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 #include "sonar/son_plot.h"
 #include "widgets/son_cols.h"
 
@@ -45,12 +46,7 @@ TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, 
       road(*sonClient, Plot, this, false), interpolator(road.Interpolator()), pictureTool(road.PictureTool()),
       acoZoom(road.AcoZoom())
 {
-    const auto attach = [this](TConHead& h) {
-        h.RegCtrl = view.PaneSettings();
-        h.TimeNow = parts.Clock;
-        h.TimerList = parts.Timers;
-        h.SetConnection(parts.Connection);
-    };
+    const auto attach = [this](TConHead& h) { AttachToPane(h, view, parts); };
     for (int p : {1, 2}) {
         auto& pod = pods[podIndex(p)];
         pod = std::make_unique<TConTavix>();
@@ -88,16 +84,12 @@ TTavixPane::TTavixPane(TSonPlot& Plot, TSonCols& Colours, TTavixPaneView& View, 
     readouts->OnOwed = [this] { readingsFrame.Owe(); };
     plot.OnFrame = [this] { readingsFrame.PictureFrame(); };
 
-    colours.OnChanged = [this](QObject*) {
-        if (hasStore())
-            view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
-    };
+    KeepColourScheme(colours, this, view);
 }
 
 TTavixPane::~TTavixPane()
 {
     Stop();
-    colours.OnChanged = nullptr;
     vusk.OnVuskKnob = nullptr;
     vusk.OnVuskKey = vusk.OnVuskKeyUp = nullptr;
     vusk.OnVuskKeyState = nullptr;
@@ -282,54 +274,41 @@ void TTavixPane::LoadSettings()
         UserStr[size_t(i)] = reg.ReadString(key, QStringLiteral("UserStr%1").arg(i + 1), QString());
     view.ShowUserTexts(UserStr);
 
-    if (pictureTool)
-        pictureTool->LoadSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->LoadSettings(&reg, key);
-    sonClient->LoadAppSettings(&reg, key);
-    for (auto& b : bathy)
-        b->LoadAppSettings(&reg, key);
-    for (auto& p : pods)
-        p->LoadPopupSettings(&reg, key);
-    if (interpolator)
-        interpolator->LoadSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->ShowForm(sonClient->CanSend());
+    road.LoadToolSettings(reg, key, [&] {
+        sonClient->LoadAppSettings(&reg, key);
+        for (auto& b : bathy)
+            b->LoadAppSettings(&reg, key);
+        for (auto& p : pods)
+            p->LoadPopupSettings(&reg, key);
+    });
 }
 
 void TTavixPane::SaveSettings()
 {
-    if (!hasStore() || view.PaneReplaying())
+    const auto [reg, key] = PaneSaveStore(view);
+    if (!reg)
         return;
-    TRegistryCtrl& reg = *view.PaneSettings();
-    const QString key = view.PaneKey();
     if (AppSetupVisible)
         AppSetupFormVisible = AppSetupVisible();
-    reg.WriteBool(key, QStringLiteral("AppSetupFormVisible"), AppSetupFormVisible);
-    reg.WriteBool(key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
-    reg.WritePoint(key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
+    WriteAppSetupForm(*reg, key, AppSetupFormVisible, AppSetupFormEnable, AppSetupFormPosn, true);
     for (int i = 0; i < int(UserStr.size()); ++i)
-        reg.WriteString(key, QStringLiteral("UserStr%1").arg(i + 1), UserStr[size_t(i)]);
-    reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
-    reg.WriteByte(key, QStringLiteral("Units"), uint8_t(Units()));
-    readouts->SaveSettings(reg, key);
-    reg.WriteBool(key, QStringLiteral("Tavix1Enable"), Tavix1Enable);
-    reg.WriteBool(key, QStringLiteral("Tavix2Enable"), Tavix2Enable);
-    reg.WriteBool(key, QStringLiteral("Sonar1Enable"), Sonar1Enable);
-    reg.WriteBool(key, QStringLiteral("Bathy1Enable"), Bathy1Enable);
-    reg.WriteBool(key, QStringLiteral("Bathy2Enable"), Bathy2Enable);
+        reg->WriteString(key, QStringLiteral("UserStr%1").arg(i + 1), UserStr[size_t(i)]);
+    reg->WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
+    reg->WriteByte(key, QStringLiteral("Units"), uint8_t(Units()));
+    readouts->SaveSettings(*reg, key);
+    reg->WriteBool(key, QStringLiteral("Tavix1Enable"), Tavix1Enable);
+    reg->WriteBool(key, QStringLiteral("Tavix2Enable"), Tavix2Enable);
+    reg->WriteBool(key, QStringLiteral("Sonar1Enable"), Sonar1Enable);
+    reg->WriteBool(key, QStringLiteral("Bathy1Enable"), Bathy1Enable);
+    reg->WriteBool(key, QStringLiteral("Bathy2Enable"), Bathy2Enable);
 
-    if (pictureTool)
-        pictureTool->SaveSettings(&reg, key);
-    if (acoZoom)
-        acoZoom->SaveSettings(&reg, key);
-    sonClient->SaveAppSettings(&reg, key);
-    for (auto& b : bathy)
-        b->SaveAppSettings(&reg, key);
-    for (auto& p : pods)
-        p->SavePopupSettings(&reg, key);
-    if (interpolator)
-        interpolator->SaveSettings(&reg, key);
+    road.SaveToolSettings(*reg, key, [&] {
+        sonClient->SaveAppSettings(reg, key);
+        for (auto& b : bathy)
+            b->SaveAppSettings(reg, key);
+        for (auto& p : pods)
+            p->SavePopupSettings(reg, key);
+    });
 
     // Each head under its own key; the pods and bathy heads skip a blank one themselves.
     for (auto& p : pods)

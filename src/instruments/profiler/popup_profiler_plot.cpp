@@ -5,8 +5,7 @@
 
 #include <QSignalBlocker>
 
-TfrmPopupProfilerPlot::TfrmPopupProfilerPlot(QWidget* Owner, QObject* Data)
-    : TfrmPopupGrid(Owner, Data), Plot(qobject_cast<TPrfPlot*>(Data))
+TfrmPopupProfilerPlot::TfrmPopupProfilerPlot(QWidget* Owner, QObject* Data) : TfrmPopupOver(Owner, Data)
 {
 }
 

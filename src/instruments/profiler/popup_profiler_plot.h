@@ -7,40 +7,20 @@
 
 #include "instruments/profiler/prf_plot.h"
 #include "widgets/popup_grid.h"
-
-#include <QPointer>
+#include "widgets/popup_over.h"
 
 class TFloatSpinEdit;
 
-class TfrmPopupProfilerPlot : public TfrmPopupGrid
+class TfrmPopupProfilerPlot : public TfrmPopupOver<TPrfPlot, TfrmPopupGrid>
 {
     Q_OBJECT
 public:
     TfrmPopupProfilerPlot(QWidget* Owner, QObject* Data);
 
-    QPointer<TPrfPlot> Plot;
-
 protected:
-    template <class F>
-    void edit(F Change)
-    {
-        if (Ready && Plot)
-            Change(*Plot);
-    }
-    // Ready is False while Fill runs, so what it sets is not written back.
-    template <class F>
-    void fill(F Fill)
-    {
-        const bool was = Ready;
-        Ready = false;
-        if (Plot)
-            Fill(*Plot);
-        Ready = was;
-    }
     // Shows Value unless the box is being typed in.
     static void showUnlessFocused(TFloatSpinEdit* Box, double Value);
     // A rotation box reached an end: shows the other end (without acting) and gives the value
     // to apply.
     double wrapRotation(TFloatSpinEdit* Box, double Value);
-
 };

@@ -23,18 +23,8 @@ TfrmPopupProfilerPosition::TfrmPopupProfilerPosition(QWidget* Owner, QObject* Da
         lbHead->removeItem(2);
     }
     chkHeadVisible = check("Vis", "Toggle Head Visibility");
-    auto button = [this](const char* caption, const char* hint, int mode) {
-        auto* b = new QToolButton(this);
-        b->setText(QString::fromLatin1(caption));
-        b->setToolTip(QString::fromLatin1(hint));
-        b->setCheckable(true);
-        connect(b, &QToolButton::toggled, this, [this, mode](bool down) {
-            if (down)
-                SetMouseMode(mode);
-            else if (mouseMode == mode)
-                SetMouseMode(mmNone);
-        });
-        return b;
+    const auto button = [this](const char* Caption, const char* Hint, int Mode) {
+        return modeButton(Caption, Hint, Mode, mmNone, [this] { return mouseMode; }, [this](int M) { SetMouseMode(M); });
     };
     sbDispCentre = button("Dc", "Press And Use Mouse To Set Display Centre", mmDispCentre);
     seDispCentreX = spin(-200, 200, "Display Centre X %");
@@ -128,9 +118,7 @@ void TfrmPopupProfilerPosition::headEdited(const std::function<void(TPrfHeadPos&
 void TfrmPopupProfilerPosition::SetMouseMode(int Mode)
 {
     mouseMode = Mode;
-    // One button at a time, or neither.
-    sbDispCentre->setChecked(Mode == mmDispCentre);
-    sbHeadCentre->setChecked(Mode == mmHeadCentre);
+    showMouseMode(Mode);
     if (!Plot)
         return;
     Plot->MouseHead = Head();

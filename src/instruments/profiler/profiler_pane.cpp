@@ -7,6 +7,7 @@
 #include "core/timer_list.h"
 #include "instruments/profiler/prf_cols.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 
 #include <algorithm>
 
@@ -63,34 +64,21 @@ TProfilerPane::TProfilerPane(TPrfPlot& Plot, TPrfCols& Colours, TProfilerPaneVie
       prfClient2(std::make_unique<TConProfiler>())
 {
     vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
+    KeepColourScheme(colours, this, view);
     LinkVisible.fill(true);
     prfClient->setObjectName(QStringLiteral("PrfClient"));
     prfClient2->setObjectName(QStringLiteral("PrfClient2"));
     for (TConProfiler* c : {prfClient.get(), prfClient2.get()}) {
-        c->RegCtrl = view.PaneSettings();
-        c->TimeNow = parts.Clock;
-        c->TimerList = parts.Timers;
-        c->SetConnection(parts.Connection);
+        AttachToPane(*c, view, parts);
         wire(*c);
     }
-    vusk.setObjectName(QStringLiteral("VuskClient"));
-    vusk.SetConnection(parts.Connection);
-    vusk.OnVuskKnob = [this](TConVusk*, TPotCodes Knob, int Change) { VuskKnob(uint8_t(Knob), Change); };
-    vusk.OnVuskKey = [this](TConVusk*, TButCodes Key) { view.PaneKeyPressed(uint8_t(Key)); };
-
+    AttachVusk(vusk, parts, [this](uint8_t K, int C) { VuskKnob(K, C); }, [this](uint8_t K) { view.PaneKeyPressed(K); });
     plot.OnHeadPos = [this](TBasicPrfPlot*, int Head) { plotHeadPos(TPlotHeads(Head)); };
-    colours.OnChanged = [this](QObject*) {
-        if (hasStore())
-            view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
-    };
 }
 
 TProfilerPane::~TProfilerPane()
 {
     plot.OnHeadPos = nullptr;
-    colours.OnChanged = nullptr;
-    vusk.SetActive(false);
-    vusk.SetConnection(nullptr);
     prfClient->SetActive(false);
     prfClient2->SetActive(false);
 }
@@ -214,17 +202,12 @@ void TProfilerPane::AfterFirstPaint()
 
 void TProfilerPane::SaveSettings()
 {
-    if (!hasStore() || view.PaneReplaying())
+    const auto [reg, key] = PaneSaveStore(view);
+    if (!reg)
         return;
-    TRegistryCtrl& reg = *view.PaneSettings();
-    const QString key = view.PaneKey();
-    reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
-    reg.WriteBool(key, QStringLiteral("AppSetupFormVisible"), AppSetupVisible && AppSetupVisible());
-    if (!ServiceMode())
-        reg.WriteBool(key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
-    reg.WritePoint(key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
-    plot.SaveSettings(&reg, key);
-    prfClient->SaveAppSettings(&reg, key);
+    SaveAppSetupForm(*this, *reg, key, !ServiceMode());
+    plot.SaveSettings(reg, key);
+    prfClient->SaveAppSettings(reg, key);
     prfClient->SaveToRegistry();
     prfClient2->SaveToRegistry();
 }

@@ -7,6 +7,7 @@
 #include "core/time_now.h"
 #include "core/timer_list.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,10 +120,7 @@ TSBProfilerPane::TSBProfilerPane(TSBProfilerPaneView& View, const TConsoleParts&
     TConSidescan& s = *client;
     s.setObjectName(QStringLiteral("SidescanClient"));
     s.Key = view.PaneHeadKey();
-    s.RegCtrl = view.PaneSettings();
-    s.TimeNow = parts.Clock;
-    s.TimerList = parts.Timers;
-    s.SetConnection(parts.Connection);
+    AttachToPane(s, view, parts);
     s.AutoGetData = true;
     s.AppendRelPosition = false;
     s.AlignToSteps = false;
@@ -222,25 +220,18 @@ void TSBProfilerPane::LoadSettings()
 
 void TSBProfilerPane::SaveSettings()
 {
-    if (!hasStore() || view.PaneReplaying())
+    const auto [reg, key] = PaneSaveStore(view);
+    if (!reg)
         return;
-    TRegistryCtrl& reg = *view.PaneSettings();
-    const QString key = view.PaneKey();
-    if (AppSetupVisible)
-        AppSetupFormVisible = AppSetupVisible();
     client->SaveToRegistry();
-    client->SaveAppSettings(&reg, key);
-    view.SavePlotSettings(reg, key);
-    reg.WriteBool(key, QStringLiteral("ShowEchoPlotHF"), ShowEchoPlotHF);
-    reg.WriteBool(key, QStringLiteral("ShowEchoPlotLF"), ShowEchoPlotLF);
-    reg.WriteBool(key, QStringLiteral("ShowZoomLF"), ShowZoomLF);
-    reg.WriteBool(key, QStringLiteral("SBPIsGlobalAltimeter"), IsGlobalAltimeter);
-    reg.WriteBool(key, QStringLiteral("ShowHF"), ShowHF);
-    reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
-    reg.WriteBool(key, QStringLiteral("AppSetupFormVisible"), AppSetupFormVisible);
-    if (!ServiceMode())
-        reg.WriteBool(key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
-    reg.WritePoint(key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
+    client->SaveAppSettings(reg, key);
+    view.SavePlotSettings(*reg, key);
+    reg->WriteBool(key, QStringLiteral("ShowEchoPlotHF"), ShowEchoPlotHF);
+    reg->WriteBool(key, QStringLiteral("ShowEchoPlotLF"), ShowEchoPlotLF);
+    reg->WriteBool(key, QStringLiteral("ShowZoomLF"), ShowZoomLF);
+    reg->WriteBool(key, QStringLiteral("SBPIsGlobalAltimeter"), IsGlobalAltimeter);
+    reg->WriteBool(key, QStringLiteral("ShowHF"), ShowHF);
+    SaveAppSetupForm(*this, *reg, key, !ServiceMode());
 }
 
 void TSBProfilerPane::SetShowHF(bool Value)

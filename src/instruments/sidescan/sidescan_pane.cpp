@@ -3,10 +3,10 @@
 #include "core/registry_ctrl.h"
 #include "core/time_now.h"
 #include "core/timer_list.h"
+#include "sensors/aux_processor.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 #include "widgets/son_cols.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -15,37 +15,24 @@ TSidescanPane::TSidescanPane(TSidePlot& Plot, TSonCols& Colours, TSidescanPaneVi
       printer(std::make_unique<TSidescanPrinter>())
 {
     vuskPanel.OnShow = [this](bool Show) { view.ShowVuskPanel(Show); };
+    KeepColourScheme(colours, this, view);
     printer->setObjectName(QStringLiteral("SidescanPrinter"));
     printer->Plot = &plot;
     TConSidescan& s = *sidescanClient;
     s.setObjectName(QStringLiteral("SidescanClient"));
-    s.RegCtrl = view.PaneSettings();
-    s.TimeNow = parts.Clock;
-    s.TimerList = parts.Timers;
-    s.SetConnection(parts.Connection);
+    AttachToPane(s, view, parts);
     s.AppendRelPosition = true;
     wireHead();
     // A line sampled through the toggled multiplexer comes apart into a left and a right line.
     splitter.FixedBearings = true;
 
-    vusk.setObjectName(QStringLiteral("VuskClient"));
-    vusk.SetConnection(parts.Connection);
-    vusk.OnVuskKnob = [this](TConVusk*, TPotCodes Knob, int Change) { VuskKnob(uint8_t(Knob), Change); };
-    vusk.OnVuskKey = [this](TConVusk*, TButCodes Key) { view.PaneKeyPressed(uint8_t(Key)); };
-
+    AttachVusk(vusk, parts, [this](uint8_t K, int C) { VuskKnob(K, C); }, [this](uint8_t K) { view.PaneKeyPressed(K); });
     plot.OnScroll = [this](TSidePlot*) { PlotScrolled(); };
-    colours.OnChanged = [this](QObject*) {
-        if (hasStore())
-            view.PaneSettings()->WriteInteger(view.PaneKey(), QStringLiteral("ColourScheme"), colours.CurrentIndex());
-    };
 }
 
 TSidescanPane::~TSidescanPane()
 {
     plot.OnScroll = nullptr;
-    colours.OnChanged = nullptr;
-    vusk.SetActive(false);
-    vusk.SetConnection(nullptr);
     sidescanClient->SetActive(false);
 }
 
@@ -131,20 +118,15 @@ void TSidescanPane::AfterFirstPaint()
 
 void TSidescanPane::SaveSettings()
 {
-    if (!hasStore() || view.PaneReplaying())
+    const auto [reg, key] = PaneSaveStore(view);
+    if (!reg)
         return;
-    TRegistryCtrl& reg = *view.PaneSettings();
-    const QString key = view.PaneKey();
-    reg.WriteBool(key, QStringLiteral("ShowHints"), ShowHints);
-    reg.WriteBool(key, QStringLiteral("AppSetupFormVisible"), AppSetupVisible && AppSetupVisible());
-    if (!ServiceMode())
-        reg.WriteBool(key, QStringLiteral("AppSetupFormEnable"), AppSetupFormEnable);
-    reg.WritePoint(key, QStringLiteral("AppSetupFormPosn"), AppSetupFormPosn);
-    reg.WriteInteger(key, QStringLiteral("ColBarWidth"), view.ColBarWidth());
-    plot.SaveSettings(&reg, key);
-    printer->SaveSettings(&reg, key);
-    printer->SaveRecorderSettings(&reg);
-    sidescanClient->SaveAppSettings(&reg, key);
+    SaveAppSetupForm(*this, *reg, key, !ServiceMode());
+    reg->WriteInteger(key, QStringLiteral("ColBarWidth"), view.ColBarWidth());
+    plot.SaveSettings(reg, key);
+    printer->SaveSettings(reg, key);
+    printer->SaveRecorderSettings(reg);
+    sidescanClient->SaveAppSettings(reg, key);
     sidescanClient->SaveToRegistry();
 }
 
@@ -244,22 +226,10 @@ void TSidescanPane::Tick(bool Over, bool InPanel)
 void TSidescanPane::SidescanClientAux(TNodes Node, const QString& Aux)
 {
     view.PaneAux(TAppCmdAuxString{Node, Aux.left(TAppCmdAuxString::MaxChars)});
-    const TAuxDataRec& rec = sidescanClient->AuxProcessor().Rec;
-    const QLocale c = QLocale::c();
-    bool any = false;
-    if (rec.AltitudeValid) {
-        auxText = c.toString(rec.Altitude, 'f', 3) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.PressureValid) {
-        auxText = c.toString(Environment().PressureToDepth(rec.Pressure), 'f', 2) + QLatin1Char('m');
-        any = true;
-    }
-    if (rec.HeadingValid) {
-        auxText = c.toString(rec.Heading, 'f', 1) + QChar(0x00B0);
-        any = true;
-    }
-    if (any) {
+    const QString readout = AuxReadout(sidescanClient->AuxProcessor().Rec,
+                                       [this](double Psi) { return Environment().PressureToDepth(Psi); });
+    if (!readout.isEmpty()) {
+        auxText = readout;
         auxShown = true;
         AuxHold = AuxHoldTicks;
         view.ShowAuxData(true, auxText);

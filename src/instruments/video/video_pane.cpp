@@ -7,6 +7,7 @@
 #include "core/timer_list.h"
 #include "log/logger.h"
 #include "log/video_devices.h"
+#include "shell/pane_logic_kit.h"
 #include "shell/tools/video_frames.h"
 
 #include <QFileInfo>
@@ -68,10 +69,7 @@ TVideoPane::TVideoPane(TVideoPaneView& View, const TConsoleParts& Parts, TLogger
       control(std::make_unique<TConVideoControl>())
 {
     control->Key = view.PaneHeadKey();
-    control->RegCtrl = view.PaneSettings();
-    control->TimeNow = parts.Clock;
-    control->TimerList = parts.Timers;
-    control->SetConnection(parts.Connection);
+    AttachToPane(*control, view, parts);
     control->OnNewVideoFrame = [this](TConVideoControl*) { ShowReplayFrame(); };
     control->SetActive(true);
 }

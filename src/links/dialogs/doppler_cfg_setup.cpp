@@ -18,7 +18,65 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+
+namespace {
+
+using TForm = TfrmDopplerCfgSetup;
+using TCfg = TDopplerCfg;
+
+// An integer field of the block and the edit that shows it.
+template <class V>
+struct TSpinField
+{
+    QSpinBox* TForm::*Edit;
+    V TCfg::*Field;
+};
+const TSpinField<uint32_t> Fields32[] = {{&TForm::seRxFiltLen, &TCfg::RxFiltLen}, {&TForm::seTxF, &TCfg::TxF},
+                                         {&TForm::seTxPulseLen, &TCfg::TxPulseLen},
+                                         {&TForm::se_VOSmmpersec, &TCfg::SoundSpeed}, {&TForm::se_DopClock, &TCfg::DopClock}};
+const TSpinField<uint16_t> Fields16[] = {
+    {&TForm::se_RxTvgSlope, &TCfg::RxTvgSlope},         {&TForm::seRxDetectWidth, &TCfg::RxDetectWidth},
+    {&TForm::se_Lockout, &TCfg::Lockout},               {&TForm::se_DetectorBandwidth, &TCfg::DetectorBandwidth},
+    {&TForm::se_BottomDelay, &TCfg::BottomDelay},       {&TForm::se_AcquisitionTime, &TCfg::AcquisitionTime},
+    {&TForm::se_PingInterval, &TCfg::PingInterval},     {&TForm::se_ScanTime, &TCfg::ScanTime},
+    {&TForm::se_SampleTime, &TCfg::SampleTime}};
+const TSpinField<uint8_t> Fields8[] = {{&TForm::seRssiOffset, &TCfg::RssiOffset}, {&TForm::se_RxThreshold, &TCfg::RxThreshold},
+                                       {&TForm::seTxDuty, &TCfg::TxDuty}, {&TForm::se_RxGain, &TCfg::RxGain},
+                                       {&TForm::se_AuxOutputRate, &TCfg::AuxOutputRate}};
+
+// Each field at the nearest bound of its edit.
+template <class V, size_t N>
+void showFields(const TForm& Form, const TCfg& Cfg, const TSpinField<V> (&Fields)[N])
+{
+    for (const TSpinField<V>& f : Fields)
+        CfgWidgets::SetClamped(Form.*f.Edit, Cfg.*f.Field);
+}
+
+template <class V, size_t N>
+void takeFields(const TForm& Form, TCfg& Cfg, const TSpinField<V> (&Fields)[N])
+{
+    for (const TSpinField<V>& f : Fields)
+        Cfg.*f.Field = V((Form.*f.Edit)->value());
+}
+
+// The mode flags and their boxes.
+struct TModeCheck
+{
+    QCheckBox* TForm::*Edit;
+    const char* Name;
+    const char* Caption;
+    bool TCfg::*Field;
+};
+const TModeCheck ModeChecks[] = {{&TForm::ck_GroundTrack, "ck_GroundTrack", "Ground Track", &TCfg::GroundTrack},
+                                 {&TForm::ck_WaterTrack, "ck_WaterTrack", "Water Track", &TCfg::WaterTrack},
+                                 {&TForm::ck_AutoRange, "ck_AutoRange", "Auto Range", &TCfg::AutoRange},
+                                 {&TForm::ck_AuxPortOP, "ck_AuxPortOP", "Aux Port Output", &TCfg::AuxPortOP},
+                                 {&TForm::ck_AutoRun, "ck_AutoRun", "Auto Run", &TCfg::AutoRun}};
+
+} // namespace
 
 TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBasicUserCfgSetupForm(parent)
 {
@@ -26,63 +84,47 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     setWindowTitle(QStringLiteral("Doppler Setup"));
     QWidget* c = ClientArea();
 
-    auto* tx = new QGroupBox(QStringLiteral("Transmitter"), c);
-    seTxF = CfgWidgets::Spin(tx, "seTxF", 500000, 1500000);
-    seTxPulseLen = CfgWidgets::Spin(tx, "seTxPulseLen", 10, 1000);
-    seTxDuty = CfgWidgets::Spin(tx, "seTxDuty", 1, 16);
-    auto* txl = new QFormLayout(tx);
-    txl->addRow(QStringLiteral("Tx Frequency Hz"), seTxF);
-    txl->addRow(QStringLiteral("Pulse Length us"), seTxPulseLen);
-    txl->addRow(QStringLiteral("Duty /16"), seTxDuty);
+    // A titled box of labelled edits.
+    const auto box = [c](const char* Title) { return new QFormLayout(new QGroupBox(QString::fromLatin1(Title), c)); };
+    const auto spin = [](QFormLayout* Box, const char* Label, const char* Name, int Lo, int Hi) {
+        QSpinBox* s = CfgWidgets::Spin(Box->parentWidget(), Name, Lo, Hi);
+        Box->addRow(QString::fromLatin1(Label), s);
+        return s;
+    };
 
-    auto* rx = new QGroupBox(QStringLiteral("Receiver"), c);
-    seRxFiltLen = CfgWidgets::Spin(rx, "seRxFiltLen", 10, 100000);
-    seRxFiltAlpha = CfgWidgets::Alpha(rx, QStringLiteral("seRxFiltAlpha"), 0.01);
-    se_RxTvgSlope = CfgWidgets::Spin(rx, "se_RxTvgSlope", 50, 200);
-    se_RxGain = CfgWidgets::Spin(rx, "se_RxGain", 0, 50);
-    seRssiOffset = CfgWidgets::Spin(rx, "seRssiOffset", 0, 200);
-    auto* rxl = new QFormLayout(rx);
-    rxl->addRow(QStringLiteral("Filter Length us"), seRxFiltLen);
+    QFormLayout* txl = box("Transmitter");
+    seTxF = spin(txl, "Tx Frequency Hz", "seTxF", 500000, 1500000);
+    seTxPulseLen = spin(txl, "Pulse Length us", "seTxPulseLen", 10, 1000);
+    seTxDuty = spin(txl, "Duty /16", "seTxDuty", 1, 16);
+
+    QFormLayout* rxl = box("Receiver");
+    seRxFiltLen = spin(rxl, "Filter Length us", "seRxFiltLen", 10, 100000);
+    seRxFiltAlpha = CfgWidgets::Alpha(rxl->parentWidget(), QStringLiteral("seRxFiltAlpha"), 0.01);
     rxl->addRow(QStringLiteral("Filter Alpha"), seRxFiltAlpha);
-    rxl->addRow(QStringLiteral("TVG Slope %"), se_RxTvgSlope);
-    rxl->addRow(QStringLiteral("Rx Gain"), se_RxGain);
-    rxl->addRow(QStringLiteral("RSSI Offset dB"), seRssiOffset);
+    se_RxTvgSlope = spin(rxl, "TVG Slope %", "se_RxTvgSlope", 50, 200);
+    se_RxGain = spin(rxl, "Rx Gain", "se_RxGain", 0, 50);
+    seRssiOffset = spin(rxl, "RSSI Offset dB", "seRssiOffset", 0, 200);
 
-    auto* det = new QGroupBox(QStringLiteral("Detector"), c);
-    se_RxThreshold = CfgWidgets::Spin(det, "se_RxThreshold", 0, 100);
-    seRxDetectWidth = CfgWidgets::Spin(det, "seRxDetectWidth", 0, 10000);
-    se_Lockout = CfgWidgets::Spin(det, "se_Lockout", 100, 10000);
-    se_DetectorBandwidth = CfgWidgets::Spin(det, "se_DetectorBandwidth", 1, 500);
-    auto* detl = new QFormLayout(det);
-    detl->addRow(QStringLiteral("Threshold dB"), se_RxThreshold);
-    detl->addRow(QStringLiteral("Width us"), seRxDetectWidth);
-    detl->addRow(QStringLiteral("Lockout us"), se_Lockout);
-    detl->addRow(QStringLiteral("Bandwidth kHz"), se_DetectorBandwidth);
+    QFormLayout* detl = box("Detector");
+    se_RxThreshold = spin(detl, "Threshold dB", "se_RxThreshold", 0, 100);
+    seRxDetectWidth = spin(detl, "Width us", "seRxDetectWidth", 0, 10000);
+    se_Lockout = spin(detl, "Lockout us", "se_Lockout", 100, 10000);
+    se_DetectorBandwidth = spin(detl, "Bandwidth kHz", "se_DetectorBandwidth", 1, 500);
 
-    auto* timing = new QGroupBox(QStringLiteral("Timing"), c);
-    se_BottomDelay = CfgWidgets::Spin(timing, "se_BottomDelay", 10, 10000);
-    se_AcquisitionTime = CfgWidgets::Spin(timing, "se_AcquisitionTime", 10, 10000);
-    se_PingInterval = CfgWidgets::Spin(timing, "se_PingInterval", 1, 1000);
-    se_ScanTime = CfgWidgets::Spin(timing, "se_ScanTime", 1, 1000);
-    se_SampleTime = CfgWidgets::Spin(timing, "se_SampleTime", 10, 1000);
-    se_AuxOutputRate = CfgWidgets::Spin(timing, "se_AuxOutputRate", 1, 100);
-    auto* timl = new QFormLayout(timing);
-    timl->addRow(QStringLiteral("Bottom Delay us"), se_BottomDelay);
-    timl->addRow(QStringLiteral("Acquisition us"), se_AcquisitionTime);
-    timl->addRow(QStringLiteral("Ping Interval ms"), se_PingInterval);
-    timl->addRow(QStringLiteral("Scan Time ms"), se_ScanTime);
-    timl->addRow(QStringLiteral("Sample Time us"), se_SampleTime);
-    timl->addRow(QStringLiteral("Aux Output Rate"), se_AuxOutputRate);
+    QFormLayout* timl = box("Timing");
+    se_BottomDelay = spin(timl, "Bottom Delay us", "se_BottomDelay", 10, 10000);
+    se_AcquisitionTime = spin(timl, "Acquisition us", "se_AcquisitionTime", 10, 10000);
+    se_PingInterval = spin(timl, "Ping Interval ms", "se_PingInterval", 1, 1000);
+    se_ScanTime = spin(timl, "Scan Time ms", "se_ScanTime", 1, 1000);
+    se_SampleTime = spin(timl, "Sample Time us", "se_SampleTime", 10, 1000);
+    se_AuxOutputRate = spin(timl, "Aux Output Rate", "se_AuxOutputRate", 1, 100);
 
     auto* modes = new QGroupBox(QStringLiteral("Modes"), c);
-    ck_GroundTrack = CfgWidgets::Check(modes, "ck_GroundTrack", QStringLiteral("Ground Track"));
-    ck_WaterTrack = CfgWidgets::Check(modes, "ck_WaterTrack", QStringLiteral("Water Track"));
-    ck_AutoRange = CfgWidgets::Check(modes, "ck_AutoRange", QStringLiteral("Auto Range"));
-    ck_AuxPortOP = CfgWidgets::Check(modes, "ck_AuxPortOP", QStringLiteral("Aux Port Output"));
-    ck_AutoRun = CfgWidgets::Check(modes, "ck_AutoRun", QStringLiteral("Auto Run"));
     auto* model = new QVBoxLayout(modes);
-    for (QCheckBox* b : {ck_GroundTrack, ck_WaterTrack, ck_AutoRange, ck_AuxPortOP, ck_AutoRun})
-        model->addWidget(b);
+    for (const TModeCheck& m : ModeChecks) {
+        this->*m.Edit = CfgWidgets::Check(modes, QString::fromLatin1(m.Name), QString::fromLatin1(m.Caption));
+        model->addWidget(this->*m.Edit);
+    }
 
     auto* transducers = new QGroupBox(QStringLiteral("Transducers"), c);
     gr_AzDec = new QTableWidget(TDopplerCfg::Transducers, 2, transducers);
@@ -91,12 +133,9 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     gr_AzDec->setVerticalHeaderLabels({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     (new QVBoxLayout(transducers))->addWidget(gr_AzDec);
 
-    auto* general = new QGroupBox(QStringLiteral("General"), c);
-    se_VOSmmpersec = CfgWidgets::Spin(general, "se_VOSmmpersec", 1000000, 2000000);
-    se_DopClock = CfgWidgets::Spin(general, "se_DopClock", 50000000, 150000000);
-    auto* genl = new QFormLayout(general);
-    genl->addRow(QStringLiteral("Sound Speed mm/s"), se_VOSmmpersec);
-    genl->addRow(QStringLiteral("Clock"), se_DopClock);
+    QFormLayout* genl = box("General");
+    se_VOSmmpersec = spin(genl, "Sound Speed mm/s", "se_VOSmmpersec", 1000000, 2000000);
+    se_DopClock = spin(genl, "Clock", "se_DopClock", 50000000, 150000000);
 
     auto* board = new QGroupBox(QStringLiteral("Board Revision"), c);
     lbBoardName = new QLabel(board);
@@ -112,11 +151,11 @@ TfrmDopplerCfgSetup::TfrmDopplerCfgSetup(TConHead* Head, QWidget* parent) : TBas
     btnLoadCfg = files.Load;
 
     auto* grid = new QGridLayout(c);
-    grid->addWidget(tx, 0, 0);
-    grid->addWidget(rx, 1, 0);
-    grid->addWidget(det, 2, 0);
-    grid->addWidget(timing, 0, 1);
-    grid->addWidget(general, 1, 1);
+    grid->addWidget(txl->parentWidget(), 0, 0);
+    grid->addWidget(rxl->parentWidget(), 1, 0);
+    grid->addWidget(detl->parentWidget(), 2, 0);
+    grid->addWidget(timl->parentWidget(), 0, 1);
+    grid->addWidget(genl->parentWidget(), 1, 1);
     grid->addWidget(modes, 2, 1);
     grid->addWidget(transducers, 0, 2);
     grid->addWidget(board, 1, 2);
@@ -128,35 +167,16 @@ void TfrmDopplerCfgSetup::CfgToControls()
     TBasicUserCfgSetupForm::CfgToControls();
     TDopplerCfg f;
     f.Load(Cfg);
-    CfgWidgets::SetClamped(seRxFiltLen, f.RxFiltLen);
+    showFields(*this, f, Fields32);
+    showFields(*this, f, Fields16);
+    showFields(*this, f, Fields8);
     seRxFiltAlpha->setValue(f.RxFiltAlpha);
-    CfgWidgets::SetClamped(se_RxTvgSlope, f.RxTvgSlope);
-    CfgWidgets::SetClamped(seRssiOffset, f.RssiOffset);
-    CfgWidgets::SetClamped(se_RxThreshold, f.RxThreshold);
-    CfgWidgets::SetClamped(seRxDetectWidth, f.RxDetectWidth);
-    CfgWidgets::SetClamped(seTxF, f.TxF);
-    CfgWidgets::SetClamped(seTxPulseLen, f.TxPulseLen);
-    CfgWidgets::SetClamped(seTxDuty, f.TxDuty);
-    CfgWidgets::SetClamped(se_RxGain, f.RxGain);
     for (int i = 0; i < TDopplerCfg::Transducers; ++i) {
         gr_AzDec->setItem(i, 0, new QTableWidgetItem(QString::number(f.Azimuth[size_t(i)])));
         gr_AzDec->setItem(i, 1, new QTableWidgetItem(QString::number(f.Decln[size_t(i)])));
     }
-    CfgWidgets::SetClamped(se_Lockout, f.Lockout);
-    CfgWidgets::SetClamped(se_DetectorBandwidth, f.DetectorBandwidth);
-    CfgWidgets::SetClamped(se_BottomDelay, f.BottomDelay);
-    CfgWidgets::SetClamped(se_AcquisitionTime, f.AcquisitionTime);
-    CfgWidgets::SetClamped(se_PingInterval, f.PingInterval);
-    CfgWidgets::SetClamped(se_ScanTime, f.ScanTime);
-    CfgWidgets::SetClamped(se_SampleTime, f.SampleTime);
-    CfgWidgets::SetClamped(se_AuxOutputRate, f.AuxOutputRate);
-    ck_GroundTrack->setChecked(f.GroundTrack);
-    ck_WaterTrack->setChecked(f.WaterTrack);
-    ck_AutoRange->setChecked(f.AutoRange);
-    ck_AuxPortOP->setChecked(f.AuxPortOP);
-    ck_AutoRun->setChecked(f.AutoRun);
-    CfgWidgets::SetClamped(se_VOSmmpersec, f.SoundSpeed);
-    CfgWidgets::SetClamped(se_DopClock, f.DopClock);
+    for (const TModeCheck& m : ModeChecks)
+        (this->*m.Edit)->setChecked(f.*m.Field);
     lbBoardName->setText(CfgFields::BoardName(*this));
     ShowFpgaInfo();
 }
@@ -186,30 +206,11 @@ void TfrmDopplerCfgSetup::ControlsToCfg()
     f.Load(Cfg);
     TCfgInputCheck check;
     readGrid(check, f);   // the base refuses to store while a cell is refused
-    f.RxFiltLen = uint32_t(seRxFiltLen->value());
+    takeFields(*this, f, Fields32);
+    takeFields(*this, f, Fields16);
+    takeFields(*this, f, Fields8);
     f.RxFiltAlpha = seRxFiltAlpha->value();
-    f.RxTvgSlope = uint16_t(se_RxTvgSlope->value());
-    f.RssiOffset = uint8_t(seRssiOffset->value());
-    f.RxThreshold = uint8_t(se_RxThreshold->value());
-    f.RxDetectWidth = uint16_t(seRxDetectWidth->value());
-    f.TxF = uint32_t(seTxF->value());
-    f.TxPulseLen = uint32_t(seTxPulseLen->value());
-    f.TxDuty = uint8_t(seTxDuty->value());
-    f.RxGain = uint8_t(se_RxGain->value());
-    f.Lockout = uint16_t(se_Lockout->value());
-    f.DetectorBandwidth = uint16_t(se_DetectorBandwidth->value());
-    f.BottomDelay = uint16_t(se_BottomDelay->value());
-    f.AcquisitionTime = uint16_t(se_AcquisitionTime->value());
-    f.PingInterval = uint16_t(se_PingInterval->value());
-    f.ScanTime = uint16_t(se_ScanTime->value());
-    f.SampleTime = uint16_t(se_SampleTime->value());
-    f.AuxOutputRate = uint8_t(se_AuxOutputRate->value());
-    f.GroundTrack = ck_GroundTrack->isChecked();
-    f.WaterTrack = ck_WaterTrack->isChecked();
-    f.AutoRange = ck_AutoRange->isChecked();
-    f.AuxPortOP = ck_AuxPortOP->isChecked();
-    f.AutoRun = ck_AutoRun->isChecked();
-    f.SoundSpeed = uint32_t(se_VOSmmpersec->value());
-    f.DopClock = uint32_t(se_DopClock->value());
+    for (const TModeCheck& m : ModeChecks)
+        f.*m.Field = (this->*m.Edit)->isChecked();
     f.Store(Cfg);
 }

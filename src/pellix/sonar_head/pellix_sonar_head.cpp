@@ -7,6 +7,7 @@
 #include "core/timer_list.h"
 #include "pellix/sector/sector_modes.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 #include "sonar/basic_son_plot.h"
 #include "sonar/son_plot.h"
 
@@ -43,13 +44,10 @@ TPellixSonarHead::TPellixSonarHead(TSonPlot& Plot, TPellixSonarView& View, const
     TConSonar& s = *sonClient;
     s.setObjectName(QStringLiteral("SonarClient1"));
     s.Key = SonarHeadKey;
-    s.RegCtrl = view.PaneSettings();
-    s.TimeNow = parts.Clock;
-    s.TimerList = parts.Timers;
+    AttachToPane(s, view, parts);
     s.AutoGetData = true;
     s.StopLoadSettings = false;
     s.AlignToSteps = false;
-    s.SetConnection(parts.Connection);
     wireHead();
     road.Ship = &ship;
 

@@ -6,7 +6,6 @@
 #include "positioning/files/text_line.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -38,17 +37,8 @@ QImage AutoTransparent(const QImage& Bitmap)
 
 bool LoadMarkerFiles(const QString& Folder, std::vector<TChartMarkRec>& Markers, QStringList* Status)
 {
-    const QString iniName = joined(Folder, QStringLiteral("MarkerFiles.Ini"));
-    QFile f(iniName);
-    if (!QFileInfo(iniName).isFile() || !f.open(QIODevice::ReadOnly))
-        return false;
-
     bool valid = false;
-    QString line;
-    while (ReadTextLine(f, line)) {
-        const QStringList items = SplitCommaText(line);
-        if (items.isEmpty())
-            continue;
+    for (const QStringList& items : TCommaTextFile(joined(Folder, QStringLiteral("MarkerFiles.Ini")))) {
         const QString& kind = items[0];
         if (kind == QLatin1String("MarkerFileV1.0A")) {
             valid = true;

@@ -184,16 +184,8 @@ bool ReadPointFile(const QString& FileName, uint8_t Ellipsoid, TNAVPointRec& Set
     Set.Brush = TBrush{};
     Set.FileName = FileName;
     const uint8_t ellipsoid = NavEllipsoid(Ellipsoid);
-    QFile f(FileName);
-    if (!QFileInfo(FileName).isFile() || !f.open(QIODevice::ReadOnly))
-        return false;
-
     bool pointFile = false;
-    QString line;
-    while (ReadTextLine(f, line)) {
-        const QStringList items = SplitCommaText(line);
-        if (items.isEmpty())
-            continue;
+    for (const QStringList& items : TCommaTextFile(FileName)) {
         const QString& kind = items[0];
         if (kind == QLatin1String("*POINTFILEA")) {
             pointFile = true;

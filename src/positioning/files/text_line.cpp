@@ -1,6 +1,9 @@
 #include "positioning/files/text_line.h"
 
+#include "core/sys_utils.h"
+
 #include <QByteArray>
+#include <QFileInfo>
 
 bool ReadTextLine(QIODevice& F, QString& Line)
 {
@@ -15,4 +18,23 @@ bool ReadTextLine(QIODevice& F, QString& Line)
         line.chop(1);
     Line = QString::fromLatin1(line);
     return true;
+}
+
+TCommaTextFile::TCommaTextFile(const QString& FileName) : file(FileName)
+{
+    if (QFileInfo(FileName).isFile())
+        file.open(QIODevice::ReadOnly);
+}
+
+bool TCommaTextFile::next()
+{
+    if (!file.isOpen())
+        return false;
+    QString line;
+    while (ReadTextLine(file, line)) {
+        items = SplitCommaText(line);
+        if (!items.isEmpty())
+            return true;
+    }
+    return false;
 }

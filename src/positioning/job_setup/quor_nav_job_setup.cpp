@@ -168,6 +168,12 @@ void TQuorNavJobSetup::enableSave()
     screen.SaveEnabled = screen.SaveExitEnabled = true;
 }
 
+void TQuorNavJobSetup::changed()
+{
+    enableSave();
+    publish();
+}
+
 bool TQuorNavJobSetup::loadJob(const QString& Key)
 {
     // Loaded into a copy: a job that does not read leaves the popup as it was.
@@ -364,18 +370,11 @@ void TQuorNavJobSetup::NewJobOk(const QString& Name)
         screen.Jobs << Name;
     screen.JobIndex = indexOf(screen.Jobs, Name);
     screen.JobsEnabled = screen.PagesEnabled = true;
-    screen.RegisteredCharts.clear();
-    screen.RegisteredSelection.clear();
-    screen.RegChartInfo.clear();
-    screen.DeleteEnabled = false;
-    fillCurrentChart();
-    screen.ShowChart = JobRec.Charts.ShowChart;
-    screen.ShowGrid = JobRec.Charts.ShowGrid;
+    showRegisteredCharts({});
     // The new job is the open one: choosing another job works at once.
     EditState = 3;
     showJob();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::SaveClicked()
@@ -409,22 +408,22 @@ void TQuorNavJobSetup::PageChanged(int Page)
 
 void TQuorNavJobSetup::VariationChanged(double Value)
 {
-    if (Loading)
-        return;
-    screen.Variation = Value;
-    readCompassCorrections();
-    enableSave();
-    publish();
+    correctionTyped(screen.Variation, Value);
 }
 
 void TQuorNavJobSetup::GridAngleChanged(double Value)
 {
+    correctionTyped(screen.GridAngle, Value);
+}
+
+// Loading a job sets the corrections itself.
+void TQuorNavJobSetup::correctionTyped(double& Field, double Value)
+{
     if (Loading)
         return;
-    screen.GridAngle = Value;
+    Field = Value;
     readCompassCorrections();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::NorthSelectChanged(int Index)
@@ -434,8 +433,7 @@ void TQuorNavJobSetup::NorthSelectChanged(int Index)
     JobRec.Platform.NorthSelect = Index;
     screen.NorthSelect = Index;
     updateCorrectionEdits();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::PlatformChanged(int Index)
@@ -448,23 +446,20 @@ void TQuorNavJobSetup::PlatformChanged(int Index)
     screen.PlatformCaption = p.HasPlatform ? QStringLiteral("Mobile Platform") : QStringLiteral("Static Platform");
     updateTabs();
     showPlatform();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::HaveGPSClicked(bool Checked)
 {
     setHaveGPS(Checked);
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::PlatformCompassClicked(int Index)
 {
     screen.PlatformCompass = Index;
     platformCompassChanged();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::GPSMessageChanged(int Which, int Index)
@@ -477,8 +472,7 @@ void TQuorNavJobSetup::GPSMessageChanged(int Which, int Index)
     g.CogSogMsg = uint8_t(std::max(0, screen.GPSMsgs[1]));
     g.HeadingMsg = uint8_t(std::max(0, screen.GPSMsgs[2]));
     g.SetTimeMsg = uint8_t(std::max(0, screen.GPSMsgs[3]));
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::LLtoENClicked(bool Checked)
@@ -486,8 +480,7 @@ void TQuorNavJobSetup::LLtoENClicked(bool Checked)
     JobRec.GPS.LLtoEN = Checked;
     screen.LLtoEN = Checked;
     updateConversionControls();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::UTMClicked(bool Checked)
@@ -508,8 +501,7 @@ void TQuorNavJobSetup::EllipsoidChanged(int Index)
     JobRec.GPS.Ellipsoid = NavEllipsoid(Index);
     screen.Ellipsoid = JobRec.GPS.Ellipsoid;
     updateConversionControls();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::VertDatumChanged(int Index)
@@ -530,16 +522,14 @@ void TQuorNavJobSetup::AcoSystemChanged(int Index)
     screen.HaveXpdrNet = a.HaveXpdrNet;
     screen.AcoChecksEnabled = a.AcoType != 0;
     updateTabs();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::AcoNavChecksClicked(bool HaveMobile, bool HaveXpdrNet)
 {
     JobRec.AcoNav.HaveMobile = screen.HaveMobile = HaveMobile;
     JobRec.AcoNav.HaveXpdrNet = screen.HaveXpdrNet = HaveXpdrNet;
-    enableSave();
-    publish();
+    changed();
 }
 
 // --- platform, vehicle and USBL pages --------------------------------------------------------
@@ -678,64 +668,57 @@ void TQuorNavJobSetup::VehicleChanged(int Index)
     }
     updateTabs();
     showVehicle();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::VehicleCompassChanged(int Index)
 {
-    JobRec.Vehicle.Compass = uint8_t(std::max(0, Index));
-    showVehicle();
-    enableSave();
-    publish();
+    picked(JobRec.Vehicle.Compass, Index, &TQuorNavJobSetup::showVehicle);
 }
 
 void TQuorNavJobSetup::DepthChanged(int Index)
 {
-    JobRec.Vehicle.DepthGauge = uint8_t(std::max(0, Index));
-    showVehicle();
-    enableSave();
-    publish();
+    picked(JobRec.Vehicle.DepthGauge, Index, &TQuorNavJobSetup::showVehicle);
 }
 
 void TQuorNavJobSetup::AcoAttSensorChanged(int Index)
 {
-    JobRec.AcoNav.AcoAttSensor = uint8_t(std::max(0, Index));
-    showAcoNav();
-    enableSave();
-    publish();
+    picked(JobRec.AcoNav.AcoAttSensor, Index, &TQuorNavJobSetup::showAcoNav);
 }
 
 void TQuorNavJobSetup::FreqBandChanged(int Index)
 {
-    JobRec.AcoNav.Quor100FreqIdx = uint8_t(std::max(0, Index));
-    screen.FreqBand = JobRec.AcoNav.Quor100FreqIdx;
-    enableSave();
-    publish();
+    screen.FreqBand = uint8_t(std::max(0, Index));
+    picked(JobRec.AcoNav.Quor100FreqIdx, Index);
 }
 
 void TQuorNavJobSetup::IDBitsChanged(int Index)
 {
-    JobRec.AcoNav.Quor100IDBits = uint8_t(std::max(0, Index));
-    screen.IDBits = JobRec.AcoNav.Quor100IDBits;
-    enableSave();
-    publish();
+    screen.IDBits = uint8_t(std::max(0, Index));
+    picked(JobRec.AcoNav.Quor100IDBits, Index);
+}
+
+// No pick (-1) counts as the list's first item.
+void TQuorNavJobSetup::picked(uint8_t& Field, int Index, void (TQuorNavJobSetup::*Show)())
+{
+    Field = uint8_t(std::max(0, Index));
+    if (Show)
+        (this->*Show)();
+    changed();
 }
 
 void TQuorNavJobSetup::VesselNameChanged(const QString& Name)
 {
     JobRec.Platform.Ship.VesselName = Name;
     screen.VesselName = Name;
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::VesselBarChanged(int Tag, int Position)
 {
     SetVesselBar(JobRec.Platform.Ship, Tag, Position);
     showPlatform();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::CellEdited(int Index, int Row, int Col, const QString& Text)
@@ -759,8 +742,7 @@ void TQuorNavJobSetup::CellEdited(int Index, int Row, int Col, const QString& Te
         showAcoNav();
     else
         showVehicle();
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::CellInvalid(int Index, int Row, int Col)
@@ -812,14 +794,19 @@ void TQuorNavJobSetup::showCharts()
     QStringList names;
     ReadChartRegistry(RegCtrl->RootKey(), ChartKey, JobRec.Charts, names, nullptr, &RegCtrl->Hive());
     JobRec.Charts.ChartPath = storedPath(JobRec.Charts.ChartPath);
-    screen.RegisteredCharts = names;
+    showRegisteredCharts(names);
+    screen.ChartSaveEnabled = false;
+}
+
+void TQuorNavJobSetup::showRegisteredCharts(const QStringList& Names)
+{
+    screen.RegisteredCharts = Names;
     screen.RegisteredSelection.clear();
     screen.RegChartInfo.clear();
     screen.DeleteEnabled = false;
     fillCurrentChart();
     screen.ShowChart = JobRec.Charts.ShowChart;
     screen.ShowGrid = JobRec.Charts.ShowGrid;
-    screen.ChartSaveEnabled = false;
 }
 
 void TQuorNavJobSetup::fillCurrentChart()
@@ -977,8 +964,7 @@ void TQuorNavJobSetup::ShowChartGridClicked(bool ShowChart, bool ShowGrid)
     JobRec.Charts.ShowChart = screen.ShowChart = ShowChart;
     JobRec.Charts.ShowGrid = screen.ShowGrid = ShowGrid;
     screen.ChartSaveEnabled = true;
-    enableSave();
-    publish();
+    changed();
 }
 
 void TQuorNavJobSetup::SaveChartRegistryChangesClicked()

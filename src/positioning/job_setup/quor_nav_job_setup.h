@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,10 @@ private:
     void publish();
     void setEditState(int State);
     void enableSave();
+    void changed();   // the save buttons take the change, and the screen shows it
+    void correctionTyped(double& Field, double Value);
+    // Field takes a list's pick; Show, when given, shows what the pick changes.
+    void picked(uint8_t& Field, int Index, void (TQuorNavJobSetup::*Show)() = nullptr);
     bool loadJob(const QString& Key);
     void saveJob(const QString& Key);
     void setJob();
@@ -121,6 +126,8 @@ private:
     // Chart page steps.
     void readAvailableCharts();
     void showCharts();
+    // The job's registered charts as Names, none chosen, with its current chart and its flags.
+    void showRegisteredCharts(const QStringList& Names);
     void fillCurrentChart();
     void addRegChart(int Index);
     bool askChartSave();

@@ -153,24 +153,13 @@ void TConQuorNav::SaveSettings()
 
 void TConQuorNav::SetActive(bool Value)
 {
-    const bool was = Active();
-    if (Value && !was) {
-        if (LoadSettings()) {
-            buildMessages();
-            Ready = true;
-            rangeIdxProp->Changed();
-            rateIdxProp->Changed();
-            TConHead::SendParams();
-            SetAutoSend(true);
-        } else {
-            Ready = false;
-        }
-    }
     if (!Value)
         pingTimer.stop();
-    TConHead::SetActive(Value);
-    if (Value && !was && Active())
-        Reboot();
+    StartUp(Value, [this] { return LoadSettings(); }, [this] { buildMessages(); }, [this] {
+        rangeIdxProp->Changed();
+        rateIdxProp->Changed();
+        TConHead::SendParams();
+    });
 }
 
 void TConQuorNav::SendParams()

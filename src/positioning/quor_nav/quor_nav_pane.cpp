@@ -17,6 +17,7 @@
 #include "positioning/quor_nav/nav_texts.h"
 #include "positioning/quor_nav/quor_nav_display.h"
 #include "sensors/con_globals.h"
+#include "shell/pane_logic_kit.h"
 #include "sonar/con_responder.h"
 #include "sonar/son_plot_settings.h"
 
@@ -54,10 +55,7 @@ TQuorNavPane::TQuorNavPane(TQuorNavPaneView& View, TQuorNavDisplay& Display, con
     n.SetNavMode(nm_SBL);
     n.AutoGetData = false;
     n.SetkHz4BandWidth(false);
-    n.RegCtrl = view.PaneSettings();
-    n.TimeNow = parts.Clock;
-    n.TimerList = parts.Timers;
-    n.SetConnection(parts.Connection);
+    AttachToPane(n, view, parts);
     auto c = std::make_unique<TQUORNAVCalcProcessor>();
     calc = c.get();
     n.SetQuorNavCalcProc(std::move(c));

@@ -14,8 +14,12 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -39,6 +43,33 @@ void readInto(List& Into, std::unique_ptr<T> C, const TIniFile& Ini, const QStri
 {
     C->ReadIni(Ini, Section, Key);
     Into.push_back(std::move(C));
+}
+
+// Each node device of M, in the order a node table takes them (a later one of a number wins).
+template <class F>
+void forEachNodeDevice(const TMobile& M, F Visit)
+{
+    const auto each = [&](const auto& List) {
+        for (const auto& d : List)
+            Visit(*d);
+    };
+    each(M.Sonars);
+    each(M.SideScans);
+    each(M.Profilers);
+    each(M.Bathys);
+    each(M.SBProfilers);
+    each(M.HomingSonars);
+    each(M.Dopplers);
+    each(M.Transponders);
+}
+
+// One smoothing step of Vehicle's pose toward Target through Rec, unless the world has smoothing off.
+void smoothPose(TActive& Vehicle, const TVec6& Target, TSmoothRec& Rec)
+{
+    if (Vehicle.World && !Vehicle.World->Options().VehicleSmoothing)
+        return;
+    SmoothStep(Target, Rec);
+    Vehicle.Pose = Rec.Current;
 }
 
 // Runs at the end of a scope, also when an error leaves it.
@@ -117,28 +148,20 @@ void TMobile::readKey(const TIniFile& Ini, const QString& Section, const QString
     if (contains(Key, "TETHER") || contains(Key, "AUTOSURVEY") || contains(Key, "SBL") || contains(Key, "CAMLIGHT")
         || contains(Key, "ACOXDCR"))
         return;
+    // The word a key holds says what it adds; a word that holds another is tried first.
+    const std::pair<const char*, std::function<void()>> parts[] = {
+        {"VEHLIGHT", [&] { make(Lights); }},    {"HOMINGSONAR", [&] { make(HomingSonars); }},
+        {"SONAR", [&] { make(Sonars); }},       {"SUBPROF", [&] { make(SBProfilers); }},
+        {"PROFILER", [&] { make(Profilers); }}, {"SIDESCAN", [&] { make(SideScans); }},
+        {"DOPPLER", [&] { make(Dopplers); }},   {"BATHY", [&] { make(Bathys); }},
+        {"XPDR", [&] { make(Transponders); }}};
+    const auto part = std::find_if(std::begin(parts), std::end(parts), [&](const auto& p) { return contains(Key, p.first); });
     if (contains(Key, "CAMERA"))
         readInto(Cameras, std::make_unique<TCamera>(Index, parent, World, int(Cameras.size())), Ini, Section, Key);
     else if (contains(Key, "SPYCAM"))
         readInto(Cameras, std::make_unique<TSpyCamera>(Index, parent, World, int(Cameras.size())), Ini, Section, Key);
-    else if (contains(Key, "VEHLIGHT"))
-        make(Lights);
-    else if (contains(Key, "HOMINGSONAR"))
-        make(HomingSonars);
-    else if (contains(Key, "SONAR"))
-        make(Sonars);
-    else if (contains(Key, "SUBPROF"))
-        make(SBProfilers);
-    else if (contains(Key, "PROFILER"))
-        make(Profilers);
-    else if (contains(Key, "SIDESCAN"))
-        make(SideScans);
-    else if (contains(Key, "DOPPLER"))
-        make(Dopplers);
-    else if (contains(Key, "BATHY"))
-        make(Bathys);
-    else if (contains(Key, "XPDR"))
-        make(Transponders);
+    else if (part != std::end(parts))
+        part->second();
     else if (contains(Key, "COMPASS")) {
         auto compass = std::make_unique<TCompass>(Index, parent, World, 0);
         compass->ReadIni(Ini, Section, Key);
@@ -225,20 +248,17 @@ bool TMobile::Move(const TRates& R, int ElapsedMs, const TD3DENZRec* Grid)
         return false;
     bool moved = false;
     TD3DVector p = Body->Position;
-    if (Surge != 0 && std::isfinite(Surge)) {
-        TD3DVector d = Body->Direction;
-        RmNormalize(d);
-        p += d * Surge;
-        moved = true;
-    }
-    Surge = 0;
-    if (Heave != 0 && std::isfinite(Heave)) {
-        TD3DVector u = Body->Up;
-        RmNormalize(u);
-        p += u * Heave;
-        moved = true;
-    }
-    Heave = 0;
+    // A step along Axis, used up whether it was taken or not.
+    const auto step = [&](float& Amount, TD3DVector Axis) {
+        if (Amount != 0 && std::isfinite(Amount)) {
+            RmNormalize(Axis);
+            p += Axis * Amount;
+            moved = true;
+        }
+        Amount = 0;
+    };
+    step(Surge, Body->Direction);
+    step(Heave, Body->Up);
     if (moved)
         Body->SetPosition(p);
     if ((YawRate != 0 || PitchRate != 0 || RollRate != 0) && std::isfinite(YawRate + PitchRate + RollRate)) {
@@ -267,18 +287,7 @@ bool TMobile::Move(const TRates& R, int ElapsedMs, const TD3DENZRec* Grid)
 
 void TMobile::ListNodeNumbers(TNodeNumbers& Nodes) const
 {
-    const auto put = [&](const auto& list) {
-        for (const auto& c : list)
-            Nodes[c->Node] = c->Node;
-    };
-    put(Sonars);
-    put(SideScans);
-    put(Profilers);
-    put(Bathys);
-    put(SBProfilers);
-    put(HomingSonars);
-    put(Dopplers);
-    put(Transponders);
+    forEachNodeDevice(*this, [&](const TNodeDevice& D) { Nodes[D.Node] = D.Node; });
     if (Compass)
         Nodes[Compass->Node] = Compass->Node;
 }
@@ -286,18 +295,7 @@ void TMobile::ListNodeNumbers(TNodeNumbers& Nodes) const
 void TMobile::FillNodeTable(TNodeTable& Table) const
 {
     Table.fill(nullptr);
-    const auto put = [&](const auto& list) {
-        for (const auto& c : list)
-            Table[c->Node] = c.get();
-    };
-    put(Sonars);
-    put(SideScans);
-    put(Profilers);
-    put(Bathys);
-    put(SBProfilers);
-    put(HomingSonars);
-    put(Dopplers);
-    put(Transponders);
+    forEachNodeDevice(*this, [&](TNodeDevice& D) { Table[D.Node] = &D; });
     if (Compass)
         Table[Compass->Node] = Compass.get();
     if (BodyNode)
@@ -429,10 +427,7 @@ void TRov::ReadIni(const TIniFile& Ini, const QString& Section)
 
 void TRov::SetDemand(const TVec6& Target)
 {
-    if (World && !World->Options().VehicleSmoothing)
-        return;
-    SmoothStep(Target, AutoSurvey.Rov);
-    Pose = AutoSurvey.Rov.Current;
+    smoothPose(*this, Target, AutoSurvey.Rov);
 }
 
 TShip::~TShip()
@@ -467,10 +462,7 @@ void TShip::ReadIni(const TIniFile& Ini, const QString& Section)
 
 void TShip::SetDemand(const TVec6& Target)
 {
-    if (World && !World->Options().VehicleSmoothing)
-        return;
-    SmoothStep(Target, AutoSurvey.Ship);
-    Pose = AutoSurvey.Ship.Current;
+    smoothPose(*this, Target, AutoSurvey.Ship);
 }
 
 void TShip::ListNodeNumbers(TNodeNumbers& Nodes) const
