@@ -8,8 +8,8 @@
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
-#include "positioning/chart/chart_painter.h"
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_painter.h"
+#include "positioning/chart_2d/chart_view.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,12 +5,12 @@
 
 #include "bench_app.h"
 
-#include "world/chart_world/nav_world_assets.h"
-#include "world/mesh/hostile_models.h"
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_mesh.h"
-#include "world/simulator/default_scene.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/chart_3d_world/nav_world_assets.h"
+#include "scene/mesh/hostile_models.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/simulator/default_scene.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,10 @@
 
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
+#include "scene/simulator/d3d_world_model.h"
+#include "scene/simulator/default_scene.h"
+#include "shell/scene_prompt_route.h"
 #include "widgets/shell_prompts.h"
-#include "world/simulator/d3d_world_model.h"
-#include "world/simulator/default_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,7 @@ void BM_WorldRender(benchmark::State& state)
     QFile::remove(scenes + QStringLiteral("Media/seabed.x"));
     TKeptPrompts prompts;
     InstallPrompts(&prompts);
+    InstallScenePromptRoute();
     Registry::RegHive hive;
     TRegistryCtrl settings(nullptr, &hive);
     settings.SetRegPath(QStringLiteral("Software\\Brantel\\Velkor"));

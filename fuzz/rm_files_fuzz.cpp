@@ -5,7 +5,7 @@
 // Input: a byte choosing the extension, then the name (UTF-8).
 
 #include "fuzz_support.h"
-#include "world/rm/rm_files.h"
+#include "scene/rm/rm_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 // Input: chunks of a 16-bit length and the bytes.
 
 #include "fuzz_support.h"
+#include "instruments/rov/video_ray_command.h"
+#include "instruments/rov/video_ray_processor.h"
 #include "widgets/vertical_scale_layout.h"
-#include "world/rov/video_ray_command.h"
-#include "world/rov/video_ray_processor.h"
 
 namespace {
 

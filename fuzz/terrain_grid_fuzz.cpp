@@ -5,8 +5,8 @@
 // (and at places that are no numbers) is a finite height or "no seabed".
 
 #include "fuzz_support.h"
-#include "world/rm/rm_mesh.h"
-#include "world/terrain/d3d_dtm_input.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/terrain/d3d_dtm_input.h"
 
 #include <cmath>
 #include <limits>

@@ -6,6 +6,7 @@
 // worlds load, step and lay out their draw lists headless.
 
 #include "fuzz_support.h"
+#include "shell/scene_prompt_route.h"
 #include "support/scripted_shell_prompts.h"
 
 #include <QByteArrayView>
@@ -49,6 +50,7 @@ inline TRig& Rig()
         // Bad input is traced at length by design; the fuzzer has no use for it.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.info=false"));
         auto* r = new TRig;
+        InstallScenePromptRoute();
         FUZZ_CHECK(r->dir.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(r->dir.filePath(QStringLiteral("data"))));
         return r;

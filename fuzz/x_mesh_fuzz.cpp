@@ -5,9 +5,9 @@
 // for by name; and the cache written from those faces reads back to as many faces.
 
 #include "fuzz_support.h"
-#include "world/mesh/x_mesh_io.h"
-#include "world/rm/rm_mesh.h"
-#include "world/rm/rm_texture.h"
+#include "scene/mesh/x_mesh_io.h"
+#include "scene/rm/rm_mesh.h"
+#include "scene/rm/rm_texture.h"
 
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include "shell/core_prompt_boxes.h"
 #include "shell/data_mod.h"
 #include "shell/registry_ctrl_v4.h"
+#include "shell/scene_prompt_route.h"
 #include "shell/setup/sonar_sound_setup.h"
 #include "shell/setup/system_globals_setup.h"
 #include "shell/shell_start.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     // Node operations ask through message boxes and open the configuration dialogs; the serial
     // ports' setup and diagnostic windows.
     InstallCorePromptBoxes();
+    // The 3-D worlds tell the operator over the main window.
+    InstallScenePromptRoute();
     RegisterLinkDialogs();
     // The global values node's GPS setup dialog and its environment popup.
     InstallGlobalsUi();

@@ -7,7 +7,6 @@
 #include "shell/sidebar_form.h"
 #include "shell/tools/sensor_windows.h"
 #include "sonar/register_sonar.h"
-#include "world/register_world.h"
 
 void RegisterVelkorForms()
 {
@@ -15,7 +14,6 @@ void RegisterVelkorForms()
     RegisterSonar();
     RegisterInstruments();
     RegisterPositioning();
-    RegisterWorld();
     RegisterSensorWindows();
     // The blank dock pane and the sidebar it hosts.
     TbaBlankDockForm::Register();

@@ -7,8 +7,8 @@
 #include "core/registry_ctrl.h"
 #include "platform/reg_tree.h"
 #include "positioning/files/chart_registry.h"
-#include "world/chart_world/nav_world_assets.h"
-#include "world/simulator/default_scene.h"
+#include "scene/chart_3d_world/nav_world_assets.h"
+#include "scene/simulator/default_scene.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -307,7 +307,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the shipped scenes\n");
         return 1;
     }
-    const QString testData = QStringLiteral(VELKOR_WORLD_TEST_DATA);
+    const QString testData = QStringLiteral(VELKOR_SCENE_TEST_DATA);
     sceneSeeds(read(scenes + DefaultScene::Name()), read(QDir(testData).filePath(QStringLiteral("simulator_settings.reg"))));
     navWorldSeeds(read(scenes + NavWorldAssets::SceneName()));
     gridSeeds(read(scenes + QStringLiteral("Media/seabed.ENZ")));

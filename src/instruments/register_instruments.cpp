@@ -7,10 +7,12 @@
 #include "instruments/profiler/profiler_form.h"
 #include "instruments/profiler/profiler_head_popups.h"
 #include "instruments/profiler/profiler_picture_popups.h"
+#include "instruments/rov/video_ray_form.h"
 #include "instruments/service/head_test_form.h"
 #include "instruments/sidescan/sb_profiler_form.h"
 #include "instruments/sidescan/sidescan_form.h"
 #include "instruments/video/video_form.h"
+#include "instruments/video_sim/video3d_sim_form.h"
 
 void RegisterInstruments()
 {
@@ -25,4 +27,6 @@ void RegisterInstruments()
     RegisterVideoApp();
     RegisterHeadTestApps();
     RegisterDopplerApp();
+    TbaVideoRayForm::Register();
+    TbaVideo3DSimForm::Register();
 }

@@ -4,6 +4,7 @@
 #include "positioning/attitude/attitude_form.h"
 #include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/scope/scope_processing.h"
+#include "positioning/window_3d/pellix_nav_form.h"
 
 TScopeProcessing& ScopeProcessing()
 {
@@ -17,4 +18,5 @@ void RegisterPositioning()
         [](const TChanReals& Samples, int N, int Fs) { return ScopeProcessing().Fix(Samples, N, Fs); });
     RegisterAttitudeApp();
     RegisterQuorNavApp();
+    TbaPellixNavForm::Register();
 }

@@ -9,7 +9,7 @@
 #include "instruments/bathy/popup_bathy_diag.h"
 #include "instruments/bathy/popup_bathy_offset.h"
 #include "instruments/bathy/popup_bathy_setup.h"
-#include "instruments/common/chart_picture.h"
+#include "instruments/common/plot_picture.h"
 #include "links/link_hooks.h"
 #include "log/logger.h"
 #include "shell/app_list.h"

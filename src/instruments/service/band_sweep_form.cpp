@@ -1,6 +1,6 @@
 #include "instruments/service/band_sweep_form.h"
 
-#include "instruments/common/chart_picture.h"
+#include "instruments/common/plot_picture.h"
 #include "instruments/service/service_frame.h"
 
 #include <QChart>

@@ -1,7 +1,7 @@
 #include "instruments/service/head_test_form.h"
 
 #include "core/registry_ctrl.h"
-#include "instruments/common/chart_picture.h"
+#include "instruments/common/plot_picture.h"
 #include "instruments/service/band_sweep_form.h"
 #include "instruments/service/service_frame.h"
 

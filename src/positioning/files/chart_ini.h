@@ -10,7 +10,7 @@
 // With a latitude and longitude the origin's band and zone come from them (the whole origin when
 // the file gives 0, 0).
 
-#include "positioning/records/chart_records.h"
+#include "scene/chart_data/chart_records.h"
 
 #include <QString>
 #include <QStringList>

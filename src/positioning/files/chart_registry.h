@@ -8,7 +8,7 @@
 // holds values of the chart windows ("MapScaleIdx", "ClampZoom"), which the list leaves alone.
 
 #include "core/reg_keys.h"
-#include "positioning/records/chart_records.h"
+#include "scene/chart_data/chart_records.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,8 +9,8 @@
 #include "positioning/job_setup/nav_grid_binding.h"
 #include "positioning/job_setup/quor_nav_job_setup_host.h"
 #include "positioning/job_setup/quor_nav_job_setup_view.h"
-#include "positioning/records/chart_records.h"
 #include "positioning/records/nav_job.h"
+#include "scene/chart_data/chart_records.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "positioning/popups/chart_display_setup.h"
 
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "positioning/popups/popup_chart_display.h"
 
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_track.h"
 #include "positioning/popups/snail_length_edit.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "links/link_hooks.h"
 #include "positioning/calc/nav_grid_ops.h"
 #include "positioning/calc/quor_nav_calc_processor.h"
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/node/con_quor_nav.h"

@@ -3,8 +3,8 @@
 // A navigation job: GPS settings, the platform, the vehicle, the acoustic navigation settings
 // and the chart list. jobs/nav_job_store.h reads and writes it under "NavV4\NavJobs\<name>".
 
-#include "positioning/records/chart_records.h"
 #include "positioning/records/nav_records.h"
+#include "scene/chart_data/chart_records.h"
 #include "sensors/merc_defs.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "core/con_exchange.h"
 #include "core/con_msg.h"
 #include "core/registry_ctrl.h"
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_view.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/node/quor_nav_calc.h"
 #include "positioning/records/nav_job.h"

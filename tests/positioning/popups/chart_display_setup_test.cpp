@@ -1,9 +1,9 @@
 // The "Chart " popup's logic on a recording view over a chart view: what it shows, when a change
 // counts, and the snail length's limits.
 
-#include "positioning/chart/chart_view.h"
+#include "positioning/chart_2d/chart_rig.h"
+#include "positioning/chart_2d/chart_view.h"
 #include "positioning/popups/chart_display_setup.h"
-#include "../chart/chart_rig.h"
 
 #include <gtest/gtest.h>
 

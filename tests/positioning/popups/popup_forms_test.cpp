@@ -3,14 +3,14 @@
 // node, the window and the chart.
 
 #include "popups_rig.h"
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_rig.h"
+#include "positioning/chart_2d/chart_track.h"
 #include "positioning/popups/chart_display_setup.h"
 #include "positioning/popups/popup_chart_display.h"
 #include "positioning/popups/popup_quor_nav_app_setup.h"
 #include "shell/head_pane_view.h"
 #include "shell/pane_form.h"
 #include "support/pane_console_fixture.h"
-#include "../chart/chart_rig.h"
 
 #include <QCoreApplication>
 #include <QEvent>

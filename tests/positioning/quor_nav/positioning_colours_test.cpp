@@ -2,7 +2,7 @@
 // positioning root (not the sonar panes'), the one "LSQFlt" box the "LSQFilterOn" setting loads
 // into and saves from, and the current-features grid's heading colour.
 
-#include "positioning/features/quor_nav_features_panel.h"
+#include "positioning/chart_features/quor_nav_features_panel.h"
 #include "positioning/node/con_quor_nav.h"
 #include "positioning/quor_nav/quor_nav_form.h"
 #include "positioning/test_panel/quor_nav_test_panel_form.h"

@@ -7,7 +7,7 @@
 
 #include "core/registry_ctrl.h"
 #include "positioning/calc/quor_nav_calc_processor.h"
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_track.h"
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/quor_nav/quor_nav_form.h"
 #include "sensors/con_globals.h"

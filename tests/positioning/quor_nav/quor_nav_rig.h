@@ -5,9 +5,9 @@
 
 #include "core/con_msg.h"
 #include "core/device_defs.h"
-#include "links/usbl_nav_rec.h"
 #include "core/registry_ctrl.h"
-#include "positioning/chart/chart_view.h"
+#include "links/usbl_nav_rec.h"
+#include "positioning/chart_2d/chart_view.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/quor_nav/quor_nav_pane.h"
 #include "positioning/quor_nav/quor_nav_plot_display.h"

@@ -6,10 +6,10 @@
 
 #include "positioning/test_panel/test_panel_rig.h"
 
+#include "positioning/chart_2d/chart_rig.h"
 #include "positioning/jobs/nav_job_store.h"
 #include "positioning/nav_files_support.h"
 #include "positioning/usbl_synth.h"
-#include "positioning/chart/chart_rig.h"
 #include "sonar/son_plot.h"
 #include "sonar/son_plot_registry.h"
 

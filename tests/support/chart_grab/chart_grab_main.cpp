@@ -13,7 +13,7 @@
 #include "core/registry_ctrl.h"
 #include "platform/hive_file.h"
 #include "platform/reg_tree.h"
-#include "positioning/chart/chart_track.h"
+#include "positioning/chart_2d/chart_track.h"
 #include "positioning/files/chart_ini.h"
 #include "positioning/files/chart_registry.h"
 #include "positioning/files/map_scales.h"

@@ -1,0 +1,28 @@
+# Fails naming each file and line of the scene library that includes a library above it: the
+# engine stays usable by every window without pulling the windows' libraries in.
+# cmake -DROOT=<src/scene> -P scene_includes_check.cmake
+file(GLOB_RECURSE units ${ROOT}/*.h ${ROOT}/*.cpp)
+set(found 0)
+foreach(unit ${units})
+  # Lines as a list: a semicolon or bracket of the code must not split or join them.
+  file(READ ${unit} text)
+  string(REGEX REPLACE "[];[\\]" "_" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<](shell|widgets|sonar|instruments|positioning|links|pellix)/")
+      file(RELATIVE_PATH shown ${ROOT}/.. ${unit})
+      message(SEND_ERROR "src/${shown}:${n}: the scene library includes ${CMAKE_MATCH_1}: ${line}")
+      math(EXPR found "${found} + 1")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH units count)
+if(found GREATER 0)
+  message(FATAL_ERROR "${found} include(s) from above the scene library")
+endif()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no units under ${ROOT}")
+endif()
+message(STATUS "${count} units of the scene library include nothing from above it")
