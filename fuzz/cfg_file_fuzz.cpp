@@ -22,15 +22,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QApplication* app = [] {   // the dialogs are widgets
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "velkor_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-    Fuzz::EnsureApp();   // quiets the logging
+    Fuzz::EnsureAppOf<QApplication>();   // the dialogs are widgets
 
     Fuzz::Input in(data, size);
     TBasicUserCfgSetupForm form;

@@ -16,16 +16,7 @@ namespace Fuzz {
 
 void EnsureApp()
 {
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Bad input is traced at length by design; the fuzzer has no use for it.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.info=false"));
-    static int argc = 1;
-    static char name[] = "velkor_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
+    EnsureAppOf<QCoreApplication>();
 }
 
 void ForEachMessage(Input& in, const std::function<void(const uint8_t* Msg, size_t Held)>& f)

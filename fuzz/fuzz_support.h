@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstddef>
@@ -45,7 +47,23 @@ inline void ForEachLine(const uint8_t* Data, size_t Size, const std::function<vo
     }
 }
 
-// One application object for the process (offscreen, so nothing needs a display).
+// One application object for the process (offscreen, so nothing needs a display), of kind App
+// where fonts, pictures or widgets are wanted.
+template <class App>
+void EnsureAppOf()
+{
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Bad input is traced at length by design; the fuzzer has no use for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.info=false"));
+    static int argc = 1;
+    static char name[] = "velkor_fuzz";
+    static char* argv[] = {name, nullptr};
+    static App* app = new App(argc, argv);
+    (void)app;
+}
+
 void EnsureApp();
 
 // Takes values off the front of an input; past its end every value is 0 and every run empty.

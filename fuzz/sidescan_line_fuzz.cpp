@@ -17,15 +17,7 @@ namespace {
 // Event texts need fonts, and fonts a GUI application; without one the texts stay off.
 bool sidescanFuzzGuiApp()
 {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "velkor_fuzz";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
-    Fuzz::EnsureApp();
+    Fuzz::EnsureAppOf<QGuiApplication>();
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 

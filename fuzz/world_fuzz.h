@@ -39,16 +39,7 @@ struct TRig
 inline TRig& Rig()
 {
     static TRig* rig = [] {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "velkor_fuzz";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
-            (void)app;
-        }
-        // Bad input is traced at length by design; the fuzzer has no use for it.
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.info=false"));
+        Fuzz::EnsureAppOf<QGuiApplication>();
         auto* r = new TRig;
         InstallScenePromptRoute();
         FUZZ_CHECK(r->dir.isValid());

@@ -13,6 +13,7 @@
 #include "scene/rm/rm_texture.h"
 #include "scene/rm/rm_viewport.h"
 #include "scene/scene/d3d_scene.h"
+#include "scene/simulator/d3d_world_model.h"
 
 #include "support/scoped_env.h"
 #include "support/scripted_shell_prompts.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -139,6 +141,15 @@ struct TWorldRig
     Registry::RegHive hive;
     TRegistryCtrl settings{nullptr, &hive};
     TestSupport::TScriptedShellPrompts prompts;
+};
+
+// A view that is shown and takes whatever frames and notices it is given.
+struct TShownWorldView : TD3DWorldView
+{
+    bool Shown() const override { return true; }
+    QSize SurfaceSize() const override { return {64, 48}; }
+    void ShowFrame(const QImage&) override {}
+    void ShowNotice(const QString&) override {}
 };
 
 inline void ExpectNear(const TD3DVector& a, const TD3DVector& b, float tol = 1e-4f)

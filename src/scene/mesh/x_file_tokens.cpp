@@ -118,6 +118,19 @@ const char* TTokens::textWordEnd(const char* From) const
     return From;
 }
 
+// Past the separators before a number in a text list; where its word ends.
+const char* TTokens::textNumberEnd()
+{
+    while (true) {
+        skipTextSpace();
+        if (pos < end && (*pos == ',' || *pos == ';'))
+            ++pos;
+        else
+            break;
+    }
+    return textWordEnd(pos);
+}
+
 TTokens::TToken TTokens::nextText()
 {
     while (true) {
@@ -282,14 +295,7 @@ qint64 TTokens::ReadInteger(const char* What)
         --listLeft;
         return dword();
     }
-    while (true) {
-        skipTextSpace();
-        if (pos < end && (*pos == ',' || *pos == ';'))
-            ++pos;
-        else
-            break;
-    }
-    const char* w = textWordEnd(pos);
+    const char* w = textNumberEnd();
     const QByteArrayView word(pos, w - pos);
     if (word.isEmpty())
         Fail(QStringLiteral("expected %1, found %2")
@@ -326,14 +332,7 @@ double TTokens::ReadDecimal(const char* What)
             Fail(QStringLiteral("%1 is not a finite number").arg(QLatin1String(What)));
         return v;
     }
-    while (true) {
-        skipTextSpace();
-        if (pos < end && (*pos == ',' || *pos == ';'))
-            ++pos;
-        else
-            break;
-    }
-    const char* w = textWordEnd(pos);
+    const char* w = textNumberEnd();
     const QByteArrayView word(pos, w - pos);
     const char* from = pos < w && *pos == '+' ? pos + 1 : pos;
     const auto [stop, ec] = std::from_chars(from, w, v);

@@ -62,6 +62,7 @@ private:
     TToken nextBinary();
     void skipTextSpace();
     const char* textWordEnd(const char* From) const;
+    const char* textNumberEnd();
     uint16_t word();
     uint32_t dword();
     void need(qint64 Bytes, const char* What);

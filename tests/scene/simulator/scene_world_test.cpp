@@ -443,14 +443,7 @@ TEST_F(SceneWorld, TheLastWorldInitialisedRendersUntilAnyFinalises)
 
 TEST_F(SceneWorld, AWorldRestsOnlyWhenNothingInItMovesByItself)
 {
-    // A view that is shown and takes what it is given.
-    struct : TD3DWorldView
-    {
-        bool Shown() const override { return true; }
-        QSize SurfaceSize() const override { return {64, 48}; }
-        void ShowFrame(const QImage&) override {}
-        void ShowNotice(const QString&) override {}
-    } view;
+    WorldTest::TShownWorldView view;
     world().Initialize();   // the default scene: particles and a tethered transponder that pings
     ASSERT_TRUE(world().Initialized());
     world().SetView(&view);

@@ -99,13 +99,7 @@ TEST_F(VideoControl, EachCommandWakesAStillWorldAtOnce)
     world.SetParticlesEnabled(false);
     world.Tethered[0]->Transponder->PingVisual()->SetPingInterval(0);
     world.CaptionTime = 2000;
-    struct : TD3DWorldView
-    {
-        bool Shown() const override { return true; }
-        QSize SurfaceSize() const override { return {64, 48}; }
-        void ShowFrame(const QImage&) override {}
-        void ShowNotice(const QString&) override {}
-    } view;
+    WorldTest::TShownWorldView view;
     world.SetView(&view);
     // The timer's calls, as the event loop makes them, until the world rests.
     const auto rests = [&] {
