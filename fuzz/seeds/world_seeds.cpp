@@ -150,7 +150,7 @@ void navWorldSeeds(const QByteArray& Scene)
 {
     const QString t = QStringLiteral("nav_world");
     write(t, QStringLiteral("shipped"), Scene);
-    write(t, QStringLiteral("perspective_observer"),
+    write(t, QStringLiteral("angled_observer"),
           edited(Scene, {{"\"Chart View\",0,0,,1,0.5,0,0,1", "\"Chart View\",0,0,,1,0.5,0,0,0"},
                          {"BMPCHART=,1,", "BMPCHART=navship.x,1,"}}));
     write(t, QStringLiteral("far_and_odd"),
