@@ -14,6 +14,8 @@ namespace {
 // A thread in WaitForAny: what it waits on, and its own condition.
 struct Waiter
 {
+    // Spelled out: clang 14 has no parenthesised aggregate initialisation for make_shared.
+    explicit Waiter(std::span<TWaitObject* const> Objects) : objects(Objects) {}
     std::span<TWaitObject* const> objects;
     std::condition_variable changed;
 };
