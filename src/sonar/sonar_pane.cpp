@@ -258,7 +258,7 @@ void TSonarPane::SaveSettings()
     reg->WriteBool(key, QStringLiteral("CTDIsGlobal"), CTDIsGlobal);
     reg->WriteFloat(key, QStringLiteral("AuxMiniAttSenOfs"), subCompass.GetMiniAttDepthOffset());
     reg->WriteBool(key, QStringLiteral("AuxMiniAttSenApplyOfs"), AuxMiniAttSenApplyOfs);
-    road.SaveToolSettings(*reg, key, [&] { sonClient->SaveAppSettings(reg, key); });
+    road.SaveToolSettings(*reg, key, [&, reg = reg, &key = key] { sonClient->SaveAppSettings(reg, key); });
     sonClient->SaveToRegistry();
 }
 

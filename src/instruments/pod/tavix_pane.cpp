@@ -302,7 +302,7 @@ void TTavixPane::SaveSettings()
     reg->WriteBool(key, QStringLiteral("Bathy1Enable"), Bathy1Enable);
     reg->WriteBool(key, QStringLiteral("Bathy2Enable"), Bathy2Enable);
 
-    road.SaveToolSettings(*reg, key, [&] {
+    road.SaveToolSettings(*reg, key, [&, reg = reg, &key = key] {
         sonClient->SaveAppSettings(reg, key);
         for (auto& b : bathy)
             b->SaveAppSettings(reg, key);
