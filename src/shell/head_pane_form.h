@@ -90,7 +90,14 @@ public:
     void ShowVuskPanel(bool Show) override { PaneForm::ShowVuskPanel(panVusk, picture, Show); }
     void SetRangeFormat(const QString& Format) override { PaneForm::SetRangeFormat(spRange, Format); }
     // Stands in for View's namesake where View has one (a pane with aux text).
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     void ShowAuxData(bool Show, const QString& Text) { PaneForm::ShowAuxData(ipAuxData, ciAuxData, Show, Text); }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 protected:
     // Whether the mouse is over one of the head controls; they are lit while the pane is active.

@@ -73,11 +73,18 @@ public:
 
     // The keys, reports and master LED only some panes have: each stands in for its namesake where
     // View declares one (no override marker for that reason); a View without it never calls it.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     void PaneKeyPressed(uint8_t Key) { VuskKey(this, Key); }
     void PaneCursorReport(const TAppCmdCursor& Report) { SendCursorReport(Report); }
     void PaneAux(const TAppCmdAuxString& Aux) { SendAux(Aux); }
     void PaneNodePos(const TAppCmdNodePos& Pos) { SendNodePos(Pos); }
     void ShowMaster(bool CanSend, bool Paused) { PaneForm::ShowMaster(ledMaster, CanSend, Paused); }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 };
 
 template <class View, class AppSetup>
