@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr TNodes QuorNavDataFuzzNode = 90;
 const QString QuorNavDataFuzzKey = QStringLiteral("Apps\\Usbl\\QuorNav");
 
 constexpr uint8_t QuorNavDataFuzzTypes[] = {mtQuorNavData, mtQuorNavData, mtQuorNavData, mtAlive, mtVersionData};
