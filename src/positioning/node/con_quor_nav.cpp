@@ -457,16 +457,18 @@ void TConQuorNav::HeadDataReady(const TConMsgView& Msg)
 {
     if (Msg.valid() && Msg.Length() >= TUSBLNavRec::MsgSize) {
         lastReply = TUSBLNavRec::deserialize(Msg);
-        bool pass = true;
+        bool pass = true, fresh = false;
         if (replaying() && ReplayRecompute) {
-            pass = ReplayFresh;
+            pass = fresh = ReplayFresh;
             ReplayFresh = false;
         }
         QPointer<TConQuorNav> self(this);
         if (pass) {
             TConHead::HeadDataReady(Msg);
+            // The record computed afresh goes on marked so: computing it again would step the
+            // filter twice on one observation and lose the ship's move since the last ping.
             if (self && OnNavFix)
-                OnNavFix(this, Msg, fixOf(navRec));
+                OnNavFix(this, Msg, fixOf(navRec, fresh));
         }
         if (!self)
             return;
@@ -607,14 +609,18 @@ void TConQuorNav::updateFixValid()
 
 void TConQuorNav::updateNav()
 {
+    updateNav({usblProc.Baseline(1).Weight, usblProc.Baseline(2).Weight, usblProc.Baseline(3).Weight});
+}
+
+void TConQuorNav::updateNav(const std::array<double, 3>& Weights)
+{
     if (!fixValid) {
         relPos = {};
         targetPos = {};
         return;
     }
     const double q = calc->InputRec.Quality;
-    calc->ObsSigma = {usblProc.Baseline(1).Weight * q, usblProc.Baseline(2).Weight * q, usblProc.Baseline(3).Weight * q,
-                      double(calc->InputRec.Spread)};
+    calc->ObsSigma = {Weights[0] * q, Weights[1] * q, Weights[2] * q, double(calc->InputRec.Spread)};
     calc->UpdateFix(calc->InputRec);
     if (!LSQFilter) {
         calc->FiltTargetCoord = calc->RawTargetCoord;
@@ -629,16 +635,24 @@ void TConQuorNav::updateNav()
 TQuorNavFix TConQuorNav::ReplayNavRecord(const TConMsgView& Msg)
 {
     if (!calc->StoreNavMessage(Msg, true))
-        return fixOf(calc->InputRec);
+        return fixOf(calc->InputRec, false);
     TUSBLNavRec& rec = calc->InputRec;
     if (Revision() <= 4)
         rec.PingID = uint16_t((rec.PingID & 0xFF00) | (rec.ReplyFlag != 0 ? 1 : 0));
     updateFixValid();
-    updateNav();
-    return fixOf(rec);
+    // The processor did not see this ping: the record's own arrival angles weigh it, as the
+    // run that made it did.
+    updateNav({TUSBLProcessor::BaselineWeight(rec.Angle1), TUSBLProcessor::BaselineWeight(rec.Angle2),
+               TUSBLProcessor::BaselineWeight(rec.Angle3)});
+    return fixOf(rec, false);
 }
 
-TQuorNavFix TConQuorNav::fixOf(const TUSBLNavRec& Rec) const
+TQuorNavFix TConQuorNav::FixToShow(const TConMsgView& Msg, const TQuorNavFix& Fix, bool Replaying)
+{
+    return Replaying && !Fix.ReplayFresh ? ReplayNavRecord(Msg) : Fix;
+}
+
+TQuorNavFix TConQuorNav::fixOf(const TUSBLNavRec& Rec, bool Fresh) const
 {
     TQuorNavFix f;
     f.Rec = Rec;
@@ -651,7 +665,7 @@ TQuorNavFix TConQuorNav::fixOf(const TUSBLNavRec& Rec) const
     f.Quality = result.Quality;
     f.PeakDetect = GetPeakDetect();
     f.CalcThreshold = GetCalcThreshold();
-    f.ReplayFresh = ReplayFresh;
+    f.ReplayFresh = Fresh;
     return f;
 }
 

@@ -30,6 +30,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -152,10 +153,13 @@ public:
     void ProcessRaw(const uint8_t* Block, size_t Size);
     bool Processing() const { return inRun; }
     // A recorded navigation record computed again through this node's calculation, which it
-    // takes as its fix; that fix comes back. Firmware up to revision 4 records the reply flag
-    // where the ping ID goes. A record shorter than whole changes nothing: the fix comes back as
-    // it stood.
+    // takes as its fix, its observations weighted by the record's own arrival angles; that fix
+    // comes back. Firmware up to revision 4 records the reply flag where the ping ID goes. A
+    // record shorter than whole changes nothing: the fix comes back as it stood.
     TQuorNavFix ReplayNavRecord(const TConMsgView& Msg);
+    // The fix a window shows for a record handed on with Fix: while a log is replayed, a record
+    // read from the log (not one computed afresh from the log's raw blocks) is computed again.
+    TQuorNavFix FixToShow(const TConMsgView& Msg, const TQuorNavFix& Fix, bool Replaying);
     const TUSBLResult& Result() const { return result; }
     const TUSBLNavRec& NavRec() const { return navRec; }
     const TUSBLNavRec& LastReply() const { return lastReply; }
@@ -201,7 +205,8 @@ private:
     void takeFix();
     void updateFixValid();
     void updateNav();
-    TQuorNavFix fixOf(const TUSBLNavRec& Rec) const;
+    void updateNav(const std::array<double, 3>& Weights);   // the baselines' weights of this fix
+    TQuorNavFix fixOf(const TUSBLNavRec& Rec, bool Fresh) const;
     void sendNavRecord();
     bool replaying() const;
 

@@ -813,7 +813,7 @@ void TQuorNavPane::NavData(const TConMsgView& Msg, const TQuorNavFix& Fix)
         return;
     }
     // A recorded reply is computed again through this job's calculation.
-    fix = Replaying() && !Fix.ReplayFresh ? n.ReplayNavRecord(Msg) : Fix;
+    fix = n.FixToShow(Msg, Fix, Replaying());
     const int pingID = fix.Rec.PingID;
 
     updateSubSnail();

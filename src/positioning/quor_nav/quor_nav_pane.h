@@ -4,8 +4,8 @@
 // positioning node, the responder and the attitude sensor node, feeds the node and its navigation
 // calculation from the console's navigation and environment values and the current job, and
 // turns each reply into the status, the read-outs, the tracked-position grid and the fix markers.
-// A reply is drawn from the fix the node hands with it (a replayed one from the fix the node's
-// ReplayNavRecord gives back): the pane reads no fix from the node and writes none into it.
+// A reply is drawn from the fix the node hands with it (while replaying, from the fix the node's
+// FixToShow gives back): the pane reads no fix from the node and writes none into it.
 // Read-outs go through TQuorNavPaneView; the PPI and the chart through TQuorNavDisplay. The
 // window's other pieces (features, test panel, popups) are called through Hooks.
 

@@ -390,7 +390,7 @@ void TUSBLProcessor::SolveBaseline(TUSBLBaseline& B, double C, double S, double 
     if (d > 1.0)
         d = 1.0;
     B.Angle = std::acos(d);
-    B.Weight = std::sqrt(std::sin(B.Angle));
+    B.Weight = BaselineWeight(B.Angle);
 }
 
 bool TUSBLProcessor::ComputePosition()

@@ -20,6 +20,7 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 class TZProf;
@@ -103,6 +104,9 @@ public:
     // One baseline from its correlation terms: the phase, the direction cosine (held to
     // -1..1), the arrival angle and the weight, with the wavelength WaveVOS / Fc.
     static void SolveBaseline(TUSBLBaseline& B, double C, double S, double Fc);
+    // A baseline's weight from its arrival angle (radians), as a run gives it and as a recorded
+    // record's angles give it again.
+    static double BaselineWeight(double Angle) { return std::sqrt(std::sin(Angle)); }
 
 private:
     bool Configure(int N, int Fs);

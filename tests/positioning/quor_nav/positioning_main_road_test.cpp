@@ -1,7 +1,8 @@
 // The positioning road to the screen: the simulated hub behind the card group answering two
 // transponders, the pane's form under a plain main window with a fixed-datum job and its chart,
 // the fixes on the status line, the read-outs, the PPI's markers and the chart's sub trail, the
-// log holding every record, and the log replayed into a new pane giving the same trail and grid.
+// log holding every record, and the log replayed into a new pane giving the same trail and grid,
+// as recorded and with the filter on and the raw blocks logged.
 
 #include "positioning/nav_files_support.h"
 
@@ -129,9 +130,10 @@ double number(const QString& Text)
     return v;
 }
 
-} // namespace
-
-TEST(PositioningMainRoad, HubFixesReachTheScreenTheLogAndTheReplay)
+// The road from the hub to the screen, the log and its replay; with Filtered the least-squares
+// filter smooths the fixes and the hub's raw blocks are logged, so the replay computes each
+// record afresh from them.
+void roadRetracesLive(bool Filtered)
 {
     // Transponder 1 and 2 at known places from the array (x, y, z).
     const std::map<int, Eigen::Vector3d> targets = {{1, {30, -40, -60}}, {2, {-45, 35, -80}}};
@@ -139,6 +141,7 @@ TEST(PositioningMainRoad, HubFixesReachTheScreenTheLogAndTheReplay)
     QTemporaryDir jobFolder;
     TGridPosRec datum;
     writeQuayJob(r, jobFolder.path(), datum);
+    r.road.reg.WriteBool(roadFormPath, QStringLiteral("LSQFilterOn"), Filtered);
     r.road.start();
     r.hub.head.Usbl().Targets = {{1, targets.at(1), 20, 2}, {2, targets.at(2), 20, 3}};
 
@@ -153,6 +156,8 @@ TEST(PositioningMainRoad, HubFixesReachTheScreenTheLogAndTheReplay)
     node.SetParams(roadPaneParams());
     node.SendParams();
     EXPECT_FALSE(node.ResponderPresent);
+    EXPECT_EQ(node.LSQFilter, Filtered);
+    node.LogRaw = Filtered;
 
     // The hub's alives bring its configuration and take the parameters.
     for (int i = 0; i < 2; ++i)
@@ -213,4 +218,16 @@ TEST(PositioningMainRoad, HubFixesReachTheScreenTheLogAndTheReplay)
         EXPECT_NEAR(replay->shown[k].TrailE, liveShown[k].TrailE, 1e-6);
         EXPECT_NEAR(replay->shown[k].TrailN, liveShown[k].TrailN, 1e-6);
     }
+}
+
+} // namespace
+
+TEST(PositioningMainRoad, HubFixesReachTheScreenTheLogAndTheReplay)
+{
+    roadRetracesLive(false);
+}
+
+TEST(PositioningMainRoad, FilteredFixesFromLoggedRawBlocksRetraceLive)
+{
+    roadRetracesLive(true);
 }
