@@ -179,7 +179,7 @@ TInfo Parse(const uint8_t* Data, size_t Size)
                     int stream = 0;
                     for (uint64_t c = data + 4; c + 8 <= stop && stream < MaxStreams;) {
                         const uint32_t csize = LE::get32(s.p + c + 4);
-                        if (isId(s.p + c, "LIST") && csize >= 4 && isId(s.p + c + 8, "strl"))
+                        if (isId(s.p + c, "LIST") && csize >= 4 && c + 12 <= stop && isId(s.p + c + 8, "strl"))
                             parseStrl(s, c + 12, std::min<uint64_t>(c + 8 + csize, stop), stream++, info, haveFormat,
                                       ids);
                         c += 8 + uint64_t(csize) + (csize & 1);
