@@ -69,15 +69,16 @@ struct QuorNavDataFuzzRig
             b[ConMsgOffset::MsgType] = type;
         }
         const TConMsgView v(b.data(), b.size());
-        const TUSBLNavRec before = node->LastReply();
+        // Bytes, not fields: a record may carry NaNs, which equal nothing.
+        const auto before = node->LastReply().bytes();
         passed.clear();
         fixesHanded = 0;
         node->Write(v);
         if (type == mtQuorNavData && v.valid()) {
             if (v.Length() >= TUSBLNavRec::MsgSize)
-                FUZZ_CHECK(node->LastReply() == TUSBLNavRec::deserialize(v));
+                FUZZ_CHECK(node->LastReply().bytes() == TUSBLNavRec::deserialize(v).bytes());
             else
-                FUZZ_CHECK(node->LastReply() == before);
+                FUZZ_CHECK(node->LastReply().bytes() == before);
             FUZZ_CHECK(node->GetPingTimerEnabled() && !node->AwaitingReply());
         }
         int records = 0;
