@@ -17,17 +17,26 @@ QString Slashes(const QString& Name)
 
 namespace {
 
+// Name inside Folder. Not QDir::filePath: it takes a name such as ":x" (a Qt resource) for a
+// path of its own and leaves the folder.
+QString inFolder(const QString& Folder, const QString& Name)
+{
+    if (Folder.isEmpty())
+        return Name;
+    return Folder.endsWith(QLatin1Char('/')) ? Folder + Name : Folder + QLatin1Char('/') + Name;
+}
+
 // The entry of Folder spelled Name, or one that matches it without regard to case.
 QString matchEntry(const QString& Folder, const QString& Name)
 {
-    const QString exact = Folder.isEmpty() ? Name : QDir(Folder).filePath(Name);
+    const QString exact = inFolder(Folder, Name);
     if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") || QFileInfo::exists(exact))
         return exact;
     const QDir dir(Folder.isEmpty() ? QStringLiteral(".") : Folder);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& e : entries)
         if (e.compare(Name, Qt::CaseInsensitive) == 0)
-            return Folder.isEmpty() ? e : QDir(Folder).filePath(e);
+            return inFolder(Folder, e);
     return exact;
 }
 
