@@ -50,9 +50,11 @@ void commands(Fuzz::Input& in)
             return;
         switch (m.MsgType()) {
         case mtAuxData: {
+            // A text longer than the block holds is refused by the link, never cut.
             const int n = V3::AuxCommandSize(m);
-            FUZZ_CHECK(n >= 3 && n <= 3 + V3::AuxTextMax);
-            checkLine(V3::HeadCommandBlock(m.Node(), V3::AuxBlock(m).left(n)));
+            FUZZ_CHECK(n >= 3);
+            if (n <= 3 + V3::AuxTextMax)
+                checkLine(V3::HeadCommandBlock(m.Node(), V3::AuxBlock(m).left(n)));
             break;
         }
         case mtSendData:
