@@ -12,6 +12,15 @@
 #include <algorithm>
 #include <vector>
 
+#ifndef LLVMFuzzerTestOneInput
+// The font library keeps what it loads for the life of the process. (In the corpus replay, where
+// the entry points are renamed, another target already says so for the whole program.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+#endif
+
 namespace {
 
 // Event texts need fonts, and fonts a GUI application; without one the texts stay off.
