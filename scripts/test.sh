@@ -26,7 +26,8 @@ report() {
 }
 trap report EXIT
 
-bash "$root/scripts/setup.sh"
+# clang-14: ctest FuzzBuild.ClangParses parses what the fuzz build compiles with it.
+bash "$root/scripts/setup.sh" clang-14
 phase_end setup
 
 bash "$root/scripts/build.sh" "$root/build/test" configure -DCMAKE_BUILD_TYPE=Debug \
