@@ -31,6 +31,7 @@ GCC_ONLY = re.compile(r"^(-Wno-subobject-linkage|-fpch-preprocess|-Winvalid-pch|
 # A precompiled header costs about what four units spend reading its headers as text.
 SHARED_FROM = 5
 COMPILER = re.compile(r"(\+\+|gcc|cc|clang)(-[0-9.]+)?$")
+SYSTEM = ("/usr/", "/lib/", "/opt/")   # compiler and library headers
 DIAGNOSTIC = re.compile(r":[0-9]+:[0-9]+: (fatal error|error|warning): ")
 
 
@@ -76,10 +77,24 @@ def common_flags(commands):
 
 
 def first_diagnostic(text):
-    for line in text.splitlines():
-        if DIAGNOSTIC.search(line):
+    """The first error or warning, named by the place in our own sources it comes from: one inside
+    a system header (a template instantiated from our code) is followed to the first of our lines
+    its notes name."""
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if not DIAGNOSTIC.search(line):
+            continue
+        if not line.startswith(SYSTEM):
             return line
-    return text.strip().splitlines()[0] if text.strip() else "no diagnostic"
+        for note in lines[i + 1:]:
+            if DIAGNOSTIC.search(note):
+                break
+            where = re.match(r"^(\S+:[0-9]+:[0-9]+): note: ", note)
+            if where and not note.startswith(SYSTEM):
+                at, said = line.split(": ", 1)
+                return f"{where.group(1)}: {said} (in {os.path.normpath(at)})"
+        return line
+    return lines[0] if lines else "no diagnostic"
 
 
 def main():
