@@ -865,6 +865,10 @@ void TConBasicSonar::SaveToRegistry()
         return;
     TRegistryCtrl& reg = *RegCtrl;
     params.SetNoTilt(0);
+    // The selected channel's fields are filled as each block goes out; filled here too, the
+    // stored block does not depend on whether one went out since a channel last changed (the
+    // head's configuration sets the slopes).
+    SelectChannelParams(params.data());
     reg.WriteBinary(Key, QStringLiteral("Params"), params.data(), SonarParamsRegSize);
     reg.WriteBinary(Key, QStringLiteral("Gain"), params.Gains(), SonarGainsSize);
     reg.WriteByte(Key, QStringLiteral("ScanMode"), scanMode);

@@ -1,12 +1,16 @@
 // Every pane form Velkor registers, held to what the main window asks of one: it is made in a
 // console on its own settings and the simulated card, paints without asking the operator
-// anything, saves its settings, is made again from them and saves the same, and leaves no window
-// behind when it goes.
+// anything, saves its settings once its heads have answered, is made again from them and saves the
+// same, and leaves no window behind when it goes.
 
 #include "velkor/velkor_forms.h"
 
 #include "core/con_defs.h"
+#include "core/con_exchange.h"
+#include "core/con_head.h"
+#include "core/con_node.h"
 #include "links/app_comms_server.h"
+#include "links/con_qelm_group.h"
 #include "platform/reg_tree.h"
 #include "shell/app_form_classes.h"
 #include "shell/app_parts.h"
@@ -14,6 +18,7 @@
 #include "shell/data_mod.h"
 #include "shell/registry_ctrl_v4.h"
 #include "shell/v4_splitter_panel.h"
+#include "sim/sim_qelm_card.h"
 #include "support/pump.h"
 #include "support/scoped_env.h"
 #include "support/scripted_prompts.h"
@@ -220,6 +225,32 @@ protected:
         return TestSupport::pumpUntil([this] { return !form || form->Painted(); }) && form;
     }
 
+    // The heads switched on that the simulated card carries and that have not had their
+    // configuration from the head yet, a line each. Until a head has answered, its controller
+    // holds the block it loaded; the answer sets what follows from the head (frequencies, slopes,
+    // bins), so the saves compared are those made once every head with a device answered.
+    std::string headsUnanswered() const
+    {
+        const TSimQelmCard* card = data->QelmGroup ? data->QelmGroup->SimCard() : nullptr;
+        const TBasicConExchange* ex = data->MainConnection;
+        if (!card || !ex)
+            return {};
+        QStringList out;
+        for (TNodes nd : card->HeadNodes()) {
+            const TConNodeList* list = ex->GetNodeList(nd);
+            for (int i = 0; list && i < list->Count(); ++i)
+                if (const TConNode* n = list->Items(i);
+                    n->IsHead() && n->Active() && !static_cast<const TConHead*>(n)->HasUserCfg)
+                    out << QStringLiteral("%1 on node %2").arg(n->Key).arg(nd);
+        }
+        return out.join(u'\n').toStdString();
+    }
+
+    bool headsAnswered() const
+    {
+        return TestSupport::pumpUntil([this] { return headsUnanswered().empty(); });
+    }
+
     // The application closed as the main window closes one: the parts off, the form freed, the
     // exchange last.
     void closeForm()
@@ -306,6 +337,7 @@ TEST_P(PaneContract, PaintsSavesRestoresAndCloses)
     SCOPED_TRACE(qPrintable(QStringLiteral("%1 as pane %2 of %3").arg(ClassName(cls), pane, app)));
 
     ASSERT_TRUE(openForm(cls)) << "no first paint";
+    ASSERT_TRUE(headsAnswered()) << "heads that never answered:\n" << headsUnanswered();
     EXPECT_EQ(takeQuestions(), "") << "asked the operator while it was made and first painted";
     // Closing an application saves its panes, then frees them; what a pane's parts write as they
     // go may add to the save but not undo it.
@@ -316,6 +348,7 @@ TEST_P(PaneContract, PaintsSavesRestoresAndCloses)
     EXPECT_EQ(Changes(saved, kept, false), "") << "closing changed what the pane had saved";
 
     ASSERT_TRUE(openForm(cls)) << "no first paint when made again from its saved settings";
+    ASSERT_TRUE(headsAnswered()) << "heads that never answered when made again:\n" << headsUnanswered();
     form->SaveSettings();
     closeForm();
     EXPECT_EQ(Changes(kept, HiveText(hive)), "") << "what it saved did not read back the same";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace ProfilerHeadTest {
 
@@ -240,6 +241,41 @@ TEST(ProfilerHead, SettingsSurviveSaveAndLoadAndTheSlaveKeyHoldsItsOwn)
     EXPECT_TRUE(p->RollCorrect());
     EXPECT_TRUE(p->Processor().AddRoll);
     EXPECT_TRUE(p->Slave()->Processor().AddRoll);
+}
+
+// A head of a sonar's type sets the channels' slopes from its configuration; the selected
+// channel's copy in the block is refreshed only when parameters go out. A save between the two,
+// as when the application closes before the head asks again, stores what a save after the send
+// stores: the block as it goes out.
+TEST(ProfilerHead, ASaveBeforeTheNextSendStoresTheBlockAsItGoesOut)
+{
+    using HeadFixture::alive;
+    Rig r;
+    auto p = r.make();
+    p->SetActive(true);
+    r.deliver(alive(0, 0, MasterNode));
+    r.deliver(alive(0, 0, MasterNode));
+    r.deliver(HeadFixture::version(1, 5, MasterNode));
+    r.deliver(HeadFixture::bbUser(0, 0, 0, MasterNode));
+    ASSERT_NE(p->Params().ChanSlope(0), TConProfiler::DefaultProfilerParams().ChanSlope(0))
+        << "the configuration set the slope";
+    const auto stored = [&r] {
+        TSonarParamsRec b;
+        r.reg.ReadBinary(MasterKey, QStringLiteral("Params"), b.data(), SonarParamsRegSize);
+        return hexOf(b.data(), SonarParamsRegSize).toStdString();
+    };
+
+    p->SaveToRegistry();
+    const std::string beforeSend = stored();
+    r.deliver(alive(HeadFixture::AliveSentCfg, 1, MasterNode));
+    const TSonarParamsRec sent = r.lastBlock(MasterNode);
+    ASSERT_EQ(sent.ChanSlope(0), p->Params().ChanSlope(0)) << "the parameters went out";
+    p->SaveToRegistry();
+    EXPECT_EQ(stored(), beforeSend);
+    TSonarParamsRec kept;
+    r.reg.ReadBinary(MasterKey, QStringLiteral("Params"), kept.data(), SonarParamsRegSize);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(kept.Slope(ch), sent.Slope(ch)) << ch;
 }
 
 TEST(ProfilerHead, WithoutStoreOrKeyNeitherHeadStarts)
