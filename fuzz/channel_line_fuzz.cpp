@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(rx.has_value() == line.startsWith(QLatin1Char(':')));
     if (rx) {
         FUZZ_CHECK(line.mid(1).startsWith(*rx));
-        FUZZ_CHECK(rx->size() == line.size() - 1 || (rx->size() == line.size() - 2 && line.endsWith(eventChar)));
+        // The end character is matched in either case, as the port's framing does.
+        FUZZ_CHECK(rx->size() == line.size() - 1 ||
+                   (rx->size() == line.size() - 2 && line.endsWith(eventChar, Qt::CaseInsensitive)));
     }
     QString s = line;
     StripFrame(s, line.left(2), line.right(1));
