@@ -139,8 +139,7 @@ def main():
         p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
         return name, p.returncode, p.stderr
 
-    # The tests it runs beside mostly wait; at the lowest priority it takes only the time they
-    # leave and never delays one of them.
+    # The tests it runs beside mostly wait; at the lowest priority it takes the time they leave.
     os.nice(19)
     start = time.monotonic()
     failed = []
