@@ -4,6 +4,7 @@
 // Input: plot size, switches, scroll factor, zoom start, detections to plot, then lines, each
 // followed by a recorder range and a cursor point.
 
+#include "font_leaks.h"
 #include "fuzz_support.h"
 #include "instruments/sidescan/side_plot.h"
 
@@ -11,15 +12,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#ifndef LLVMFuzzerTestOneInput
-// The font library keeps what it loads for the life of the process. (In the corpus replay, where
-// the entry points are renamed, another target already says so for the whole program.)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-#endif
 
 namespace {
 

@@ -5,6 +5,7 @@
 // that only keep what the world tells the operator. Nothing here needs an OpenGL context: the
 // worlds load, step and lay out their draw lists headless.
 
+#include "font_leaks.h"
 #include "fuzz_support.h"
 #include "shell/scene_prompt_route.h"
 #include "support/scripted_shell_prompts.h"
@@ -17,15 +18,6 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTemporaryDir>
-
-#ifndef LLVMFuzzerTestOneInput
-// The font library keeps what it loads for the life of the process. (In the corpus replay, where
-// the entry points are renamed, another target already says so for the whole program.)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-#endif
 
 namespace WorldFuzz {
 

@@ -142,16 +142,12 @@ TEST(ReplayRetracesLive, ARecordRecomputedFromRawBlocksIsHandedOnAsRecomputed)
     EXPECT_FALSE(live.shown[0].Fix.ReplayFresh);
 
     Console replayed(s, true);
-    std::vector<bool> fresh;
-    std::vector<int> types;
-    const TNavFixEvent shows = replayed.nav->OnNavFix;
-    replayed.nav->OnNavFix = [&](TConQuorNav* N, const TConMsgView& M, const TQuorNavFix& F) {
-        fresh.push_back(F.ReplayFresh);
-        shows(N, M, F);
-    };
     replay(replayed, s, log);
     // Each ping's log holds its raw parts and its recorded record: only the recomputed one goes
-    // on, marked so, and is shown as it came.
+    // on, marked so, and is shown as it came (a record computed again is shown unmarked).
+    std::vector<bool> fresh;
+    for (const TShown& shown : replayed.shown)
+        fresh.push_back(shown.Fix.ReplayFresh);
     ASSERT_EQ(fresh, (std::vector<bool>{true, true}));
     expectSameFixes(live.shown, replayed.shown);
     EXPECT_TRUE(replayed.nav->ReplayRecompute);
