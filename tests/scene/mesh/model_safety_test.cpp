@@ -62,7 +62,9 @@ TEST_F(ModelSafety, ARefusedModelIsNamedAndItsReasonLogged)
     WorldTest::TTestScene scene;
     for (const char* name : {"hull.x", "hull.xmc"}) {
         SCOPED_TRACE(name);
-        const QString file = folder.write(QLatin1String(name), XFileTest::triangle("0,1,99999999"));
+        // A folder each: a hull.x beside hull.xmc is its cache, taken when not older.
+        const WorldTest::TSceneFolder own;
+        const QString file = own.write(QLatin1String(name), XFileTest::triangle("0,1,99999999"));
         TestSupport::LogCapture log;
         try {
             TVisual v(scene, file, scene.scene);

@@ -5,10 +5,12 @@
 #include "scene/scene/model_errors.h"
 
 #include "scene/world_fixture.h"
+#include "support/hive_test_util.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -78,6 +80,47 @@ TEST(Visuals, ACacheThatCannotBeWrittenStillShowsTheMesh)
     EXPECT_EQ(v.Mesh()->GetGroupCount(), 1);
     EXPECT_EQ(scene.scene->Meshes().size(), 1u);
     EXPECT_TRUE(log.warnings().join(u'\n').contains(QLatin1String("not written")));
+}
+
+TEST(Visuals, AnXmcIsReadFromItsCacheUntilTheSourceIsNewer)
+{
+    const QDateTime source(QDate(2001, 1, 5), QTime(12, 0), Qt::UTC);
+    const struct
+    {
+        const char* what;
+        qint64 cacheAfterMs;
+        bool used;
+    } cases[] = {
+        {"written together", 0, true},
+        {"cache newer", 60000, true},
+        {"source newer by a second", -1000, false},
+        {"source edited a minute later", -60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSceneFolder folder;
+        TTestScene scene;
+        const QString xmc = folder.box(QStringLiteral("hull.xmc"), {0, 0, 0}, {1, 1, 1});
+        const QString cache = folder.box(QStringLiteral("hull.x"), {0, 0, 0}, {2, 2, 2});
+        WorldTest::SetModified(xmc, source);
+        WorldTest::SetModified(cache, source.addMSecs(c.cacheAfterMs));
+        const QByteArray cached = HiveTest::readBytes(cache);
+        {
+            TVisual v(scene, xmc, scene.scene);
+            EXPECT_EQ(v.FileName(), c.used ? cache : xmc);
+            EXPECT_FLOAT_EQ(v.GetBox().Max.x, c.used ? 2 : 1);
+        }
+        if (c.used) {
+            EXPECT_EQ(HiveTest::readBytes(cache), cached);
+            EXPECT_EQ(QFileInfo(cache).lastModified(), source.addMSecs(c.cacheAfterMs));
+            continue;
+        }
+        // Converted again: the cache now holds the source's mesh, and the next load takes it.
+        EXPECT_GT(QFileInfo(cache).lastModified(), source);
+        TVisual again(scene, xmc, scene.scene);
+        EXPECT_EQ(again.FileName(), cache);
+        EXPECT_FLOAT_EQ(again.GetBox().Max.x, 1);
+    }
 }
 
 TEST(Visuals, WireframeSetsEveryGroup)

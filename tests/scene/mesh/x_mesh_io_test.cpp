@@ -231,8 +231,9 @@ TEST(XMeshIO, ThreeObjectXmcBecomesOneMeshCachedBeside)
     EXPECT_TRUE(frame->Meshes().empty());   // the visual takes its mesh with it
     const QString cache = folder.path(QStringLiteral("hull.x"));
     ASSERT_TRUE(QFileInfo::exists(cache));
-    // The next load takes the cache and writes nothing.
-    const QDateTime written = QFileInfo(cache).lastModified();
+    // The next load takes the cache and writes nothing (its time set apart from any write's).
+    const QDateTime written = QFileInfo(xmc).lastModified().addSecs(60);
+    WorldTest::SetModified(cache, written);
     TVisual again(scene, xmc, frame);
     EXPECT_EQ(again.FileName(), folder.path(QStringLiteral("hull.x")));
     EXPECT_EQ(QFileInfo(cache).lastModified(), written);

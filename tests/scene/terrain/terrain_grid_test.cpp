@@ -31,9 +31,7 @@ TD3DENZRec gridOf(const std::vector<std::vector<double>>& Heights, double Cell =
 
 void setOlder(const QString& File, const QString& Than)
 {
-    QFile f(File);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QFileInfo(Than).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    WorldTest::SetModified(File, QFileInfo(Than).lastModified().addSecs(-60));
 }
 
 } // namespace
