@@ -12,10 +12,11 @@ namespace {
 class CommandLine : public ShellTest::ShellFixture
 {
 protected:
-    // A program that writes its arguments into a marker file.
+    // A program that writes its arguments into a marker file, one program a marker: a detached
+    // program may still be on its way when the next case starts another.
     QString recorder(const QString& marker)
     {
-        const QString script = dir.filePath(QStringLiteral("record.sh"));
+        const QString script = marker + QStringLiteral(".sh");
         HiveTest::writeBytes(script, "#!/bin/sh\necho \"[$*]\" > \"" + QFile::encodeName(marker) + "\"\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
@@ -100,7 +101,7 @@ TEST_F(CommandLine, OptionsProgramsApplicationsAndTheSetting)
     makeData();
     addApp(QStringLiteral("Profiler"), QStringLiteral("1,2,P,"), {{QStringLiteral("P"), atProfiler}});
     const QString marker = dir.filePath(QStringLiteral("touched"));
-    const QString rec = recorder(dir.filePath(QStringLiteral("args")));
+    const QString lowerArgs = dir.filePath(QStringLiteral("args-s")), upperArgs = dir.filePath(QStringLiteral("args-S"));
     struct Case
     {
         QStringList args;
@@ -116,8 +117,8 @@ TEST_F(CommandLine, OptionsProgramsApplicationsAndTheSetting)
         {{}, "-P", false, false, true, true, "Sonar"},             // the setting alone
         {{"-R"}, "-P", false, false, false, true, "Sonar"},        // the setting, then the arguments
         {{"+/usr/bin/touch", marker}, "", false, true, true, true, "Sonar"},
-        {{"+" + rec, "-s"}, "", false, true, true, true, "Sonar"},
-        {{"+" + rec, "-S"}, "", true, true, true, true, "Sonar"},
+        {{"+" + recorder(lowerArgs), "-s"}, "", false, true, true, true, "Sonar"},
+        {{"+" + recorder(upperArgs), "-S"}, "", true, true, true, true, "Sonar"},
     };
     for (const Case& c : cases) {
         const QString at = c.args.join(u' ') + " / " + c.cmdLine;
@@ -125,7 +126,6 @@ TEST_F(CommandLine, OptionsProgramsApplicationsAndTheSetting)
         data->ConGlobals1->SetServiceMode(false);
         reg().SetCurrentApp(QStringLiteral("Sonar"));
         reg().WriteString(QStringLiteral("#ROOT"), QStringLiteral("CmdLine"), c.cmdLine);
-        QFile::remove(dir.filePath(QStringLiteral("args")));
         start(c.args);
         EXPECT_EQ(data->ConGlobals1->ServiceMode(), c.service) << qPrintable(at);
         EXPECT_EQ(form->ServerEnabled(), c.server) << qPrintable(at);
@@ -134,17 +134,21 @@ TEST_F(CommandLine, OptionsProgramsApplicationsAndTheSetting)
         EXPECT_EQ(form->ApplicationsMenu->menuAction()->isVisible(), c.menu) << qPrintable(at);
         EXPECT_EQ(form->OpenAppName(), c.app) << qPrintable(at);
     }
-    EXPECT_TRUE(QFile::exists(marker));
+    // Each program started detached answers in its own file, whenever it gets to it.
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return QFile::exists(marker); }, 10000));
+    EXPECT_EQ(waitFor(lowerArgs), "[-s]");
+    EXPECT_EQ(waitFor(upperArgs), "[]");
 
     // "+prog -s" hands "-s" to the program; "+prog -S" hands it nothing.
     form.reset();
     reg().WriteString(QStringLiteral("#ROOT"), QStringLiteral("CmdLine"), QString());
-    start({"+" + rec, "-s"});
-    EXPECT_EQ(waitFor(dir.filePath(QStringLiteral("args"))), "[-s]");
+    const QString lower = dir.filePath(QStringLiteral("alone-s"));
+    start({"+" + recorder(lower), "-s"});
+    EXPECT_EQ(waitFor(lower), "[-s]");
     form.reset();
-    QFile::remove(dir.filePath(QStringLiteral("args")));
-    start({"+" + rec, "-S"});
-    EXPECT_EQ(waitFor(dir.filePath(QStringLiteral("args"))), "[]");
+    const QString upper = dir.filePath(QStringLiteral("alone-S"));
+    start({"+" + recorder(upper), "-S"});
+    EXPECT_EQ(waitFor(upper), "[]");
 }
 
 TEST_F(CommandLine, AnApplicationNamedOnlyOnTheCommandLineIsNotKept)
