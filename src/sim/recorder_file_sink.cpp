@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,7 @@ struct RecorderFileSinkState
     std::unique_ptr<QFile> image;
     int rows = 0;
     QString status;
+    std::function<QDateTime()> now;
 };
 
 RecorderFileSinkState& recorderFileSinkState()
@@ -59,7 +61,8 @@ uint8_t recorderFileSinkInitialize(int8_t, int8_t)
     if (!dir.mkpath(QStringLiteral(".")))
         return recorderFileSinkFail(QStringLiteral("Recorder folder %1 cannot be made").arg(s.folder), 1);
     const QString base =
-        QStringLiteral("Recorder_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        QStringLiteral("Recorder_")
+        + (s.now ? s.now() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
     auto file = std::make_unique<QFile>();
     for (int k = 0; k <= RecorderFileSinkMaxSuffix; ++k) {
         const QString name = k == 0 ? base + QStringLiteral(".pgm") : QStringLiteral("%1(%2).pgm").arg(base).arg(k);
@@ -197,6 +200,11 @@ void SetFolder(const QString& Folder)
 QString Folder()
 {
     return recorderFileSinkState().folder;
+}
+
+void SetClock(std::function<QDateTime()> Now)
+{
+    recorderFileSinkState().now = std::move(Now);
 }
 
 bool IsOpen()

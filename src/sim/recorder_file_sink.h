@@ -12,7 +12,10 @@
 
 #include "platform/tgr_library.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 namespace RecorderFileSink {
 
@@ -27,6 +30,8 @@ TTgrEntryPoints EntryPoints();
 // Where the next Initialize creates its picture (made when missing).
 void SetFolder(const QString& Folder);
 QString Folder();
+// The clock the picture's name is read from; the local time when none is set.
+void SetClock(std::function<QDateTime()> Now);
 
 bool IsOpen();
 QString ImagePath();   // the open picture, or the last one closed

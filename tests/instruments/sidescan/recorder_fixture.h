@@ -114,6 +114,7 @@ struct Rig
         printer.reset();
         if (RecorderFileSink::IsOpen())
             RecorderFileSink::EntryPoints().Close();
+        RecorderFileSink::SetClock({});
         TTgrService::UnloadLibrary();
         if (sim.ok())
             sim.Reset();

@@ -280,21 +280,18 @@ TEST(SidescanRecorder, FileSinkTakesTheFirstFreeName)
     r.service(QStringLiteral("File"));
     r.folder(r.dir.path());
     r.load();
-    // The names of this second and the next two are taken.
-    const QDateTime now = QDateTime::currentDateTime();
-    QStringList taken;
-    for (int s = 0; s < 3; ++s) {
-        const QString name = QStringLiteral("Recorder_%1.pgm").arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    // The name of the sink's second, and its first other, are taken.
+    RecorderFileSink::SetClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)); });
+    const QStringList taken = {QStringLiteral("Recorder_20260314_092653.pgm"), QStringLiteral("Recorder_20260314_092653(1).pgm")};
+    for (const QString& name : taken) {
         QFile f(r.dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("taken");
-        taken << name;
     }
     r.printer->SetEnabled(true);
     ASSERT_TRUE(r.printer->Enabled()) << r.printer->Status().toStdString();
     const QString name = QFileInfo(RecorderFileSink::ImagePath()).fileName();
-    EXPECT_TRUE(name.endsWith(QStringLiteral("(1).pgm"))) << name.toStdString();
-    EXPECT_TRUE(taken.contains(name.left(name.size() - 7) + QStringLiteral(".pgm"))) << name.toStdString();
+    EXPECT_EQ(name, QStringLiteral("Recorder_20260314_092653(2).pgm"));
     for (const QString& t : taken)
         EXPECT_EQ(readAll(r.dir.filePath(t)), "taken");
 }
