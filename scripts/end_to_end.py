@@ -315,24 +315,24 @@ class Run:
                 return None
         return wait_for(connect, timeout, '%s: nothing listens on port %d' % (name, COMMAND_PORT), 0.5)
 
+    def start_log(self, client, name):
+        """Starts a log over the command connection; its path once it holds something. A log of
+        that name kept from an earlier run (--keep) makes the console take a free name."""
+        pattern = os.path.join(self.folder, name + '*.V4LOG')
+        before = set(glob.glob(pattern))
+        client.sendall(frame(OP_START_LOG, os.path.join(self.folder, name + '.V4LOG').encode() + b'\0'))
+        fresh = lambda: [p for p in glob.glob(pattern) if p not in before and os.path.getsize(p) > 0]
+        return wait_for(fresh, 20, '%s: no log in %s after the start command' % (name, self.folder))[0]
+
     def log_session(self, proc, name, grow=20000):
-        """Starts a log over port 4001, lets it grow by `grow` bytes, stops it; the log's path."""
-        target = os.path.join(self.folder, name + '.V4LOG')
+        """Starts a log over port 4001, lets it grow by `grow` bytes, stops it; the log's path
+        once it has closed."""
         with self.command_client(proc, name) as client:
-            client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
-            logs = lambda: glob.glob(os.path.join(self.folder, name + '*.V4LOG'))
-            wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
-                     '%s: no log in %s after the start command' % (name, self.folder))
-            log = logs()[0]
+            log = self.start_log(client, name)
             grown = os.path.getsize(log) + grow
             wait_for(lambda: os.path.getsize(log) >= grown, 30, '%s: the log does not grow' % name)
             client.sendall(frame(OP_STOP_LOG))
-            # Stopped when its size holds still.
-            def settled():
-                size = os.path.getsize(log)
-                time.sleep(0.5)
-                return os.path.getsize(log) == size
-            wait_for(settled, 20, '%s: the log still grows after the stop command' % name)
+            wait_for(lambda: log_closed(log), 20, '%s: the log %s is still open after the stop command' % (name, log))
         print('%s: log %s, %d bytes' % (name, log, os.path.getsize(log)))
         return log
 
@@ -2723,13 +2723,8 @@ def log_span(path):
 
 def log_for(run, proc, name, seconds):
     """A log started over port 4001, stopped `seconds` later; its path once it has closed."""
-    target = os.path.join(run.folder, name + '.V4LOG')
-    logs = lambda: glob.glob(os.path.join(run.folder, name + '*.V4LOG'))
     with run.command_client(proc, name) as client:
-        client.sendall(frame(OP_START_LOG, target.encode() + b'\0'))
-        wait_for(lambda: logs() and os.path.getsize(logs()[0]) > 0, 20,
-                 '%s: no log in %s after the start command' % (name, run.folder))
-    log = logs()[0]
+        log = run.start_log(client, name)
     time.sleep(seconds)   # the log's span itself
     # A new connection: the server drops one that has been silent for a minute.
     with run.command_client(proc, name) as client:
