@@ -256,10 +256,7 @@ TEST_F(HiveFile, HalfMadeLockIsTakenOverOnceOld)
     EXPECT_EQ(file.mode(), Mode::Refused);
     EXPECT_TRUE(file.statusText().contains(lockPath)) << qPrintable(file.statusText());
 
-    QFile lock(lockPath);
-    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    lock.close();
+    ASSERT_TRUE(setModified(lockPath, QDateTime::currentDateTime().addSecs(-60)));
     EXPECT_TRUE(file.open(path)) << qPrintable(file.statusText());
     EXPECT_EQ(file.mode(), Mode::Saving);
 }

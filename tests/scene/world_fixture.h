@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -51,15 +50,6 @@ public:
     TRmSearchPath search;
     QStringList messages;
 };
-
-// A file's modification time set, not left to the clock: a cache beside its source is taken by
-// comparing the two, and files written together often share a time.
-inline void SetModified(const QString& File, const QDateTime& When)
-{
-    QFile f(File);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << qPrintable(File);
-    ASSERT_TRUE(f.setFileTime(When, QFileDevice::FileModificationTime)) << qPrintable(File);
-}
 
 // A temporary folder with writers for the files scenes name.
 class TSceneFolder

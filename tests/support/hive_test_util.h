@@ -1,11 +1,12 @@
 #pragma once
 
-// Small helpers shared by the hive and registry tests: files as bytes, values by path, runs of
-// bytes for binary values.
+// Small helpers shared by the hive and registry tests: files as bytes and their times, values by
+// path, runs of bytes for binary values.
 
 #include "platform/reg_tree.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -21,6 +22,14 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A file's modification time set, not left to the clock: files written together often share
+// one, and code that compares them (a cache beside its source, a lock's age) needs them apart.
+inline bool setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
 inline const Registry::RegValue* value(Registry::RegHive& h, const QString& key, const QString& name,

@@ -102,8 +102,8 @@ TEST(Visuals, AnXmcIsReadFromItsCacheUntilTheSourceIsNewer)
         TTestScene scene;
         const QString xmc = folder.box(QStringLiteral("hull.xmc"), {0, 0, 0}, {1, 1, 1});
         const QString cache = folder.box(QStringLiteral("hull.x"), {0, 0, 0}, {2, 2, 2});
-        WorldTest::SetModified(xmc, source);
-        WorldTest::SetModified(cache, source.addMSecs(c.cacheAfterMs));
+        ASSERT_TRUE(HiveTest::setModified(xmc, source));
+        ASSERT_TRUE(HiveTest::setModified(cache, source.addMSecs(c.cacheAfterMs)));
         const QByteArray cached = HiveTest::readBytes(cache);
         {
             TVisual v(scene, xmc, scene.scene);

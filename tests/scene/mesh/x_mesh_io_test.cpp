@@ -5,6 +5,7 @@
 
 #include "scene/mesh/x_file_writers.h"
 #include "scene/world_fixture.h"
+#include "support/hive_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,7 @@ TEST(XMeshIO, ThreeObjectXmcBecomesOneMeshCachedBeside)
     ASSERT_TRUE(QFileInfo::exists(cache));
     // The next load takes the cache and writes nothing (its time set apart from any write's).
     const QDateTime written = QFileInfo(xmc).lastModified().addSecs(60);
-    WorldTest::SetModified(cache, written);
+    ASSERT_TRUE(HiveTest::setModified(cache, written));
     TVisual again(scene, xmc, frame);
     EXPECT_EQ(again.FileName(), folder.path(QStringLiteral("hull.x")));
     EXPECT_EQ(QFileInfo(cache).lastModified(), written);

@@ -2,12 +2,12 @@
 #include "scene/terrain/d3d_dtm_input.h"
 
 #include "scene/world_fixture.h"
+#include "support/hive_test_util.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 using WorldTest::ExpectNear;
@@ -31,7 +31,7 @@ TD3DENZRec gridOf(const std::vector<std::vector<double>>& Heights, double Cell =
 
 void setOlder(const QString& File, const QString& Than)
 {
-    WorldTest::SetModified(File, QFileInfo(Than).lastModified().addSecs(-60));
+    ASSERT_TRUE(HiveTest::setModified(File, QFileInfo(Than).lastModified().addSecs(-60)));
 }
 
 } // namespace
