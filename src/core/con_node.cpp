@@ -210,14 +210,17 @@ void TNodeWindow::runPosts(TConNode* Node)
 {
     // Kept while its posts run: one of them may release it.
     const std::shared_ptr<TNodeWindow> self = shared_from_this();
+    size_t waiting = 0;
     {
         // Posts from now on wake again, so a WndProc waiting in an event loop of its own still
-        // gets them, in order.
+        // gets them, in order. Only those waiting now run at this wake: a link that posts faster
+        // than its posts run would otherwise keep the loop from timers, paints and input.
         std::lock_guard<std::mutex> g(lock);
         wakePosted = false;
+        waiting = posts.size();
     }
     TPost p;
-    while (takePost(p))
+    for (; waiting > 0 && takePost(p); --waiting)
         Node->WndProc(p.Msg, p.WParam, p.LParam);
 }
 

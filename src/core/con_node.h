@@ -54,7 +54,8 @@ struct TNodePost
 
 // A node object's hidden window. Any thread may post to it; the posts run the node's WndProc on
 // the main thread, in order, a turn of the event loop later: all those waiting at one wake, so a
-// burst from a link's thread wakes the main thread once rather than once a post. Once released
+// burst from a link's thread wakes the main thread once rather than once a post; those posted
+// while they run wait for the next turn. Once released
 // (ReleaseHandle, or the node destroyed, also from a post's own WndProc) posts are refused and
 // those still pending are dropped.
 class TNodeWindow : public std::enable_shared_from_this<TNodeWindow>

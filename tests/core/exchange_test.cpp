@@ -8,6 +8,7 @@
 #include "support/pump.h"
 
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -739,6 +740,32 @@ TEST(ExchangeNodeWindow, APostThatReleasesItsWindowDropsThePostsAfterIt)
     n.PostMessage(WM_NodeEvent, 0, 5);
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.msgs.size() == 3; }, 2000));
     EXPECT_EQ(log.msgs.back(), 2024005);
+}
+
+// A link that posts faster than its posts run still leaves the event loop its turns: each wake
+// runs the posts waiting at it, and those posted meanwhile go at the next.
+TEST(ExchangeNodeWindow, PostsArrivingWhileOthersRunWaitForTheNextTurn)
+{
+    constexpr int Flood = 1000;
+    struct FloodedNode : WndNode
+    {
+        using WndNode::WndNode;
+        void WndProc(int Msg, quintptr WParam, qintptr LParam) override
+        {
+            WndNode::WndProc(Msg, WParam, LParam);
+            if (LParam < Flood)
+                PostMessage(WM_NodeEvent, 0, LParam + 1);
+        }
+    };
+    WndLog log;
+    FloodedNode n(log);
+    size_t seenByTheLoop = 0;
+    n.PostMessage(WM_NodeEvent, 0, 1);
+    QTimer::singleShot(0, [&] { seenByTheLoop = log.msgs.size(); });
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.msgs.size() == size_t(Flood); }));
+    EXPECT_LT(seenByTheLoop, 3u) << "the loop had its turn only after " << seenByTheLoop << " posts";
+    for (size_t k = 0; k < log.msgs.size(); ++k)
+        ASSERT_EQ(log.msgs[k], 2024001 + int(k));
 }
 
 TEST(ExchangeConNode, RegNameAndClock)
